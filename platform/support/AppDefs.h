@@ -1,0 +1,22 @@
+// What-codes the platform itself sends or understands.
+#pragma once
+
+#include "SupportDefs.h"
+
+constexpr uint32 B_QUIT_REQUESTED = FourCC("_QRQ");
+constexpr uint32 B_ABOUT_REQUESTED = FourCC("_ABR");
+constexpr uint32 B_READY_TO_RUN = FourCC("_RTR");
+constexpr uint32 B_NO_REPLY = FourCC("_NRP");
+constexpr uint32 B_REPLY = FourCC("_RPL");
+constexpr uint32 B_MESSAGE_NOT_UNDERSTOOD = FourCC("_MNU");
+constexpr uint32 B_GET_PROPERTY = FourCC("PGET");
+constexpr uint32 B_SET_PROPERTY = FourCC("PSET");
+
+// Specifier kinds carried by scripting requests.
+constexpr int32 B_NO_SPECIFIER = 0;
+constexpr int32 B_DIRECT_SPECIFIER = 1;
+constexpr int32 B_INDEX_SPECIFIER = 2;
+constexpr int32 B_REVERSE_INDEX_SPECIFIER = 3;
+constexpr int32 B_RANGE_SPECIFIER = 4;
+constexpr int32 B_REVERSE_RANGE_SPECIFIER = 5;
+constexpr int32 B_NAME_SPECIFIER = 6;

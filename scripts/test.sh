@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds Quillbeam and runs the whole test suite headless, three times: a plain build, one with
+# AddressSanitizer + UndefinedBehaviorSanitizer and one with ThreadSanitizer; then runs each
+# fuzz target briefly. Builds live out of tree in build-test/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+run_config() {
+  local name=$1 sanitizer=$2 dir="$root/build-test/$1" started=$SECONDS
+  echo "=== $name build"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_SANITIZER="$sanitizer" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "=== $name tests"
+  "$root/scripts/test-session.sh" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  echo "=== $name took $((SECONDS - started)) s"
+}
+
+run_fuzzers() {
+  local dir="$root/build-test/fuzz" started=$SECONDS
+  echo "=== fuzz build"
+  CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_FUZZ=ON \
+    -DQB_SANITIZER=address -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$dir" -j "$jobs" --target qb_fuzzers
+  for fuzzer in "$dir"/fuzz/*_fuzzer; do
+    [ -x "$fuzzer" ] || continue
+    local log="$dir/$(basename "$fuzzer").log"
+    echo "--- $(basename "$fuzzer")"
+    if ! "$fuzzer" -max_total_time="${QB_FUZZ_SECONDS:-20}" -print_final_stats=1 >"$log" 2>&1; then
+      tail -n 60 "$log"
+      exit 1
+    fi
+    grep -E 'stat::number_of_executed_units' "$log" || true
+  done
+  echo "=== fuzz took $((SECONDS - started)) s"
+}
+
+run_config plain ""
+run_config asan address
+run_config tsan thread
+run_fuzzers
