@@ -1,11 +1,22 @@
-// The one application object: a looper with a thread of its own. Run() makes the calling
-// thread (the process's main thread) the GUI thread when the interface layer is linked, and
-// runs the application looper on another thread. be_app is valid from construction to
-// destruction; be_app_messenger only while Run is running.
+// The one application object: a looper with a thread of its own. Run() blocks the calling
+// thread (the process's main thread) until the application quits; the application looper runs
+// on another thread, the application thread. When the interface layer is linked, the main
+// thread becomes the GUI thread meanwhile (MainThreadLoop.h). be_app is set from construction to
+// destruction; be_app_messenger is valid only while Run is running (it is made once, in the
+// constructor, so any thread may ask it IsValid at any time).
+//
+// Order: ReadyToRun is the first message the application thread handles, and IsLaunching is
+// true until it has returned. B_QUIT_REQUESTED asks QuitRequested and quits on true;
+// B_ABOUT_REQUESTED calls AboutRequested. When the loop ends, queued messages are dropped, every
+// window still registered is locked and quit from the application thread, the main-thread loop
+// is told to quit, and Run returns. The application object is not deleted by Quit.
 #pragma once
+
+#include <memory>
 
 #include "BLooper.h"
 #include "BMessenger.h"
+#include "MainThreadLoop.h"
 
 class BWindow;
 
@@ -22,13 +33,21 @@ struct app_info {
 
 class BApplication : public BLooper {
 public:
+    // The signature is a MIME type of the form "application/...". *error gets B_OK,
+    // B_BAD_VALUE for a malformed signature, or B_ALREADY_RUNNING when another application
+    // object exists (this one then never runs).
     explicit BApplication(const char* signature, status_t* error = nullptr);
     ~BApplication() override;
 
-    // Blocks until the application quits; returns the application thread's id.
+    // Call once, from the main thread. Blocks until the application quits; returns the
+    // application thread's id (or a negative status when it could not start).
     thread_id Run() override;
+    // May be called from any thread, with or without the lock: ends the loop after the messages
+    // already posted (from the application thread: after the current one). Never deletes.
     void Quit() override;
+    // True by default.
     bool QuitRequested() override;
+    // Run in the application thread.
     virtual void ReadyToRun();
     virtual void AboutRequested();
     void DispatchMessage(BMessage* message, BHandler* handler) override;
@@ -38,13 +57,26 @@ public:
     status_t GetAppInfo(app_info* info) const;
     const char* Signature() const;
 
-    // Windows, in creation order.
+    // Windows, in creation order. Any thread may ask; a window may quit right after.
     int32 CountWindows() const;
     BWindow* WindowAt(int32 index) const;
 
+    // Makes the main-thread loop; registered by the interface layer before the application
+    // object is constructed. Without one, Run waits for the application thread.
+    using MainThreadLoopFactory = std::unique_ptr<MainThreadLoop> (*)();
+    static void SetMainThreadLoopFactory(MainThreadLoopFactory factory);
+
 private:
+    // BWindow registers itself (as window and as looper) in its constructor, after its looper
+    // part exists, and unregisters in its destructor.
+    friend class BWindow;
+    static void _RegisterWindow(BWindow* window, BLooper* looper);
+    static void _UnregisterWindow(BWindow* window);
+
     struct AppInternals;
     AppInternals* fAppInternals;
+
+    void _LoopEnded();
 };
 
 extern BApplication* be_app;

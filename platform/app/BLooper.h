@@ -1,7 +1,16 @@
 // A message loop with a thread of its own. Messages are handled one at a time, in the order they
 // were posted, by DispatchMessage in the looper's thread, which holds the looper's lock while
 // it handles each one. The lock is recursive: a thread that holds it may take it again.
-// PostMessage may be called from any thread and returns at once.
+// PostMessage may be called from any thread and returns at once; the queue has no bound, so
+// posting never waits for the looper (the GUI thread relies on this).
+//
+// Life cycle: a new looper is unlocked and has no thread; messages posted to it wait in its
+// queue until Run starts the thread. It ends through Quit, which deletes it (a looper that was
+// never run may also be deleted directly). From the moment Quit is called, posting to it fails
+// with B_BAD_PORT_ID, messengers to it are invalid, and messages still queued are dropped
+// (a sender waiting for a reply gets B_NO_REPLY). Lock and LockWithTimeout on a looper that has
+// been deleted fail instead of touching it, as long as its address has not been reused; a
+// BMessenger is the handle that stays safe.
 #pragma once
 
 #include "BHandler.h"
@@ -14,24 +23,34 @@ public:
     explicit BLooper(const char* name = nullptr, int32 priority = B_NORMAL_PRIORITY);
     ~BLooper() override;
 
-    // Starts the looper's thread and returns its id. Until Run, posted messages wait in the queue.
+    // Starts the looper's thread, named after the looper, and returns its id
+    // (B_ALREADY_RUNNING when it runs already).
     virtual thread_id Run();
-    // Called with the looper locked, from any thread: stops the loop after the current message,
-    // joins the thread (unless called from it) and deletes the looper.
+    // Called with the looper locked. From the looper's own thread: the loop ends after the
+    // current message and the looper is deleted. From another thread: the messages posted
+    // before the call are still handled, then the thread ends; Quit releases the caller's lock,
+    // joins the thread and deletes the looper before it returns.
     virtual void Quit();
+    // The answer to B_QUIT_REQUESTED; true by default.
     virtual bool QuitRequested();
+    // Runs in the looper's thread with the lock held. B_QUIT_REQUESTED for the looper itself
+    // asks QuitRequested and quits on true; anything else goes to the handler's MessageReceived.
     virtual void DispatchMessage(BMessage* message, BHandler* handler);
     void MessageReceived(BMessage* message) override;
 
+    // Each posts a copy (the caller keeps its message) to the handler, or, without one, to the
+    // preferred handler at the time of handling (the looper itself when there is none).
+    // B_MISMATCHED_VALUES when the handler belongs to another looper, B_BAD_PORT_ID once the
+    // looper quits. A reply to the message goes to replyTo.
     status_t PostMessage(uint32 command);
-    // Posts a copy of the message; the caller keeps the original.
     status_t PostMessage(BMessage* message);
     status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = nullptr);
     status_t PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo = nullptr);
 
-    // The message being handled, valid inside DispatchMessage in the looper's thread.
+    // The message being handled: valid inside DispatchMessage, for the thread holding the lock.
     BMessage* CurrentMessage() const;
 
+    // Called with the looper locked.
     void AddHandler(BHandler* handler);
     bool RemoveHandler(BHandler* handler);
     int32 CountHandlers() const;
@@ -39,9 +58,13 @@ public:
     BHandler* PreferredHandler() const;
     void SetPreferredHandler(BHandler* handler);
 
+    // Lock waits for ever and returns false only when the looper is gone. LockWithTimeout
+    // returns B_OK, B_TIMED_OUT after timeout microseconds, or B_BAD_VALUE when the looper is
+    // gone. A killed thread ends in either wait, holding no new lock.
     bool Lock();
     void Unlock();
     status_t LockWithTimeout(bigtime_t timeout);
+    // Whether the calling thread holds the lock.
     bool IsLocked() const;
     thread_id LockingThread() const;
     int32 CountLocks() const;
@@ -50,6 +73,13 @@ public:
     static BLooper* LooperForThread(thread_id thread);
 
 private:
+    friend class BApplication;
+    friend class BMessenger;
+
+    struct Core;
     struct Internals;
     Internals* fInternals;
+
+    static int32 _LoopThread(void* looper);
+    void _Loop();
 };

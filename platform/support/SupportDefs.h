@@ -64,6 +64,8 @@ constexpr status_t B_BAD_THREAD_ID = B_OS_ERROR_BASE + 0x100;
 constexpr status_t B_NO_MORE_THREADS = B_OS_ERROR_BASE + 0x101;
 constexpr status_t B_BAD_THREAD_STATE = B_OS_ERROR_BASE + 0x102;
 constexpr status_t B_BAD_TEAM_ID = B_OS_ERROR_BASE + 0x103;
+// A message queue that no longer takes messages: its looper has quit or is quitting.
+constexpr status_t B_BAD_PORT_ID = B_OS_ERROR_BASE + 0x200;
 
 // Application kit (messaging).
 constexpr status_t B_APP_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x2000;
