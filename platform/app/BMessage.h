@@ -3,6 +3,7 @@
 // shared between threads without a lock (loopers hand messages over by ownership).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ public:
 
     // Field information. GetInfo by index counts only fields of the given type (B_ANY_TYPE for
     // all) in insertion order; *nameFound points into the message and lives as long as the field.
+    // Without fields of the type GetInfo returns B_BAD_TYPE, past the last one B_BAD_INDEX.
     status_t GetInfo(type_code typeRequested, int32 index, char** nameFound, type_code* typeFound,
                      int32* countFound = nullptr) const;
     status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = nullptr) const;
@@ -41,11 +43,14 @@ public:
     status_t RemoveData(const char* name, int32 index = 0);
 
     // Raw data under any type code. A name keeps the type of its first value: adding another
-    // type under it returns B_BAD_TYPE.
+    // type under it returns B_BAD_TYPE. Values of the typed kinds below must have their exact
+    // size (a string ends in its NUL, a message is flattened) or B_BAD_VALUE results. Sizes
+    // are checked per type, so isFixedSize is accepted for the interface's sake only; count is
+    // a hint of how many values will follow. FindData with B_ANY_TYPE matches any type, and the
+    // data pointer stays valid until that field changes.
     status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
                      bool isFixedSize = true, int32 count = 1);
-    status_t FindData(const char* name, type_code type, const void** data,
-                      ssize_t* numBytes) const;
+    status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
     status_t FindData(const char* name, type_code type, int32 index, const void** data,
                       ssize_t* numBytes) const;
     status_t ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes);
@@ -71,7 +76,9 @@ public:
     status_t AddMessage(const char* name, const BMessage* message);
 
     // Find returns B_NAME_NOT_FOUND when the name is missing, B_BAD_TYPE when it holds another
-    // type and B_BAD_INDEX when the index is past its values. *string points into the message.
+    // type and B_BAD_INDEX when the index is past its values. *string points into the message
+    // and stays valid until that field changes. Nested messages are held flattened, so
+    // FindData under B_MESSAGE_TYPE yields their flattened bytes.
     status_t FindString(const char* name, const char** string) const;
     status_t FindString(const char* name, int32 index, const char** string) const;
     status_t FindString(const char* name, std::string* string) const;
@@ -147,13 +154,18 @@ public:
     bool HasMessage(const char* name, int32 index = 0) const;
 
     // Flattened form (written down in docs/message-format.md). Unflatten takes the buffer's
-    // size and rejects truncated or hostile bytes with an error, leaving the message empty.
+    // exact size and rejects truncated, trailing or hostile bytes with B_BAD_DATA, leaving the
+    // message empty; nesting deeper than kMaxNesting levels counts as hostile. Flatten into a
+    // buffer smaller than FlattenedSize() returns B_BAD_VALUE.
+    static constexpr int32 kMaxNesting = 64;
     ssize_t FlattenedSize() const;
     status_t Flatten(char* buffer, ssize_t size) const;
     status_t Flatten(std::string* out) const;
     status_t Unflatten(const char* flatBuffer, ssize_t size);
 
     // Scripting specifiers: a stack in the "specifiers" field; the last added is resolved first.
+    // GetCurrentSpecifier returns B_BAD_SCRIPT_SYNTAX when none is left; *property points into
+    // this message. Unflatten makes the last stored specifier the current one.
     status_t AddSpecifier(const char* property);
     status_t AddSpecifier(const char* property, int32 index);
     status_t AddSpecifier(const char* property, const char* name);
@@ -176,10 +188,18 @@ private:
     friend class BLooper;
 
     struct Field;
-    std::vector<Field> fFields;
+    // Fields in insertion order; each is allocated on its own so that names stay put.
+    std::vector<std::unique_ptr<Field>> fFields;
+    // Field name to its position in fFields.
+    std::map<std::string, size_t, std::less<>> fIndex;
     int32 fCurrentSpecifier = -1;
     std::shared_ptr<BMessageReplySlot> fReplySlot;
 
     Field* _Find(const char* name);
     const Field* _Find(const char* name) const;
+    void _RemoveField(size_t position);
+    char* _FlattenTo(char* out) const;
+    void _Print(int indent) const;
+    static status_t _CheckValue(type_code type, const char* data, size_t size, int32 depth);
+    static status_t _Parse(const char* data, size_t size, int32 depth, BMessage* out);
 };
