@@ -1,0 +1,74 @@
+#include "FindDirectory.h"
+
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "BPath.h"
+#include "CreateDirectory.h"
+
+namespace {
+
+status_t home_directory(std::string* home) {
+    const char* value = getenv("HOME");
+    if (value != nullptr && value[0] == '/') {
+        *home = value;
+        return B_OK;
+    }
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/')
+        return B_ENTRY_NOT_FOUND;
+    *home = found->pw_dir;
+    return B_OK;
+}
+
+// An absolute value of variable, or fallback below the home directory.
+status_t xdg_directory(const char* variable, const char* fallback, std::string* directory) {
+    const char* value = getenv(variable);
+    if (value != nullptr && value[0] == '/') {
+        *directory = value;
+        return B_OK;
+    }
+    status_t status = home_directory(directory);
+    if (status == B_OK) *directory += fallback;
+    return status;
+}
+
+}  // namespace
+
+status_t find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume) {
+    if (path == nullptr) return B_BAD_VALUE;
+    if (volume != nullptr) return B_UNSUPPORTED;
+    std::string directory;
+    status_t status;
+    switch (which) {
+        case B_USER_DIRECTORY:
+            status = home_directory(&directory);
+            break;
+        case B_USER_SETTINGS_DIRECTORY:
+            status = xdg_directory("XDG_CONFIG_HOME", "/.config", &directory);
+            break;
+        case B_USER_DATA_DIRECTORY:
+            status = xdg_directory("XDG_DATA_HOME", "/.local/share", &directory);
+            break;
+        case B_USER_CACHE_DIRECTORY:
+            status = xdg_directory("XDG_CACHE_HOME", "/.cache", &directory);
+            break;
+        case B_SYSTEM_TEMP_DIRECTORY: {
+            const char* value = getenv("TMPDIR");
+            directory = value != nullptr && value[0] == '/' ? value : "/tmp";
+            status = B_OK;
+            break;
+        }
+        default:
+            return B_BAD_VALUE;
+    }
+    if (status != B_OK) return status;
+    if (createIt && (status = create_directory(directory.c_str(), 0700)) != B_OK) return status;
+    return path->SetTo(directory.c_str());
+}
