@@ -1,0 +1,41 @@
+// A network address of a host and a port, resolved when it is set. Names under the reserved
+// ".invalid" top-level domain never resolve and are refused at once, without asking a resolver.
+// Plain value; each thread uses its own.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <string>
+#include <vector>
+
+#include "SupportDefs.h"
+
+class BNetAddress {
+public:
+    BNetAddress();
+    BNetAddress(const char* host, uint16 port);
+
+    // Resolves host (a name or a numeric IPv4 or IPv6 address) with getaddrinfo. Returns B_OK,
+    // B_BAD_VALUE for a null or empty host, or B_NAME_NOT_FOUND when the name does not resolve;
+    // the address then stays unresolved and connecting to it fails.
+    status_t SetTo(const char* host, uint16 port);
+    status_t InitCheck() const;
+
+    // The host as given and the port; host is copied into a buffer of size bytes.
+    status_t GetAddr(char* host, size_t size, uint16* port) const;
+
+    // One resolved socket address.
+    struct Entry {
+        sockaddr_storage address;
+        socklen_t length;
+        int family;
+    };
+    // Every resolved address, in the resolver's order of preference; empty when unresolved.
+    const std::vector<Entry>& Entries() const { return fEntries; }
+
+private:
+    std::string fHost;
+    uint16 fPort = 0;
+    status_t fStatus = B_NO_INIT;
+    std::vector<Entry> fEntries;
+};

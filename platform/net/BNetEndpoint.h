@@ -1,0 +1,43 @@
+// A TCP (stream) or UDP (datagram) endpoint over a POSIX socket, the plain transport of an
+// exchange. Connecting is bounded by the time-out as well as every wait for sending or receiving;
+// the socket stays non-blocking throughout. An endpoint belongs to one thread at a time.
+#pragma once
+
+#include <sys/socket.h>
+
+#include "BNetStream.h"
+
+class BNetEndpoint : public BNetStream {
+public:
+    // The time-out until SetTimeout changes it.
+    static constexpr bigtime_t kDefaultTimeout = 10'000'000;
+    // What a time-out of 0 or less stands for.
+    static constexpr bigtime_t kMinimalTimeout = 1'000'000;
+
+    explicit BNetEndpoint(int type = SOCK_STREAM);
+    ~BNetEndpoint() override;
+    BNetEndpoint(const BNetEndpoint&) = delete;
+    BNetEndpoint& operator=(const BNetEndpoint&) = delete;
+
+    status_t InitCheck() const override;
+    void SetTimeout(bigtime_t timeout) override;
+    bigtime_t Timeout() const { return fTimeout; }
+    // Tries every resolved address of address in turn until one accepts, all within one
+    // time-out. Returns B_OK, the address's own error when it did not resolve, B_TIMED_OUT, or
+    // the status of the last refusal.
+    status_t Connect(const BNetAddress& address) override;
+    int32 Send(const void* data, size_t size) override;
+    int32 Receive(void* buffer, size_t size) override;
+    void Close() override;
+
+    int Socket() const { return fSocket; }
+
+private:
+    status_t _OpenSocket(int family);
+
+    int fType;
+    int fSocket = -1;
+    int fFamily = AF_UNSPEC;
+    status_t fStatus = B_NO_INIT;
+    bigtime_t fTimeout = kDefaultTimeout;
+};

@@ -1,0 +1,3 @@
+#include "BNetStream.h"
+
+BNetStream::~BNetStream() = default;

@@ -1,0 +1,181 @@
+#include "JournalExchange.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "BNetAddress.h"
+#include "BNetStream.h"
+#include "JournalProtocol.h"
+#include "ReplyFraming.h"
+#include "StringCoding.h"
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+JournalExchange::JournalExchange(ProtocolHost* host) : fHost(host) {}
+
+bigtime_t JournalExchange::ParseTimeout(const char* text) {
+    if (text == nullptr) return 0;
+    while (IsSpace(*text)) text++;
+    const char* start = text;
+    if (*text == '+')
+        start = ++text;
+    else if (*text == '-')
+        text++;
+    // Only a decimal number counts: no "inf", "nan" or hexadecimal forms.
+    if (!IsDigit(*text) && !(*text == '.' && IsDigit(text[1]))) return 0;
+    double seconds = 0;
+    const char* end = start + strlen(start);
+    auto [rest, error] = std::from_chars(start, end, seconds, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        // Either far too large or closer to zero than a double holds.
+        const char* exponent = std::strpbrk(start, "eE");
+        bool tiny = exponent != nullptr && exponent < rest && exponent[1] == '-';
+        seconds = tiny ? 0 : (*start == '-' ? -HUGE_VAL : HUGE_VAL);
+    } else if (error != std::errc()) {
+        return 0;
+    }
+    constexpr double kLargest = double(INT64_MAX / 1'000'000 - 1);
+    seconds = std::trunc(seconds);
+    if (seconds > kLargest) seconds = kLargest;
+    if (seconds < -kLargest) seconds = -kLargest;
+    return bigtime_t(seconds) * 1'000'000;
+}
+
+uint16 JournalExchange::ParsePort(const char* text) {
+    if (text == nullptr) return 0;
+    while (IsSpace(*text)) text++;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    // Arithmetic modulo 65536 keeps exactly the low 16 bits of any long number.
+    uint32 value = 0;
+    for (; IsDigit(*text); text++) value = (value * 10 + uint32(*text - '0')) & 0xFFFF;
+    return uint16(negative ? (0x10000 - value) & 0xFFFF : value);
+}
+
+void JournalExchange::SplitHostPort(const std::string& text, std::string* host, uint16* port) {
+    *host = text;
+    *port = kDefaultServerPort;
+    std::string name = text;
+    std::string portText;
+    if (!text.empty() && text.front() == '[') {
+        size_t close = text.find(']');
+        if (close == std::string::npos) return;
+        name = text.substr(1, close - 1);
+        if (close + 1 < text.size()) {
+            if (text[close + 1] != ':') return;
+            portText = text.substr(close + 2);
+        }
+    } else {
+        size_t colon = text.find(':');
+        // More than one colon without brackets is a bare IPv6 address.
+        if (colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
+            name = text.substr(0, colon);
+            portText = text.substr(colon + 1);
+        }
+    }
+    if (!portText.empty()) {
+        if (portText.size() > 5) return;
+        uint32 value = 0;
+        for (char c : portText) {
+            if (!IsDigit(c)) return;
+            value = value * 10 + uint32(c - '0');
+        }
+        if (value == 0 || value > 0xFFFF) return;
+        *port = uint16(value);
+    }
+    *host = name;
+}
+
+std::string JournalExchange::_Format(CommandBlockManager* block, bool useProxy,
+                                     const std::string& serverHost) {
+    const ProtocolHost::Credentials credentials = fHost->GetCredentials();
+    block->SetValue("user", credentials.user.c_str(), true);
+    block->SetValue("password", credentials.password.c_str(), true);
+    block->SetValue("clientversion", kClientVersion, true);
+    std::unique_ptr<char[]> body(block->GetCommandBlock());
+    const size_t bodyLength = strlen(body.get());
+
+    std::string request;
+    if (useProxy)
+        request = "POST http://" + serverHost + kServerPath + " HTTP/1.1\r\n";
+    else
+        request = std::string("POST ") + kServerPath + " HTTP/1.1\r\n";
+    request += "Host: " + serverHost + "\r\n";
+    request += "Content-length: " + std::to_string(long(bodyLength)) + "\r\n";
+    request += "Content-type: application/x-www-form-urlencoded\r\n\r\n";
+    request.append(body.get(), bodyLength);
+    return request;
+}
+
+char* JournalExchange::FormatCommand(CommandBlockManager* block) {
+    std::string request = _Format(block, fHost->UseProxy(), fHost->ServerHost());
+    return CopyText(request.data(), request.size());
+}
+
+bool JournalExchange::_Receive(BNetStream& stream, std::string* reply) {
+    ReplyFraming framing;
+    bool answered = false;
+    char chunk[kReceiveSize];
+    while (reply->size() < kMaxReplySize) {
+        int32 received = stream.Receive(chunk, sizeof(chunk));
+        if (received > 0) {
+            reply->append(chunk, size_t(received));
+            framing.Feed(chunk, size_t(received));
+        }
+        if (received <= 1) break;
+        answered = true;
+        if (framing.IsComplete()) break;
+    }
+    return answered;
+}
+
+char* JournalExchange::SendCommand(CommandBlockManager* block) {
+    // Each setting is read once, so the request line and the destination always agree.
+    const bool useProxy = fHost->UseProxy();
+    const std::string serverHost = fHost->ServerHost();
+    const ProtocolHost::NetworkFields fields = fHost->GetNetworkFields();
+    const std::string request = _Format(block, useProxy, serverHost);
+
+    std::unique_ptr<BNetStream> stream = fHost->CreateStream();
+    BNetAddress address;
+    if (useProxy) {
+        address.SetTo(fields.address.c_str(), ParsePort(fields.port.c_str()));
+    } else {
+        std::string host;
+        uint16 port;
+        SplitHostPort(serverHost, &host, &port);
+        address.SetTo(host.c_str(), port);
+    }
+
+    const char* error = nullptr;
+    std::string reply;
+    reply.reserve(4096);
+    if (stream == nullptr || stream->InitCheck() != B_OK) {
+        error = kCantOpenConnection;
+    } else {
+        stream->SetTimeout(ParseTimeout(fields.wait.c_str()));
+        if (stream->Connect(address) != B_OK) {
+            error = kCantConnect;
+        } else {
+            // The terminating zero byte goes along; the send result is not examined, a failed
+            // send ends as no answer.
+            stream->Send(request.c_str(), request.size() + 1);
+            if (!_Receive(*stream, &reply)) error = kNoAnswer;
+        }
+        stream->Close();
+    }
+    stream.reset();
+
+    if (error != nullptr) {
+        fHost->ShowNetworkAlert(kNetworkAlertName, error, kNetworkAlertButton);
+        return nullptr;
+    }
+    return CopyText(reply.data(), reply.size());
+}

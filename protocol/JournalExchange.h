@@ -1,0 +1,52 @@
+// One exchange with the journal server: the request built from a command block, sent over a new
+// connection straight to the server or through the HTTP proxy, and the whole reply read back.
+// Failures end in one of three network alerts. The exchange keeps no state between calls, takes
+// no lock of its own and runs on its caller's thread; several may run at once.
+//
+// The request is HTTP/1.1 without a connection header, so servers keep the connection open after
+// replying. Reading therefore also ends as soon as the reply is complete by its own framing
+// (ReplyFraming); a reply without framing is read to the close or the time-out.
+#pragma once
+
+#include <string>
+
+#include "CommandBlockManager.h"
+#include "ProtocolHost.h"
+#include "SupportDefs.h"
+
+class BNetStream;
+
+class JournalExchange {
+public:
+    // Each receive call asks for at most this many bytes.
+    static constexpr size_t kReceiveSize = 1024;
+    // A server that never stops sending is cut off after this much.
+    static constexpr size_t kMaxReplySize = 16 * 1024 * 1024;
+
+    explicit JournalExchange(ProtocolHost* host);
+
+    // Sets "user", "password" and "clientversion" (encoded) as the block's last pairs and
+    // returns the complete request as a new text (delete[]).
+    char* FormatCommand(CommandBlockManager* block);
+    // Runs the exchange. Returns every byte received followed by a zero byte as a new text
+    // (delete[]), or none after the host showed a network alert. The block gains the three keys.
+    char* SendCommand(CommandBlockManager* block);
+
+    // The "Wait " text as a time-out in microseconds: a decimal number (leading white space
+    // skipped), cut toward zero to whole seconds; 0 for text that does not start with a number.
+    static bigtime_t ParseTimeout(const char* text);
+    // The "Port #" text as a decimal integer, of which the low 16 bits are kept; 0 for text that
+    // is not a number.
+    static uint16 ParsePort(const char* text);
+    // Splits "host", "host:port", "[address]" or "[address]:port"; the port is 80 when none is
+    // given or it is not a number from 1 to 65535 (the whole text is then the host).
+    static void SplitHostPort(const std::string& text, std::string* host, uint16* port);
+
+private:
+    std::string _Format(CommandBlockManager* block, bool useProxy, const std::string& serverHost);
+    // Receives until the end of the stream, a time-out, a single-byte answer or a complete reply.
+    // True when some receive call returned 2 bytes or more.
+    static bool _Receive(BNetStream& stream, std::string* reply);
+
+    ProtocolHost* fHost;
+};

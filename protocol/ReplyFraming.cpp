@@ -1,0 +1,226 @@
+#include "ReplyFraming.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kHeaderEnd = "\n\r\n";
+// No real body is this long; a larger count is treated as no framing at all.
+constexpr uint64_t kMaxContentLength = uint64_t(1) << 48;
+
+int HexValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    return -1;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// A Content-Length value: decimal digits only. False for anything else.
+bool ParseLength(std::string_view text, uint64_t* length) {
+    if (text.empty()) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + uint64_t(c - '0');
+        if (value > kMaxContentLength) return false;
+    }
+    *length = value;
+    return true;
+}
+
+}  // namespace
+
+void ReplyFraming::Feed(const char* data, size_t size) {
+    if (fComplete || size == 0) return;
+    if (fFraming == Framing::kHeaders)
+        _FeedHeaders(data, size);
+    else
+        _FeedBody(data, size);
+}
+
+void ReplyFraming::_FeedHeaders(const char* data, size_t size) {
+    // Only the part that can still hold the header end within the limit is kept.
+    size_t room = kMaxHeaderBlock - fHeaders.size();
+    size_t searchFrom = fHeaders.size() >= 2 ? fHeaders.size() - 2 : 0;
+    size_t kept = std::min(size, room);
+    fHeaders.append(data, kept);
+    size_t end = fHeaders.find(kHeaderEnd, searchFrom);
+    if (end == std::string::npos) {
+        if (fHeaders.size() >= kMaxHeaderBlock) {
+            fFraming = Framing::kToClose;
+            std::string().swap(fHeaders);
+        }
+        return;
+    }
+    size_t bodyStart = end + kHeaderEnd.size();
+    // Bytes of this feed that came after the header end, counting those beyond the kept part.
+    size_t consumed = bodyStart - (fHeaders.size() - kept);
+    fHeaders.resize(end);
+    _ParseHeaders();
+    std::string().swap(fHeaders);
+    _FeedBody(data + consumed, size - consumed);
+}
+
+void ReplyFraming::_ParseHeaders() {
+    std::string_view block = fHeaders;
+    bool haveLength = false, badLength = false, haveCoding = false, chunked = false;
+    uint64_t length = 0;
+    int status = 0;
+    bool first = true;
+    while (!block.empty() || first) {
+        size_t lineEnd = block.find('\n');
+        std::string_view line = block.substr(0, lineEnd);
+        block = lineEnd == std::string_view::npos ? std::string_view() : block.substr(lineEnd + 1);
+        if (first) {
+            first = false;
+            // "HTTP/1.1 200 OK": the status code follows the first space.
+            size_t space = line.find(' ');
+            if (line.substr(0, 5) == "HTTP/" && space != std::string_view::npos &&
+                line.size() >= space + 4) {
+                for (size_t i = space + 1; i < space + 4; i++)
+                    status =
+                        line[i] >= '0' && line[i] <= '9' ? status * 10 + (line[i] - '0') : -1000;
+            }
+            continue;
+        }
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view name = Trim(line.substr(0, colon));
+        std::string_view value = Trim(line.substr(colon + 1));
+        if (EqualsIgnoringCase(name, "Content-Length")) {
+            uint64_t parsed = 0;
+            if (!ParseLength(value, &parsed) || (haveLength && parsed != length)) badLength = true;
+            haveLength = true;
+            length = parsed;
+        } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
+            // The codings apply in order; only a body whose last coding is chunked ends by
+            // itself.
+            haveCoding = true;
+            size_t comma = value.rfind(',');
+            std::string_view last =
+                Trim(comma == std::string_view::npos ? value : value.substr(comma + 1));
+            chunked = EqualsIgnoringCase(last, "chunked");
+        }
+    }
+    if (status >= 100 && status < 200) {
+        // An interim answer; the real reply follows after it.
+        fFraming = Framing::kToClose;
+    } else if (status == 204 || status == 304) {
+        fFraming = Framing::kLength;
+        fComplete = true;
+    } else if (haveCoding) {
+        fFraming = chunked ? Framing::kChunked : Framing::kToClose;
+    } else if (haveLength && !badLength) {
+        fFraming = Framing::kLength;
+        fLength = length;
+        fComplete = fLength == 0;
+    } else {
+        fFraming = Framing::kToClose;
+    }
+}
+
+void ReplyFraming::_FeedBody(const char* data, size_t size) {
+    if (fComplete) return;
+    switch (fFraming) {
+        case Framing::kLength:
+            fReceived += size;
+            fComplete = fReceived >= fLength;
+            break;
+        case Framing::kChunked:
+            _FeedChunked(data, size);
+            break;
+        case Framing::kHeaders:
+        case Framing::kToClose:
+            break;
+    }
+}
+
+bool ReplyFraming::_EndChunkLine() {
+    if (!fSizeHasDigits) return false;
+    fSizeHasDigits = false;
+    fLineLength = 0;
+    fChunkState = fChunkLeft == 0 ? ChunkState::kTrailer : ChunkState::kData;
+    return true;
+}
+
+void ReplyFraming::_FeedChunked(const char* data, size_t size) {
+    size_t i = 0;
+    bool broken = false;
+    while (i < size && !fComplete && !broken) {
+        char c = data[i];
+        switch (fChunkState) {
+            case ChunkState::kSize:
+                if (int digit = HexValue(c); digit >= 0) {
+                    if (fChunkLeft > (kMaxContentLength >> 4)) {
+                        broken = true;
+                        break;
+                    }
+                    fChunkLeft = fChunkLeft * 16 + uint64_t(digit);
+                    fSizeHasDigits = true;
+                    fLineLength++;
+                } else if (c == '\n') {
+                    broken = !_EndChunkLine();
+                } else if (fSizeHasDigits && (c == ';' || c == ' ' || c == '\t' || c == '\r')) {
+                    fChunkState = ChunkState::kExtension;
+                    fLineLength++;
+                } else {
+                    broken = true;
+                }
+                i++;
+                break;
+            case ChunkState::kExtension:
+                if (c == '\n')
+                    broken = !_EndChunkLine();
+                else
+                    fLineLength++;
+                i++;
+                break;
+            case ChunkState::kData: {
+                size_t take = size_t(std::min<uint64_t>(fChunkLeft, size - i));
+                fDecoded.append(data + i, take);
+                fChunkLeft -= take;
+                i += take;
+                if (fChunkLeft == 0) fChunkState = ChunkState::kDataEnd;
+                break;
+            }
+            case ChunkState::kDataEnd:
+                if (c == '\n')
+                    fChunkState = ChunkState::kSize;
+                else if (c != '\r')
+                    broken = true;
+                i++;
+                break;
+            case ChunkState::kTrailer:
+                // Trailer fields end with an empty line.
+                if (c == '\n') {
+                    if (fLineLength == 0) fComplete = true;
+                    fLineLength = 0;
+                } else if (c != '\r') {
+                    fLineLength++;
+                }
+                i++;
+                break;
+        }
+        if (fLineLength > kMaxChunkLine) broken = true;
+    }
+    if (broken) fFraming = Framing::kToClose;
+}

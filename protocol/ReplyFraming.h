@@ -1,0 +1,56 @@
+// Follows an HTTP reply as its bytes arrive and tells when it is complete: at the end of a body
+// announced by Content-Length, or after the last chunk of a chunked body. A reply without either
+// framing (or with a broken one) is never complete here; it ends at the close or the time-out.
+// It also undoes the chunked coding. The header block ends at the first LF CR LF, the same place
+// where ResponseBlockManager finds the body. One thread feeds it; feeding the bytes in any split
+// gives the same result as feeding them at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class ReplyFraming {
+public:
+    enum class Framing {
+        kHeaders,  // the header block has not ended yet
+        kLength,   // the body is Content-Length bytes long
+        kChunked,  // the body is chunked
+        kToClose,  // no usable framing: the body runs to the end of the connection
+    };
+
+    // The longest header block and chunk-size or trailer line followed; beyond them the reply
+    // is read to its close.
+    static constexpr size_t kMaxHeaderBlock = 64 * 1024;
+    static constexpr size_t kMaxChunkLine = 4096;
+
+    void Feed(const char* data, size_t size);
+
+    bool IsComplete() const { return fComplete; }
+    Framing GetFraming() const { return fFraming; }
+    // The chunked body with its framing removed, as far as it arrived and was well-formed.
+    const std::string& DecodedBody() const { return fDecoded; }
+
+private:
+    enum class ChunkState { kSize, kExtension, kData, kDataEnd, kTrailer };
+
+    void _FeedHeaders(const char* data, size_t size);
+    void _ParseHeaders();
+    void _FeedBody(const char* data, size_t size);
+    void _FeedChunked(const char* data, size_t size);
+    // A line of chunk framing ended; false when it was malformed.
+    bool _EndChunkLine();
+
+    Framing fFraming = Framing::kHeaders;
+    bool fComplete = false;
+    std::string fHeaders;
+    uint64_t fLength = 0;
+    uint64_t fReceived = 0;
+
+    ChunkState fChunkState = ChunkState::kSize;
+    uint64_t fChunkLeft = 0;
+    bool fSizeHasDigits = false;
+    bool fLastChunk = false;
+    size_t fLineLength = 0;
+    std::string fDecoded;
+};

@@ -1,0 +1,31 @@
+// The key/value pairs of one reply: the body after the header block, split into lines that
+// alternate key and value. A chunked body is first freed of its chunk framing so that chunk
+// sizes never become keys. Plain object without a lock; it keeps no reference to the reply text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class ResponseBlockManager {
+public:
+    // Parses the raw reply (status line, headers and body, zero-terminated); null gives no pairs.
+    explicit ResponseBlockManager(const char* reply);
+    ~ResponseBlockManager();
+    ResponseBlockManager(const ResponseBlockManager&) = delete;
+    ResponseBlockManager& operator=(const ResponseBlockManager&) = delete;
+
+    // The value of the first pair with exactly this key, or none when there is no such pair or
+    // it has no value. Without decode it is the block's own text, valid while the block lives;
+    // with decode a new decoded copy (delete[]).
+    char* GetValue(const char* key, bool decode);
+
+    int32_t CountPairs() const { return int32_t(fPairs.size()); }
+
+private:
+    struct Pair {
+        std::string key;
+        std::optional<std::string> value;
+    };
+    std::vector<Pair> fPairs;
+};

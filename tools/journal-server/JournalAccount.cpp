@@ -1,0 +1,135 @@
+#include "JournalAccount.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t\r");
+    if (start == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(start, end - start + 1);
+}
+
+// "\n" in an entry's text stands for a line break, "\\" for a backslash.
+std::string Unescape(const std::string& text) {
+    std::string result;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            char next = text[++i];
+            result += next == 'n' ? '\n' : next;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+bool IsEventTime(const std::string& date, const std::string& time) {
+    auto digitsAt = [](const std::string& text, std::initializer_list<size_t> places) {
+        return std::all_of(places.begin(), places.end(), [&](size_t i) {
+            return i < text.size() && text[i] >= '0' && text[i] <= '9';
+        });
+    };
+    return date.size() == 10 && date[4] == '-' && date[7] == '-' &&
+           digitsAt(date, {0, 1, 2, 3, 5, 6, 8, 9}) && time.size() == 8 && time[2] == ':' &&
+           time[5] == ':' && digitsAt(time, {0, 1, 3, 4, 6, 7});
+}
+
+}  // namespace
+
+JournalAccount JournalAccount::Demo() {
+    JournalAccount account;
+    account.user = "demo";
+    account.password = "demo";
+    account.name = "Demo Writer";
+    account.moods = {{1, "happy"}, {2, "sad"}, {3, "Tired"}, {5, "excited"}};
+    account.journals = {"team_notes"};
+    account.pictureKeywords = {"portrait", "sunset"};
+    account.friends = {"alice", "bob"};
+    account.friendOf = {"bob", "carol"};
+    account.entries = {
+        {1, "", "2024-05-01 09:30:00", "First day", "Hello, journal!\nA second line."},
+        {2, "", "2024-05-02 21:05:00", "", "An entry without a subject & with 100% symbols."},
+        {3, "team_notes", "2024-05-03 12:00:00", "Team", "A note in the team journal."},
+    };
+    account.nextItemId = 4;
+    return account;
+}
+
+status_t JournalAccount::Load(const char* path, JournalAccount* account, std::string* error) {
+    std::ifstream file(path);
+    if (!file) {
+        *error = std::string("cannot open ") + path;
+        return status_from_errno(errno);
+    }
+    JournalAccount loaded;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(file, line)) {
+        lineNumber++;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        std::string rest;
+        std::getline(words, rest);
+        rest = Trim(rest);
+        auto fail = [&](const char* what) {
+            *error = std::string(path) + ":" + std::to_string(lineNumber) + ": " + what;
+            return B_BAD_DATA;
+        };
+        if (keyword == "user") {
+            loaded.user = rest;
+        } else if (keyword == "password") {
+            loaded.password = rest;
+        } else if (keyword == "name") {
+            loaded.name = rest;
+        } else if (keyword == "mood") {
+            std::istringstream fields(rest);
+            Mood mood{};
+            if (!(fields >> mood.id)) return fail("a mood needs a numeric id and a name");
+            std::getline(fields, mood.name);
+            mood.name = Trim(mood.name);
+            if (mood.name.empty()) return fail("a mood needs a numeric id and a name");
+            loaded.moods.push_back(mood);
+        } else if (keyword == "journal") {
+            loaded.journals.push_back(rest);
+        } else if (keyword == "pickw") {
+            loaded.pictureKeywords.push_back(rest);
+        } else if (keyword == "friend") {
+            loaded.friends.push_back(rest);
+        } else if (keyword == "friendof") {
+            loaded.friendOf.push_back(rest);
+        } else if (keyword == "entry") {
+            // entry JOURNAL YYYY-MM-DD hh:mm:ss SUBJECT | TEXT   (JOURNAL "default": own)
+            std::istringstream fields(rest);
+            std::string journal, date, time, texts;
+            fields >> journal >> date >> time;
+            std::getline(fields, texts);
+            size_t bar = texts.find('|');
+            if (!IsEventTime(date, time) || bar == std::string::npos)
+                return fail("an entry is: entry JOURNAL YYYY-MM-DD hh:mm:ss SUBJECT | TEXT");
+            Entry entry;
+            entry.itemId = loaded.nextItemId++;
+            entry.journal = journal == "default" ? "" : journal;
+            entry.eventTime = date + " " + time;
+            entry.subject = Trim(texts.substr(0, bar));
+            entry.event = Unescape(Trim(texts.substr(bar + 1)));
+            loaded.entries.push_back(entry);
+        } else {
+            return fail("unknown keyword");
+        }
+        if (rest.empty() && keyword != "name" && keyword != "password") return fail("no value");
+    }
+    if (loaded.user.empty()) {
+        *error = std::string(path) + ": no user";
+        return B_BAD_DATA;
+    }
+    *account = std::move(loaded);
+    return B_OK;
+}

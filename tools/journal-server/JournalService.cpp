@@ -1,0 +1,281 @@
+#include "JournalService.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using Pairs = JournalService::Pairs;
+
+const std::string* Find(const Pairs& pairs, const std::string& key) {
+    for (const auto& [name, value] : pairs)
+        if (name == key) return &value;
+    return nullptr;
+}
+
+std::string ValueOr(const Pairs& pairs, const std::string& key, const std::string& fallback) {
+    const std::string* value = Find(pairs, key);
+    return value != nullptr ? *value : fallback;
+}
+
+Pairs Refuse(const std::string& message) { return {{"success", "FAIL"}, {"errmsg", message}}; }
+
+int HexValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    return -1;
+}
+
+std::string FormDecode(const std::string& text) {
+    std::string result;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
+            result += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            result += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return result;
+}
+
+// Reply values travel one to a line; a raw value must not break the line pairing.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+bool IsUserName(const std::string& name) {
+    return !name.empty() && name.size() <= 15 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// Two decimal digits of a date or time field, or empty when the text is not a number in range.
+std::string TwoDigits(const std::string& text, int low, int high) {
+    if (text.empty() || text.size() > 2 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "";
+    int value = std::atoi(text.c_str());
+    if (value < low || value > high) return "";
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// "YYYY-MM-DD hh:mm:ss" from the request's date fields, or empty when one is missing or wrong.
+std::string EventTime(const Pairs& request, const std::string& seconds) {
+    std::string year = ValueOr(request, "year", "");
+    if (year.size() != 4 ||
+        !std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "";
+    std::string month = TwoDigits(ValueOr(request, "mon", ""), 1, 12);
+    std::string day = TwoDigits(ValueOr(request, "day", ""), 1, 31);
+    std::string hour = TwoDigits(ValueOr(request, "hour", ""), 0, 23);
+    std::string minute = TwoDigits(ValueOr(request, "min", ""), 0, 59);
+    if (month.empty() || day.empty() || hour.empty() || minute.empty()) return "";
+    return year + "-" + month + "-" + day + " " + hour + ":" + minute + ":" + seconds;
+}
+
+}  // namespace
+
+JournalService::JournalService(JournalAccount account) : fAccount(std::move(account)) {}
+
+JournalAccount JournalService::Account() const {
+    std::lock_guard lock(fLock);
+    return fAccount;
+}
+
+Pairs JournalService::ParseForm(const std::string& body) {
+    Pairs pairs;
+    size_t position = 0;
+    while (position <= body.size()) {
+        size_t end = body.find('&', position);
+        if (end == std::string::npos) end = body.size();
+        std::string item = body.substr(position, end - position);
+        if (!item.empty()) {
+            size_t equals = item.find('=');
+            if (equals == std::string::npos)
+                pairs.emplace_back(FormDecode(item), "");
+            else
+                pairs.emplace_back(FormDecode(item.substr(0, equals)),
+                                   FormDecode(item.substr(equals + 1)));
+        }
+        position = end + 1;
+    }
+    return pairs;
+}
+
+std::string JournalService::FormEncode(const std::string& text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string result;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c == '.') {
+            result += char(c);
+        } else if (c == ' ') {
+            result += '+';
+        } else {
+            result += '%';
+            result += kDigits[c >> 4];
+            result += kDigits[c & 0x0F];
+        }
+    }
+    return result;
+}
+
+Pairs JournalService::Handle(const std::string& body) {
+    const Pairs request = ParseForm(body);
+    std::lock_guard lock(fLock);
+    const std::string* user = Find(request, "user");
+    if (user == nullptr || *user != fAccount.user) return Refuse("Invalid username");
+    const std::string* password = Find(request, "password");
+    if (password == nullptr || *password != fAccount.password) return Refuse("Invalid password");
+
+    const std::string mode = ValueOr(request, "mode", "");
+    if (mode == "login") return _Login(request);
+    if (mode == "postevent") return _PostEvent(request);
+    if (mode == "editevent") return _EditEvent(request);
+    if (mode == "getevents") return _GetEvents(request);
+    if (mode == "getfriends") return _GetFriends();
+    if (mode == "friendof") return _FriendOf();
+    if (mode == "editfriends") return _EditFriends(request);
+    return Refuse("Unknown mode: " + mode);
+}
+
+Pairs JournalService::_Login(const Pairs& request) {
+    Pairs reply{{"success", "OK"}, {"name", OneLine(fAccount.name)}};
+    if (const std::string* known = Find(request, "getmoods")) {
+        int32 highest = std::atoi(known->c_str());
+        int32 count = 0;
+        for (const JournalAccount::Mood& mood : fAccount.moods) {
+            if (mood.id <= highest) continue;
+            count++;
+            std::string prefix = "mood_" + std::to_string(count);
+            reply.emplace_back(prefix + "_id", std::to_string(mood.id));
+            reply.emplace_back(prefix + "_name", OneLine(mood.name));
+        }
+        reply.emplace_back("mood_count", std::to_string(count));
+    }
+    reply.emplace_back("access_count", std::to_string(fAccount.journals.size()));
+    for (size_t i = 0; i < fAccount.journals.size(); i++)
+        reply.emplace_back("access_" + std::to_string(i + 1), OneLine(fAccount.journals[i]));
+    if (Find(request, "getpickws") != nullptr) {
+        reply.emplace_back("pickw_count", std::to_string(fAccount.pictureKeywords.size()));
+        for (size_t i = 0; i < fAccount.pictureKeywords.size(); i++)
+            reply.emplace_back("pickw_" + std::to_string(i + 1),
+                               OneLine(fAccount.pictureKeywords[i]));
+    }
+    return reply;
+}
+
+Pairs JournalService::_PostEvent(const Pairs& request) {
+    const std::string* event = Find(request, "event");
+    if (event == nullptr) return Refuse("Missing event text");
+    std::string eventTime = EventTime(request, "00");
+    if (eventTime.empty()) return Refuse("Invalid date or time");
+    std::string journal = ValueOr(request, "usejournal", "");
+    if (!journal.empty() && std::find(fAccount.journals.begin(), fAccount.journals.end(),
+                                      journal) == fAccount.journals.end())
+        return Refuse("You do not have access to that journal");
+    JournalAccount::Entry entry{fAccount.nextItemId++, journal, eventTime,
+                                ValueOr(request, "subject", ""), *event};
+    fAccount.entries.push_back(entry);
+    return {{"success", "OK"}, {"itemid", std::to_string(entry.itemId)}};
+}
+
+Pairs JournalService::_EditEvent(const Pairs& request) {
+    const std::string itemId = ValueOr(request, "itemid", "");
+    const std::string journal = ValueOr(request, "usejournal", "");
+    auto found = std::find_if(
+        fAccount.entries.begin(), fAccount.entries.end(), [&](const JournalAccount::Entry& entry) {
+            return std::to_string(entry.itemId) == itemId && entry.journal == journal;
+        });
+    if (found == fAccount.entries.end()) return Refuse("No such entry");
+    std::string eventTime = EventTime(request, found->eventTime.substr(17, 2));
+    if (eventTime.empty()) return Refuse("Invalid date or time");
+    found->eventTime = eventTime;
+    if (const std::string* subject = Find(request, "subject")) found->subject = *subject;
+    if (const std::string* event = Find(request, "event")) found->event = *event;
+    return {{"success", "OK"}, {"itemid", itemId}};
+}
+
+Pairs JournalService::_GetEvents(const Pairs& request) {
+    const std::string selectType = ValueOr(request, "selecttype", "");
+    const std::string journal = ValueOr(request, "usejournal", "");
+    if (!journal.empty() && std::find(fAccount.journals.begin(), fAccount.journals.end(),
+                                      journal) == fAccount.journals.end())
+        return Refuse("You do not have access to that journal");
+    std::vector<const JournalAccount::Entry*> chosen;
+    size_t truncate = 0;
+    if (selectType == "lastn") {
+        for (const JournalAccount::Entry& entry : fAccount.entries)
+            if (entry.journal == journal) chosen.push_back(&entry);
+        // Newest first; entries of the same minute in the order they were made, newest first.
+        std::stable_sort(chosen.begin(), chosen.end(), [](const auto* a, const auto* b) {
+            return a->eventTime != b->eventTime ? a->eventTime > b->eventTime
+                                                : a->itemId > b->itemId;
+        });
+        long howMany = std::atol(ValueOr(request, "howmany", "20").c_str());
+        howMany = std::clamp(howMany, 0L, 50L);
+        if (chosen.size() > size_t(howMany)) chosen.resize(size_t(howMany));
+        long limit = std::atol(ValueOr(request, "truncate", "0").c_str());
+        truncate = limit > 0 ? size_t(limit) : 0;
+    } else if (selectType == "one") {
+        const std::string itemId = ValueOr(request, "itemid", "");
+        for (const JournalAccount::Entry& entry : fAccount.entries)
+            if (entry.journal == journal && std::to_string(entry.itemId) == itemId)
+                chosen.push_back(&entry);
+        if (chosen.empty()) return Refuse("No such entry");
+    } else {
+        return Refuse("Unknown selecttype: " + selectType);
+    }
+    Pairs reply{{"success", "OK"}, {"events_count", std::to_string(chosen.size())}};
+    for (size_t i = 0; i < chosen.size(); i++) {
+        const JournalAccount::Entry& entry = *chosen[i];
+        std::string prefix = "events_" + std::to_string(i + 1);
+        std::string text = entry.event;
+        if (truncate > 0 && text.size() > truncate) text.resize(truncate);
+        reply.emplace_back(prefix + "_itemid", std::to_string(entry.itemId));
+        reply.emplace_back(prefix + "_eventtime", entry.eventTime);
+        reply.emplace_back(prefix + "_event", FormEncode(text));
+        if (!entry.subject.empty()) reply.emplace_back(prefix + "_subject", OneLine(entry.subject));
+    }
+    return reply;
+}
+
+Pairs JournalService::_GetFriends() {
+    Pairs reply{{"success", "OK"}, {"friend_count", std::to_string(fAccount.friends.size())}};
+    for (size_t i = 0; i < fAccount.friends.size(); i++) {
+        std::string prefix = "friend_" + std::to_string(i + 1);
+        reply.emplace_back(prefix + "_user", fAccount.friends[i]);
+        reply.emplace_back(prefix + "_name", fAccount.friends[i]);
+    }
+    return reply;
+}
+
+Pairs JournalService::_FriendOf() {
+    Pairs reply{{"success", "OK"}, {"friendof_count", std::to_string(fAccount.friendOf.size())}};
+    for (size_t i = 0; i < fAccount.friendOf.size(); i++)
+        reply.emplace_back("friendof_" + std::to_string(i + 1) + "_user", fAccount.friendOf[i]);
+    return reply;
+}
+
+Pairs JournalService::_EditFriends(const Pairs& request) {
+    static const std::string kAdd = "editfriend_add_", kDelete = "editfriend_delete_";
+    std::vector<std::string> added, deleted;
+    for (const auto& [key, value] : request) {
+        if (key.starts_with(kAdd) && key.ends_with("_user")) {
+            if (!IsUserName(value)) return Refuse("Invalid username: " + value);
+            added.push_back(value);
+        } else if (key.starts_with(kDelete) && value == "1") {
+            deleted.push_back(key.substr(kDelete.size()));
+        }
+    }
+    for (const std::string& name : deleted) std::erase(fAccount.friends, name);
+    for (const std::string& name : added)
+        if (std::find(fAccount.friends.begin(), fAccount.friends.end(), name) ==
+            fAccount.friends.end())
+            fAccount.friends.push_back(name);
+    return {{"success", "OK"}};
+}

@@ -1,0 +1,330 @@
+#include "JournalTestServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Requests are small; a client that sends more than this is cut off.
+constexpr size_t kMaxRequest = 4 * 1024 * 1024;
+// A connection quiet for this long is given up, so no thread waits forever.
+constexpr int kIdleMilliseconds = 60'000;
+constexpr size_t kSlowPiece = 16;
+
+bool SendAll(int socket, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t sent = send(socket, data, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        data += sent;
+        size -= size_t(sent);
+    }
+    return true;
+}
+
+bool SendAll(int socket, const std::string& data) {
+    return SendAll(socket, data.data(), data.size());
+}
+
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return text;
+}
+
+// The end of the header block and the announced body length of a request, once both are known.
+bool RequestComplete(const std::string& bytes, size_t* bodyStart, size_t* bodyLength) {
+    size_t end = bytes.find("\r\n\r\n");
+    size_t separator = 4;
+    if (end == std::string::npos) {
+        end = bytes.find("\n\n");
+        separator = 2;
+    }
+    if (end == std::string::npos) return false;
+    *bodyStart = end + separator;
+    *bodyLength = 0;
+    std::string headers = Lowered(bytes.substr(0, end));
+    size_t field = headers.find("\ncontent-length:");
+    if (field != std::string::npos)
+        *bodyLength = size_t(std::strtoull(headers.c_str() + field + 16, nullptr, 10));
+    if (*bodyLength > kMaxRequest) *bodyLength = kMaxRequest;
+    return bytes.size() >= *bodyStart + *bodyLength;
+}
+
+std::string Body(const JournalService::Pairs& pairs, bool withSuccess) {
+    std::string body;
+    for (const auto& [key, value] : pairs) {
+        if (!withSuccess && key == "success") continue;
+        body += key + "\n" + value + "\n";
+    }
+    return body;
+}
+
+std::string Chunked(const std::string& body) {
+    // Small chunks of differing sizes, so that chunk lines land inside the body's lines.
+    std::string coded;
+    size_t position = 0, size = 5;
+    char line[32];
+    while (position < body.size()) {
+        size_t take = std::min(size, body.size() - position);
+        snprintf(line, sizeof(line), "%zx\r\n", take);
+        coded += line;
+        coded.append(body, position, take);
+        coded += "\r\n";
+        position += take;
+        size = size % 23 + 7;
+    }
+    return coded + "0\r\n\r\n";
+}
+
+}  // namespace
+
+JournalTestServer::JournalTestServer(JournalAccount account) : fService(std::move(account)) {}
+
+JournalTestServer::~JournalTestServer() { Stop(); }
+
+status_t JournalTestServer::Start(uint16 port) {
+    if (fListener >= 0) return B_BUSY;
+    if (pipe2(fWake, O_CLOEXEC) != 0) return status_from_errno(errno);
+    fListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fListener < 0) {
+        status_t status = status_from_errno(errno);
+        Stop();
+        return status;
+    }
+    int yes = 1;
+    setsockopt(fListener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (bind(fListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(fListener, 64) != 0 ||
+        getsockname(fListener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        status_t status = status_from_errno(errno);
+        Stop();
+        return status;
+    }
+    fPort = ntohs(address.sin_port);
+    fStopping = false;
+    fAcceptThread = std::thread(&JournalTestServer::_AcceptLoop, this);
+    return B_OK;
+}
+
+void JournalTestServer::Stop() {
+    fStopping = true;
+    if (fWake[1] >= 0) {
+        char byte = 0;
+        while (write(fWake[1], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+    if (fAcceptThread.joinable()) fAcceptThread.join();
+    {
+        std::lock_guard lock(fLock);
+        for (Connection& connection : fConnections)
+            if (connection.socket >= 0) shutdown(connection.socket, SHUT_RDWR);
+    }
+    // The connection threads end on their own now; joined without the lock they may still take.
+    std::list<Connection> connections;
+    {
+        std::lock_guard lock(fLock);
+        connections.splice(connections.end(), fConnections);
+    }
+    for (Connection& connection : connections)
+        if (connection.thread.joinable()) connection.thread.join();
+    if (fListener >= 0) close(fListener);
+    fListener = -1;
+    for (int& end : fWake) {
+        if (end >= 0) close(end);
+        end = -1;
+    }
+}
+
+void JournalTestServer::SetDefaultBehaviour(Behaviour behaviour) {
+    std::lock_guard lock(fLock);
+    fDefault = behaviour;
+}
+
+void JournalTestServer::QueueBehaviour(Behaviour behaviour) {
+    std::lock_guard lock(fLock);
+    fQueue.push_back(behaviour);
+}
+
+void JournalTestServer::SetSlowPause(std::chrono::milliseconds pause) {
+    std::lock_guard lock(fLock);
+    fSlowPause = pause;
+}
+
+std::vector<std::string> JournalTestServer::Requests() const {
+    std::lock_guard lock(fLock);
+    return fRequests;
+}
+
+bool JournalTestServer::WaitForRequests(size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(fLock);
+    return fRecorded.wait_for(lock, limit, [&] { return fRequests.size() >= count; });
+}
+
+JournalTestServer::Behaviour JournalTestServer::_NextBehaviour() {
+    std::lock_guard lock(fLock);
+    if (fQueue.empty()) return fDefault;
+    Behaviour behaviour = fQueue.front();
+    fQueue.pop_front();
+    return behaviour;
+}
+
+void JournalTestServer::_Record(std::string bytes) {
+    {
+        std::lock_guard lock(fLock);
+        fRequests.push_back(std::move(bytes));
+    }
+    fRecorded.notify_all();
+}
+
+bool JournalTestServer::_WaitReadable(int socket, int milliseconds) const {
+    while (!fStopping) {
+        pollfd entries[2] = {{socket, POLLIN, 0}, {fWake[0], POLLIN, 0}};
+        int result = poll(entries, 2, milliseconds);
+        if (result < 0 && errno == EINTR) continue;
+        if (result <= 0 || (entries[1].revents & POLLIN) != 0) return false;
+        return true;
+    }
+    return false;
+}
+
+void JournalTestServer::_ReapFinished() {
+    std::lock_guard lock(fLock);
+    for (auto it = fConnections.begin(); it != fConnections.end();) {
+        if (it->done) {
+            it->thread.join();
+            it = fConnections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void JournalTestServer::_AcceptLoop() {
+    while (!fStopping) {
+        pollfd entries[2] = {{fListener, POLLIN, 0}, {fWake[0], POLLIN, 0}};
+        int result = poll(entries, 2, -1);
+        if (result < 0 && errno == EINTR) continue;
+        if (result < 0 || (entries[1].revents & POLLIN) != 0) return;
+        int socket = accept4(fListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) continue;
+        fAccepted++;
+        _ReapFinished();
+        std::lock_guard lock(fLock);
+        Connection& connection = fConnections.emplace_back();
+        connection.socket = socket;
+        connection.thread = std::thread(&JournalTestServer::_Serve, this, &connection);
+    }
+}
+
+std::string JournalTestServer::Reply(const std::string& requestBody, Behaviour behaviour) {
+    const JournalService::Pairs pairs = fService.Handle(requestBody);
+    std::string body = Body(pairs, behaviour != Behaviour::kNoSuccess);
+    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
+    switch (behaviour) {
+        case Behaviour::kChunked:
+            return reply + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(body);
+        case Behaviour::kKeepAliveWithoutLength:
+        case Behaviour::kCloseWithoutLength:
+        case Behaviour::kFlood:
+            return reply + "\r\n" + body;
+        default:
+            return reply + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+}
+
+void JournalTestServer::_Serve(Connection* connection) {
+    const int socket = connection->socket;
+    std::string received;
+    char buffer[4096];
+    auto receiveSome = [&](int milliseconds) {
+        if (!_WaitReadable(socket, milliseconds)) return false;
+        ssize_t count = recv(socket, buffer, sizeof(buffer), 0);
+        if (count <= 0) return false;
+        received.append(buffer, size_t(count));
+        return received.size() < kMaxRequest;
+    };
+    // Keeps reading whatever the client still sends until it closes.
+    auto drain = [&] {
+        while (receiveSome(kIdleMilliseconds)) {
+        }
+    };
+
+    size_t bodyStart = 0, bodyLength = 0;
+    bool complete = false;
+    while (!(complete = RequestComplete(received, &bodyStart, &bodyLength)) &&
+           receiveSome(kIdleMilliseconds)) {
+    }
+    if (complete) {
+        const Behaviour behaviour = _NextBehaviour();
+        const std::string body = received.substr(bodyStart, bodyLength);
+        switch (behaviour) {
+            case Behaviour::kNormal:
+            case Behaviour::kCloseWithoutLength:
+            case Behaviour::kNoSuccess:
+                SendAll(socket, Reply(body, behaviour));
+                shutdown(socket, SHUT_WR);
+                break;
+            case Behaviour::kKeepAlive:
+            case Behaviour::kKeepAliveWithoutLength:
+            case Behaviour::kChunked:
+                SendAll(socket, Reply(body, behaviour));
+                break;
+            case Behaviour::kCloseWithoutAnswer:
+                shutdown(socket, SHUT_WR);
+                break;
+            case Behaviour::kOneByteThenSilence:
+                SendAll(socket, "H");
+                break;
+            case Behaviour::kSilence:
+                break;
+            case Behaviour::kSlow: {
+                const std::string reply = Reply(body, behaviour);
+                std::chrono::milliseconds pause;
+                {
+                    std::lock_guard lock(fLock);
+                    pause = fSlowPause;
+                }
+                for (size_t i = 0; i < reply.size() && !fStopping; i += kSlowPiece) {
+                    if (i > 0) std::this_thread::sleep_for(pause);
+                    if (!SendAll(socket, reply.data() + i, std::min(kSlowPiece, reply.size() - i)))
+                        break;
+                }
+                shutdown(socket, SHUT_WR);
+                break;
+            }
+            case Behaviour::kGarbage:
+                SendAll(socket,
+                        std::string("\x01\xfe garbage, no reply here\n\n\xff\x00 more", 34));
+                shutdown(socket, SHUT_WR);
+                break;
+            case Behaviour::kFlood: {
+                const std::string block(64 * 1024, 'x');
+                if (SendAll(socket, Reply(body, behaviour)))
+                    while (!fStopping && SendAll(socket, block)) {
+                    }
+                break;
+            }
+        }
+        drain();
+    }
+    _Record(std::move(received));
+    {
+        std::lock_guard lock(fLock);
+        connection->socket = -1;
+    }
+    close(socket);
+    connection->done = true;
+}

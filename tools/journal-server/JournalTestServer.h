@@ -1,0 +1,100 @@
+// A journal server on loopback for tests and for trying the client locally: it speaks the flat
+// protocol (JournalService) over HTTP, records every request byte for byte, and can be told to
+// misbehave for the next requests. Start and Stop belong to one thread; every other method may be
+// called from any thread while the server runs. Each connection has a thread of its own.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JournalService.h"
+#include "SupportDefs.h"
+
+class JournalTestServer {
+public:
+    // How the server answers one request.
+    enum class Behaviour {
+        kNormal,                  // Content-Length, then it closes the connection
+        kKeepAlive,               // Content-Length, and the connection stays open
+        kKeepAliveWithoutLength,  // no framing at all, and the connection stays open
+        kChunked,                 // chunked body, and the connection stays open
+        kCloseWithoutLength,      // no framing, then it closes the connection
+        kCloseWithoutAnswer,      // closes the connection without sending a byte
+        kOneByteThenSilence,      // sends one byte and keeps the connection open, silent
+        kSilence,                 // sends nothing and keeps the connection open
+        kSlow,                    // Content-Length, sent in pieces with pauses, then closes
+        kGarbage,                 // bytes that are no HTTP reply, then closes
+        kNoSuccess,               // a well-framed reply whose body has no "success"
+        kFlood,                   // a reply that never ends, until the client closes
+    };
+
+    explicit JournalTestServer(JournalAccount account = JournalAccount::Demo());
+    ~JournalTestServer();
+    JournalTestServer(const JournalTestServer&) = delete;
+    JournalTestServer& operator=(const JournalTestServer&) = delete;
+
+    // Listens on 127.0.0.1 at port (0: an ephemeral one). Returns B_OK or the socket error.
+    status_t Start(uint16 port = 0);
+    // Closes every connection and joins every thread.
+    void Stop();
+    uint16 Port() const { return fPort; }
+
+    // The behaviour for the next request that has none queued, and a queue of behaviours taken
+    // one per request before it.
+    void SetDefaultBehaviour(Behaviour behaviour);
+    void QueueBehaviour(Behaviour behaviour);
+    // The pause between two pieces of a slow reply.
+    void SetSlowPause(std::chrono::milliseconds pause);
+
+    // Every connection's received bytes, in the order the connections ended. A connection is
+    // recorded when the client closed it (or the server stopped).
+    std::vector<std::string> Requests() const;
+    // Waits until at least count requests are recorded; false when limit passed first.
+    bool WaitForRequests(size_t count, std::chrono::milliseconds limit) const;
+    size_t ConnectionsAccepted() const { return fAccepted.load(); }
+
+    JournalService& Service() { return fService; }
+
+    // The well-formed reply (status line, headers and body) to a request body, framed as
+    // behaviour says; the bytes the server would send.
+    std::string Reply(const std::string& requestBody, Behaviour behaviour);
+
+private:
+    struct Connection {
+        std::thread thread;
+        int socket = -1;
+        std::atomic<bool> done{false};
+    };
+
+    void _AcceptLoop();
+    void _Serve(Connection* connection);
+    Behaviour _NextBehaviour();
+    // Waits for readable data or the stop; false when stopping or the time-out passed.
+    bool _WaitReadable(int socket, int milliseconds) const;
+    void _Record(std::string bytes);
+    void _ReapFinished();
+
+    JournalService fService;
+    int fListener = -1;
+    int fWake[2] = {-1, -1};
+    uint16 fPort = 0;
+    std::atomic<bool> fStopping{false};
+    std::atomic<size_t> fAccepted{0};
+    std::thread fAcceptThread;
+
+    mutable std::mutex fLock;
+    mutable std::condition_variable fRecorded;
+    std::deque<Behaviour> fQueue;
+    Behaviour fDefault = Behaviour::kNormal;
+    std::chrono::milliseconds fSlowPause{20};
+    std::vector<std::string> fRequests;
+    std::list<Connection> fConnections;
+};
