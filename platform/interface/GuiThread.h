@@ -1,0 +1,65 @@
+// The bridge to the Qt GUI thread, the one thread on which widgets live. Call runs a function
+// there and returns its result: directly on the GUI thread, otherwise by queueing it and
+// blocking the caller until the GUI thread has run it. Post queues without waiting. Calls and
+// posts from one thread run in the order they were made.
+//
+// The hand-over goes through our own mutex and condition variable (ThreadSanitizer sees every
+// one); Qt only wakes the GUI thread, through an eventfd, to drain the queue. The GUI thread
+// never waits for another thread, so a Call cannot deadlock as long as nothing run on the GUI
+// thread takes a window lock: keep it so. Tasks queued before the GUI thread starts wait for it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "SupportDefs.h"
+
+class GuiThread {
+public:
+    // Makes the calling thread the GUI thread and creates the Qt application there, once; later
+    // calls do nothing. BApplication does it in the main thread; a test's main does it itself.
+    static void Start();
+    static bool IsStarted();
+    // Whether the calling thread is the GUI thread.
+    static bool IsCurrent();
+
+    // Runs Qt's event loop in the GUI thread until StopLoop; the loop may be run again later.
+    static void Loop();
+    // Any thread: makes Loop return.
+    static void StopLoop();
+
+    // Runs function on the GUI thread and returns what it returns.
+    template <typename Function>
+    static std::invoke_result_t<Function> Call(Function&& function);
+    // Queues function to run on the GUI thread and returns at once.
+    static void Post(std::function<void()> function);
+
+    // Aborts through debugger() when the calling thread is not the GUI thread. Compiled in when
+    // QB_CHECK_THREADS is defined (debug and sanitizer builds); every widget access goes through
+    // it, because Qt's release build does not check.
+    static void AssertCurrent(const char* what);
+
+private:
+    static void _Run(const std::function<void()>& task);
+};
+
+#ifdef QB_CHECK_THREADS
+#define QB_ASSERT_GUI_THREAD(what) GuiThread::AssertCurrent(what)
+#else
+#define QB_ASSERT_GUI_THREAD(what) ((void)0)
+#endif
+
+template <typename Function>
+std::invoke_result_t<Function> GuiThread::Call(Function&& function) {
+    using Result = std::invoke_result_t<Function>;
+    if (IsCurrent()) return std::forward<Function>(function)();
+    if constexpr (std::is_void_v<Result>) {
+        _Run([&function] { function(); });
+    } else {
+        std::optional<Result> result;
+        _Run([&function, &result] { result.emplace(function()); });
+        return std::move(*result);
+    }
+}
