@@ -111,22 +111,20 @@ status_t FindFixed(const BMessage& message, const char* name, type_code type, in
 // pointer into those bytes; nullptr when there is none.
 const char* FindFlatString(const std::string& flat, std::string_view name) {
     Reader reader(flat.data(), flat.size());
-    const char* bytes;
-    uint32 what, fieldCount;
-    reader.ReadBytes(4, &bytes);
-    reader.ReadUInt32(&what);
-    reader.ReadUInt32(&fieldCount);
+    const char* bytes = nullptr;
+    uint32 what = 0, fieldCount = 0;
+    if (!reader.ReadBytes(4, &bytes) || !reader.ReadUInt32(&what) ||
+        !reader.ReadUInt32(&fieldCount))
+        return nullptr;
     for (uint32 i = 0; i < fieldCount; i++) {
-        uint32 type, nameLength, valueCount, length;
-        const char* fieldName;
-        reader.ReadUInt32(&type);
-        reader.ReadUInt32(&nameLength);
-        reader.ReadBytes(nameLength, &fieldName);
-        reader.ReadUInt32(&valueCount);
+        uint32 type = 0, nameLength = 0, valueCount = 0, length = 0;
+        const char* fieldName = nullptr;
+        if (!reader.ReadUInt32(&type) || !reader.ReadUInt32(&nameLength) ||
+            !reader.ReadBytes(nameLength, &fieldName) || !reader.ReadUInt32(&valueCount))
+            return nullptr;
         bool match = type == B_STRING_TYPE && std::string_view(fieldName, nameLength) == name;
         for (uint32 j = 0; j < valueCount; j++) {
-            reader.ReadUInt32(&length);
-            reader.ReadBytes(length, &bytes);
+            if (!reader.ReadUInt32(&length) || !reader.ReadBytes(length, &bytes)) return nullptr;
             if (match) return bytes;
         }
     }
@@ -616,8 +614,8 @@ status_t BMessage::Flatten(std::string* out) const {
 status_t BMessage::_Parse(const char* data, size_t size, int32 depth, BMessage* out) {
     if (depth > kMaxNesting) return B_BAD_DATA;
     Reader reader(data, size);
-    const char* magic;
-    uint32 what, fieldCount;
+    const char* magic = nullptr;
+    uint32 what = 0, fieldCount = 0;
     if (!reader.ReadBytes(4, &magic) || std::memcmp(magic, kMagic, 4) != 0 ||
         !reader.ReadUInt32(&what) || !reader.ReadUInt32(&fieldCount) ||
         fieldCount > reader.Left() / kMinFieldSize)
@@ -629,8 +627,8 @@ status_t BMessage::_Parse(const char* data, size_t size, int32 depth, BMessage* 
         out->fFields.reserve(fieldCount);
     }
     for (uint32 i = 0; i < fieldCount; i++) {
-        uint32 type, nameLength, valueCount;
-        const char* name;
+        uint32 type = 0, nameLength = 0, valueCount = 0;
+        const char* name = nullptr;
         if (!reader.ReadUInt32(&type) || type == B_ANY_TYPE || !reader.ReadUInt32(&nameLength) ||
             !reader.ReadBytes(nameLength, &name))
             return B_BAD_DATA;
@@ -647,8 +645,8 @@ status_t BMessage::_Parse(const char* data, size_t size, int32 depth, BMessage* 
             field->values.reserve(valueCount);
         }
         for (uint32 j = 0; j < valueCount; j++) {
-            uint32 length;
-            const char* value;
+            uint32 length = 0;
+            const char* value = nullptr;
             if (!reader.ReadUInt32(&length) || !reader.ReadBytes(length, &value) ||
                 _CheckValue(type, value, length, depth) != B_OK)
                 return B_BAD_DATA;
