@@ -13,6 +13,9 @@
 // BMessenger is the handle that stays safe.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "BHandler.h"
 #include "BMessage.h"
 #include "OS.h"
@@ -38,10 +41,11 @@ public:
     virtual void DispatchMessage(BMessage* message, BHandler* handler);
     void MessageReceived(BMessage* message) override;
 
-    // Each posts a copy (the caller keeps its message) to the handler, or, without one, to the
-    // preferred handler at the time of handling (the looper itself when there is none).
-    // B_MISMATCHED_VALUES when the handler belongs to another looper, B_BAD_PORT_ID once the
-    // looper quits. A reply to the message goes to replyTo.
+    // Each posts a copy (the caller keeps its message). The forms without a handler target the
+    // looper itself; with a handler argument, nullptr means the preferred handler at the time
+    // of handling (the looper itself when there is none). A message whose handler has left the
+    // looper by then is dropped. B_MISMATCHED_VALUES when the handler belongs to another looper,
+    // B_BAD_PORT_ID once the looper quits. A reply to the message is posted to replyTo.
     status_t PostMessage(uint32 command);
     status_t PostMessage(BMessage* message);
     status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = nullptr);
@@ -50,7 +54,7 @@ public:
     // The message being handled: valid inside DispatchMessage, for the thread holding the lock.
     BMessage* CurrentMessage() const;
 
-    // Called with the looper locked.
+    // Called with the looper locked. The looper itself is handler 0.
     void AddHandler(BHandler* handler);
     bool RemoveHandler(BHandler* handler);
     int32 CountHandlers() const;
@@ -82,4 +86,24 @@ private:
 
     static int32 _LoopThread(void* looper);
     void _Loop();
+    static std::shared_ptr<Core> _CoreOf(const BLooper* looper);
+    static std::shared_ptr<Core> _CoreOf(int32 token, BLooper** looper = nullptr);
+    static status_t _Lock(Core& core, bigtime_t timeout);
+    static status_t _Post(Core& core, std::unique_ptr<BMessage> message, BHandler* handler,
+                          bool preferred);
+    static bool _IsValidTarget(Core& core);
+    static thread_id _ThreadOf(Core& core);
+    int32 _Token() const;
+    void _ReleaseLock();
+
+    // For BApplication: the looper becomes a target only while it runs (and never when
+    // accepting is false), is not deleted when its loop ends, and loopEnded runs in its thread
+    // once the loop has ended and the lock is released.
+    void _BecomeApplication(bool accepting, std::function<void()> loopEnded);
+    // Queues the message ahead of all others; B_BAD_PORT_ID once quitting.
+    status_t _PostFirst(std::unique_ptr<BMessage> message);
+    // Stops taking messages and ends the loop: in the looper's thread after the current
+    // message, otherwise after the messages posted so far. Returns the looper's thread, or -1
+    // when it never ran; B_BAD_PORT_ID when the loop was ended already.
+    thread_id _EndLoop();
 };

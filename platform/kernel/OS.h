@@ -24,7 +24,8 @@ thread_id spawn_thread(thread_func function, const char* name, int32 priority, v
 status_t resume_thread(thread_id thread);
 // Joins the thread (resuming it if it is still suspended); *returnValue gets its function's
 // result, B_INTERRUPTED if it was killed. An ended thread's result is kept until one waiter has
-// collected it; B_BAD_THREAD_ID after that, B_DONT_DO_THAT for the calling thread itself.
+// collected it; B_BAD_THREAD_ID after that, B_DONT_DO_THAT for the calling thread itself and
+// B_NOT_ALLOWED for a thread this layer did not start.
 status_t wait_for_thread(thread_id thread, status_t* returnValue);
 // Marks the thread killed and wakes it; returns at once. The target ends at its next snooze(),
 // looper lock wait, reply wait or wait_for_thread (or at once when it is still suspended);

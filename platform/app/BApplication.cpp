@@ -1,0 +1,180 @@
+#include "BApplication.h"
+
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+BApplication* be_app = nullptr;
+BMessenger be_app_messenger;
+
+struct BApplication::AppInternals {
+    std::string signature;
+    status_t initStatus = B_OK;
+    std::atomic<bool> launching = true;
+    std::unique_ptr<MainThreadLoop> mainLoop;
+};
+
+namespace {
+
+BApplication::MainThreadLoopFactory sMainThreadLoopFactory = nullptr;
+
+// The windows, in creation order, each with its looper part.
+struct WindowRegistry {
+    std::mutex mutex;
+    std::vector<std::pair<BWindow*, BLooper*>> windows;
+};
+
+WindowRegistry& Windows() {
+    static WindowRegistry* registry = new WindowRegistry;
+    return *registry;
+}
+
+constexpr char kSignaturePrefix[] = "application/";
+
+// The application thread is named after the signature's last part ("Quillbeam-Client").
+std::string ThreadName(const char* signature) {
+    if (signature == nullptr) return "application";
+    std::string name(signature);
+    size_t cut = name.find_last_of("./");
+    if (cut != std::string::npos) name.erase(0, cut + 1);
+    return name.empty() ? "application" : name;
+}
+
+}  // namespace
+
+BApplication::BApplication(const char* signature, status_t* error)
+    : BLooper(ThreadName(signature).c_str()), fAppInternals(new AppInternals) {
+    status_t status = B_OK;
+    if (signature == nullptr ||
+        strncasecmp(signature, kSignaturePrefix, sizeof(kSignaturePrefix) - 1) != 0 ||
+        strlen(signature) <= sizeof(kSignaturePrefix) - 1 ||
+        strlen(signature) >= sizeof(app_info::signature)) {
+        status = B_BAD_VALUE;
+    } else if (be_app != nullptr) {
+        status = B_ALREADY_RUNNING;
+    }
+    fAppInternals->initStatus = status;
+    if (signature != nullptr) fAppInternals->signature = signature;
+
+    // An application that failed to initialise never takes messages.
+    _BecomeApplication(status == B_OK, [this] { _LoopEnded(); });
+    if (status == B_OK) {
+        be_app = this;
+        be_app_messenger = BMessenger(this);
+        if (sMainThreadLoopFactory != nullptr) fAppInternals->mainLoop = sMainThreadLoopFactory();
+    }
+    if (error != nullptr) *error = status;
+}
+
+BApplication::~BApplication() {
+    if (be_app == this) be_app = nullptr;
+    delete fAppInternals;
+}
+
+thread_id BApplication::Run() {
+    if (fAppInternals->initStatus != B_OK) return fAppInternals->initStatus;
+    // ReadyToRun comes before anything posted ahead of Run.
+    status_t status = _PostFirst(std::make_unique<BMessage>(B_READY_TO_RUN));
+    if (status != B_OK) return status;
+    thread_id thread = BLooper::Run();
+    if (thread < 0) return thread;
+    if (fAppInternals->mainLoop != nullptr) fAppInternals->mainLoop->Run();
+    wait_for_thread(thread, nullptr);
+    return thread;
+}
+
+void BApplication::Quit() { _EndLoop(); }
+
+bool BApplication::QuitRequested() { return true; }
+
+void BApplication::ReadyToRun() {}
+
+void BApplication::AboutRequested() {}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
+    if (handler == this && message->what == B_READY_TO_RUN) {
+        if (IsLaunching()) {
+            ReadyToRun();
+            fAppInternals->launching = false;
+        }
+        return;
+    }
+    if (handler == this && message->what == B_ABOUT_REQUESTED) {
+        AboutRequested();
+        return;
+    }
+    BLooper::DispatchMessage(message, handler);
+}
+
+void BApplication::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+
+bool BApplication::IsLaunching() const { return fAppInternals->launching; }
+
+status_t BApplication::GetAppInfo(app_info* info) const {
+    if (info == nullptr) return B_BAD_VALUE;
+    if (fAppInternals->initStatus != B_OK) return B_NO_INIT;
+    *info = app_info{};
+    info->thread = Thread();
+    info->team = getpid();
+    info->flags = B_SINGLE_LAUNCH;
+    strncpy(info->signature, fAppInternals->signature.c_str(), sizeof(info->signature) - 1);
+    return B_OK;
+}
+
+const char* BApplication::Signature() const { return fAppInternals->signature.c_str(); }
+
+int32 BApplication::CountWindows() const {
+    WindowRegistry& registry = Windows();
+    std::lock_guard lock(registry.mutex);
+    return int32(registry.windows.size());
+}
+
+BWindow* BApplication::WindowAt(int32 index) const {
+    WindowRegistry& registry = Windows();
+    std::lock_guard lock(registry.mutex);
+    if (index < 0 || size_t(index) >= registry.windows.size()) return nullptr;
+    return registry.windows[size_t(index)].first;
+}
+
+void BApplication::SetMainThreadLoopFactory(MainThreadLoopFactory factory) {
+    sMainThreadLoopFactory = factory;
+}
+
+void BApplication::_RegisterWindow(BWindow* window, BLooper* looper) {
+    WindowRegistry& registry = Windows();
+    std::lock_guard lock(registry.mutex);
+    registry.windows.emplace_back(window, looper);
+}
+
+void BApplication::_UnregisterWindow(BWindow* window) {
+    WindowRegistry& registry = Windows();
+    std::lock_guard lock(registry.mutex);
+    std::erase_if(registry.windows, [window](const auto& entry) { return entry.first == window; });
+}
+
+// Runs in the application thread once its loop has ended and its lock is released: quits the
+// windows still open, first to last, then lets the main thread's loop return.
+void BApplication::_LoopEnded() {
+    BWindow* previous = nullptr;
+    for (;;) {
+        BWindow* window;
+        BLooper* looper;
+        {
+            WindowRegistry& registry = Windows();
+            std::lock_guard lock(registry.mutex);
+            // A window that stayed registered after its Quit is passed over, not retried.
+            if (!registry.windows.empty() && registry.windows.front().first == previous)
+                registry.windows.erase(registry.windows.begin());
+            if (registry.windows.empty()) break;
+            std::tie(window, looper) = registry.windows.front();
+        }
+        previous = window;
+        if (looper->Lock()) looper->Quit();
+    }
+    if (fAppInternals->mainLoop != nullptr) fAppInternals->mainLoop->Quit();
+}
