@@ -1,0 +1,163 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "BNetEndpoint.h"
+
+namespace {
+
+// A listening socket on 127.0.0.1 at an ephemeral port.
+class Listener {
+public:
+    explicit Listener(int backlog = 8) {
+        fSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        EXPECT_EQ(bind(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(listen(fSocket, backlog), 0);
+        getsockname(fSocket, reinterpret_cast<sockaddr*>(&address), &length);
+        fPort = ntohs(address.sin_port);
+    }
+    ~Listener() { close(fSocket); }
+    uint16 Port() const { return fPort; }
+    int Accept() { return accept4(fSocket, nullptr, nullptr, SOCK_CLOEXEC); }
+
+private:
+    int fSocket;
+    uint16 fPort;
+};
+
+// A loopback port where nothing listens: bound, then closed.
+uint16 FreePort() {
+    Listener listener;
+    return listener.Port();
+}
+
+// Runs a call that must end by itself; the generous limit only turns a hang into a failure.
+template <typename Call>
+auto Bounded(Call call) {
+    auto future = std::async(std::launch::async, call);
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    return future.get();
+}
+
+TEST(BNetAddress, ResolvesNumericAndLocalNames) {
+    for (const char* host : {"127.0.0.1", "localhost", "::1"}) {
+        BNetAddress address(host, 80);
+        EXPECT_EQ(address.InitCheck(), B_OK) << host;
+        EXPECT_FALSE(address.Entries().empty()) << host;
+        char name[64];
+        uint16 port = 0;
+        EXPECT_EQ(address.GetAddr(name, sizeof(name), &port), B_OK);
+        EXPECT_STREQ(name, host);
+        EXPECT_EQ(port, 80);
+    }
+}
+
+TEST(BNetAddress, ReservedInvalidNamesAndEmptyHostsNeverResolve) {
+    const struct {
+        const char* host;
+        status_t status;
+    } cases[] = {
+        {"nohost.invalid", B_NAME_NOT_FOUND},
+        {"a.b.INVALID.", B_NAME_NOT_FOUND},
+        {"invalid", B_NAME_NOT_FOUND},
+        {"", B_BAD_VALUE},
+        {nullptr, B_BAD_VALUE},
+    };
+    for (const auto& c : cases) {
+        BNetAddress address;
+        EXPECT_EQ(address.SetTo(c.host, 80), c.status) << (c.host ? c.host : "null");
+        EXPECT_TRUE(address.Entries().empty());
+        BNetEndpoint endpoint;
+        EXPECT_EQ(endpoint.Connect(address), c.status);
+    }
+}
+
+TEST(BNetEndpoint, ExchangesBytesWithAPeer) {
+    Listener listener;
+    BNetEndpoint endpoint;
+    ASSERT_EQ(endpoint.InitCheck(), B_OK);
+    // "localhost" may resolve to ::1 first, where nothing listens; the next address is tried.
+    ASSERT_EQ(endpoint.Connect(BNetAddress("localhost", listener.Port())), B_OK);
+    int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    const std::string big(300000, 'q');
+    auto sent =
+        std::async(std::launch::async, [&] { return endpoint.Send(big.data(), big.size()); });
+    std::string arrived;
+    char buffer[65536];
+    while (arrived.size() < big.size()) {
+        ssize_t count = recv(peer, buffer, sizeof(buffer), 0);
+        ASSERT_GT(count, 0);
+        arrived.append(buffer, size_t(count));
+    }
+    EXPECT_EQ(sent.get(), int32(big.size()));
+    EXPECT_EQ(arrived, big);
+
+    ASSERT_EQ(send(peer, "hello", 5, 0), 5);
+    char reply[3];
+    int32 first = endpoint.Receive(reply, sizeof(reply));
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, 3);
+    close(peer);
+    std::string rest(reply, size_t(first));
+    while (int32 count = endpoint.Receive(reply, sizeof(reply))) {
+        ASSERT_GT(count, 0);
+        rest.append(reply, size_t(count));
+    }
+    EXPECT_EQ(rest, "hello");
+}
+
+TEST(BNetEndpoint, SilentPeerMakesReceiveReturnZeroAfterTheTimeOut) {
+    for (bigtime_t timeout : {bigtime_t(200'000), bigtime_t(0), bigtime_t(-5)}) {
+        Listener listener;
+        BNetEndpoint endpoint;
+        endpoint.SetTimeout(timeout);
+        EXPECT_EQ(endpoint.Timeout(), timeout > 0 ? timeout : BNetEndpoint::kMinimalTimeout);
+        ASSERT_EQ(endpoint.Connect(BNetAddress("127.0.0.1", listener.Port())), B_OK);
+        int peer = listener.Accept();
+        char byte;
+        EXPECT_EQ(Bounded([&] { return endpoint.Receive(&byte, 1); }), 0) << timeout;
+        close(peer);
+    }
+}
+
+TEST(BNetEndpoint, ConnectFailsWhereNothingListens) {
+    BNetEndpoint endpoint;
+    EXPECT_NE(endpoint.Connect(BNetAddress("127.0.0.1", FreePort())), B_OK);
+    EXPECT_NE(endpoint.Connect(BNetAddress("127.0.0.1", 0)), B_OK);
+    // The endpoint stays usable for another try.
+    Listener listener;
+    EXPECT_EQ(endpoint.Connect(BNetAddress("127.0.0.1", listener.Port())), B_OK);
+}
+
+TEST(BNetEndpoint, FailedCreationIsReportedByInitCheck) {
+    BNetEndpoint endpoint(-1);
+    EXPECT_NE(endpoint.InitCheck(), B_OK);
+    EXPECT_NE(endpoint.Connect(BNetAddress("127.0.0.1", 80)), B_OK);
+    char byte;
+    EXPECT_LT(endpoint.Receive(&byte, 1), 0);
+}
+
+TEST(BNetEndpoint, SendAfterThePeerClosedFailsWithoutSignal) {
+    Listener listener;
+    BNetEndpoint endpoint;
+    ASSERT_EQ(endpoint.Connect(BNetAddress("127.0.0.1", listener.Port())), B_OK);
+    close(listener.Accept());
+    const std::string block(65536, 'z');
+    int32 result = 0;
+    // The first sends may still be buffered; a later one meets the reset.
+    for (int i = 0; i < 100 && result >= 0; i++) result = endpoint.Send(block.data(), block.size());
+    EXPECT_LT(result, 0);
+}
+
+}  // namespace

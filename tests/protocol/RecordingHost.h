@@ -1,0 +1,50 @@
+// A ProtocolHost for tests: settings and fields as the test sets them, alerts recorded instead of
+// shown. The test thread sets it up; exchanges on other threads only read it and add alerts.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "BNetEndpoint.h"
+#include "ProtocolHost.h"
+
+class RecordingHost : public ProtocolHost {
+public:
+    struct Alert {
+        std::string windowName;
+        std::string text;
+        std::string button;
+    };
+
+    std::string user = "demo";
+    std::string password = "demo";
+    bool useProxy = false;
+    std::string serverHost = "www.dayleaf.com";
+    NetworkFields fields{"", "", "10"};
+    // Makes the transport fail to be created, as when no socket can be had.
+    bool failStream = false;
+
+    Credentials GetCredentials() override { return {user, password}; }
+    bool UseProxy() override { return useProxy; }
+    std::string ServerHost() override { return serverHost; }
+    NetworkFields GetNetworkFields() override { return fields; }
+    void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override {
+        std::lock_guard lock(fLock);
+        fAlerts.push_back({windowName, text, button});
+    }
+    std::unique_ptr<BNetStream> CreateStream() override {
+        // An impossible socket type makes socket() itself fail.
+        return failStream ? std::make_unique<BNetEndpoint>(-1) : ProtocolHost::CreateStream();
+    }
+
+    std::vector<Alert> Alerts() const {
+        std::lock_guard lock(fLock);
+        return fAlerts;
+    }
+
+private:
+    mutable std::mutex fLock;
+    std::vector<Alert> fAlerts;
+};

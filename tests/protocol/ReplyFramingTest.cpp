@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ReplyFraming.h"
+
+namespace {
+
+using Framing = ReplyFraming::Framing;
+
+struct Case {
+    const char* name;
+    std::string reply;
+    bool complete;
+    Framing framing;
+    std::string decoded;
+};
+
+const Case kCases[] = {
+    {"length reached", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc", true, Framing::kLength,
+     ""},
+    {"length not reached", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabc", false,
+     Framing::kLength, ""},
+    {"length zero", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, Framing::kLength, ""},
+    {"name in any case, value padded", "HTTP/1.1 200 OK\r\ncontent-LENGTH:   2 \r\n\r\nab", true,
+     Framing::kLength, ""},
+    {"headers not ended", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n", false, Framing::kHeaders, ""},
+    {"headers ended by bare LFs only", "HTTP/1.1 200 OK\nContent-Length: 0\n\n", false,
+     Framing::kHeaders, ""},
+    {"no framing", "HTTP/1.1 200 OK\r\n\r\nsuccess\nOK\n", false, Framing::kToClose, ""},
+    {"conflicting lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab",
+     false, Framing::kToClose, ""},
+    {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false,
+     Framing::kToClose, ""},
+    {"length too large", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+     false, Framing::kToClose, ""},
+    {"no content status", "HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", true,
+     Framing::kLength, ""},
+    {"interim status", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n", false, Framing::kToClose,
+     ""},
+    {"chunked complete",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", true,
+     Framing::kChunked, "abc"},
+    {"chunked wins over length",
+     "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: "
+     "chunked\r\n\r\n1\r\na\r\n0\r\n\r\n",
+     true, Framing::kChunked, "a"},
+    {"chunked extensions and trailers",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA;n=v\r\n0123456789\r\n0\r\nX: "
+     "y\r\n\r\n",
+     true, Framing::kChunked, "0123456789"},
+    {"chunked with bare LFs", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\nab\n0\n\n",
+     true, Framing::kChunked, "ab"},
+    {"chunked without last chunk",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", false, Framing::kChunked,
+     "abc"},
+    {"chunked last chunk without its empty line",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n", false, Framing::kChunked, ""},
+    {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\nzz\r\n",
+     false, Framing::kToClose, "ab"},
+    {"chunk longer than announced",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n", false,
+     Framing::kToClose, "ab"},
+    {"chunk size overflowing",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffffff\r\n", false,
+     Framing::kToClose, ""},
+    {"other last coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n0\r\n\r\n",
+     false, Framing::kToClose, ""},
+    {"garbage", "\x01\xfe garbage, no reply here\n\n\xff more", false, Framing::kHeaders, ""},
+};
+
+TEST(ReplyFraming, EndsWhereTheFramingSaysWhetherFedWholeOrByteByByte) {
+    for (const Case& c : kCases) {
+        ReplyFraming whole;
+        whole.Feed(c.reply.data(), c.reply.size());
+        ReplyFraming bytewise;
+        for (char byte : c.reply) bytewise.Feed(&byte, 1);
+        for (const ReplyFraming* framing : {&whole, &bytewise}) {
+            EXPECT_EQ(framing->IsComplete(), c.complete) << c.name;
+            EXPECT_EQ(framing->GetFraming(), c.framing) << c.name;
+            EXPECT_EQ(framing->DecodedBody(), c.decoded) << c.name;
+        }
+    }
+}
+
+TEST(ReplyFraming, HeaderBlockBeyondTheLimitIsReadToTheClose) {
+    std::string reply = "HTTP/1.1 200 OK\r\nX: " + std::string(ReplyFraming::kMaxHeaderBlock, 'a') +
+                        "\r\nContent-Length: 0\r\n\r\n";
+    ReplyFraming framing;
+    for (size_t i = 0; i < reply.size(); i += 1000)
+        framing.Feed(reply.data() + i, std::min<size_t>(1000, reply.size() - i));
+    EXPECT_EQ(framing.GetFraming(), Framing::kToClose);
+    EXPECT_FALSE(framing.IsComplete());
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "JournalExchange.h"
+#include "JournalTestServer.h"
+#include "RecordingHost.h"
+#include "ResponseBlockManager.h"
+#include "StringCoding.h"
+#include "TestDirectories.h"
+
+namespace {
+
+using Keys = std::map<std::string, std::string>;
+
+// Runs one request through the real client and returns the reply's pairs asked for.
+class JournalServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(fServer.Start(), B_OK);
+        fHost.serverHost = "127.0.0.1:" + std::to_string(fServer.Port());
+    }
+
+    std::unique_ptr<ResponseBlockManager> Ask(
+        const std::vector<std::pair<const char*, std::string>>& keys, bool encode = false) {
+        CommandBlockManager block;
+        for (const auto& [key, value] : keys) block.SetValue(key, value.c_str(), encode);
+        JournalExchange exchange(&fHost);
+        std::unique_ptr<char[]> reply(exchange.SendCommand(&block));
+        EXPECT_NE(reply, nullptr);
+        return std::make_unique<ResponseBlockManager>(reply.get());
+    }
+
+    static void ExpectKeys(ResponseBlockManager& reply, const Keys& expected) {
+        for (const auto& [key, value] : expected) {
+            const char* found = reply.GetValue(key.c_str(), false);
+            EXPECT_STREQ(found, value.c_str()) << key;
+        }
+    }
+
+    JournalTestServer fServer;
+    RecordingHost fHost;
+};
+
+TEST_F(JournalServerTest, LoginSendsMoodsAboveTheKnownIdJournalsAndPictures) {
+    auto reply = Ask({{"mode", "login"}, {"getmoods", "2"}, {"getpickws", "1"}, {"ver", "1"}});
+    ExpectKeys(*reply, {{"success", "OK"},
+                        {"name", "Demo Writer"},
+                        {"mood_count", "2"},
+                        {"mood_1_id", "3"},
+                        {"mood_1_name", "Tired"},
+                        {"mood_2_id", "5"},
+                        {"mood_2_name", "excited"},
+                        {"access_count", "1"},
+                        {"access_1", "team_notes"},
+                        {"pickw_count", "2"},
+                        {"pickw_1", "portrait"},
+                        {"pickw_2", "sunset"}});
+    EXPECT_EQ(reply->GetValue("mood_3_id", false), nullptr);
+}
+
+TEST_F(JournalServerTest, WrongPasswordIsRefusedWithErrmsg) {
+    fHost.password = "wrong";
+    for (const char* mode : {"login", "getfriends", "postevent"}) {
+        auto reply = Ask({{"mode", mode}, {"ver", "1"}});
+        ExpectKeys(*reply, {{"success", "FAIL"}, {"errmsg", "Invalid password"}});
+    }
+}
+
+TEST_F(JournalServerTest, EditFriendsChangesWhatGetFriendsLists) {
+    ExpectKeys(*Ask({{"mode", "friendof"}, {"ver", "1"}}),
+               {{"friendof_count", "2"}, {"friendof_1_user", "bob"}, {"friendof_2_user", "carol"}});
+    ExpectKeys(*Ask({{"mode", "editfriends"}, {"editfriend_add_1_user", "dave"}, {"ver", "1"}}),
+               {{"success", "OK"}});
+    ExpectKeys(*Ask({{"mode", "editfriends"}, {"editfriend_delete_alice", "1"}, {"ver", "1"}}),
+               {{"success", "OK"}});
+    ExpectKeys(*Ask({{"mode", "getfriends"}, {"ver", "1"}}),
+               {{"friend_count", "2"}, {"friend_1_user", "bob"}, {"friend_2_user", "dave"}});
+    ExpectKeys(*Ask({{"mode", "editfriends"}, {"editfriend_add_1_user", "No Such"}, {"ver", "1"}}),
+               {{"success", "FAIL"}, {"errmsg", "Invalid username: No Such"}});
+}
+
+TEST_F(JournalServerTest, PostedEntryComesFirstInLastnWithItsTextEncoded) {
+    const std::string text = "Tea & cake = 100% good\nline two, and a longer tail for truncation";
+    auto posted = Ask({{"mode", "postevent"},
+                       {"event", text},
+                       {"subject", "A+B"},
+                       {"year", "2030"},
+                       {"mon", "06"},
+                       {"day", "07"},
+                       {"hour", "08"},
+                       {"min", "09"},
+                       {"ver", "1"}},
+                      true);
+    ExpectKeys(*posted, {{"success", "OK"}, {"itemid", "4"}});
+
+    auto listed = Ask({{"mode", "getevents"},
+                       {"truncate", "60"},
+                       {"selecttype", "lastn"},
+                       {"howmany", "50"},
+                       {"lineendings", "unix"},
+                       {"ver", "1"}});
+    ExpectKeys(*listed, {{"success", "OK"},
+                         {"events_count", "3"},
+                         {"events_1_itemid", "4"},
+                         {"events_1_eventtime", "2030-06-07 08:09:00"},
+                         {"events_1_subject", "A+B"},
+                         {"events_2_itemid", "2"},
+                         {"events_3_itemid", "1"}});
+    std::unique_ptr<char[]> decoded(listed->GetValue("events_1_event", true));
+    EXPECT_EQ(std::string(decoded.get()), text.substr(0, 60));
+
+    ExpectKeys(*Ask({{"mode", "getevents"},
+                     {"selecttype", "lastn"},
+                     {"usejournal", "team_notes"},
+                     {"ver", "1"}}),
+               {{"events_count", "1"}, {"events_1_itemid", "3"}});
+}
+
+TEST_F(JournalServerTest, EditEventChangesWhatGetEventsOneReturns) {
+    ExpectKeys(*Ask({{"mode", "editevent"},
+                     {"itemid", "1"},
+                     {"subject", "Changed"},
+                     {"event", "New text"},
+                     {"year", "2024"},
+                     {"mon", "05"},
+                     {"day", "01"},
+                     {"hour", "09"},
+                     {"min", "46"},
+                     {"ver", "1"}}),
+               {{"success", "OK"}});
+    auto one = Ask({{"mode", "getevents"}, {"selecttype", "one"}, {"itemid", "1"}, {"ver", "1"}});
+    ExpectKeys(*one, {{"success", "OK"},
+                      {"events_count", "1"},
+                      {"events_1_eventtime", "2024-05-01 09:46:00"},
+                      {"events_1_subject", "Changed"},
+                      {"events_1_event", "New+text"}});
+    ExpectKeys(*Ask({{"mode", "getevents"}, {"selecttype", "one"}, {"itemid", "99"}}),
+               {{"success", "FAIL"}, {"errmsg", "No such entry"}});
+    ExpectKeys(*Ask({{"mode", "nosuchmode"}}),
+               {{"success", "FAIL"}, {"errmsg", "Unknown mode: nosuchmode"}});
+}
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+    std::string path = TestDirectories::Current().Root() + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(JournalAccount, LoadsAFileAndNamesTheLineOfAFault) {
+    const std::string good = WriteFile("good.account",
+                                       "# an account\nuser kim\npassword pw\nname Kim\n"
+                                       "mood 7 calm\njournal club\npickw face\nfriend lee\n"
+                                       "friendof max\nentry club 2024-01-02 03:04:05 Hi | a\\nb\n");
+    JournalAccount account;
+    std::string error;
+    ASSERT_EQ(JournalAccount::Load(good.c_str(), &account, &error), B_OK) << error;
+    EXPECT_EQ(account.user, "kim");
+    ASSERT_EQ(account.moods.size(), 1u);
+    EXPECT_EQ(account.moods[0].id, 7);
+    ASSERT_EQ(account.entries.size(), 1u);
+    EXPECT_EQ(account.entries[0].journal, "club");
+    EXPECT_EQ(account.entries[0].eventTime, "2024-01-02 03:04:05");
+    EXPECT_EQ(account.entries[0].event, "a\nb");
+
+    const std::string bad = WriteFile("bad.account", "user kim\nmood x calm\n");
+    EXPECT_EQ(JournalAccount::Load(bad.c_str(), &account, &error), B_BAD_DATA);
+    EXPECT_NE(error.find("bad.account:2:"), std::string::npos) << error;
+    EXPECT_NE(JournalAccount::Load("/nonexistent/account", &account, &error), B_OK);
+}
+
+TEST(JournalServerProgram, ServesTheAccountFileUntilTerminated) {
+    const std::string path = WriteFile("program.account", "user kim\npassword pw\nname Kim\n");
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        execl(QB_TEST_SERVER_PROGRAM, QB_TEST_SERVER_PROGRAM, "--port", "0", "--account",
+              path.c_str(), nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    FILE* stream = fdopen(output[0], "r");
+    char line[256] = "";
+    ASSERT_NE(fgets(line, sizeof(line), stream), nullptr);
+    unsigned port = 0;
+    ASSERT_EQ(sscanf(line, "dayleaf-test-server: listening on 127.0.0.1:%u", &port), 1) << line;
+
+    RecordingHost host;
+    host.user = "kim";
+    host.password = "pw";
+    host.serverHost = "127.0.0.1:" + std::to_string(port);
+    CommandBlockManager block;
+    block.SetValue("mode", "login", false);
+    std::unique_ptr<char[]> reply(JournalExchange(&host).SendCommand(&block));
+    ResponseBlockManager pairs(reply.get());
+    EXPECT_STREQ(pairs.GetValue("name", false), "Kim");
+
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    fclose(stream);
+}
+
+TEST(JournalServerProgram, HelpDescribesTheOptions) {
+    FILE* help = popen(QB_TEST_SERVER_PROGRAM " --help", "r");
+    ASSERT_NE(help, nullptr);
+    std::string text;
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), help) != nullptr) text += buffer;
+    EXPECT_EQ(pclose(help), 0);
+    for (const char* option : {"usage:", "--port", "--account", "--user", "--password"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+}  // namespace
