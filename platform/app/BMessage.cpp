@@ -1,5 +1,6 @@
 #include "BMessage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cinttypes>
