@@ -1,0 +1,304 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JournalExchange.h"
+#include "JournalProtocol.h"
+#include "JournalTestServer.h"
+#include "RecordingHost.h"
+#include "ResponseBlockManager.h"
+
+namespace {
+
+using Behaviour = JournalTestServer::Behaviour;
+using namespace std::chrono_literals;
+
+// A loopback port where nothing listens: bound, then closed.
+uint16 FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class JournalExchangeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(fServer.Start(), B_OK);
+        fHost.serverHost = ServerAddress();
+    }
+    void TearDown() override { fServer.Stop(); }
+
+    std::string ServerAddress() const { return "127.0.0.1:" + std::to_string(fServer.Port()); }
+
+    // One exchange of a "getfriends" request. A reply that is read to the time-out is bounded
+    // by that; the limit here only turns a hang into a failure, after which stopping the server
+    // ends the exchange.
+    std::string Exchange(bool* answered = nullptr) {
+        auto future = std::async(std::launch::async, [this] {
+            CommandBlockManager block;
+            block.SetValue("mode", "getfriends", false);
+            block.SetValue("ver", "1", false);
+            std::unique_ptr<char[]> reply(JournalExchange(&fHost).SendCommand(&block));
+            return reply;
+        });
+        if (future.wait_for(120s) != std::future_status::ready) {
+            ADD_FAILURE() << "the exchange did not end";
+            fServer.Stop();
+        }
+        std::unique_ptr<char[]> reply = future.get();
+        if (answered != nullptr) *answered = reply != nullptr;
+        return reply != nullptr ? std::string(reply.get()) : std::string();
+    }
+
+    static void ExpectOneAlert(const RecordingHost& host, const char* text) {
+        std::vector<RecordingHost::Alert> alerts = host.Alerts();
+        ASSERT_EQ(alerts.size(), 1u) << text;
+        EXPECT_EQ(alerts[0].windowName, "neterror_alert");
+        EXPECT_EQ(alerts[0].text, text);
+        EXPECT_EQ(alerts[0].button, "OK");
+    }
+
+    static void ExpectFriends(const std::string& reply) {
+        ResponseBlockManager pairs(reply.c_str());
+        EXPECT_STREQ(pairs.GetValue("success", false), "OK") << reply;
+        EXPECT_STREQ(pairs.GetValue("friend_count", false), "2") << reply;
+        EXPECT_STREQ(pairs.GetValue("friend_2_user", false), "bob") << reply;
+    }
+
+    JournalTestServer fServer;
+    RecordingHost fHost;
+};
+
+TEST_F(JournalExchangeTest, DirectRequestIsSentByteForByte) {
+    JournalAccount account = JournalAccount::Demo();
+    account.user = "kim lee";
+    account.password = "p&ss=w%rd+";
+    JournalTestServer server(account);
+    ASSERT_EQ(server.Start(), B_OK);
+    fHost.serverHost = "127.0.0.1:" + std::to_string(server.Port());
+    fHost.user = account.user;
+    fHost.password = account.password;
+
+    CommandBlockManager block;
+    block.SetValue("mode", "getfriends", false);
+    block.SetValue("user", "caller set this", false);
+    block.SetValue("ver", "1", false);
+    std::unique_ptr<char[]> reply(JournalExchange(&fHost).SendCommand(&block));
+    ASSERT_NE(reply, nullptr);
+    ResponseBlockManager pairs(reply.get());
+    EXPECT_STREQ(pairs.GetValue("success", false), "OK");
+
+    const std::string body =
+        "mode=getfriends&ver=1&user=kim%20lee&password=p%26ss%3Dw%25rd%2B"
+        "&clientversion=BeOS%2DQuillbeam%2F1%2E61";
+    const std::string expected = "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + fHost.serverHost +
+                                 "\r\nContent-length: " + std::to_string(body.size()) +
+                                 "\r\nContent-type: application/x-www-form-urlencoded\r\n\r\n" +
+                                 body + std::string(1, '\0');
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
+    EXPECT_EQ(server.Requests()[0], expected);
+}
+
+TEST_F(JournalExchangeTest, ProxiedRequestNamesTheFullLocationAndGoesToTheProxyPort) {
+    // The test server stands in for the proxy; the port text keeps only its low 16 bits.
+    fHost.useProxy = true;
+    fHost.serverHost = kDefaultServerHost;
+    fHost.fields = {"127.0.0.1", std::to_string(fServer.Port() + 65536), "10"};
+    ExpectFriends(Exchange());
+
+    CommandBlockManager block;
+    block.SetValue("mode", "getfriends", false);
+    block.SetValue("ver", "1", false);
+    std::unique_ptr<char[]> request(JournalExchange(&fHost).FormatCommand(&block));
+    ASSERT_TRUE(fServer.WaitForRequests(1, 60s));
+    EXPECT_EQ(fServer.Requests()[0], std::string(request.get()) + std::string(1, '\0'));
+    EXPECT_EQ(std::string(request.get())
+                  .rfind("POST http://www.dayleaf.com/cgi-bin/log.cgi "
+                         "HTTP/1.1\r\nHost: www.dayleaf.com\r\n",
+                         0),
+              0u)
+        << request.get();
+}
+
+TEST_F(JournalExchangeTest, EachFailureShowsItsAlertAndGivesNone) {
+    struct Case {
+        const char* name;
+        std::string serverHost;
+        bool reachesServer;
+        Behaviour behaviour;
+        const char* wait;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"nothing listening", "127.0.0.1:" + std::to_string(FreePort()), false, Behaviour::kNormal,
+         "5", kCantConnect},
+        {"name does not resolve", "journal.nohost.invalid", false, Behaviour::kNormal, "5",
+         kCantConnect},
+        {"silence", ServerAddress(), true, Behaviour::kSilence, "1", kNoAnswer},
+        {"silence with a time-out of 0", ServerAddress(), true, Behaviour::kSilence, "", kNoAnswer},
+        {"one byte then silence", ServerAddress(), true, Behaviour::kOneByteThenSilence, "1",
+         kNoAnswer},
+        {"closed without a byte", ServerAddress(), true, Behaviour::kCloseWithoutAnswer, "10",
+         kNoAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        host.serverHost = c.serverHost;
+        host.fields.wait = c.wait;
+        if (c.reachesServer) fServer.QueueBehaviour(c.behaviour);
+        CommandBlockManager block;
+        block.SetValue("mode", "getfriends", false);
+        auto future = std::async(std::launch::async,
+                                 [&] { return JournalExchange(&host).SendCommand(&block); });
+        ASSERT_EQ(future.wait_for(120s), std::future_status::ready);
+        EXPECT_EQ(std::unique_ptr<char[]>(future.get()), nullptr);
+        ExpectOneAlert(host, c.alert);
+    }
+}
+
+TEST_F(JournalExchangeTest, TransportThatCannotBeCreatedShowsItsAlert) {
+    fHost.failStream = true;
+    bool answered = true;
+    Exchange(&answered);
+    EXPECT_FALSE(answered);
+    ExpectOneAlert(fHost, kCantOpenConnection);
+}
+
+TEST_F(JournalExchangeTest, RepliesEndAtTheCloseOrByTheirFraming) {
+    // With an hour to wait, only the close or the framing can end these exchanges.
+    fHost.fields.wait = "3600";
+    for (Behaviour behaviour : {Behaviour::kNormal, Behaviour::kCloseWithoutLength,
+                                Behaviour::kKeepAlive, Behaviour::kChunked, Behaviour::kSlow}) {
+        SCOPED_TRACE(int(behaviour));
+        fServer.QueueBehaviour(behaviour);
+        ExpectFriends(Exchange());
+    }
+    EXPECT_TRUE(fHost.Alerts().empty());
+}
+
+TEST_F(JournalExchangeTest, ChunkedReplyIsReturnedWholeAndPairedWithoutChunkSizes) {
+    fServer.SetDefaultBehaviour(Behaviour::kChunked);
+    fHost.fields.wait = "3600";
+    const std::string reply = Exchange();
+    EXPECT_NE(reply.find("Transfer-Encoding: chunked\r\n\r\n5\r\nsucce\r\n"), std::string::npos);
+    EXPECT_EQ(reply.substr(reply.size() - 5), "0\r\n\r\n");
+    ExpectFriends(reply);
+    ResponseBlockManager pairs(reply.c_str());
+    EXPECT_EQ(pairs.GetValue("5", false), nullptr);
+}
+
+TEST_F(JournalExchangeTest, UnframedReplyOnAnOpenConnectionEndsAtTheTimeOutIntact) {
+    fServer.SetDefaultBehaviour(Behaviour::kKeepAliveWithoutLength);
+    fHost.fields.wait = "1.9";
+    ExpectFriends(Exchange());
+    EXPECT_TRUE(fHost.Alerts().empty());
+}
+
+TEST_F(JournalExchangeTest, AnsweredRepliesAreReturnedWhateverTheyHold) {
+    fServer.QueueBehaviour(Behaviour::kNoSuccess);
+    ResponseBlockManager noSuccess(Exchange().c_str());
+    EXPECT_EQ(noSuccess.GetValue("success", false), nullptr);
+    EXPECT_STREQ(noSuccess.GetValue("friend_count", false), "2");
+
+    fServer.QueueBehaviour(Behaviour::kGarbage);
+    const std::string garbage = Exchange();
+    EXPECT_EQ(garbage, std::string("\x01\xfe garbage, no reply here\n\n\xff"));
+    EXPECT_TRUE(fHost.Alerts().empty());
+}
+
+TEST_F(JournalExchangeTest, EndlessReplyIsCutOffAtTheLimit) {
+    fServer.SetDefaultBehaviour(Behaviour::kFlood);
+    const std::string reply = Exchange();
+    EXPECT_GE(reply.size(), JournalExchange::kMaxReplySize);
+    EXPECT_LT(reply.size(), JournalExchange::kMaxReplySize + JournalExchange::kReceiveSize);
+}
+
+TEST_F(JournalExchangeTest, ExchangesRunAtTheSameTimeOnTheirOwnConnections) {
+    fServer.SetDefaultBehaviour(Behaviour::kKeepAlive);
+    fHost.fields.wait = "3600";
+    std::vector<std::future<std::string>> exchanges;
+    for (int i = 0; i < 8; i++)
+        exchanges.push_back(std::async(std::launch::async, [this] { return Exchange(); }));
+    for (auto& exchange : exchanges) ExpectFriends(exchange.get());
+    ASSERT_TRUE(fServer.WaitForRequests(8, 60s));
+    EXPECT_EQ(fServer.ConnectionsAccepted(), 8u);
+}
+
+TEST(ExchangeSettings, WaitTextGivesWholeSecondsInMicroseconds) {
+    const struct {
+        const char* text;
+        bigtime_t timeout;
+    } cases[] = {
+        {"2.9", 2'000'000},
+        {"10", 10'000'000},
+        {"", 0},
+        {"abc", 0},
+        {"  7s", 7'000'000},
+        {"+3", 3'000'000},
+        {"-3.5", -3'000'000},
+        {"1e1", 10'000'000},
+        {".5", 0},
+        {"inf", 0},
+        {"nan", 0},
+        {"0x10", 0},
+        {"1e-400", 0},
+        {"1e400", (INT64_MAX / 1'000'000 - 1) * 1'000'000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JournalExchange::ParseTimeout(c.text), c.timeout) << c.text;
+    EXPECT_EQ(JournalExchange::ParseTimeout(nullptr), 0);
+}
+
+TEST(ExchangeSettings, PortTextKeepsTheLow16Bits) {
+    const struct {
+        const char* text;
+        uint16 port;
+    } cases[] = {
+        {"8080", 8080}, {"70000", 4464}, {"", 0},      {"abc", 0},
+        {" 80x", 80},   {"-1", 65535},   {"65536", 0}, {"99999999999999999999", 65535},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JournalExchange::ParsePort(c.text), c.port) << c.text;
+}
+
+TEST(ExchangeSettings, ServerHostMayCarryAPort) {
+    const struct {
+        const char* text;
+        const char* host;
+        uint16 port;
+    } cases[] = {
+        {"www.dayleaf.com", "www.dayleaf.com", 80},
+        {"127.0.0.1:8080", "127.0.0.1", 8080},
+        {"[::1]:9000", "::1", 9000},
+        {"[::1]", "::1", 80},
+        {"::1", "::1", 80},
+        {"host:0", "host:0", 80},
+        {"host:99999", "host:99999", 80},
+        {"host:8x", "host:8x", 80},
+    };
+    for (const auto& c : cases) {
+        std::string host;
+        uint16 port = 0;
+        JournalExchange::SplitHostPort(c.text, &host, &port);
+        EXPECT_EQ(host, c.host) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
+    }
+}
+
+}  // namespace

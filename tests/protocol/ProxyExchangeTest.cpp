@@ -1,0 +1,136 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "JournalExchange.h"
+#include "JournalTestServer.h"
+#include "RecordingHost.h"
+#include "ResponseBlockManager.h"
+#include "TestDirectories.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kProxyProgram[] = "/usr/bin/tinyproxy";
+
+// A free loopback port: bound, then closed, for a program that needs a fixed one.
+uint16 FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(uint16 port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return connected;
+}
+
+// A real HTTP proxy on loopback, in the foreground as a child process, allowed to serve only
+// this machine. Its one possible upstream is whatever the request line names: the test server.
+class ProxyExchangeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (access(kProxyProgram, X_OK) != 0) GTEST_SKIP() << kProxyProgram << " is missing";
+        ASSERT_EQ(fServer.Start(), B_OK);
+        const std::string directory = TestDirectories::Current().Root() + "/tinyproxy-" +
+                                      testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(directory);
+        fProxyPort = FreePort();
+        const std::string config = directory + "/tinyproxy.conf";
+        std::ofstream(config) << "Port " << fProxyPort << "\nListen 127.0.0.1\n"
+                              << "Allow 127.0.0.1\nTimeout 30\nMaxClients 8\n"
+                              << "LogFile \"" << directory << "/tinyproxy.log\"\n"
+                              << "LogLevel Info\nDisableViaHeader Yes\n";
+        fProxy = fork();
+        ASSERT_GE(fProxy, 0);
+        if (fProxy == 0) {
+            execl(kProxyProgram, kProxyProgram, "-d", "-c", config.c_str(), nullptr);
+            _exit(127);
+        }
+        // Wait until it accepts, or until it ended, checking every 20 ms for up to a minute.
+        for (int i = 0; i < 3000 && !Accepts(fProxyPort); i++) {
+            int status;
+            ASSERT_EQ(waitpid(fProxy, &status, WNOHANG), 0) << "tinyproxy ended at start";
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(Accepts(fProxyPort));
+
+        fHost.useProxy = true;
+        fHost.serverHost = "127.0.0.1:" + std::to_string(fServer.Port());
+        fHost.fields = {"127.0.0.1", std::to_string(fProxyPort), "30"};
+    }
+
+    void TearDown() override {
+        if (fProxy > 0) {
+            kill(fProxy, SIGTERM);
+            waitpid(fProxy, nullptr, 0);
+        }
+        fServer.Stop();
+    }
+
+    std::unique_ptr<ResponseBlockManager> Ask(const char* mode) {
+        CommandBlockManager block;
+        block.SetValue("mode", mode, false);
+        block.SetValue("ver", "1", false);
+        std::unique_ptr<char[]> reply(JournalExchange(&fHost).SendCommand(&block));
+        EXPECT_NE(reply, nullptr);
+        return std::make_unique<ResponseBlockManager>(reply.get());
+    }
+
+    JournalTestServer fServer;
+    RecordingHost fHost;
+    uint16 fProxyPort = 0;
+    pid_t fProxy = -1;
+};
+
+TEST_F(ProxyExchangeTest, RequestReachesTheServerThroughTheProxyAndTheReplyComesBack) {
+    auto reply = Ask("getfriends");
+    EXPECT_STREQ(reply->GetValue("success", false), "OK");
+    EXPECT_STREQ(reply->GetValue("friend_1_user", false), "alice");
+
+    ASSERT_TRUE(fServer.WaitForRequests(1, 60s));
+    const std::string forwarded = fServer.Requests()[0];
+    // The proxy turns the full location back into a path and forwards the body unchanged.
+    EXPECT_EQ(forwarded.rfind("POST /cgi-bin/log.cgi HTTP/1.", 0), 0u) << forwarded;
+    EXPECT_NE(forwarded.find("\r\n\r\nmode=getfriends&ver=1&user=demo&password=demo"
+                             "&clientversion=BeOS%2DQuillbeam%2F1%2E61"),
+              std::string::npos)
+        << forwarded;
+}
+
+TEST_F(ProxyExchangeTest, KeptAliveAndChunkedRepliesEndByTheirFraming) {
+    fHost.fields.wait = "3600";
+    for (auto behaviour :
+         {JournalTestServer::Behaviour::kKeepAlive, JournalTestServer::Behaviour::kChunked}) {
+        fServer.QueueBehaviour(behaviour);
+        auto reply = Ask("friendof");
+        EXPECT_STREQ(reply->GetValue("friendof_count", false), "2") << int(behaviour);
+    }
+    EXPECT_TRUE(fHost.Alerts().empty());
+}
+
+}  // namespace
