@@ -61,31 +61,27 @@ struct BLooper::Internals {
     std::function<void()> loopEnded;
 };
 
-namespace {
-
 // Every looper by token and by address, so that messengers and lock attempts reach a looper
 // only while it exists.
-struct LooperRegistry {
+struct BLooper::Registry {
     std::mutex mutex;
-    std::map<int32, std::pair<BLooper*, std::shared_ptr<BLooper::Core>>> byToken;
+    std::map<int32, std::pair<BLooper*, std::shared_ptr<Core>>> byToken;
     std::map<const BLooper*, int32> byLooper;
     std::map<thread_id, BLooper*> byThread;
     int32 nextToken = 1;
 };
 
-LooperRegistry& Loopers() {
+BLooper::Registry& BLooper::_Registry() {
     // Never destroyed: detached threads may still ask at exit.
-    static LooperRegistry* registry = new LooperRegistry;
+    static Registry* registry = new Registry;
     return *registry;
 }
-
-}  // namespace
 
 BLooper::BLooper(const char* name, int32 priority) : BHandler(name), fInternals(new Internals) {
     fInternals->core = std::make_shared<Core>();
     fInternals->priority = priority;
     fLooper = this;
-    LooperRegistry& registry = Loopers();
+    Registry& registry = _Registry();
     std::lock_guard lock(registry.mutex);
     fInternals->core->token = registry.nextToken++;
     registry.byToken[fInternals->core->token] = {this, fInternals->core};
@@ -100,7 +96,7 @@ BLooper::~BLooper() {
             debugger("a running looper was deleted without Quit");
     }
     {
-        LooperRegistry& registry = Loopers();
+        Registry& registry = _Registry();
         std::lock_guard lock(registry.mutex);
         registry.byToken.erase(core.token);
         registry.byLooper.erase(this);
@@ -140,7 +136,7 @@ thread_id BLooper::Run() {
     core.thread = thread;
     lock.unlock();
     {
-        LooperRegistry& registry = Loopers();
+        Registry& registry = _Registry();
         std::lock_guard registryLock(registry.mutex);
         registry.byThread[thread] = this;
     }
@@ -275,7 +271,7 @@ int32 BLooper::CountLocks() const {
 thread_id BLooper::Thread() const { return _ThreadOf(*fInternals->core); }
 
 BLooper* BLooper::LooperForThread(thread_id thread) {
-    LooperRegistry& registry = Loopers();
+    Registry& registry = _Registry();
     std::lock_guard lock(registry.mutex);
     auto found = registry.byThread.find(thread);
     return found != registry.byThread.end() ? found->second : nullptr;
@@ -344,7 +340,7 @@ void BLooper::_Loop() {
 }
 
 std::shared_ptr<BLooper::Core> BLooper::_CoreOf(const BLooper* looper) {
-    LooperRegistry& registry = Loopers();
+    Registry& registry = _Registry();
     std::lock_guard lock(registry.mutex);
     auto token = registry.byLooper.find(looper);
     if (token == registry.byLooper.end()) return nullptr;
@@ -352,7 +348,7 @@ std::shared_ptr<BLooper::Core> BLooper::_CoreOf(const BLooper* looper) {
 }
 
 std::shared_ptr<BLooper::Core> BLooper::_CoreOf(int32 token, BLooper** looper) {
-    LooperRegistry& registry = Loopers();
+    Registry& registry = _Registry();
     std::lock_guard lock(registry.mutex);
     auto found = registry.byToken.find(token);
     if (looper != nullptr)

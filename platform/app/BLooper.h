@@ -82,7 +82,10 @@ private:
 
     struct Core;
     struct Internals;
+    struct Registry;
     Internals* fInternals;
+
+    static Registry& _Registry();
 
     static int32 _LoopThread(void* looper);
     void _Loop();
