@@ -50,7 +50,6 @@ private:
     ChunkState fChunkState = ChunkState::kSize;
     uint64_t fChunkLeft = 0;
     bool fSizeHasDigits = false;
-    bool fLastChunk = false;
     size_t fLineLength = 0;
     std::string fDecoded;
 };
