@@ -1,5 +1,8 @@
 #include "BApplication.h"
 
+#include "AppDefs.h"
+#include "LaunchRoster.h"
+
 #include <string.h>
 #include <unistd.h>
 
@@ -16,7 +19,9 @@ struct BApplication::AppInternals {
     std::string signature;
     status_t initStatus = B_OK;
     std::atomic<bool> launching = true;
+    uint32 launchFlags = B_SINGLE_LAUNCH;
     std::unique_ptr<MainThreadLoop> mainLoop;
+    std::unique_ptr<LaunchRoster> roster;
 };
 
 namespace {
@@ -48,6 +53,9 @@ std::string ThreadName(const char* signature) {
 }  // namespace
 
 BApplication::BApplication(const char* signature, status_t* error)
+    : BApplication(signature, B_SINGLE_LAUNCH, error) {}
+
+BApplication::BApplication(const char* signature, uint32 launchFlags, status_t* error)
     : BLooper(ThreadName(signature).c_str()), fAppInternals(new AppInternals) {
     status_t status = B_OK;
     if (signature == nullptr ||
@@ -58,7 +66,18 @@ BApplication::BApplication(const char* signature, status_t* error)
     } else if (be_app != nullptr) {
         status = B_ALREADY_RUNNING;
     }
+    if (status == B_OK && (launchFlags & B_MULTIPLE_LAUNCH) == 0) {
+        // The relaunch request arrives on the roster's thread and is only posted from there.
+        auto roster = std::make_unique<LaunchRoster>(signature);
+        BMessenger self(this);
+        if (roster->Register([self] { self.SendMessage(B_SILENT_RELAUNCH); }) ==
+            B_ALREADY_RUNNING)
+            status = B_ALREADY_RUNNING;
+        else
+            fAppInternals->roster = std::move(roster);
+    }
     fAppInternals->initStatus = status;
+    fAppInternals->launchFlags = launchFlags;
     if (signature != nullptr) fAppInternals->signature = signature;
 
     // An application that failed to initialise never takes messages.
@@ -72,6 +91,8 @@ BApplication::BApplication(const char* signature, status_t* error)
 }
 
 BApplication::~BApplication() {
+    // First, so that no relaunch request is posted while the object goes.
+    fAppInternals->roster.reset();
     if (be_app == this) be_app = nullptr;
     delete fAppInternals;
 }
@@ -121,7 +142,7 @@ status_t BApplication::GetAppInfo(app_info* info) const {
     *info = app_info{};
     info->thread = Thread();
     info->team = getpid();
-    info->flags = B_SINGLE_LAUNCH;
+    info->flags = fAppInternals->launchFlags;
     strncpy(info->signature, fAppInternals->signature.c_str(), sizeof(info->signature) - 1);
     return B_OK;
 }

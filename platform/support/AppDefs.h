@@ -9,6 +9,8 @@ constexpr uint32 B_READY_TO_RUN = FourCC("_RTR");
 constexpr uint32 B_NO_REPLY = FourCC("_NRP");
 constexpr uint32 B_REPLY = FourCC("_RPL");
 constexpr uint32 B_MESSAGE_NOT_UNDERSTOOD = FourCC("_MNU");
+// Posted to a single-launch application when the program is started again while it runs.
+constexpr uint32 B_SILENT_RELAUNCH = FourCC("AREL");
 constexpr uint32 B_GET_PROPERTY = FourCC("PGET");
 constexpr uint32 B_SET_PROPERTY = FourCC("PSET");
 

@@ -1,0 +1,165 @@
+#include "LaunchRoster.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "OS.h"
+
+namespace {
+
+// The signature as a file name: "application/x-ZVK.Quillbeam-Client" gives
+// "application_x-ZVK.Quillbeam-Client".
+std::string FileStem(const char* signature) {
+    std::string stem = signature != nullptr ? signature : "";
+    for (char& c : stem)
+        if (c == '/' || c == '\0') c = '_';
+    return stem;
+}
+
+std::string RuntimeDirectory() {
+    const char* dir = getenv("XDG_RUNTIME_DIR");
+    if (dir == nullptr || dir[0] != '/') return {};
+    struct stat info;
+    if (stat(dir, &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    return dir;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un* address) {
+    memset(address, 0, sizeof(*address));
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address->sun_path)) return false;
+    memcpy(address->sun_path, path.c_str(), path.size());
+    return true;
+}
+
+constexpr int kRequestWaitMs = 1000;
+constexpr int kConnectAttempts = 100;
+constexpr bigtime_t kConnectRetryDelay = 20000;
+
+}  // namespace
+
+LaunchRoster::LaunchRoster(const char* signature)
+    : fLockPath(LockPath(signature)), fSocketPath(SocketPath(signature)) {}
+
+LaunchRoster::~LaunchRoster() {
+    if (fListener.joinable()) {
+        uint64_t one = 1;
+        ssize_t written = write(fStopFd, &one, sizeof(one));
+        (void)written;
+        fListener.join();
+    }
+    if (fListenFd >= 0) {
+        close(fListenFd);
+        unlink(fSocketPath.c_str());
+    }
+    if (fStopFd >= 0) close(fStopFd);
+    // Closing the descriptor releases the lock; the lock file itself stays, so that two
+    // starters never lock two different files of the same name.
+    if (fLockFd >= 0) close(fLockFd);
+}
+
+std::string LaunchRoster::LockPath(const char* signature) {
+    std::string dir = RuntimeDirectory();
+    return dir.empty() ? dir : dir + "/" + FileStem(signature) + ".lock";
+}
+
+std::string LaunchRoster::SocketPath(const char* signature) {
+    std::string dir = RuntimeDirectory();
+    return dir.empty() ? dir : dir + "/" + FileStem(signature) + ".sock";
+}
+
+status_t LaunchRoster::Register(std::function<void()> onActivate) {
+    if (fLockFd >= 0) return B_NOT_ALLOWED;
+    if (fLockPath.empty()) return B_UNSUPPORTED;
+    sockaddr_un address;
+    if (!FillAddress(fSocketPath, &address)) return B_NAME_TOO_LONG;
+
+    int lockFd = open(fLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0) return status_from_errno(errno);
+    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        close(lockFd);
+        if (error != EWOULDBLOCK) return status_from_errno(error);
+        SendActivate(fSocketPath);
+        return B_ALREADY_RUNNING;
+    }
+    fLockFd = lockFd;
+
+    // Whoever held the lock before us is gone; its socket, if left, is stale.
+    unlink(fSocketPath.c_str());
+    int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd < 0) return status_from_errno(errno);
+    if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listenFd, 4) != 0) {
+        int error = errno;
+        close(listenFd);
+        return status_from_errno(error);
+    }
+    fListenFd = listenFd;
+    fStopFd = eventfd(0, EFD_CLOEXEC);
+    if (fStopFd < 0) return status_from_errno(errno);
+    fOnActivate = std::move(onActivate);
+    fListener = std::thread([this] { _Listen(); });
+    return B_OK;
+}
+
+status_t LaunchRoster::SendActivate(const std::string& socketPath) {
+    sockaddr_un address;
+    if (!FillAddress(socketPath, &address)) return B_NAME_TOO_LONG;
+    status_t status = B_ERROR;
+    for (int attempt = 0; attempt < kConnectAttempts; attempt++) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return status_from_errno(errno);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            size_t length = strlen(kActivateRequest);
+            ssize_t sent = send(fd, kActivateRequest, length, MSG_NOSIGNAL);
+            close(fd);
+            return sent == ssize_t(length) ? B_OK : B_IO_ERROR;
+        }
+        int error = errno;
+        close(fd);
+        status = status_from_errno(error);
+        // The instance may hold the lock but not listen yet: it is starting.
+        if (error != ENOENT && error != ECONNREFUSED) break;
+        snooze(kConnectRetryDelay);
+    }
+    return status;
+}
+
+// Runs in the roster's thread until the destructor signals the stop descriptor.
+void LaunchRoster::_Listen() {
+    for (;;) {
+        pollfd fds[2] = {{fListenFd, POLLIN, 0}, {fStopFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        if ((fds[0].revents & POLLIN) == 0) continue;
+        int client = accept4(fListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        // A request is one short word; a peer that says nothing is given up after a second.
+        char request[sizeof(kActivateRequest)] = {};
+        size_t received = 0;
+        while (received < sizeof(request) - 1) {
+            pollfd in = {client, POLLIN, 0};
+            if (poll(&in, 1, kRequestWaitMs) <= 0) break;
+            ssize_t count = recv(client, request + received, sizeof(request) - 1 - received, 0);
+            if (count <= 0) break;
+            received += size_t(count);
+        }
+        close(client);
+        if (received == strlen(kActivateRequest) &&
+            memcmp(request, kActivateRequest, received) == 0 && fOnActivate)
+            fOnActivate();
+    }
+}
