@@ -1,8 +1,5 @@
 #include "BApplication.h"
 
-#include "AppDefs.h"
-#include "LaunchRoster.h"
-
 #include <string.h>
 #include <unistd.h>
 
@@ -11,6 +8,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "AppDefs.h"
+#include "LaunchRoster.h"
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -70,8 +70,7 @@ BApplication::BApplication(const char* signature, uint32 launchFlags, status_t* 
         // The relaunch request arrives on the roster's thread and is only posted from there.
         auto roster = std::make_unique<LaunchRoster>(signature);
         BMessenger self(this);
-        if (roster->Register([self] { self.SendMessage(B_SILENT_RELAUNCH); }) ==
-            B_ALREADY_RUNNING)
+        if (roster->Register([self] { self.SendMessage(B_SILENT_RELAUNCH); }) == B_ALREADY_RUNNING)
             status = B_ALREADY_RUNNING;
         else
             fAppInternals->roster = std::move(roster);

@@ -147,18 +147,21 @@ void LaunchRoster::_Listen() {
         if ((fds[0].revents & POLLIN) == 0) continue;
         int client = accept4(fListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        // A request is one short word; a peer that says nothing is given up after a second.
-        char request[sizeof(kActivateRequest)] = {};
+        // A request is one short word followed by the end of the stream; a peer that says
+        // nothing, or too much, is dropped, and one that stalls is given up after a second.
+        char request[2 * sizeof(kActivateRequest)] = {};
         size_t received = 0;
-        while (received < sizeof(request) - 1) {
+        bool ended = false;
+        while (!ended && received < sizeof(request)) {
             pollfd in = {client, POLLIN, 0};
             if (poll(&in, 1, kRequestWaitMs) <= 0) break;
-            ssize_t count = recv(client, request + received, sizeof(request) - 1 - received, 0);
-            if (count <= 0) break;
+            ssize_t count = recv(client, request + received, sizeof(request) - received, 0);
+            if (count < 0) break;
+            ended = count == 0;
             received += size_t(count);
         }
         close(client);
-        if (received == strlen(kActivateRequest) &&
+        if (ended && received == strlen(kActivateRequest) &&
             memcmp(request, kActivateRequest, received) == 0 && fOnActivate)
             fOnActivate();
     }
