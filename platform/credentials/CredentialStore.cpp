@@ -1,0 +1,173 @@
+#include "CredentialStore.h"
+
+#include <libsecret/secret.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const SecretSchema kSchema = {"org.freedesktop.Secret.Generic",
+                              SECRET_SCHEMA_NONE,
+                              {
+                                  {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                              },
+                              0,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
+
+// Cancels a GCancellable when its deadline passes. The watching thread is joined by the
+// destructor, so it never outlives the call that made it.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds timeout)
+        : fCancellable(g_cancellable_new()),
+          fEnd(std::chrono::steady_clock::now() + timeout),
+          fThread([this] { _Watch(); }) {}
+
+    ~Deadline() {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fDone = true;
+        }
+        fChanged.notify_one();
+        fThread.join();
+        g_object_unref(fCancellable);
+    }
+
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    GCancellable* Cancellable() const { return fCancellable; }
+
+    void Extend(std::chrono::milliseconds timeout) {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            if (fExpired) return;
+            fEnd = std::chrono::steady_clock::now() + timeout;
+        }
+        fChanged.notify_one();
+    }
+
+    bool Expired() const {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fExpired;
+    }
+
+private:
+    void _Watch() {
+        std::unique_lock<std::mutex> lock(fMutex);
+        while (!fDone) {
+            if (fChanged.wait_until(lock, fEnd) == std::cv_status::timeout && !fDone &&
+                std::chrono::steady_clock::now() >= fEnd) {
+                fExpired = true;
+                g_cancellable_cancel(fCancellable);
+                return;
+            }
+        }
+    }
+
+    GCancellable* fCancellable;
+    mutable std::mutex fMutex;
+    std::condition_variable fChanged;
+    std::chrono::steady_clock::time_point fEnd;
+    bool fDone = false;
+    bool fExpired = false;
+    std::thread fThread;
+};
+
+// Translates a failure of the bus or the service and frees it. Failures that mean "nobody
+// there" become B_UNSUPPORTED only where reaching the service is what failed.
+status_t status_from_gerror(GError* error, const Deadline& deadline, bool reaching) {
+    if (error == nullptr) return B_ERROR;
+    status_t status = reaching ? B_UNSUPPORTED : B_ERROR;
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        status = deadline.Expired() ? B_TIMED_OUT : B_CANCELED;
+    else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
+             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT) ||
+             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY))
+        status = B_TIMED_OUT;
+    else if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_DISCONNECTED) ||
+             g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED))
+        status = B_UNSUPPORTED;
+    g_error_free(error);
+    return status;
+}
+
+// Asks the Secret Service for one property: proof that something is there and answers, before
+// an operation that may legitimately wait on a prompt. Bounded by kAnswerTimeout.
+status_t check_service_answers(Deadline& deadline) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.Cancellable(), &error);
+    if (bus == nullptr) return status_from_gerror(error, deadline, true);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.freedesktop.Secret.Service", "Collections"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, int(CredentialStore::kAnswerTimeout.count()),
+        deadline.Cancellable(), &error);
+    g_object_unref(bus);
+    if (reply == nullptr) return status_from_gerror(error, deadline, true);
+    g_variant_unref(reply);
+    return B_OK;
+}
+
+}  // namespace
+
+CredentialStore::CredentialStore(const char* signature) : fSignature(signature ? signature : "") {}
+
+status_t CredentialStore::Store(const char* user, const char* password) const {
+    if (user == nullptr || user[0] == '\0' || password == nullptr) return B_BAD_VALUE;
+    Deadline deadline(kAnswerTimeout);
+    status_t status = check_service_answers(deadline);
+    if (status != B_OK) return status;
+    deadline.Extend(kPromptTimeout);
+    std::string label = "Password of " + std::string(user) + " (" + fSignature + ")";
+    GError* error = nullptr;
+    gboolean stored = secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                 password, deadline.Cancellable(), &error, "user",
+                                                 user, "application", fSignature.c_str(), nullptr);
+    return stored ? B_OK : status_from_gerror(error, deadline, false);
+}
+
+status_t CredentialStore::Lookup(const char* user, std::string* password) const {
+    if (user == nullptr || user[0] == '\0' || password == nullptr) return B_BAD_VALUE;
+    Deadline deadline(kAnswerTimeout);
+    status_t status = check_service_answers(deadline);
+    if (status != B_OK) return status;
+    deadline.Extend(kPromptTimeout);
+    GError* error = nullptr;
+    gchar* found = secret_password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user",
+                                               user, "application", fSignature.c_str(), nullptr);
+    if (found == nullptr)
+        return error == nullptr ? B_ENTRY_NOT_FOUND : status_from_gerror(error, deadline, false);
+    password->assign(found);
+    // Wipes the service's copy before freeing it.
+    secret_password_free(found);
+    return B_OK;
+}
+
+status_t CredentialStore::Remove(const char* user) const {
+    if (user == nullptr || user[0] == '\0') return B_BAD_VALUE;
+    Deadline deadline(kAnswerTimeout);
+    status_t status = check_service_answers(deadline);
+    if (status != B_OK) return status;
+    deadline.Extend(kPromptTimeout);
+    GError* error = nullptr;
+    gboolean removed = secret_password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user",
+                                                  user, "application", fSignature.c_str(), nullptr);
+    if (removed) return B_OK;
+    return error == nullptr ? B_ENTRY_NOT_FOUND : status_from_gerror(error, deadline, false);
+}

@@ -1,0 +1,38 @@
+// The remembered password of a user, kept in the desktop's Secret Service (through libsecret)
+// and filed under two attributes: the user name and the application's signature. Passwords
+// never go to the settings file, standard output or a log.
+//
+// Every call blocks its caller and is bounded: a missing bus or Secret Service fails at once;
+// a service that does not answer a first, cheap question within kAnswerTimeout is given up
+// (B_TIMED_OUT). Once the service has answered, the operation itself may wait up to
+// kPromptTimeout, because the desktop may ask the user to unlock the keyring. Call it from a
+// worker or the application thread, never from the GUI thread. Calls from several threads may
+// overlap; each has its own deadline.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "SupportDefs.h"
+
+class CredentialStore {
+public:
+    static constexpr std::chrono::milliseconds kAnswerTimeout{3000};
+    static constexpr std::chrono::milliseconds kPromptTimeout{120000};
+
+    explicit CredentialStore(const char* signature);
+
+    // Files password under user, replacing an earlier one.
+    status_t Store(const char* user, const char* password) const;
+    // B_ENTRY_NOT_FOUND when nothing is filed under user.
+    status_t Lookup(const char* user, std::string* password) const;
+    // B_ENTRY_NOT_FOUND when nothing was filed under user.
+    status_t Remove(const char* user) const;
+
+    // Errors beyond the usual: B_UNSUPPORTED when no session bus or no Secret Service is
+    // reachable, B_TIMED_OUT when a deadline passed, B_CANCELED when the user dismissed a
+    // prompt, B_ERROR for any other failure of the service.
+
+private:
+    std::string fSignature;
+};
