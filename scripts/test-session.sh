@@ -15,8 +15,9 @@ if [ "${QB_IN_TEST_SESSION:-}" != 1 ]; then
   dbus-run-session -- "$0" "$@" || status=$?
   exit $status
 fi
-# Inside the bus: an empty password creates and unlocks the login keyring.
-eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
+# Inside the bus: a password creates and unlocks the login keyring, the default collection
+# (an empty one leaves no login keyring, so storing into the default collection fails).
+eval "$(printf 'test-session' | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
 export GNOME_KEYRING_CONTROL
 status=0
 "$@" || status=$?
