@@ -37,7 +37,8 @@ public:
     // The answer to B_QUIT_REQUESTED; true by default.
     virtual bool QuitRequested();
     // Runs in the looper's thread with the lock held. B_QUIT_REQUESTED for the looper itself
-    // asks QuitRequested and quits on true; anything else goes to the handler's MessageReceived.
+    // asks QuitRequested and quits on true (a waiting sender gets B_REPLY with the bool
+    // "result"); anything else goes to the handler's MessageReceived.
     virtual void DispatchMessage(BMessage* message, BHandler* handler);
     void MessageReceived(BMessage* message) override;
 
