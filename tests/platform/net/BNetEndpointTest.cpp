@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "BNetEndpoint.h"
 
@@ -138,6 +140,21 @@ TEST(BNetEndpoint, ConnectFailsWhereNothingListens) {
     // The endpoint stays usable for another try.
     Listener listener;
     EXPECT_EQ(endpoint.Connect(BNetAddress("127.0.0.1", listener.Port())), B_OK);
+}
+
+TEST(BNetEndpoint, ConnectGivesUpAfterTheTimeOutWhenTheListenerNeverAnswers) {
+    // A listener that never accepts and has no room left in its queue drops further handshakes.
+    Listener listener(0);
+    std::vector<std::unique_ptr<BNetEndpoint>> endpoints;
+    status_t status = B_OK;
+    for (int i = 0; i < 8 && status != B_TIMED_OUT; i++) {
+        auto endpoint = std::make_unique<BNetEndpoint>();
+        endpoint->SetTimeout(200'000);
+        status =
+            Bounded([&] { return endpoint->Connect(BNetAddress("127.0.0.1", listener.Port())); });
+        endpoints.push_back(std::move(endpoint));
+    }
+    EXPECT_EQ(status, B_TIMED_OUT);
 }
 
 TEST(BNetEndpoint, FailedCreationIsReportedByInitCheck) {
