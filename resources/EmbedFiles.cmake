@@ -1,5 +1,6 @@
 # Writes OUTPUT, a C++ source that holds each file of FILES as a byte array in the table
-# kAppResources (declared in AppResources.h). Each entry of FILES is "TYPE:ID:PATH".
+# kAppResources (declared in AppResources.h). FILES holds entries "TYPE:ID:PATH" joined by "|".
+string(REPLACE "|" ";" FILES "${FILES}")
 set(body "")
 set(table "")
 set(index 0)
