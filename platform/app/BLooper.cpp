@@ -130,7 +130,7 @@ thread_id BLooper::Run() {
     std::unique_lock lock(core.queueMutex);
     if (core.thread >= 0) return B_ALREADY_RUNNING;
     if (!core.accepting) return B_BAD_PORT_ID;
-    const char* name = Name() != nullptr ? Name() : "looper";
+    const char* name = Name()[0] != '\0' ? Name() : "looper";
     thread_id thread = spawn_thread(&BLooper::_LoopThread, name, fInternals->priority, this);
     if (thread < 0) return thread;
     core.thread = thread;
