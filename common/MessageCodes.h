@@ -1,0 +1,68 @@
+// Every message code of the program, grouped by the window or operation that sends it. A code is
+// four characters with the first in the most significant byte ("bx03" is 0x62783033). Messages
+// carry no fields of the program's own unless the comment names them.
+#pragma once
+
+#include "SupportDefs.h"
+
+// Controls whose message needs no action; the writer forwards it and the application ignores it.
+constexpr uint32 kMsgNothing = FourCC("bx00");
+
+// Login window
+constexpr uint32 kMsgShowSettings = FourCC("bx01");
+constexpr uint32 kMsgQuit = FourCC("bx02");  // also the writer's "Quit"
+constexpr uint32 kMsgLogOn = FourCC("bx03");
+
+// Friends tab: "username" string; "friendItem" pointer
+constexpr uint32 kMsgAddFriend = FourCC("bx04");
+constexpr uint32 kMsgRemoveFriend = FourCC("bx05");
+
+// Friends Of tab: nothing acts on it
+constexpr uint32 kMsgFriendsOfAdd = FourCC("bx06");
+
+// Settings window
+constexpr uint32 kMsgProxyAddress = FourCC("bx07");
+constexpr uint32 kMsgProxyPort = FourCC("bx08");
+constexpr uint32 kMsgImportSettings = FourCC("bx09");
+constexpr uint32 kMsgUseProxy = FourCC("bx10");
+constexpr uint32 kMsgNetworkTimeout = FourCC("bx11");
+
+// Writer window
+constexpr uint32 kMsgLogOff = FourCC("bx12");
+constexpr uint32 kMsgShowAccountManager = FourCC("bx13");
+constexpr uint32 kMsgSendEvent = FourCC("bx14");
+constexpr uint32 kMsgClearWriter = FourCC("bx15");
+constexpr uint32 kMsgShowPostOptions = FourCC("bx16");
+
+// Event Editor
+constexpr uint32 kMsgSaveEvent = FourCC("bx17");
+constexpr uint32 kMsgCancelEdit = FourCC("bx18");
+
+// Post Options window: "bx19" carries the optional "mood_id", "mood_name", "music",
+// "usejournal", "picture", "security" strings and the "autoformat" bool.
+constexpr uint32 kMsgSavePostOptions = FourCC("bx19");
+constexpr uint32 kMsgClearPostOptions = FourCC("bx20");
+constexpr uint32 kMsgGetTrackName = FourCC("bx21");
+// Its menu items: "mood_id" and "mood_name"; "usejournal"; "picture"; "security".
+constexpr uint32 kMsgMoodChosen = FourCC("mood");
+constexpr uint32 kMsgJournalChosen = FourCC("joul");
+constexpr uint32 kMsgPictureChosen = FourCC("picl");
+constexpr uint32 kMsgSecurityChosen = FourCC("secl");
+
+// Log-on, from the application thread to the Post Options window (and the History tab):
+// "mood_id" and "mood_name"; "usejournal"; "picture".
+constexpr uint32 kMsgNewMood = FourCC("newm");
+constexpr uint32 kMsgNewJournal = FourCC("newj");
+constexpr uint32 kMsgNewPicture = FourCC("newp");
+
+// History tab: "cled" then "ehev" with "itemid" and, for another journal, "usejournal";
+// "hsel" with the "source" menu item.
+constexpr uint32 kMsgClearEventEditor = FourCC("cled");
+constexpr uint32 kMsgEditEvent = FourCC("ehev");
+constexpr uint32 kMsgHistoryJournalChosen = FourCC("hsel");
+
+// Sent by nothing in the program; the application shows the writer.
+constexpr uint32 kMsgShowWriter = FourCC("shwr");
+
+// The what-code of the "saved_moods" record in the settings; never sent.
+constexpr uint32 kSavedMoodsRecord = FourCC("smod");
