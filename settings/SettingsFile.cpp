@@ -1,0 +1,311 @@
+#include "SettingsFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "BApplication.h"
+#include "CreateDirectory.h"
+#include "ReplaceEntry.h"
+#include "TypeConstants.h"
+
+namespace {
+
+constexpr char kDefaultLeaf[] = "Settings";
+constexpr int32 kMaxRepeatedValues = 999999999;
+// A settings file is small; anything far larger is not one, and is not read into memory.
+constexpr off_t kMaxDataSize = 64 * 1024 * 1024;
+
+// The leaf types that are mirrored as attributes; the same list serves writing and reading.
+bool is_leaf_type(type_code type) {
+    switch (type) {
+        case B_BOOL_TYPE:
+        case B_POINT_TYPE:
+        case B_INT8_TYPE:
+        case B_CHAR_TYPE:
+        case B_STRING_TYPE:
+        case B_DOUBLE_TYPE:
+        case B_FLOAT_TYPE:
+        case B_INT64_TYPE:
+        case B_INT32_TYPE:
+        case B_MIME_TYPE:
+        case B_OFF_T_TYPE:
+        case B_RECT_TYPE:
+        case B_RGB_COLOR_TYPE:
+        case B_INT16_TYPE:
+        case B_SIZE_T_TYPE:
+        case B_SSIZE_T_TYPE:
+        case B_TIME_TYPE:
+        case B_UINT8_TYPE:
+        case B_UINT64_TYPE:
+        case B_UINT32_TYPE:
+        case B_UINT16_TYPE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_text_type(type_code type) { return type == B_STRING_TYPE || type == B_MIME_TYPE; }
+
+// The part of a signature that names the application's settings folder, e.g.
+// "application/x-ZVK.Quillbeam-Client" gives "x-ZVK/Quillbeam-Client".
+status_t folder_from_signature(const char* signature, std::string* folder) {
+    static constexpr char kVendorPrefix[] = "application/x-vnd.";
+    static constexpr char kPrefix[] = "application/";
+    if (strncmp(signature, kVendorPrefix, sizeof(kVendorPrefix) - 1) == 0)
+        *folder = signature + sizeof(kVendorPrefix) - 1;
+    else if (strncmp(signature, kPrefix, sizeof(kPrefix) - 1) == 0)
+        *folder = signature + sizeof(kPrefix) - 1;
+    else
+        return B_BAD_VALUE;
+    size_t dot = folder->find('.');
+    if (dot != std::string::npos) {
+        for (; dot != std::string::npos; dot = folder->find('.', dot + 1)) (*folder)[dot] = '/';
+    } else {
+        size_t dash = folder->find('-');
+        if (dash != std::string::npos) (*folder)[dash] = '/';
+    }
+    return B_OK;
+}
+
+// Number of decimal digits of value (value >= 0).
+int digits_of(int32 value) {
+    char buffer[16];
+    return snprintf(buffer, sizeof(buffer), "%ld", long(value));
+}
+
+// Replaces value index of field name with the attribute's bytes, when such a value exists and
+// the bytes are a well-formed value of the type.
+status_t replace_from_attribute(BMessage* message, BFile* file, const char* attrName,
+                                const char* name, int32 index, const attr_info* info) {
+    const void* current;
+    ssize_t currentSize;
+    if (message->FindData(name, info->type, index, &current, &currentSize) != B_OK) return B_OK;
+    // Hand-edited values of the wrong size, or text without its NUL, are ignored.
+    if (!is_text_type(info->type) && info->size != currentSize) return B_OK;
+    if (is_text_type(info->type) && info->size < 1) return B_OK;
+    std::string bytes;
+    bytes.resize(size_t(info->size));
+    ssize_t got = file->ReadAttr(attrName, info->type, 0, bytes.data(), bytes.size());
+    if (got < 0) return status_t(got);
+    if (size_t(got) < bytes.size()) return B_IO_ERROR;
+    if (is_text_type(info->type) && bytes.back() != '\0') return B_OK;
+    // Unchanged values need no replacing; this keeps loading a large store cheap.
+    if (currentSize == ssize_t(bytes.size()) && memcmp(current, bytes.data(), bytes.size()) == 0)
+        return B_OK;
+    return message->ReplaceData(name, info->type, index, bytes.data(), ssize_t(bytes.size()));
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(const char* name, const char* path, directory_which which) {
+    fStatus = _BuildPath(name, path, which);
+    // Whatever failed, no half-built path is left for Load or Save to open.
+    if (fStatus != B_OK) fPath.Unset();
+}
+
+status_t SettingsFile::_BuildPath(const char* name, const char* path, directory_which which) {
+    status_t status;
+    if (int32(which) == -1)
+        status = fPath.SetTo("/");
+    else
+        status = find_directory(which, &fPath, false, nullptr);
+    if (status != B_OK) return status;
+
+    if (path != nullptr) {
+        status = fPath.Append(path);
+    } else {
+        // Without an application object there is no signature to read.
+        if (be_app == nullptr) return B_NO_INIT;
+        app_info info;
+        if ((status = be_app->GetAppInfo(&info)) != B_OK) return status;
+        info.signature[sizeof(info.signature) - 1] = '\0';
+        std::string folder;
+        if ((status = folder_from_signature(info.signature, &folder)) != B_OK) return status;
+        status = fPath.Append(folder.c_str());
+    }
+    if (status != B_OK) return status;
+    return fPath.Append(name != nullptr ? name : kDefaultLeaf);
+}
+
+SettingsFile::~SettingsFile() = default;
+
+status_t SettingsFile::InitCheck() const { return fStatus; }
+
+status_t SettingsFile::Load() {
+    BFile file(fPath.Path(), B_READ_ONLY);
+    status_t status = file.InitCheck();
+    if (status != B_OK) return status;
+    if ((status = file.Lock()) != B_OK) return status;
+
+    off_t size = 0;
+    if ((status = file.GetSize(&size)) == B_OK && size > kMaxDataSize) status = B_BAD_DATA;
+    std::string data;
+    if (status == B_OK) {
+        data.resize(size_t(size));
+        ssize_t got = file.ReadAt(0, data.data(), data.size());
+        if (got < 0)
+            status = status_t(got);
+        else
+            data.resize(size_t(got));
+    }
+    if (status == B_OK) status = Unflatten(data.data(), ssize_t(data.size()));
+    if (status == B_OK) status = file.RewindAttrs();
+    if (status != B_OK) {
+        MakeEmpty();
+        file.Unlock();
+        return status;
+    }
+
+    char attrName[B_ATTR_NAME_LENGTH];
+    while ((status = file.GetNextAttrName(attrName)) == B_OK) {
+        attr_info info;
+        if ((status = file.GetAttrInfo(attrName, &info)) != B_OK) break;
+        if (!is_leaf_type(info.type)) continue;
+        char name[B_ATTR_NAME_LENGTH];
+        memcpy(name, attrName, sizeof(name));
+        if ((status = _ExtractAttribute(this, &file, attrName, name, &info)) != B_OK) break;
+    }
+    file.Unlock();
+    return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+}
+
+status_t SettingsFile::_ExtractAttribute(BMessage* message, BFile* file, const char* attrName,
+                                         char* name, const attr_info* info) {
+    char* colon = strchr(name, ':');
+    if (colon == nullptr) return replace_from_attribute(message, file, attrName, name, 0, info);
+
+    int32 index = 0;
+    char* rest;
+    *colon = '\0';
+    if (colon[1] != ':') {
+        rest = colon + 1;
+    } else {
+        // "N::number", then the end of the name or ":" and the rest of it. Only plain digits
+        // count as a number; anything else makes the attribute one that matches no value.
+        char* digits = colon + 2;
+        if (*digits < '0' || *digits > '9') return B_OK;
+        errno = 0;
+        char* end;
+        long number = strtol(digits, &end, 10);
+        if (errno == ERANGE || number > kMaxRepeatedValues) return B_OK;
+        index = int32(number);
+        if (*end == '\0') return replace_from_attribute(message, file, attrName, name, index, info);
+        if (*end != ':') return B_OK;
+        rest = end + 1;
+    }
+
+    if (!message->HasMessage(name, index)) return B_OK;
+    BMessage nested;
+    status_t status = message->FindMessage(name, index, &nested);
+    if (status != B_OK) return status;
+    if ((status = _ExtractAttribute(&nested, file, attrName, rest, info)) != B_OK) return status;
+    return message->ReplaceMessage(name, index, &nested);
+}
+
+status_t SettingsFile::Save() const {
+    const char* path = fPath.Path();
+    if (path == nullptr) return B_NO_INIT;
+
+    // The current file stays locked until the new one has replaced it, and the new one is
+    // locked before it appears under the name: another opener finds a locked node throughout.
+    BFile current(path, B_READ_ONLY);
+    status_t status = current.InitCheck();
+    if (status == B_OK) {
+        if ((status = current.Lock()) != B_OK) return status;
+    } else if (status != B_ENTRY_NOT_FOUND) {
+        return status;
+    }
+
+    std::string temporaryPath = std::string(path) + ".tmp";
+    BFile temporary;
+    if ((status = _OpenTemporary(temporaryPath.c_str(), &temporary)) != B_OK) return status;
+    struct stat currentStat;
+    if (current.InitCheck() == B_OK && current.GetStat(&currentStat) == B_OK)
+        temporary.SetPermissions(currentStat.st_mode);
+
+    std::string data;
+    if ((status = Flatten(&data)) != B_OK) return status;
+    ssize_t written = temporary.Write(data.data(), data.size());
+    if (written < 0) return status_t(written);
+
+    // The data is the complete copy, so a failed attribute does not stop the file from being
+    // put in place; its error is returned afterwards.
+    status_t attributeStatus = _StoreAttributes(this, &temporary, "");
+    if ((status = temporary.Sync()) != B_OK) return status;
+    if ((status = replace_entry(temporaryPath.c_str(), path)) != B_OK) return status;
+    return attributeStatus;
+}
+
+status_t SettingsFile::_OpenTemporary(const char* path, BFile* file) const {
+    constexpr uint32 kMode = B_READ_WRITE | B_CREATE_FILE;
+    status_t status = file->SetTo(path, kMode);
+    if (status == B_ENTRY_NOT_FOUND) {
+        // A directory of the path is missing: first run.
+        BPath parent;
+        if ((status = fPath.GetParent(&parent)) != B_OK) return status;
+        if ((status = create_directory(parent.Path(), 0777)) != B_OK) return status;
+        status = file->SetTo(path, kMode);
+    }
+    if (status != B_OK) return status;
+    // Another save holds it, or has just renamed it into place: this one gives way.
+    if ((status = file->Lock()) != B_OK) return status;
+    struct stat opened, named;
+    BNode byName(path);
+    if ((status = byName.InitCheck()) != B_OK || (status = byName.GetStat(&named)) != B_OK ||
+        (status = file->GetStat(&opened)) != B_OK)
+        return status;
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return B_BUSY;
+
+    // Left over from an interrupted save: its data and attributes must not reach the new file.
+    if ((status = file->SetSize(0)) != B_OK) return status;
+    if ((status = file->RewindAttrs()) != B_OK) return status;
+    char name[B_ATTR_NAME_LENGTH];
+    while (file->GetNextAttrName(name) == B_OK)
+        if ((status = file->RemoveAttr(name)) != B_OK) return status;
+    return B_OK;
+}
+
+status_t SettingsFile::_StoreAttributes(const BMessage* message, BFile* file,
+                                        const char* prefix) const {
+    int32 fieldCount = message->CountNames(B_ANY_TYPE);
+    for (int32 i = 0; i < fieldCount; ++i) {
+        char* name;
+        type_code type;
+        int32 count;
+        status_t status = message->GetInfo(B_ANY_TYPE, i, &name, &type, &count);
+        if (status != B_OK) return status;
+        // Such a name could not be told apart from the prefix separators on loading.
+        if (strchr(name, ':') != nullptr) return B_OK;
+        if (count > kMaxRepeatedValues) continue;
+        if (type != B_MESSAGE_TYPE && !is_leaf_type(type)) continue;
+
+        int width = count > 1 ? digits_of(count - 1) : 0;
+        for (int32 j = 0; j < count; ++j) {
+            std::string attrName = std::string(prefix) + name;
+            if (count > 1) {
+                char number[16];
+                snprintf(number, sizeof(number), "::%0*ld", width, long(j));
+                attrName += number;
+            }
+            if (type == B_MESSAGE_TYPE) {
+                BMessage nested;
+                if ((status = message->FindMessage(name, j, &nested)) != B_OK) return status;
+                attrName += ":";
+                if ((status = _StoreAttributes(&nested, file, attrName.c_str())) != B_OK)
+                    return status;
+            } else {
+                const void* data;
+                ssize_t size;
+                if ((status = message->FindData(name, type, j, &data, &size)) != B_OK)
+                    return status;
+                ssize_t written = file->WriteAttr(attrName.c_str(), type, 0, data, size_t(size));
+                if (written < 0) return status_t(written);
+            }
+        }
+    }
+    return B_OK;
+}

@@ -1,0 +1,46 @@
+// The settings store: a BMessage that knows its own file. The file's data is the whole
+// flattened message; every leaf value of a plain type is mirrored as one typed attribute, which
+// a user may change with the attribute tools and which overrides the flattened value on load.
+//
+// The store has no lock of its own; its owner decides which thread uses it. Load and Save hold
+// the file's exclusive node lock while they run, so another opener cannot lock the file then.
+#pragma once
+
+#include "BFile.h"
+#include "BMessage.h"
+#include "BPath.h"
+#include "FindDirectory.h"
+#include "StorageDefs.h"
+
+class SettingsFile : public BMessage {
+public:
+    // Builds the file's path: below which (or "/" for the value -1), then path or, for null,
+    // the sub-path made from the running application's signature, then name ("Settings" for
+    // null). It does not touch the file.
+    SettingsFile(const char* name = nullptr, const char* path = nullptr,
+                 directory_which which = B_USER_SETTINGS_DIRECTORY);
+    ~SettingsFile() override;
+
+    status_t InitCheck() const;
+
+    // Replaces the content with the file's. A missing file leaves the content untouched and
+    // returns the open error; data that does not unflatten empties the store.
+    status_t Load();
+    // Writes a complete new file next to the old one and puts it in place in one step, so a
+    // failure or a crash part way leaves the previous file. When an attribute cannot be written
+    // (no room, no attribute support), the new file is still put in place with the attributes
+    // written so far, and that error is returned.
+    status_t Save() const;
+
+private:
+    status_t _BuildPath(const char* name, const char* path, directory_which which);
+    // Opens and locks the file that a save writes before renaming it over the settings file,
+    // emptied of whatever an interrupted save left in it.
+    status_t _OpenTemporary(const char* path, BFile* file) const;
+    status_t _StoreAttributes(const BMessage* message, BFile* file, const char* prefix) const;
+    status_t _ExtractAttribute(BMessage* message, BFile* file, const char* attrName, char* name,
+                               const attr_info* info);
+
+    status_t fStatus;
+    BPath fPath;
+};
