@@ -26,7 +26,7 @@ protected:
 
 private:
     friend class BWindow;
-    QPushButton* fButton = nullptr;  // GUI thread only
+    QPushButton* fButton = nullptr;  // set once in the constructor; the widget is the GUI's
     bool fIsDefault = false;
 
     void _ShowAsDefault(bool isDefault);

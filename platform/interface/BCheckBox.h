@@ -20,5 +20,5 @@ protected:
     void _WidgetEvent(BMessage* event) override;
 
 private:
-    QCheckBox* fBox = nullptr;  // GUI thread only
+    QCheckBox* fBox = nullptr;  // set once in the constructor; the widget is the GUI's
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BRect.h"
+#include "SupportDefs.h"
 
 class BRegion {
 public:

@@ -51,6 +51,10 @@ public:
     // "where", "buttons", "clicks", "modifiers", "when".
     virtual void MouseDown(BPoint where);
     virtual void MouseUp(BPoint where);
+    // A key pressed while the view has the focus; bytes is the key's UTF-8 text (B_ENTER,
+    // B_ESCAPE, ... for those keys). Enter goes to the default button instead, when the window
+    // has one.
+    virtual void KeyDown(const char* bytes, int32 numBytes);
     // Called when the view's frame moved or its size changed, if it has B_FRAME_EVENTS.
     virtual void FrameMoved(BPoint newPosition);
     virtual void FrameResized(float newWidth, float newHeight);
@@ -171,11 +175,12 @@ public:
     void Invalidate(BRect rect);
     void Invalidate();
 
-protected:
-    // For the platform's own controls (see docs/interface-guide.md). The widget is made on the
+    // For the platform's own classes (see docs/interface-guide.md). The widget is made on the
     // GUI thread in the constructor and lives as long as the view; touch it only on the GUI
     // thread (inside GuiThread::Call or Post).
     ViewWidget* _Widget() const;
+
+protected:
     // An event posted by this view's widget with ViewWidget::PostEvent; runs in the window's
     // thread with the window locked, only while the view is in that window.
     virtual void _WidgetEvent(BMessage* event);
@@ -192,7 +197,8 @@ private:
     void _ParentResized(float dw, float dh);
     void _UpdateIfNeeded();
     void _PushGeometry();
-    void _PushPaintState();
-    BPoint _WindowOffset() const;
+    void _PostFrameEvent(uint32 what);
+    BPoint _ToWindow(BPoint point) const;
+    BPoint _FromWindow(BPoint point) const;
     void _Record(PictureOp&& op);
 };

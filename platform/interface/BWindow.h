@@ -65,8 +65,7 @@ public:
     void ResizeBy(float dw, float dh);
     // Bounds widths and heights, as Width() and Height() measure them.
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
-    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-                       float* maxHeight) const;
+    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
 
     void SetTitle(const char* title);
     const char* Title() const;
@@ -107,11 +106,10 @@ private:
                uint32 workspace);
     void _HandleMoved(BMessage* message);
     void _HandleResized(BMessage* message);
-    void _HandleMouseDown(BMessage* message);
-    void _HandleWidgetEvent(BMessage* message);
+    void _HandleViewEvent(BMessage* message);
     void _ViewAttached(BView* view);
     void _ViewDetached(BView* view);
     bool _HasView(const BView* view) const;
     void _RequestUpdate();
-    void _PushGeometry();
+    void _PushGeometry(BRect frame);
 };

@@ -60,7 +60,12 @@ constexpr uint32 B_ALL_WORKSPACES = 0xffffffff;
 // Resizing modes. Each edge of a view follows one edge of its parent, or the parent's centre,
 // when the parent is resized; the horizontal and vertical halves combine with |.
 namespace interface_detail {
-enum follow_anchor : uint32 { kAnchorNone = 0, kAnchorStart = 1, kAnchorEnd = 2, kAnchorCenter = 3 };
+enum follow_anchor : uint32 {
+    kAnchorNone = 0,
+    kAnchorStart = 1,
+    kAnchorEnd = 2,
+    kAnchorCenter = 3
+};
 constexpr uint32 FollowRule(uint32 left, uint32 top, uint32 right, uint32 bottom) {
     return (left << 12) | (top << 8) | (right << 4) | bottom;
 }
@@ -137,6 +142,10 @@ constexpr char B_ENTER = '\n';
 constexpr char B_ESCAPE = 0x1b;
 constexpr char B_TAB = '\t';
 constexpr char B_BACKSPACE = 0x08;
+constexpr char B_LEFT_ARROW = 0x1c;
+constexpr char B_RIGHT_ARROW = 0x1d;
+constexpr char B_UP_ARROW = 0x1e;
+constexpr char B_DOWN_ARROW = 0x1f;
 
 // Control values.
 constexpr int32 B_CONTROL_OFF = 0;

@@ -16,12 +16,13 @@
 struct PictureOp {
     enum Kind { kFillRect, kStrokeRect, kStrokeLine, kDrawString, kDrawBitmap };
     Kind kind = kFillRect;
-    BRect rect;          // the shape; the destination of a bitmap
-    BRect source;        // the bitmap's source rectangle
-    BPoint start, end;   // a line; the baseline start of a string
+    BRect rect;         // the shape; the destination of a bitmap
+    BRect source;       // the bitmap's source rectangle
+    BPoint start, end;  // a line; the baseline start of a string
     rgb_color high, low;
     pattern fill = B_SOLID_HIGH;
     drawing_mode mode = B_OP_COPY;
+    float penSize = 1;
     std::string text;
     BFont font;
     std::shared_ptr<const BitmapPixels> bitmap;
@@ -29,7 +30,7 @@ struct PictureOp {
 
 struct ViewPaint {
     rgb_color viewColor = {255, 255, 255, 255};
-    BPoint origin;  // the bounds' left-top corner
+    BPoint origin;                // the bounds' left-top corner
     float width = 0, height = 0;  // the bounds' Width() and Height()
     std::shared_ptr<const BitmapPixels> viewBitmap;
     BRect viewBitmapSource, viewBitmapDestination;

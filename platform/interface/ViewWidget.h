@@ -20,6 +20,8 @@ public:
     // The native widget that draws a control; this widget takes it and keeps it at its size.
     void SetContent(QWidget* content);
     QWidget* Content() const { return fContent; }
+    // The view this widget shows, as a key: compare it, never dereference it here.
+    const BView* View() const { return fView; }
 
     // Posts event (what-code of the control's choosing) to the window, with "_view" set to the
     // view, as a widget event: the window hands it to the view's _WidgetEvent. Dropped when the
@@ -33,7 +35,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     BView* const fView;  // a key for messages; never dereferenced here

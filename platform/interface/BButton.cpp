@@ -1,0 +1,71 @@
+#include "BButton.h"
+
+#include <QPushButton>
+
+#include "BWindow.h"
+#include "GuiThread.h"
+#include "QtConvert.h"
+#include "ViewWidget.h"
+
+namespace {
+constexpr uint32 kClicked = FourCC("_qBC");
+}  // namespace
+
+BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
+                 uint32 resizingMode, uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags) {
+    fButton = GuiThread::Call([widget = _Widget(), text = StringToQt(label)] {
+        auto* button = new QPushButton(text);
+        button->setAutoDefault(false);
+        widget->SetContent(button);
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [widget] { widget->PostEvent(BMessage(kClicked)); });
+        return button;
+    });
+}
+
+BButton::~BButton() = default;
+
+void BButton::AttachedToWindow() {
+    BControl::AttachedToWindow();
+    if (fIsDefault) Window()->SetDefaultButton(this);
+}
+
+void BButton::DetachedFromWindow() {
+    if (Window()->DefaultButton() == this) {
+        Window()->SetDefaultButton(nullptr);
+        fIsDefault = true;  // a wish kept for the next window
+    }
+    BControl::DetachedFromWindow();
+}
+
+void BButton::MakeDefault(bool isDefault) {
+    if (Window() == nullptr) {
+        fIsDefault = isDefault;
+        return;
+    }
+    if (isDefault)
+        Window()->SetDefaultButton(this);
+    else if (Window()->DefaultButton() == this)
+        Window()->SetDefaultButton(nullptr);
+}
+
+bool BButton::IsDefault() const { return fIsDefault; }
+
+// Called by the window when it makes this button its default one, or stops.
+void BButton::_ShowAsDefault(bool isDefault) {
+    fIsDefault = isDefault;
+    GuiThread::Post([button = fButton, isDefault] { button->setDefault(isDefault); });
+}
+
+void BButton::_LabelChanged() {
+    GuiThread::Post([button = fButton, text = StringToQt(Label())] { button->setText(text); });
+}
+
+void BButton::_EnabledChanged() {
+    GuiThread::Post([button = fButton, enabled = IsEnabled()] { button->setEnabled(enabled); });
+}
+
+void BButton::_WidgetEvent(BMessage* event) {
+    if (event->what == kClicked && IsEnabled()) Invoke();
+}

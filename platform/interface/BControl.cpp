@@ -1,0 +1,61 @@
+#include "BControl.h"
+
+#include "BWindow.h"
+#include "OS.h"
+
+BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
+                   uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags),
+      BInvoker(message, nullptr),
+      fLabel(label != nullptr ? label : "") {}
+
+BControl::~BControl() = default;
+
+// Controls take their parent's colours, and their window as the target when none was set.
+void BControl::AttachedToWindow() {
+    if (Parent() != nullptr) {
+        SetViewColor(Parent()->ViewColor());
+        SetLowColor(Parent()->ViewColor());
+    }
+    if (!Messenger().IsValid()) SetTarget(Window());
+}
+
+void BControl::SetLabel(const char* label) {
+    std::string text = label != nullptr ? label : "";
+    if (text == fLabel) return;
+    fLabel = std::move(text);
+    _LabelChanged();
+}
+
+const char* BControl::Label() const { return fLabel.c_str(); }
+
+void BControl::SetValue(int32 value) {
+    if (value == fValue) return;
+    fValue = value;
+    _ValueChanged();
+}
+
+void BControl::SetValueNoUpdate(int32 value) { fValue = value; }
+
+int32 BControl::Value() const { return fValue; }
+
+void BControl::SetEnabled(bool enabled) {
+    if (enabled == fEnabled) return;
+    fEnabled = enabled;
+    _EnabledChanged();
+}
+
+bool BControl::IsEnabled() const { return fEnabled; }
+
+status_t BControl::Invoke(BMessage* message) {
+    if (message == nullptr) message = Message();
+    if (message == nullptr) return B_BAD_VALUE;
+    BMessage copy(*message);
+    copy.AddInt64("when", system_time());
+    copy.AddPointer("source", static_cast<BView*>(this));
+    return BInvoker::Invoke(&copy);
+}
+
+void BControl::_LabelChanged() {}
+void BControl::_ValueChanged() {}
+void BControl::_EnabledChanged() {}

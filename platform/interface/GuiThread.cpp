@@ -1,0 +1,162 @@
+#include "GuiThread.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "OS.h"
+#include "PointerState.h"
+
+namespace {
+
+struct Task {
+    const std::function<void()>* borrowed = nullptr;  // a Call's function, on its caller's stack
+    std::function<void()> owned;                      // a Post's function
+    std::condition_variable* finished = nullptr;      // the Call's waiter, null for a Post
+    bool done = false;
+};
+
+// The queue of tasks for the GUI thread. Every hand-over passes through fMutex, so each one is
+// ordered for ThreadSanitizer; the eventfd only wakes the GUI thread.
+struct Bridge {
+    std::mutex mutex;
+    std::deque<Task*> queue;
+    bool wakePending = false;
+    bool stopRequested = false;
+    int eventFd = -1;
+
+    std::once_flag started;
+    std::atomic<bool> isStarted{false};
+    std::thread::id guiThread;  // written once before isStarted is set
+
+    void Wake() {  // with mutex held
+        if (wakePending || !isStarted.load(std::memory_order_acquire)) return;
+        wakePending = true;
+        uint64_t one = 1;
+        ssize_t written = write(eventFd, &one, sizeof(one));
+        (void)written;  // the counter cannot overflow: the GUI thread reads it to zero each wake
+    }
+
+    // Runs on the GUI thread: every task queued so far and any queued meanwhile.
+    void Drain() {
+        uint64_t count;
+        ssize_t got = read(eventFd, &count, sizeof(count));
+        (void)got;  // EAGAIN when a nested drain emptied it already
+        std::unique_lock lock(mutex);
+        wakePending = false;
+        while (!queue.empty()) {
+            Task* task = queue.front();
+            queue.pop_front();
+            lock.unlock();
+            if (task->borrowed != nullptr)
+                (*task->borrowed)();
+            else
+                task->owned();
+            lock.lock();
+            if (task->finished != nullptr) {
+                task->done = true;
+                task->finished->notify_one();  // under the lock: the waiter's task outlives this
+            } else {
+                delete task;
+            }
+        }
+    }
+};
+
+Bridge& TheBridge() {
+    static Bridge* bridge = new Bridge;  // lives to the end of the process, like the GUI itself
+    return *bridge;
+}
+
+// QApplication keeps references to these for its whole life.
+int sArgc = 1;
+char sArgv0[] = "quillbeam";
+char* sArgv[] = {sArgv0, nullptr};
+
+}  // namespace
+
+void GuiThread::Start() {
+    Bridge& bridge = TheBridge();
+    std::call_once(bridge.started, [&bridge] {
+        if (QCoreApplication::instance() == nullptr) new QApplication(sArgc, sArgv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        bridge.eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (bridge.eventFd < 0) debugger("GuiThread: eventfd failed");
+        auto* notifier = new QSocketNotifier(bridge.eventFd, QSocketNotifier::Read,
+                                             QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                         [&bridge] { bridge.Drain(); });
+        PointerState::Install();
+        bridge.guiThread = std::this_thread::get_id();
+        std::lock_guard lock(bridge.mutex);
+        bridge.isStarted.store(true, std::memory_order_release);
+        if (!bridge.queue.empty()) bridge.Wake();
+    });
+}
+
+bool GuiThread::IsStarted() { return TheBridge().isStarted.load(std::memory_order_acquire); }
+
+bool GuiThread::IsCurrent() {
+    Bridge& bridge = TheBridge();
+    return bridge.isStarted.load(std::memory_order_acquire) &&
+           bridge.guiThread == std::this_thread::get_id();
+}
+
+void GuiThread::Loop() {
+    QB_ASSERT_GUI_THREAD("GuiThread::Loop");
+    Bridge& bridge = TheBridge();
+    {
+        std::lock_guard lock(bridge.mutex);
+        if (bridge.stopRequested) {
+            bridge.stopRequested = false;
+            return;
+        }
+    }
+    QApplication::exec();
+    std::lock_guard lock(bridge.mutex);
+    bridge.stopRequested = false;
+}
+
+void GuiThread::StopLoop() {
+    {
+        std::lock_guard lock(TheBridge().mutex);
+        TheBridge().stopRequested = true;
+    }
+    Post([] { QCoreApplication::exit(0); });
+}
+
+void GuiThread::Post(std::function<void()> function) {
+    Bridge& bridge = TheBridge();
+    auto* task = new Task;
+    task->owned = std::move(function);
+    std::lock_guard lock(bridge.mutex);
+    bridge.queue.push_back(task);
+    bridge.Wake();
+}
+
+void GuiThread::_Run(const std::function<void()>& function) {
+    Bridge& bridge = TheBridge();
+    std::condition_variable finished;
+    Task task;
+    task.borrowed = &function;
+    task.finished = &finished;
+    std::unique_lock lock(bridge.mutex);
+    bridge.queue.push_back(&task);
+    bridge.Wake();
+    finished.wait(lock, [&task] { return task.done; });
+}
+
+void GuiThread::AssertCurrent(const char* what) {
+    if (IsCurrent()) return;
+    char message[256];
+    snprintf(message, sizeof(message), "%s: Qt widgets are touched off the GUI thread", what);
+    debugger(message);
+}

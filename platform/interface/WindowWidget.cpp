@@ -1,0 +1,114 @@
+#include "WindowWidget.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <algorithm>
+
+#include "AppDefs.h"
+#include "BMessage.h"
+#include "BWindow.h"
+#include "GuiThread.h"
+#include "QtConvert.h"
+
+namespace {
+int PixelSize(float extent) { return int(std::clamp(extent + 1, 1.0f, float(QWIDGETSIZE_MAX))); }
+}  // namespace
+
+WindowWidget::WindowWidget(BWindow* window, std::shared_ptr<WindowState> state)
+    : fWindow(window), fState(std::move(state)) {
+    QB_ASSERT_GUI_THREAD("WindowWidget");
+}
+
+WindowWidget::~WindowWidget() { QB_ASSERT_GUI_THREAD("~WindowWidget"); }
+
+void WindowWidget::Post(BMessage* message) { fWindow->PostMessage(message); }
+
+void WindowWidget::ApplyFrame(BRect frame, bool fixedWidth, bool fixedHeight) {
+    QB_ASSERT_GUI_THREAD("WindowWidget::ApplyFrame");
+    QRect geometry = RectToQt(frame);
+    if (fixedWidth) setFixedWidth(geometry.width());
+    if (fixedHeight) setFixedHeight(geometry.height());
+    setGeometry(geometry);
+}
+
+void WindowWidget::ApplyLimits(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                               bool fixedWidth, bool fixedHeight) {
+    QB_ASSERT_GUI_THREAD("WindowWidget::ApplyLimits");
+    if (!fixedWidth) {
+        setMinimumWidth(PixelSize(minWidth));
+        setMaximumWidth(PixelSize(maxWidth));
+    }
+    if (!fixedHeight) {
+        setMinimumHeight(PixelSize(minHeight));
+        setMaximumHeight(PixelSize(maxHeight));
+    }
+}
+
+bool WindowWidget::HasDefaultButton() const { return _DefaultButton() != nullptr; }
+
+QPushButton* WindowWidget::_DefaultButton() const {
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button->isDefault() && button->isEnabled() && button->isVisibleTo(this)) return button;
+    return nullptr;
+}
+
+// The window's looper decides whether it closes.
+void WindowWidget::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    BMessage message(B_QUIT_REQUESTED);
+    Post(&message);
+}
+
+void WindowWidget::moveEvent(QMoveEvent*) { _ReportGeometry(); }
+void WindowWidget::resizeEvent(QResizeEvent*) { _ReportGeometry(); }
+
+// A change the window did not make itself (the user's, the desktop's) goes into the state and
+// to the window's thread; the window's own MoveTo and ResizeTo have set the state already.
+void WindowWidget::_ReportGeometry() {
+    BRect frame = RectFromQt(geometry());
+    bool moved, resized;
+    {
+        std::lock_guard lock(fState->mutex);
+        BRect& known = fState->frame;
+        moved = known.LeftTop() != frame.LeftTop();
+        resized = known.Width() != frame.Width() || known.Height() != frame.Height();
+        known = frame;
+    }
+    if (moved) {
+        BMessage message(B_WINDOW_MOVED);
+        message.AddPoint("where", frame.LeftTop());
+        Post(&message);
+    }
+    if (resized) {
+        BMessage message(B_WINDOW_RESIZED);
+        message.AddFloat("width", frame.Width());
+        message.AddFloat("height", frame.Height());
+        Post(&message);
+    }
+}
+
+void WindowWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        bool active = isActiveWindow();
+        {
+            std::lock_guard lock(fState->mutex);
+            if (fState->active == active) return;
+            fState->active = active;
+        }
+        BMessage message(B_WINDOW_ACTIVATED);
+        message.AddBool("active", active);
+        Post(&message);
+    }
+    QWidget::changeEvent(event);
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (QPushButton* button = _DefaultButton()) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,42 @@
+// The Qt side of a BWindow: its top-level widget, on the GUI thread. It writes the frame and
+// activation the user gives it into the window's state and posts B_WINDOW_MOVED,
+// B_WINDOW_RESIZED, B_WINDOW_ACTIVATED and (for the close box) B_QUIT_REQUESTED to the window;
+// Enter presses the default button. Every method runs on the GUI thread.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "WindowState.h"
+
+class BMessage;
+class BWindow;
+
+class WindowWidget : public QWidget {
+public:
+    WindowWidget(BWindow* window, std::shared_ptr<WindowState> state);
+    ~WindowWidget() override;
+
+    // Posts to the window; never blocks.
+    void Post(BMessage* message);
+    // Places the content area at frame (screen coordinates) within the size limits.
+    void ApplyFrame(BRect frame, bool fixedWidth, bool fixedHeight);
+    void ApplyLimits(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                     bool fixedWidth, bool fixedHeight);
+    // Whether Enter has a default button to press.
+    bool HasDefaultButton() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    BWindow* const fWindow;  // for posting only
+    std::shared_ptr<WindowState> fState;
+
+    void _ReportGeometry();
+    class QPushButton* _DefaultButton() const;
+};

@@ -1,0 +1,261 @@
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "AppDefs.h"
+#include "BApplication.h"
+#include "BAutolock.h"
+#include "BButton.h"
+#include "BCheckBox.h"
+#include "BView.h"
+#include "BWindow.h"
+#include "GuiThread.h"
+#include "InterfaceTestSupport.h"
+#include "ViewWidget.h"
+#include "WindowWidget.h"
+
+namespace {
+
+constexpr uint32 kMsgNothing = FourCC("bx00");
+constexpr uint32 kMsgLogOn = FourCC("bx03");
+
+// Records what reaches the application's looper. Answers B_QUIT_REQUESTED with false until the
+// test lets it quit.
+class RecordingApp : public BApplication {
+public:
+    explicit RecordingApp(MessageLog* log) : BApplication("application/x-vnd.qb-test"), fLog(log) {}
+    void MessageReceived(BMessage* message) override { fLog->Add(message); }
+    bool QuitRequested() override {
+        if (fMayQuit) return true;
+        fLog->Add("QuitRequested");
+        return false;
+    }
+    std::atomic<bool> fMayQuit{false};
+
+private:
+    MessageLog* fLog;
+};
+
+// A window shaped like the login window: a background view, a button, a check box. It records
+// every message and hook, forwards "bx03" to the application, and turns a close into a request
+// to the application.
+class SampleWindow : public BWindow {
+public:
+    explicit SampleWindow(MessageLog* log)
+        : BWindow(BRect(100, 0, 296, 329), "Sample", B_TITLED_WINDOW, 0), fLog(log) {
+        fBackground =
+            new BView(BRect(0, 0, 196, 329), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
+        fBackground->SetViewColor(216, 216, 216);
+        fButton = new BButton(BRect(13, 296, 184, 319), "Button", "Log On", new BMessage(kMsgLogOn),
+                              B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+        fCheckBox = new BCheckBox(BRect(65, 267, 188, 285), "checkbox", "Remember Password",
+                                  new BMessage(kMsgNothing), B_FOLLOW_BOTTOM | B_FOLLOW_H_CENTER);
+        AddChild(fBackground);
+        fBackground->AddChild(fButton);
+        fBackground->AddChild(fCheckBox);
+        fButton->MakeDefault(true);
+    }
+
+    void MessageReceived(BMessage* message) override {
+        fLog->Add(message);
+        if (message->what == kMsgLogOn && be_app != nullptr) be_app->PostMessage(kMsgLogOn);
+    }
+    bool QuitRequested() override {
+        fLog->Add("QuitRequested");
+        if (be_app != nullptr) be_app->PostMessage(B_QUIT_REQUESTED);
+        return false;
+    }
+    void FrameMoved(BPoint where) override {
+        fLog->Add("FrameMoved " + std::to_string(int(where.x)) + "," +
+                  std::to_string(int(where.y)));
+    }
+    void FrameResized(float width, float height) override {
+        fLog->Add("FrameResized " + std::to_string(int(width)) + "x" + std::to_string(int(height)));
+    }
+
+    BView* fBackground;
+    BButton* fButton;
+    BCheckBox* fCheckBox;
+
+private:
+    MessageLog* fLog;
+};
+
+QRect GeometryOf(BView* view) {
+    return GuiThread::Call([widget = view->_Widget()] { return widget->geometry(); });
+}
+
+QRect WindowGeometry(BWindow* window) {
+    return GuiThread::Call([widget = window->_Widget()] { return widget->geometry(); });
+}
+
+void Click(BView* control) {
+    GuiThread::Call(
+        [widget = control->_Widget()] { QTest::mouseClick(widget->Content(), Qt::LeftButton); });
+}
+
+// Runs the application on a thread of its own, as the main thread would, and ends it.
+class RunningApp {
+public:
+    explicit RunningApp(MessageLog* log) : fApp(log), fRunner([this] { fApp.Run(); }) {}
+    ~RunningApp() {
+        if (fRunner.joinable()) Quit();
+    }
+    void Quit() {
+        fApp.fMayQuit = true;
+        fApp.PostMessage(B_QUIT_REQUESTED);
+        fRunner.join();
+    }
+    RecordingApp fApp;
+
+private:
+    std::thread fRunner;
+};
+
+}  // namespace
+
+TEST(Window, ShowsItsViewsAtTheirFramesToThePixel) {
+    MessageLog log;
+    auto* window = new SampleWindow(&log);
+    EXPECT_TRUE(window->IsHidden());
+    window->Show();
+    EXPECT_FALSE(window->IsHidden());
+
+    EXPECT_EQ(window->Frame(), BRect(100, 0, 296, 329));
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 196, 329));
+    EXPECT_EQ(WindowGeometry(window), QRect(100, 0, 197, 330));
+    EXPECT_EQ(GeometryOf(window->fBackground), QRect(0, 0, 197, 330));
+    EXPECT_EQ(GeometryOf(window->fButton), QRect(13, 296, 172, 24));
+    EXPECT_EQ(GeometryOf(window->fCheckBox), QRect(65, 267, 124, 19));
+    EXPECT_TRUE(GuiThread::Call([window] { return window->_Widget()->isVisible(); }));
+    EXPECT_EQ(GuiThread::Call([w = window->fButton->_Widget()] {
+                  return static_cast<QPushButton*>(w->Content())->text().toStdString();
+              }),
+              "Log On");
+
+    window->MoveTo(200, 150);
+    EXPECT_EQ(window->Frame(), BRect(200, 150, 396, 479));
+    EXPECT_EQ(WindowGeometry(window), QRect(200, 150, 197, 330));
+
+    window->Lock();
+    EXPECT_EQ(window->FindView("checkbox"), window->fCheckBox);
+    EXPECT_EQ(window->FindView(BPoint(100, 300)), window->fButton);
+    EXPECT_EQ(window->FindView(BPoint(5, 5)), window->fBackground);
+    EXPECT_EQ(window->fButton->Window(), window);
+    EXPECT_EQ(window->fButton->Parent(), window->fBackground);
+    EXPECT_EQ(window->ChildAt(0), window->fBackground);
+    EXPECT_EQ(window->DefaultButton(), window->fButton);
+    window->Quit();
+}
+
+TEST(Window, ShowAndHideDoNotNest) {
+    MessageLog log;
+    auto* window = new SampleWindow(&log);
+    window->Show();
+    window->Show();
+    window->Hide();
+    EXPECT_TRUE(window->IsHidden());
+    EXPECT_FALSE(GuiThread::Call([window] { return window->_Widget()->isVisible(); }));
+    window->Hide();
+    window->Show();
+    EXPECT_FALSE(window->IsHidden());
+    EXPECT_TRUE(GuiThread::Call([window] { return window->_Widget()->isVisible(); }));
+    window->Lock();
+    window->Quit();
+}
+
+TEST(Window, ClicksAndTheCloseBoxReachTheLoopersInOrder) {
+    MessageLog appLog;
+    RunningApp app(&appLog);
+    MessageLog windowLog;
+    auto* window = new SampleWindow(&windowLog);
+    window->Show();
+
+    Click(window->fCheckBox);
+    Click(window->fButton);
+    GuiThread::Call([window] { window->_Widget()->close(); });
+
+    std::vector<std::string> expected = {"bx00", "bx03", "QuitRequested"};
+    EXPECT_EQ(windowLog.WaitFor(3), expected);
+    std::vector<std::string> expectedApp = {"bx03", "QuitRequested"};
+    EXPECT_EQ(appLog.WaitFor(2), expectedApp);
+
+    // The messages carry their sender and time; the box took the click's value.
+    BMessage tick = windowLog.MessageAt(0);
+    void* source = nullptr;
+    int64 when = 0;
+    EXPECT_EQ(tick.FindPointer("source", &source), B_OK);
+    EXPECT_EQ(source, static_cast<BView*>(window->fCheckBox));
+    EXPECT_EQ(tick.FindInt64("when", &when), B_OK);
+    EXPECT_GT(when, 0);
+    {
+        BAutolock lock(window);
+        EXPECT_EQ(window->fCheckBox->Value(), B_CONTROL_ON);
+    }
+    // The window answered false: it is still there, shown.
+    EXPECT_FALSE(window->IsHidden());
+    EXPECT_EQ(be_app->CountWindows(), 1);
+    EXPECT_EQ(be_app->WindowAt(0), window);
+
+    // Quitting the application quits the windows left.
+    app.Quit();
+    EXPECT_EQ(app.fApp.CountWindows(), 0);
+}
+
+TEST(Window, EnterPressesTheDefaultButtonAndDisabledControlsStayQuiet) {
+    MessageLog log;
+    auto* window = new SampleWindow(&log);
+    window->Show();
+    GuiThread::Call([window] { QTest::keyClick(window->_Widget(), Qt::Key_Return); });
+    EXPECT_EQ(log.WaitFor(1), std::vector<std::string>{"bx03"});
+
+    {
+        BAutolock lock(window);
+        window->fButton->SetEnabled(false);
+        window->fCheckBox->SetValue(B_CONTROL_ON);  // programmatic: no message
+    }
+    GuiThread::Call([window] { QTest::keyClick(window->_Widget(), Qt::Key_Return); });
+    Click(window->fButton);
+    EXPECT_TRUE(GuiThread::Call([w = window->fCheckBox->_Widget()] {
+        return static_cast<QCheckBox*>(w->Content())->isChecked();
+    }));
+    // A marker posted now arrives after anything the clicks above could have sent.
+    window->PostMessage(FourCC("mark"));
+    EXPECT_EQ(log.WaitFor(2), (std::vector<std::string>{"bx03", "mark"}));
+    window->Lock();
+    window->Quit();
+}
+
+TEST(Window, UserResizeAndMoveRunTheHooksAfterTheChildrenFollowed) {
+    MessageLog log;
+    auto* window = new SampleWindow(&log);
+    window->Show();
+    GuiThread::Call([window] { window->_Widget()->setGeometry(150, 20, 237, 350); });
+    EXPECT_EQ(log.WaitFor(2),
+              (std::vector<std::string>{"FrameMoved 150,20", "FrameResized 236x349"}));
+    EXPECT_EQ(window->Frame(), BRect(150, 20, 386, 369));
+    window->Lock();
+    EXPECT_EQ(window->fBackground->Frame(), BRect(0, 0, 236, 349));
+    EXPECT_EQ(window->fButton->Frame(), BRect(13, 316, 224, 339));    // left-right, bottom
+    EXPECT_EQ(window->fCheckBox->Frame(), BRect(85, 287, 208, 305));  // centred, bottom
+    window->Quit();
+}
+
+TEST(Window, ResizeToKeepsWithinTheSizeLimits) {
+    MessageLog log;
+    auto* window = new SampleWindow(&log);
+    window->SetSizeLimits(367, 16384, 187, 16384);
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 367, 329));
+    window->ResizeTo(100, 100);
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 367, 187));
+    window->Show();
+    EXPECT_EQ(WindowGeometry(window).size(), QSize(368, 188));
+    // A user's attempt to go smaller is held by Qt at the same limit.
+    GuiThread::Call([window] { window->_Widget()->resize(50, 50); });
+    EXPECT_EQ(WindowGeometry(window).size(), QSize(368, 188));
+    window->Lock();
+    window->Quit();
+}
