@@ -1,0 +1,135 @@
+#include "DLSettings.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "BCheckBox.h"
+#include "BTab.h"
+#include "BTabView.h"
+#include "BTextControl.h"
+#include "DLSettingsViewNetwork.h"
+#include "MessageCodes.h"
+#include "SettingsFile.h"
+#include "TypeConstants.h"
+
+namespace {
+
+constexpr char kProxyAddress[] = "proxy_address";
+constexpr char kProxyPort[] = "proxy_port";
+constexpr char kUseProxy[] = "use_proxy";
+constexpr char kNetworkTimeout[] = "network_timeout";
+constexpr int16 kDefaultTimeout = 10;
+
+void StoreString(BMessage* store, const char* key, const char* value) {
+    if (store->ReplaceString(key, value) == B_NAME_NOT_FOUND) store->AddString(key, value);
+}
+
+void StoreBool(BMessage* store, const char* key, bool value) {
+    if (store->ReplaceBool(key, value) == B_NAME_NOT_FOUND) store->AddBool(key, value);
+}
+
+void StoreInt16(BMessage* store, const char* key, int16 value) {
+    if (store->ReplaceInt16(key, value) == B_NAME_NOT_FOUND) store->AddInt16(key, value);
+}
+
+}  // namespace
+
+DLSettings::DLSettings()
+    : BWindow(BRect(100, 100, 460, 355), "Settings", B_TITLED_WINDOW,
+              B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE, B_CURRENT_WORKSPACE) {
+    fBackground =
+        new BView(BRect(0, 0, 360, 255), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
+    fBackground->SetViewColor(216, 216, 216);
+    AddChild(fBackground);
+
+    fTabView = new BTabView(
+        BRect(3, 5, 357, 251), "View", B_WIDTH_FROM_WIDEST, B_FOLLOW_ALL_SIDES,
+        B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE);
+    fBackground->AddChild(fTabView);
+
+    fNetwork = new DLSettingsViewNetwork(BRect(5, 5, 347, 217));
+    fTabView->AddTab(fNetwork, new BTab());
+    fTabView->Select(0);
+
+    // The window's thread has not started: the store is this thread's alone for now.
+    fSettings = std::make_unique<SettingsFile>(nullptr, nullptr, B_USER_SETTINGS_DIRECTORY);
+    if (fSettings->InitCheck() == B_OK) {
+        // A failed first save is not reported: the program works on the values in memory.
+        if (fSettings->Load() != B_OK || fSettings->CountNames(B_ANY_TYPE) == 0) fSettings->Save();
+    }
+    _FillControls();
+}
+
+DLSettings::~DLSettings() = default;
+
+// Runs in the window thread, with the window locked.
+void DLSettings::MessageReceived(BMessage* message) {
+    switch (message->what) {
+        case kMsgProxyAddress:
+            _StoreAddress();
+            break;
+        case kMsgProxyPort:
+            _StorePort();
+            break;
+        case kMsgUseProxy:
+            _StoreUseProxy();
+            break;
+        case kMsgNetworkTimeout:
+            _StoreTimeout();
+            break;
+        // Everything else, the disabled import button's code included, is dropped.
+        default:
+            break;
+    }
+}
+
+bool DLSettings::QuitRequested() {
+    Hide();
+    return false;
+}
+
+// Adds each missing network key with its default and shows the values.
+void DLSettings::_FillControls() {
+    SettingsFile* store = fSettings.get();
+    const char* address = "";
+    if (store->FindString(kProxyAddress, &address) == B_NAME_NOT_FOUND)
+        store->AddString(kProxyAddress, address);
+    fNetwork->AddressField()->SetText(address);
+
+    const char* port = "";
+    if (store->FindString(kProxyPort, &port) == B_NAME_NOT_FOUND)
+        store->AddString(kProxyPort, port);
+    fNetwork->PortField()->SetText(port);
+
+    bool useProxy = false;
+    if (store->FindBool(kUseProxy, &useProxy) == B_NAME_NOT_FOUND)
+        store->AddBool(kUseProxy, useProxy);
+    if (useProxy) fNetwork->UseProxyBox()->SetValue(B_CONTROL_ON);
+
+    int16 timeout = kDefaultTimeout;
+    if (store->FindInt16(kNetworkTimeout, &timeout) == B_NAME_NOT_FOUND)
+        store->AddInt16(kNetworkTimeout, timeout);
+    char text[16];
+    snprintf(text, sizeof(text), "%i", int(timeout));
+    fNetwork->WaitField()->SetText(text);
+}
+
+void DLSettings::_StoreAddress() {
+    StoreString(fSettings.get(), kProxyAddress, fNetwork->AddressField()->Text());
+}
+
+void DLSettings::_StorePort() {
+    StoreString(fSettings.get(), kProxyPort, fNetwork->PortField()->Text());
+}
+
+// The time-out goes with the box, so a number typed but not committed yet is kept too.
+void DLSettings::_StoreUseProxy() {
+    StoreBool(fSettings.get(), kUseProxy, fNetwork->UseProxyBox()->Value() == B_CONTROL_ON);
+    _StoreTimeout();
+}
+
+// Text that is no number gives 0; values beyond 16 bits wrap, as the field has always stored.
+void DLSettings::_StoreTimeout() {
+    long value = strtol(fNetwork->WaitField()->Text(), nullptr, 10);
+    StoreInt16(fSettings.get(), kNetworkTimeout, int16(value));
+}
