@@ -1,0 +1,109 @@
+#include "DLWriter.h"
+
+#include "AppDefs.h"
+#include "BApplication.h"
+#include "BButton.h"
+#include "BFont.h"
+#include "BMenu.h"
+#include "BMenuBar.h"
+#include "BMenuItem.h"
+#include "BScrollView.h"
+#include "BTextControl.h"
+#include "BTextView.h"
+#include "BView.h"
+#include "MessageCodes.h"
+
+namespace {
+constexpr rgb_color kBackground = {216, 216, 216, 255};
+constexpr float kMinWidth = 367;
+constexpr float kMinHeight = 187;
+constexpr float kMaxSize = 16384;
+constexpr float kEntryFontSize = 11;
+}  // namespace
+
+DLWriter::DLWriter()
+    : BWindow(BRect(100, 100, 467, 287), "Quillbeam", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE) {
+    fMainView =
+        new BView(BRect(0, 0, 367, 187), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
+    fMainView->SetViewColor(kBackground);
+
+    fMenuBar = new BMenuBar(BRect(0, 0, 16509, 16), "MenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+                            B_ITEMS_IN_ROW, true);
+    fFileMenu = new BMenu("File", B_ITEMS_IN_COLUMN);
+    fMenuBar->AddItem(fFileMenu);
+    fLogOffItem = new BMenuItem("Log Off", new BMessage(kMsgLogOff), 'L');
+    fAccountItem = new BMenuItem("Account Manager", new BMessage(kMsgShowAccountManager), 'A');
+    fQuitItem = new BMenuItem("Quit", new BMessage(kMsgQuit), 'Q');
+    fFileMenu->AddItem(fLogOffItem);
+    fFileMenu->AddItem(fAccountItem);
+    fFileMenu->AddSeparatorItem();
+    fFileMenu->AddItem(fQuitItem);
+
+    fSubject = new BTextControl(BRect(6, 26, 361, 45), "tc", "Subject", "",
+                                new BMessage(kMsgNothing), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+                                B_WILL_DRAW | B_NAVIGABLE_JUMP | B_NAVIGABLE);
+    fSubject->SetDivider(50);
+
+    fEntryView =
+        new BTextView(BRect(8, 55, 335, 132), "View", BRect(0, 0, 90, 90), B_FOLLOW_ALL_SIDES,
+                      B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_NAVIGABLE);
+    fScrollView =
+        new BScrollView("View", fEntryView, B_FOLLOW_ALL_SIDES,
+                        B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW, false, true, B_FANCY_BORDER);
+
+    fSendButton =
+        new BButton(BRect(276, 155, 360, 180), "Button", "Send", new BMessage(kMsgSendEvent),
+                    B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE_JUMP | B_NAVIGABLE);
+    fClearButton =
+        new BButton(BRect(183, 155, 267, 180), "Button", "Clear", new BMessage(kMsgClearWriter),
+                    B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+    fPostOptionsButton = new BButton(BRect(7, 155, 91, 180), "Button", "Post Options",
+                                     new BMessage(kMsgShowPostOptions),
+                                     B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+
+    AddChild(fMainView);
+    fMainView->AddChild(fMenuBar);
+    fMainView->AddChild(fSubject);
+    fMainView->AddChild(fScrollView);
+    fMainView->AddChild(fSendButton);
+    fMainView->AddChild(fClearButton);
+    fMainView->AddChild(fPostOptionsButton);
+
+    fMainView->SetViewColor(kBackground);
+    SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
+    fEntryView->SetTextRect(fEntryView->Bounds());
+    BFont font(be_plain_font);
+    font.SetSize(kEntryFontSize);
+    fEntryView->SetFontAndColor(&font, B_FONT_ALL);
+    // These two bypass the window.
+    fSendButton->SetTarget(be_app);
+    fAccountItem->SetTarget(be_app);
+}
+
+DLWriter::~DLWriter() = default;
+
+// Runs in the window thread. Nothing reaches the base handler: the application decides.
+void DLWriter::MessageReceived(BMessage* message) {
+    switch (message->what) {
+        case kMsgQuit:
+            be_app->PostMessage(B_QUIT_REQUESTED);
+            break;
+        case kMsgLogOff:
+        case kMsgShowAccountManager:
+        case kMsgSendEvent:
+            be_app->PostMessage(message->what);
+            break;
+        default:
+            be_app->PostMessage(message);
+            break;
+    }
+}
+
+// Runs in the window thread.
+bool DLWriter::QuitRequested() {
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    return false;
+}
+
+// Runs in the window thread, after the views have followed the new size.
+void DLWriter::FrameResized(float, float) { fEntryView->SetTextRect(fEntryView->Bounds()); }
