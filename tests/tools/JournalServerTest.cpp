@@ -224,3 +224,12 @@ TEST(JournalServerProgram, HelpDescribesTheOptions) {
 }
 
 }  // namespace
+
+TEST_F(JournalServerTest, AScriptedReplyAnswersOneRequestInsteadOfTheAccount) {
+    fServer.QueueScriptedReply({{"success", "ok"}, {"errmsg", "scripted"}});
+    auto scripted = Ask({{"mode", "login"}, {"getmoods", "0"}});
+    EXPECT_EQ(scripted->CountPairs(), 2);
+    ExpectKeys(*scripted, {{"success", "ok"}, {"errmsg", "scripted"}});
+    auto next = Ask({{"mode", "login"}, {"getmoods", "0"}});
+    ExpectKeys(*next, {{"success", "OK"}, {"name", "Demo Writer"}});
+}

@@ -163,6 +163,11 @@ void JournalTestServer::SetSlowPause(std::chrono::milliseconds pause) {
     fSlowPause = pause;
 }
 
+void JournalTestServer::QueueScriptedReply(JournalService::Pairs pairs) {
+    std::lock_guard lock(fLock);
+    fScripted.push_back(std::move(pairs));
+}
+
 std::vector<std::string> JournalTestServer::Requests() const {
     std::lock_guard lock(fLock);
     return fRequests;
@@ -179,6 +184,14 @@ JournalTestServer::Behaviour JournalTestServer::_NextBehaviour() {
     Behaviour behaviour = fQueue.front();
     fQueue.pop_front();
     return behaviour;
+}
+
+bool JournalTestServer::_NextScripted(JournalService::Pairs* pairs) {
+    std::lock_guard lock(fLock);
+    if (fScripted.empty()) return false;
+    *pairs = std::move(fScripted.front());
+    fScripted.pop_front();
+    return true;
 }
 
 void JournalTestServer::_Record(std::string bytes) {
@@ -267,7 +280,16 @@ void JournalTestServer::_Serve(Connection* connection) {
     while (!(complete = RequestComplete(received, &bodyStart, &bodyLength)) &&
            receiveSome(kIdleMilliseconds)) {
     }
-    if (complete) {
+    JournalService::Pairs scripted;
+    if (complete && _NextScripted(&scripted)) {
+        const std::string body = Body(scripted, true);
+        SendAll(socket,
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                "Content-Length: " +
+                    std::to_string(body.size()) + "\r\n\r\n" + body);
+        shutdown(socket, SHUT_WR);
+        drain();
+    } else if (complete) {
         const Behaviour behaviour = _NextBehaviour();
         const std::string body = received.substr(bodyStart, bodyLength);
         switch (behaviour) {

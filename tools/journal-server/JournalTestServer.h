@@ -53,6 +53,10 @@ public:
     void QueueBehaviour(Behaviour behaviour);
     // The pause between two pieces of a slow reply.
     void SetSlowPause(std::chrono::milliseconds pause);
+    // The pairs, sent as they are, answer the next request instead of the service, so that a
+    // test can give replies no account produces; the request is not handled. Taken one per
+    // request before the behaviour queue, and framed as kNormal.
+    void QueueScriptedReply(JournalService::Pairs pairs);
 
     // Every connection's received bytes, in the order the connections ended. A connection is
     // recorded when the client closed it (or the server stopped).
@@ -77,6 +81,7 @@ private:
     void _AcceptLoop();
     void _Serve(Connection* connection);
     Behaviour _NextBehaviour();
+    bool _NextScripted(JournalService::Pairs* pairs);
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
     void _Record(std::string bytes);
@@ -93,6 +98,7 @@ private:
     mutable std::mutex fLock;
     mutable std::condition_variable fRecorded;
     std::deque<Behaviour> fQueue;
+    std::deque<JournalService::Pairs> fScripted;
     Behaviour fDefault = Behaviour::kNormal;
     std::chrono::milliseconds fSlowPause{20};
     std::vector<std::string> fRequests;
