@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "BApplication.h"
 #include "CreateDirectory.h"
@@ -80,7 +82,8 @@ int digits_of(int32 value) {
 // Replaces value index of field name with the attribute's bytes, when such a value exists and
 // the bytes are a well-formed value of the type.
 status_t replace_from_attribute(BMessage* message, BFile* file, const char* attrName,
-                                const char* name, int32 index, const attr_info* info) {
+                                const char* name, int32 index, const attr_info* info,
+                                bool* replaced) {
     const void* current;
     ssize_t currentSize;
     if (message->FindData(name, info->type, index, &current, &currentSize) != B_OK) return B_OK;
@@ -96,10 +99,60 @@ status_t replace_from_attribute(BMessage* message, BFile* file, const char* attr
     // Unchanged values need no replacing; this keeps loading a large store cheap.
     if (currentSize == ssize_t(bytes.size()) && memcmp(current, bytes.data(), bytes.size()) == 0)
         return B_OK;
-    return message->ReplaceData(name, info->type, index, bytes.data(), ssize_t(bytes.size()));
+    status_t status =
+        message->ReplaceData(name, info->type, index, bytes.data(), ssize_t(bytes.size()));
+    *replaced = status == B_OK;
+    return status;
 }
 
 }  // namespace
+
+class SettingsFile::NestedMessages {
+public:
+    // The nested message name at index of parent, taken out on first use; null when there is
+    // none.
+    BMessage* Get(BMessage* parent, const char* name, int32 index, status_t* status) {
+        for (Entry& entry : fEntries)
+            if (entry.parent == parent && entry.index == index && entry.name == name)
+                return entry.message.get();
+        if (!parent->HasMessage(name, index)) return nullptr;
+        auto message = std::make_unique<BMessage>();
+        if ((*status = parent->FindMessage(name, index, message.get())) != B_OK) return nullptr;
+        fEntries.push_back({parent, name, index, std::move(message), false});
+        return fEntries.back().message.get();
+    }
+
+    void MarkChanged(const BMessage* message) {
+        for (Entry& entry : fEntries)
+            if (entry.message.get() == message) entry.changed = true;
+    }
+
+    // Puts every changed message back into its parent. Children were taken out after their
+    // parents, so walking backwards puts the innermost back first.
+    status_t PutBack() {
+        status_t result = B_OK;
+        for (auto entry = fEntries.rbegin(); entry != fEntries.rend(); ++entry) {
+            if (!entry->changed) continue;
+            status_t status = entry->parent->ReplaceMessage(entry->name.c_str(), entry->index,
+                                                            entry->message.get());
+            if (status == B_OK)
+                MarkChanged(entry->parent);
+            else if (result == B_OK)
+                result = status;
+        }
+        return result;
+    }
+
+private:
+    struct Entry {
+        BMessage* parent;
+        std::string name;
+        int32 index;
+        std::unique_ptr<BMessage> message;
+        bool changed;
+    };
+    std::vector<Entry> fEntries;
+};
 
 SettingsFile::SettingsFile(const char* name, const char* path, directory_which which) {
     fStatus = _BuildPath(name, path, which);
@@ -160,6 +213,7 @@ status_t SettingsFile::Load() {
         return status;
     }
 
+    NestedMessages nested;
     char attrName[B_ATTR_NAME_LENGTH];
     while ((status = file.GetNextAttrName(attrName)) == B_OK) {
         attr_info info;
@@ -167,16 +221,28 @@ status_t SettingsFile::Load() {
         if (!is_leaf_type(info.type)) continue;
         char name[B_ATTR_NAME_LENGTH];
         memcpy(name, attrName, sizeof(name));
-        if ((status = _ExtractAttribute(this, &file, attrName, name, &info)) != B_OK) break;
+        if ((status = _ExtractAttribute(this, &file, attrName, name, &info, &nested)) != B_OK)
+            break;
     }
+    if (status == B_ENTRY_NOT_FOUND) status = B_OK;
+    // What was applied stays applied, also when the walk failed.
+    status_t putBack = nested.PutBack();
+    if (status == B_OK) status = putBack;
     file.Unlock();
-    return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+    return status;
 }
 
 status_t SettingsFile::_ExtractAttribute(BMessage* message, BFile* file, const char* attrName,
-                                         char* name, const attr_info* info) {
+                                         char* name, const attr_info* info,
+                                         NestedMessages* nested) {
+    bool replaced = false;
+    status_t status;
     char* colon = strchr(name, ':');
-    if (colon == nullptr) return replace_from_attribute(message, file, attrName, name, 0, info);
+    if (colon == nullptr) {
+        status = replace_from_attribute(message, file, attrName, name, 0, info, &replaced);
+        if (replaced) nested->MarkChanged(message);
+        return status;
+    }
 
     int32 index = 0;
     char* rest;
@@ -193,17 +259,19 @@ status_t SettingsFile::_ExtractAttribute(BMessage* message, BFile* file, const c
         long number = strtol(digits, &end, 10);
         if (errno == ERANGE || number > kMaxRepeatedValues) return B_OK;
         index = int32(number);
-        if (*end == '\0') return replace_from_attribute(message, file, attrName, name, index, info);
+        if (*end == '\0') {
+            status = replace_from_attribute(message, file, attrName, name, index, info, &replaced);
+            if (replaced) nested->MarkChanged(message);
+            return status;
+        }
         if (*end != ':') return B_OK;
         rest = end + 1;
     }
 
-    if (!message->HasMessage(name, index)) return B_OK;
-    BMessage nested;
-    status_t status = message->FindMessage(name, index, &nested);
-    if (status != B_OK) return status;
-    if ((status = _ExtractAttribute(&nested, file, attrName, rest, info)) != B_OK) return status;
-    return message->ReplaceMessage(name, index, &nested);
+    status = B_OK;
+    BMessage* child = nested->Get(message, name, index, &status);
+    if (child == nullptr) return status;
+    return _ExtractAttribute(child, file, attrName, rest, info, nested);
 }
 
 status_t SettingsFile::Save() const {

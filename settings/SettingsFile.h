@@ -38,8 +38,11 @@ private:
     // emptied of whatever an interrupted save left in it.
     status_t _OpenTemporary(const char* path, BFile* file) const;
     status_t _StoreAttributes(const BMessage* message, BFile* file, const char* prefix) const;
+    // Nested messages that one Load works on, each taken out of its parent once and put back
+    // at the end of the attribute walk when an attribute changed it.
+    class NestedMessages;
     status_t _ExtractAttribute(BMessage* message, BFile* file, const char* attrName, char* name,
-                               const attr_info* info);
+                               const attr_info* info, NestedMessages* nested);
 
     status_t fStatus;
     BPath fPath;

@@ -90,6 +90,7 @@ void BNode::Unset() {
     fLocked = false;
     fAttrNames.clear();
     fAttrIndex = 0;
+    _ForgetRead();
     fCStatus = B_NO_INIT;
 }
 
@@ -130,6 +131,7 @@ status_t BNode::RewindAttrs() {
     if (fFd < 0) return B_NO_INIT;
     fAttrNames.clear();
     fAttrIndex = 0;
+    _ForgetRead();
     std::string list;
     for (;;) {
         ssize_t size = flistxattr(fFd, nullptr, 0);
@@ -167,34 +169,52 @@ status_t BNode::GetNextAttrName(char* buffer) {
     return B_OK;
 }
 
-status_t BNode::_ReadRaw(const char* name, std::string* raw) const {
+status_t BNode::_ReadRaw(const char* name, const std::string** raw) const {
+    if (fHasLastRead && name != nullptr && fLastReadName == name) {
+        // Served once only: a later look at the same name reads the file system again.
+        _ForgetRead();
+        *raw = &fLastReadValue;
+        return B_OK;
+    }
+    _ForgetRead();
     std::string kernelName;
     status_t status = kernel_name(name, &kernelName);
     if (status != B_OK) return status;
-    size_t capacity = kFirstReadSize;
-    for (;;) {
-        raw->resize(capacity);
-        ssize_t got = fgetxattr(fFd, kernelName.c_str(), raw->data(), raw->size());
-        if (got >= 0) {
-            raw->resize(size_t(got));
-            return B_OK;
+    char first[kFirstReadSize];
+    ssize_t got = fgetxattr(fFd, kernelName.c_str(), first, sizeof(first));
+    if (got >= 0) {
+        fLastReadValue.assign(first, size_t(got));
+    } else {
+        // Larger than the first try: ask for the size, and again if it grew meanwhile.
+        while (got < 0) {
+            if (errno != ERANGE) return attr_status(errno);
+            ssize_t size = fgetxattr(fFd, kernelName.c_str(), nullptr, 0);
+            if (size < 0) return attr_status(errno);
+            fLastReadValue.resize(size_t(size));
+            got = fgetxattr(fFd, kernelName.c_str(), fLastReadValue.data(), fLastReadValue.size());
         }
-        if (errno != ERANGE) return attr_status(errno);
-        ssize_t size = fgetxattr(fFd, kernelName.c_str(), nullptr, 0);
-        if (size < 0) return attr_status(errno);
-        capacity = size_t(size);
+        fLastReadValue.resize(size_t(got));
     }
+    fLastReadName = name;
+    fHasLastRead = true;
+    *raw = &fLastReadValue;
+    return B_OK;
+}
+
+void BNode::_ForgetRead() const {
+    fHasLastRead = false;
+    fLastReadName.clear();
 }
 
 status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
     if (fFd < 0) return B_NO_INIT;
     if (info == nullptr) return B_BAD_VALUE;
-    std::string raw;
+    const std::string* raw;
     status_t status = _ReadRaw(name, &raw);
     if (status != B_OK) return status;
     size_t dataOffset;
-    decode(raw, &info->type, &dataOffset);
-    info->size = off_t(raw.size() - dataOffset);
+    decode(*raw, &info->type, &dataOffset);
+    info->size = off_t(raw->size() - dataOffset);
     return B_OK;
 }
 
@@ -202,16 +222,16 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
                         size_t readBytes) const {
     if (fFd < 0) return B_NO_INIT;
     if (offset < 0 || (buffer == nullptr && readBytes > 0)) return B_BAD_VALUE;
-    std::string raw;
+    const std::string* raw;
     status_t status = _ReadRaw(name, &raw);
     if (status != B_OK) return status;
     type_code type;
     size_t dataOffset;
-    decode(raw, &type, &dataOffset);
-    size_t size = raw.size() - dataOffset;
+    decode(*raw, &type, &dataOffset);
+    size_t size = raw->size() - dataOffset;
     if (uint64(offset) >= size) return 0;
     size_t count = std::min(readBytes, size - size_t(offset));
-    memcpy(buffer, raw.data() + dataOffset + size_t(offset), count);
+    memcpy(buffer, raw->data() + dataOffset + size_t(offset), count);
     return ssize_t(count);
 }
 
@@ -229,17 +249,18 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
 
     std::string raw(typeChars, kTypeSize);
     if (offset > 0) {
-        std::string old;
+        const std::string* old;
         status = _ReadRaw(name, &old);
         if (status != B_OK && status != B_ENTRY_NOT_FOUND) return status;
         type_code oldType;
         size_t oldOffset = 0;
-        if (status == B_OK) decode(old, &oldType, &oldOffset);
-        std::string kept = status == B_OK ? old.substr(oldOffset) : std::string();
+        if (status == B_OK) decode(*old, &oldType, &oldOffset);
+        std::string kept = status == B_OK ? old->substr(oldOffset) : std::string();
         kept.resize(size_t(offset), '\0');
         raw += kept;
     }
     raw.append(static_cast<const char*>(buffer), writeBytes);
+    _ForgetRead();
     if (fsetxattr(fFd, kernelName.c_str(), raw.data(), raw.size(), 0) < 0)
         return attr_status(errno);
     return ssize_t(writeBytes);
@@ -250,5 +271,6 @@ status_t BNode::RemoveAttr(const char* name) {
     std::string kernelName;
     status_t status = kernel_name(name, &kernelName);
     if (status != B_OK) return status;
+    _ForgetRead();
     return fremovexattr(fFd, kernelName.c_str()) < 0 ? attr_status(errno) : B_OK;
 }

@@ -61,10 +61,16 @@ protected:
     status_t fCStatus = B_NO_INIT;
 
 private:
-    // Reads the raw stored value of the extended attribute for name.
-    status_t _ReadRaw(const char* name, std::string* raw) const;
+    // Reads the raw stored value of the extended attribute for name. A value read is kept for
+    // the next read of the same name only, so GetAttrInfo followed by ReadAttr reads the file
+    // system once and sees one consistent value.
+    status_t _ReadRaw(const char* name, const std::string** raw) const;
+    void _ForgetRead() const;
 
     bool fLocked = false;
     std::vector<std::string> fAttrNames;
     size_t fAttrIndex = 0;
+    mutable std::string fLastReadName;
+    mutable std::string fLastReadValue;
+    mutable bool fHasLastRead = false;
 };

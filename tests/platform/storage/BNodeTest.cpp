@@ -56,6 +56,24 @@ TEST_F(BNodeTest, AttributeIsStoredAsUserXattrWithTypeCodeBeforeTheBytes) {
     EXPECT_EQ(read, 7);
 }
 
+TEST_F(BNodeTest, ReadsSeeChangesMadeByOthers) {
+    BNode node(fPath.c_str());
+    ASSERT_EQ(node.WriteAttr("v", B_INT32_TYPE, 0, "\1\0\0\0", 4), 4);
+    attr_info info;
+    int32 value = 0;
+    ASSERT_EQ(node.GetAttrInfo("v", &info), B_OK);
+    ASSERT_EQ(node.ReadAttr("v", B_INT32_TYPE, 0, &value, sizeof(value)), 4);
+    EXPECT_EQ(value, 1);
+    ASSERT_EQ(setxattr(fPath.c_str(), "user.v", "LONG\2\0\0\0\0\0\0\0", 12, 0), 0);
+    ASSERT_EQ(node.GetAttrInfo("v", &info), B_OK);
+    EXPECT_EQ(info.size, 8);
+    int64 wide = 0;
+    ASSERT_EQ(node.ReadAttr("v", B_INT32_TYPE, 0, &wide, sizeof(wide)), 8);
+    ASSERT_EQ(setxattr(fPath.c_str(), "user.v", "LONG\3\0\0\0", 8, 0), 0);
+    ASSERT_EQ(node.ReadAttr("v", B_INT32_TYPE, 0, &value, sizeof(value)), 4);
+    EXPECT_EQ(value, 3);
+}
+
 TEST_F(BNodeTest, ValueNotInOurEncodingReadsAsRawBytes) {
     ASSERT_EQ(setxattr(fPath.c_str(), "user.short", "\x01\x02", 2, 0), 0);
     ASSERT_EQ(setxattr(fPath.c_str(), "user.binary", "\x01\x02\x03\x04\x05", 5, 0), 0);
