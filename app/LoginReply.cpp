@@ -1,0 +1,52 @@
+#include "LoginReply.h"
+
+#include <cstdlib>
+
+#include "ResponseBlockManager.h"
+
+namespace {
+
+std::optional<std::string> Value(ResponseBlockManager& reply, const std::string& key) {
+    const char* value = reply.GetValue(key.c_str(), false);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+// The values of "PREFIX1", "PREFIX2", ... up to count, skipping missing ones.
+std::vector<std::string> List(ResponseBlockManager& reply, const char* prefix, int16 count) {
+    std::vector<std::string> values;
+    for (int k = 1; k <= count; k++)
+        if (auto value = Value(reply, prefix + std::to_string(k))) values.push_back(*value);
+    return values;
+}
+
+}  // namespace
+
+LoginReply::LoginReply(ResponseBlockManager& reply)
+    : fSuccess(Value(reply, "success")),
+      fName(Value(reply, "name")),
+      fErrorMessage(Value(reply, "errmsg")) {
+    const int16 moodCount = ReadCount(reply.GetValue("mood_count", false));
+    for (int j = 1; j <= moodCount; j++) {
+        const std::string prefix = "mood_" + std::to_string(j);
+        auto id = Value(reply, prefix + "_id");
+        auto name = Value(reply, prefix + "_name");
+        if (id && name) fMoods.push_back({*id, *name});
+    }
+    fAccessCount = ReadCount(reply.GetValue("access_count", false));
+    fJournals = List(reply, "access_", fAccessCount);
+    fPictures = List(reply, "pickw_", ReadCount(reply.GetValue("pickw_count", false)));
+}
+
+bool LoginReply::LoggedOn() const { return fSuccess == "OK" && fName.has_value(); }
+
+std::string LoginReply::WriterTitle(const std::string& name) {
+    if (!name.empty() && name.back() == 's') return name + "' Dayleaf";
+    return name + "'s Dayleaf";
+}
+
+int16 LoginReply::ReadCount(const char* text) {
+    if (text == nullptr) return 0;
+    // strtol saturates where atoi would overflow; the 16 bits are kept as a count is stored.
+    return int16(std::strtol(text, nullptr, 10));
+}

@@ -1,0 +1,13 @@
+// The "login" request: it checks the credentials and asks for the moods above the highest id
+// already known and for the picture keywords. No value is encoded; the exchange appends the
+// keys every request carries.
+#pragma once
+
+#include "SupportDefs.h"
+
+class CommandBlockManager;
+
+class LoginRequest {
+public:
+    static void Fill(CommandBlockManager* block, int16 highMoodId);
+};

@@ -1,0 +1,31 @@
+// The "postevent" request: the entry, its subject, the minute of sending and the current post
+// options, in the order the server expects. Optional keys are sent only when their option is
+// set; the exchange appends the keys every request carries.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+class CommandBlockManager;
+
+struct PostOptions {
+    std::optional<std::string> music;
+    std::optional<std::string> moodId;
+    std::optional<std::string> moodName;
+    // "public", "private" or "friends"; "friends" goes out as a mask of all friends.
+    std::optional<std::string> security;
+    // "default" is the user's own journal and is not named in the request.
+    std::optional<std::string> journal;
+    std::optional<std::string> picture;
+    bool autoformat = true;
+};
+
+class PostEventRequest {
+public:
+    // The five date fields come from local, one reading of the clock.
+    static void Fill(CommandBlockManager* block, const char* event, const char* subject,
+                     const std::tm& local, const PostOptions& options);
+    // The clock read once, in local time.
+    static std::tm LocalNow();
+};
