@@ -1,0 +1,48 @@
+#include "BStringView.h"
+
+#include <cmath>
+
+BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
+                         uint32 flags)
+    : BView(frame, name, resizingMode, flags), fText(text != nullptr ? text : "") {}
+
+BStringView::~BStringView() = default;
+
+void BStringView::AttachedToWindow() {
+    if (Parent() == nullptr) return;
+    SetViewColor(Parent()->ViewColor());
+    SetLowColor(Parent()->ViewColor());
+}
+
+void BStringView::Draw(BRect) {
+    if (fText.empty()) return;
+    font_height height;
+    GetFontHeight(&height);
+    BRect bounds = Bounds();
+    float room = bounds.Width() + 1 - StringWidth(fText.c_str());
+    float x = bounds.left;
+    if (fAlignment == B_ALIGN_RIGHT)
+        x += room;
+    else if (fAlignment == B_ALIGN_CENTER)
+        x += std::floor(room / 2);
+    float y = bounds.top + std::floor((bounds.Height() + 1 - (height.ascent + height.descent)) / 2 +
+                                      height.ascent);
+    DrawString(fText.c_str(), BPoint(x, y));
+}
+
+void BStringView::SetText(const char* text) {
+    std::string changed = text != nullptr ? text : "";
+    if (changed == fText) return;
+    fText = std::move(changed);
+    Invalidate();
+}
+
+const char* BStringView::Text() const { return fText.c_str(); }
+
+void BStringView::SetAlignment(alignment flag) {
+    if (flag == fAlignment) return;
+    fAlignment = flag;
+    Invalidate();
+}
+
+alignment BStringView::Alignment() const { return fAlignment; }

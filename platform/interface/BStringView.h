@@ -1,0 +1,27 @@
+// A line of text drawn in the view's font and high colour, aligned left, right or centred in the
+// view's width and centred in its height. It takes its parent's view and low colours when it is
+// attached.
+#pragma once
+
+#include <string>
+
+#include "BView.h"
+
+class BStringView : public BView {
+public:
+    BStringView(BRect frame, const char* name, const char* text,
+                uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
+    ~BStringView() override;
+
+    void AttachedToWindow() override;
+    void Draw(BRect updateRect) override;
+
+    void SetText(const char* text);
+    const char* Text() const;
+    void SetAlignment(alignment flag);
+    alignment Alignment() const;
+
+private:
+    std::string fText;
+    alignment fAlignment = B_ALIGN_LEFT;
+};

@@ -1,0 +1,86 @@
+#include "BTextControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BTextView.h"
+
+namespace {
+
+// Halfway between two colours: a disabled label's ink.
+rgb_color Mix(rgb_color a, rgb_color b) {
+    return make_color(uint8((a.red + b.red) / 2), uint8((a.green + b.green) / 2),
+                      uint8((a.blue + b.blue) / 2), 255);
+}
+
+// A gap between the label's end and the field, when the divider is chosen for the label.
+constexpr float kLabelGap = 6;
+
+}  // namespace
+
+BTextControl::BTextControl(BRect frame, const char* name, const char* label,
+                           const char* initialText, BMessage* message, uint32 resizingMode,
+                           uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags) {
+    if (Label()[0] != '\0') fDivider = std::ceil(StringWidth(Label())) + kLabelGap;
+    fDivider = std::clamp(fDivider, 0.0f, Bounds().right);
+    BRect fieldFrame = Bounds();
+    fieldFrame.left = fDivider;
+    fTextView = new BTextView(fieldFrame, "_input_", this);
+    fTextView->SetText(initialText);
+    AddChild(fTextView);
+}
+
+BTextControl::~BTextControl() = default;
+
+void BTextControl::Draw(BRect) {
+    if (Label()[0] == '\0' || fDivider <= 0) return;
+    font_height height;
+    GetFontHeight(&height);
+    float baseline =
+        std::floor((Bounds().Height() + 1 - (height.ascent + height.descent)) / 2 + height.ascent);
+    rgb_color high = HighColor();
+    if (!IsEnabled()) SetHighColor(Mix(high, ViewColor()));
+    DrawString(Label(), BPoint(0, baseline));
+    SetHighColor(high);
+}
+
+void BTextControl::MakeFocus(bool focus) { fTextView->MakeFocus(focus); }
+
+void BTextControl::SetText(const char* text) { fTextView->SetText(text); }
+
+const char* BTextControl::Text() const { return fTextView->Text(); }
+
+BTextView* BTextControl::TextView() const { return fTextView; }
+
+void BTextControl::SetDivider(float position) {
+    fDivider = std::clamp(position, 0.0f, Bounds().right);
+    fTextView->MoveTo(fDivider, 0);
+    fTextView->ResizeTo(Bounds().right - fDivider, Bounds().Height());
+    Invalidate();
+}
+
+float BTextControl::Divider() const { return fDivider; }
+
+void BTextControl::SetModificationMessage(BMessage* message) {
+    fModificationMessage.reset(message);
+}
+
+BMessage* BTextControl::ModificationMessage() const { return fModificationMessage.get(); }
+
+void BTextControl::_LabelChanged() { Invalidate(); }
+
+void BTextControl::_EnabledChanged() {
+    fTextView->_SetFieldEnabled(IsEnabled());
+    Invalidate();
+}
+
+void BTextControl::_TextEdited() {
+    if (fModificationMessage != nullptr) Invoke(fModificationMessage.get());
+}
+
+void BTextControl::_TextCommitted(bool byEnter) {
+    if (!byEnter && !fTextView->fUserModified) return;
+    fTextView->fUserModified = false;
+    Invoke();
+}

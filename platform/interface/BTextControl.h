@@ -1,0 +1,53 @@
+// A labelled one-line text field. The label is drawn left of the divider; the field, a
+// single-line BTextView (TextView()), fills the rest from the divider to the right edge and
+// follows the control's size.
+//
+// The control sends its message when the user commits the text: on Enter, or on leaving the
+// field after a change since the last commit. The modification message, when set, goes out on
+// every user edit. Both go out in the window thread, with Text() already the typed text. A
+// commit made on text that a later SetText replaced sends nothing (see BTextView).
+#pragma once
+
+#include <memory>
+
+#include "BControl.h"
+
+class BTextView;
+
+class BTextControl : public BControl {
+public:
+    // Takes ownership of message. The divider starts just right of the label (at 0 without one).
+    BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
+                 BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                 uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+    ~BTextControl() override;
+
+    void Draw(BRect updateRect) override;
+    void MakeFocus(bool focus = true) override;
+
+    virtual void SetText(const char* text);
+    const char* Text() const;
+    // The field; owned by the control.
+    BTextView* TextView() const;
+    // In the control's coordinates; clamped to its bounds.
+    virtual void SetDivider(float position);
+    float Divider() const;
+    // Takes ownership of message (null for none).
+    virtual void SetModificationMessage(BMessage* message);
+    BMessage* ModificationMessage() const;
+
+protected:
+    void _LabelChanged() override;
+    void _EnabledChanged() override;
+
+private:
+    friend class BTextView;
+
+    // From the field's widget events, in the window thread.
+    void _TextEdited();
+    void _TextCommitted(bool byEnter);
+
+    BTextView* fTextView;  // a child view; the view tree owns it
+    float fDivider = 0;
+    std::unique_ptr<BMessage> fModificationMessage;
+};
