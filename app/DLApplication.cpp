@@ -1,0 +1,383 @@
+#include "DLApplication.h"
+
+#include "AppDefs.h"
+#include "AppResources.h"
+#include "BAutolock.h"
+#include "BCheckBox.h"
+#include "BTextControl.h"
+#include "BTextView.h"
+#include "BTranslationUtils.h"
+#include "BubbleHelper.h"
+#include "CredentialStore.h"
+#include "DLAboutWindow.h"
+#include "DLAccount.h"
+#include "DLEventEditor.h"
+#include "DLLoginWindow.h"
+#include "DLPostOptionsWindow.h"
+#include "DLSettings.h"
+#include "DLWriter.h"
+#include "JournalProtocol.h"
+#include "MessageCodes.h"
+#include "SettingsFile.h"
+
+namespace {
+
+constexpr char kSignature[] = "application/x-ZVK.Quillbeam-Client";
+
+constexpr char kUsernameKey[] = "username";
+constexpr char kSavePasswordKey[] = "save_password";
+constexpr char kPasswordKey[] = "password";
+constexpr char kSavedMoodsKey[] = "saved_moods";
+constexpr char kAutoformatKey[] = "autoformat";
+constexpr char kLoginOriginKey[] = "login_window_origin";
+constexpr char kSettingsOriginKey[] = "settings_window_origin";
+constexpr char kWriterOriginKey[] = "writer_window_origin";
+constexpr char kWriterSizeKey[] = "writer_window_size";
+constexpr char kAccountOriginKey[] = "account_window_origin";
+constexpr char kEditorOriginKey[] = "eventeditor_window_origin";
+constexpr char kEditorSizeKey[] = "eventeditor_window_size";
+const BPoint kDefaultOrigin(200, 200);
+
+const char* TextOrNone(const std::optional<std::string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+
+// Reads a string setting, adding the default when it is missing.
+std::string FindOrAddString(BMessage* store, const char* key, const char* fallback) {
+    const char* value = nullptr;
+    if (store->FindString(key, &value) == B_NAME_NOT_FOUND) {
+        store->AddString(key, fallback);
+        return fallback;
+    }
+    return value != nullptr ? value : "";
+}
+
+void ReplaceOrAddString(BMessage* store, const char* key, const char* value) {
+    if (store->ReplaceString(key, value) == B_NAME_NOT_FOUND) store->AddString(key, value);
+}
+
+void ReplaceOrAddBool(BMessage* store, const char* key, bool value) {
+    if (store->ReplaceBool(key, value) == B_NAME_NOT_FOUND) store->AddBool(key, value);
+}
+
+void ReplaceOrAddPoint(BMessage* store, const char* key, BPoint value) {
+    if (store->ReplacePoint(key, value) == B_NAME_NOT_FOUND) store->AddPoint(key, value);
+}
+
+// A missing origin is added as (200, 200); the window then moves there.
+void RestoreOrigin(BMessage* store, const char* key, BWindow* window) {
+    BPoint origin = kDefaultOrigin;
+    if (store->FindPoint(key, &origin) == B_NAME_NOT_FOUND) store->AddPoint(key, origin);
+    window->MoveTo(origin);
+}
+
+// A missing size is added as the window's bounds as constructed, which leaves it as it is.
+void RestoreSize(BMessage* store, const char* key, BWindow* window) {
+    BPoint size;
+    if (store->FindPoint(key, &size) == B_NAME_NOT_FOUND) {
+        store->AddPoint(key, window->Bounds().RightBottom());
+        store->FindPoint(key, &size);
+    }
+    window->ResizeTo(size.x, size.y);
+}
+
+// Copies the message's string field into the option when present; an absent field keeps it.
+void TakeOption(BMessage* message, const char* field, size_t limit,
+                std::optional<std::string>* option) {
+    const char* value = nullptr;
+    if (message->FindString(field, &value) == B_OK && value != nullptr)
+        *option = DLApplication::CutToCharacterBoundary(value, limit);
+}
+
+}  // namespace
+
+DLApplication::DLApplication()
+    : BApplication(kSignature, B_SINGLE_LAUNCH), fBubbleHelper(std::make_unique<BubbleHelper>()) {
+    fBubbleHelper->EnableHelp(true);
+    // The images go into the registry before any window asks for them.
+    for (size_t i = 0; i < kAppResourceCount; i++) {
+        const AppResource& resource = kAppResources[i];
+        BTranslationUtils::AddResource(resource.type, resource.id, resource.data, resource.size);
+    }
+}
+
+DLApplication::~DLApplication() { fBubbleHelper.reset(); }
+
+// Runs in the application thread.
+void DLApplication::MessageReceived(BMessage* message) {
+    switch (message->what) {
+        case kMsgShowSettings:
+            _ShowSettings();
+            break;
+        case kMsgLogOff:
+            _LogOff();
+            break;
+        case kMsgShowAccountManager:
+            _ShowAccountManager();
+            break;
+        case kMsgClearWriter:
+            _ClearWriter();
+            break;
+        case kMsgShowPostOptions:
+            _ShowPostOptions();
+            break;
+        case kMsgSavePostOptions:
+            _StorePostOptions(message);
+            break;
+        case kMsgClearEventEditor:
+            _ClearEventEditor();
+            break;
+        case kMsgEditEvent:
+            _EditEvent(message);
+            break;
+        case kMsgShowWriter:
+            _ShowWriter();
+            break;
+        case B_SILENT_RELAUNCH:
+            _ActivateFrontWindow();
+            break;
+        default:
+            BApplication::MessageReceived(message);
+            break;
+    }
+}
+
+// Runs in the application thread: records the settings, saves them and quits every window.
+bool DLApplication::QuitRequested() {
+    _RecordSettings();
+    _QuitWindows();
+    return true;
+}
+
+// Runs in the application thread, first of all its messages.
+void DLApplication::ReadyToRun() {
+    _CreateWindows();
+    _RestoreLogin();
+    _RestoreAutoformat();
+    _PlaceWindows();
+    fLoginWindow->Show();
+}
+
+void DLApplication::AboutRequested() { fAbout->Show(); }
+
+const char* DLApplication::GetCurrentJournal() const { return TextOrNone(fCurrentJournal); }
+const char* DLApplication::CurrentMoodId() const { return TextOrNone(fCurrentMoodId); }
+const char* DLApplication::CurrentMoodName() const { return TextOrNone(fCurrentMoodName); }
+const char* DLApplication::CurrentMusic() const { return TextOrNone(fCurrentMusic); }
+const char* DLApplication::CurrentSecurity() const { return TextOrNone(fCurrentSecurity); }
+const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPicture); }
+
+std::string DLApplication::CutToCharacterBoundary(const char* text, size_t limit) {
+    std::string value(text);
+    if (value.size() <= limit) return value;
+    size_t cut = limit;
+    // The byte at the cut continues a character that began before it: drop that character.
+    while (cut > 0 && (uint8(value[cut]) & 0xc0) == 0x80) cut--;
+    value.resize(cut);
+    return value;
+}
+
+// Each window is created hidden. The Settings window creates and loads the settings store.
+void DLApplication::_CreateWindows() {
+    fLoginWindow = new DLLoginWindow();
+    fAccount = new DLAccount();
+    fSettings = new DLSettings();
+    fWriter = new DLWriter();
+    fEventEditor = new DLEventEditor();
+    fPostOptions = new DLPostOptionsWindow();
+    fAbout = new DLAboutWindow();
+}
+
+// Fills the login fields with the login window locked. The credential store is asked with the
+// settings unlocked, so a slow keyring never holds up the Settings window.
+void DLApplication::_RestoreLogin() {
+    BAutolock loginLock(fLoginWindow);
+    bool savePassword = false;
+    std::string storedPassword;
+    {
+        BAutolock settingsLock(fSettings);
+        SettingsFile* store = fSettings->Settings();
+        fLoginWindow->UsernameField()->SetText(FindOrAddString(store, kUsernameKey, "").c_str());
+        if (store->FindBool(kSavePasswordKey, &savePassword) == B_NAME_NOT_FOUND) {
+            store->AddBool(kSavePasswordKey, false);
+            store->AddString(kPasswordKey, "");
+            savePassword = false;
+        }
+        if (!store->HasMessage(kSavedMoodsKey)) {
+            BMessage moods(kSavedMoodsRecord);
+            moods.AddInt16("mood_count", 0);
+            moods.AddInt16("high_mood_id", 0);
+            store->AddMessage(kSavedMoodsKey, &moods);
+        }
+        FindOrAddString(store, kServerHostKey, kDefaultServerHost);
+        if (savePassword) store->FindString(kPasswordKey, &storedPassword);
+    }
+    fUserName = fLoginWindow->UsernameField()->Text();
+
+    if (savePassword) {
+        fLoginWindow->RememberPasswordBox()->SetValue(B_CONTROL_ON);
+        std::string remembered;
+        CredentialStore credentials(kSignature);
+        if (credentials.Lookup(fUserName.c_str(), &remembered) != B_OK) remembered = storedPassword;
+        fLoginWindow->PasswordField()->SetText(remembered.c_str());
+    }
+    fPassword = fLoginWindow->PasswordField()->Text();
+}
+
+void DLApplication::_RestoreAutoformat() {
+    {
+        BAutolock settingsLock(fSettings);
+        SettingsFile* store = fSettings->Settings();
+        if (store->FindBool(kAutoformatKey, &fAutoformat) == B_NAME_NOT_FOUND) {
+            store->AddBool(kAutoformatKey, true);
+            fAutoformat = true;
+        }
+    }
+    BAutolock lock(fPostOptions);
+    fPostOptions->AutoFormatBox()->SetValue(fAutoformat ? B_CONTROL_ON : B_CONTROL_OFF);
+}
+
+void DLApplication::_PlaceWindows() {
+    BAutolock settingsLock(fSettings);
+    SettingsFile* store = fSettings->Settings();
+    RestoreOrigin(store, kLoginOriginKey, fLoginWindow);
+    RestoreOrigin(store, kSettingsOriginKey, fSettings);
+    RestoreOrigin(store, kWriterOriginKey, fWriter);
+    RestoreSize(store, kWriterSizeKey, fWriter);
+    RestoreOrigin(store, kAccountOriginKey, fAccount);
+    RestoreOrigin(store, kEditorOriginKey, fEventEditor);
+    RestoreSize(store, kEditorSizeKey, fEventEditor);
+}
+
+// Quit steps 1 to 6, in order. Hidden windows are measured where they are. The settings are
+// unlocked while the keyring is asked, so a slow keyring never holds up the Settings window.
+void DLApplication::_RecordSettings() {
+    {
+        BAutolock settingsLock(fSettings);
+        SettingsFile* store = fSettings->Settings();
+        ReplaceOrAddPoint(store, kLoginOriginKey, fLoginWindow->Frame().LeftTop());
+        ReplaceOrAddPoint(store, kSettingsOriginKey, fSettings->Frame().LeftTop());
+        ReplaceOrAddPoint(store, kWriterOriginKey, fWriter->Frame().LeftTop());
+        ReplaceOrAddPoint(store, kWriterSizeKey, fWriter->Bounds().RightBottom());
+        ReplaceOrAddPoint(store, kAccountOriginKey, fAccount->Frame().LeftTop());
+        ReplaceOrAddPoint(store, kEditorOriginKey, fEventEditor->Frame().LeftTop());
+        ReplaceOrAddPoint(store, kEditorSizeKey, fEventEditor->Bounds().RightBottom());
+        ReplaceOrAddString(store, kUsernameKey, fUserName.c_str());
+    }
+
+    bool remember;
+    {
+        BAutolock lock(fLoginWindow);
+        remember = fLoginWindow->RememberPasswordBox()->Value() == B_CONTROL_ON;
+    }
+    // What is recorded follows the box, whatever the keyring answers.
+    CredentialStore credentials(kSignature);
+    if (remember)
+        credentials.Store(fUserName.c_str(), fPassword.c_str());
+    else
+        credentials.Remove(fUserName.c_str());
+
+    BAutolock settingsLock(fSettings);
+    SettingsFile* store = fSettings->Settings();
+    ReplaceOrAddString(store, kPasswordKey, "");
+    ReplaceOrAddBool(store, kAutoformatKey, fAutoformat);
+    ReplaceOrAddBool(store, kSavePasswordKey, remember);
+    // A failure to save is not reported.
+    store->Save();
+}
+
+// Quits the windows first to last, the ones this class did not make included.
+void DLApplication::_QuitWindows() {
+    BWindow* previous = nullptr;
+    while (CountWindows() > 0) {
+        BWindow* window = WindowAt(0);
+        // A window that stays in the list after quitting would be asked for ever.
+        if (window == nullptr || window == previous) break;
+        previous = window;
+        if (window->Lock()) window->Quit();
+    }
+    fLoginWindow = nullptr;
+    fAccount = nullptr;
+    fSettings = nullptr;
+    fWriter = nullptr;
+    fEventEditor = nullptr;
+    fPostOptions = nullptr;
+    fAbout = nullptr;
+}
+
+void DLApplication::_ShowSettings() { fSettings->Show(); }
+
+// The Account Manager empties its lists but stays where it is; the current options stay too.
+void DLApplication::_LogOff() {
+    fWriter->Hide();
+    {
+        BAutolock lock(fAccount);
+        fAccount->CleanUp();
+    }
+    fLoginWindow->Show();
+}
+
+void DLApplication::_ShowAccountManager() {
+    fAccount->Show();
+    BAutolock lock(fAccount);
+    fAccount->FillList();
+}
+
+void DLApplication::_ClearWriter() {
+    BAutolock lock(fWriter);
+    fWriter->EntryView()->SetText("");
+    fWriter->SubjectField()->SetText("");
+}
+
+void DLApplication::_ShowPostOptions() { fPostOptions->Show(); }
+
+// "mood_id" wins over "mood_name"; other absent fields keep their values; no "autoformat" turns
+// formatting off.
+void DLApplication::_StorePostOptions(BMessage* message) {
+    if (message->HasString("mood_id"))
+        TakeOption(message, "mood_id", kMoodIdLimit, &fCurrentMoodId);
+    else
+        TakeOption(message, "mood_name", kOptionLimit, &fCurrentMoodName);
+    TakeOption(message, "music", kOptionLimit, &fCurrentMusic);
+    TakeOption(message, "usejournal", kOptionLimit, &fCurrentJournal);
+    TakeOption(message, "picture", kOptionLimit, &fCurrentPicture);
+    TakeOption(message, "security", kOptionLimit, &fCurrentSecurity);
+    bool autoformat = false;
+    if (message->FindBool("autoformat", &autoformat) != B_OK) autoformat = false;
+    fAutoformat = autoformat;
+}
+
+void DLApplication::_ClearEventEditor() {
+    if (fEventEditor->IsHidden()) fEventEditor->Show();
+    BAutolock lock(fEventEditor);
+    fEventEditor->ClearEditor();
+}
+
+void DLApplication::_EditEvent(BMessage* message) {
+    const char* itemId = nullptr;
+    if (message->FindString("itemid", &itemId) != B_OK || itemId == nullptr) return;
+    const char* journal = nullptr;
+    if (message->FindString("usejournal", &journal) != B_OK || journal == nullptr) journal = "";
+    BAutolock lock(fEventEditor);
+    fEventEditor->SetItemId(itemId);
+    fEventEditor->SetJournal(journal);
+    fEventEditor->GetItem();
+}
+
+void DLApplication::_ShowWriter() { fWriter->Show(); }
+
+// A second start of the program: the active window comes forward, or else the first shown one.
+void DLApplication::_ActivateFrontWindow() {
+    BWindow* windows[] = {fLoginWindow, fWriter,   fAccount, fEventEditor,
+                          fPostOptions, fSettings, fAbout};
+    BWindow* front = nullptr;
+    for (BWindow* window : windows) {
+        if (window == nullptr || window->IsHidden()) continue;
+        if (window->IsActive()) {
+            front = window;
+            break;
+        }
+        if (front == nullptr) front = window;
+    }
+    if (front != nullptr) front->Activate();
+}

@@ -1,0 +1,104 @@
+// The program's one application object: it creates the seven windows at start-up and keeps them
+// until the quit sequence, restores the log-on fields and window positions from the settings,
+// routes every window's commands, and holds the log-on state and the current post options.
+//
+// Threads: the constructor and destructor run in the main thread; ReadyToRun, QuitRequested,
+// AboutRequested, MessageReceived and everything they call run in the application thread. The
+// settings store belongs to the Settings window: this class uses it with that window locked.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "BApplication.h"
+
+class BubbleHelper;
+class DLAboutWindow;
+class DLAccount;
+class DLEventEditor;
+class DLLoginWindow;
+class DLPostOptionsWindow;
+class DLSettings;
+class DLWriter;
+
+class DLApplication : public BApplication {
+public:
+    // The current options' byte limits; a longer value is cut at a character boundary.
+    static constexpr size_t kMoodIdLimit = 15;
+    static constexpr size_t kOptionLimit = 127;
+
+    DLApplication();
+    ~DLApplication() override;
+
+    void MessageReceived(BMessage* message) override;
+    bool QuitRequested() override;
+    void ReadyToRun() override;
+    void AboutRequested() override;
+
+    // The current post options; application thread only. None until a "bx19" carries them.
+    const char* GetCurrentJournal() const;
+    const char* CurrentMoodId() const;
+    const char* CurrentMoodName() const;
+    const char* CurrentMusic() const;
+    const char* CurrentSecurity() const;
+    const char* CurrentPicture() const;
+    bool Autoformat() const { return fAutoformat; }
+
+    // The log-on user name and password, as last taken from the login window; application
+    // thread only.
+    const std::string& UserName() const { return fUserName; }
+    const std::string& Password() const { return fPassword; }
+
+    // The windows; they exist from ReadyToRun until the quit sequence quits them.
+    DLLoginWindow* LoginWindow() const { return fLoginWindow; }
+    DLAccount* AccountWindow() const { return fAccount; }
+    DLSettings* SettingsWindow() const { return fSettings; }
+    DLWriter* WriterWindow() const { return fWriter; }
+    DLEventEditor* EventEditor() const { return fEventEditor; }
+    DLPostOptionsWindow* PostOptionsWindow() const { return fPostOptions; }
+    DLAboutWindow* AboutWindow() const { return fAbout; }
+
+    // The one tooltip object, on which the windows register their help texts; any thread.
+    BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
+
+    // Cuts text to at most limit bytes without splitting a UTF-8 character.
+    static std::string CutToCharacterBoundary(const char* text, size_t limit);
+
+private:
+    void _CreateWindows();
+    void _RestoreLogin();
+    void _RestoreAutoformat();
+    void _PlaceWindows();
+    void _RecordSettings();
+    void _QuitWindows();
+
+    void _ShowSettings();
+    void _LogOff();
+    void _ShowAccountManager();
+    void _ClearWriter();
+    void _ShowPostOptions();
+    void _StorePostOptions(BMessage* message);
+    void _ClearEventEditor();
+    void _EditEvent(BMessage* message);
+    void _ShowWriter();
+    void _ActivateFrontWindow();
+
+    DLLoginWindow* fLoginWindow = nullptr;
+    DLAccount* fAccount = nullptr;
+    DLSettings* fSettings = nullptr;
+    DLWriter* fWriter = nullptr;
+    DLEventEditor* fEventEditor = nullptr;
+    DLPostOptionsWindow* fPostOptions = nullptr;
+    DLAboutWindow* fAbout = nullptr;
+    std::unique_ptr<BubbleHelper> fBubbleHelper;
+    std::string fUserName;
+    std::string fPassword;
+    std::optional<std::string> fCurrentMoodId;
+    std::optional<std::string> fCurrentMoodName;
+    std::optional<std::string> fCurrentMusic;
+    std::optional<std::string> fCurrentSecurity;
+    std::optional<std::string> fCurrentJournal;
+    std::optional<std::string> fCurrentPicture;
+    bool fAutoformat = true;
+};

@@ -1,0 +1,121 @@
+// Runs a DLApplication as the program does, on a thread of the test's, and lets the test run
+// code on the application thread, where the application's state may be read. A fresh settings
+// directory per harness keeps starts apart; a restart keeps the same one.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "BAutolock.h"
+#include "DLApplication.h"
+#include "DLSettings.h"
+#include "SettingsFile.h"
+#include "TestDirectories.h"
+
+// A one-shot signal between two threads.
+class Signal {
+public:
+    void Raise() {
+        std::lock_guard lock(fMutex);
+        fRaised = true;
+        fChanged.notify_all();
+    }
+    // False after a minute, which only a hang explains.
+    bool Wait() {
+        std::unique_lock lock(fMutex);
+        return fChanged.wait_for(lock, std::chrono::minutes(1), [this] { return fRaised; });
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    bool fRaised = false;
+};
+
+class TestApplication : public DLApplication {
+public:
+    static constexpr uint32 kMsgRunTask = FourCC("tRUN");
+    struct Task {
+        std::function<void()> function;
+        Signal done;
+    };
+
+    Signal ready;
+
+    void ReadyToRun() override {
+        DLApplication::ReadyToRun();
+        ready.Raise();
+    }
+    void MessageReceived(BMessage* message) override {
+        if (message->what != kMsgRunTask) return DLApplication::MessageReceived(message);
+        Task* task = nullptr;
+        message->FindPointer("task", reinterpret_cast<void**>(&task));
+        task->function();
+        task->done.Raise();
+    }
+};
+
+class AppHarness {
+public:
+    // A new, empty settings directory for the starts that follow.
+    static std::string FreshConfigDirectory() {
+        static int counter = 0;
+        std::string dir =
+            TestDirectories::Current().Root() + "/config-" + std::to_string(++counter);
+        std::filesystem::create_directories(dir);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        return dir;
+    }
+    static std::string SettingsPath() {
+        return std::string(getenv("XDG_CONFIG_HOME")) + "/x-ZVK/Quillbeam-Client/Settings";
+    }
+
+    // Starts the application and waits until its start-up is done.
+    void Start() {
+        fApp = std::make_unique<TestApplication>();
+        fRunner = std::thread([app = fApp.get()] { app->Run(); });
+        ASSERT_TRUE(fApp->ready.Wait());
+    }
+    // Asks the application to quit, as its "Quit" items do, and waits until it has.
+    void Quit() {
+        if (!fApp) return;
+        fApp->PostMessage(B_QUIT_REQUESTED);
+        fRunner.join();
+        fApp.reset();
+    }
+    ~AppHarness() { Quit(); }
+
+    TestApplication* App() const { return fApp.get(); }
+    void Post(BMessage* message) { ASSERT_EQ(fApp->PostMessage(message), B_OK); }
+    void Post(uint32 what) { ASSERT_EQ(fApp->PostMessage(what), B_OK); }
+
+    // Runs function on the application thread after everything posted before, and waits.
+    void OnAppThread(std::function<void()> function) {
+        TestApplication::Task task{std::move(function), {}};
+        BMessage message(TestApplication::kMsgRunTask);
+        message.AddPointer("task", &task);
+        ASSERT_EQ(fApp->PostMessage(&message), B_OK);
+        ASSERT_TRUE(task.done.Wait());
+    }
+    // A copy of the settings store, taken on the application thread with the window locked.
+    BMessage Settings() {
+        BMessage copy;
+        OnAppThread([&] {
+            BAutolock lock(fApp->SettingsWindow());
+            copy = *fApp->SettingsWindow()->Settings();
+        });
+        return copy;
+    }
+
+private:
+    std::unique_ptr<TestApplication> fApp;
+    std::thread fRunner;
+};

@@ -1,0 +1,25 @@
+// The application tests' main: the main thread becomes the GUI thread and runs Qt's loop on the
+// offscreen platform, while the tests run on a thread of their own and run the application
+// there. Each run gets its own HOME and XDG directories.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <thread>
+
+#include "GuiThread.h"
+#include "TestDirectories.h"
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TestDirectories directories;
+    testing::InitGoogleTest(&argc, argv);
+    GuiThread::Start();
+    int result = 1;
+    std::thread tests([&result] {
+        result = RUN_ALL_TESTS();
+        GuiThread::StopLoop();
+    });
+    GuiThread::Loop();
+    tests.join();
+    return result;
+}

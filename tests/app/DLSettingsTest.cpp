@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppHarness.h"
+#include "BAutolock.h"
+#include "BButton.h"
+#include "BCheckBox.h"
+#include "BTabView.h"
+#include "BTextControl.h"
+#include "DLSettings.h"
+#include "DLSettingsViewNetwork.h"
+#include "GuiThread.h"
+#include "MessageCodes.h"
+#include "TypeConstants.h"
+#include "WindowWidget.h"
+
+namespace {
+
+// Polls a condition; false after a generous limit, so a fault fails instead of hanging.
+bool WaitUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 10000; ++i) {
+        if (condition()) return true;
+        snooze(1000);
+    }
+    return condition();
+}
+
+// The Settings window's three line edits, top to bottom: Address, Port #, Wait.
+std::vector<QLineEdit*> LineEdits(DLSettings* window) {
+    return GuiThread::Call([window] {
+        QWidget* top = window->_Widget();
+        QList<QLineEdit*> found = top->findChildren<QLineEdit*>();
+        std::vector<QLineEdit*> edits(found.begin(), found.end());
+        std::sort(edits.begin(), edits.end(), [top](QLineEdit* a, QLineEdit* b) {
+            return a->mapTo(top, QPoint(0, 0)).y() < b->mapTo(top, QPoint(0, 0)).y();
+        });
+        return edits;
+    });
+}
+
+// Types into a field as a user would; Enter commits the text.
+void Type(QLineEdit* edit, const char* text, bool commit) {
+    GuiThread::Call([edit, text, commit] {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+        if (commit) QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+struct NetworkState {
+    std::string address, port, wait;
+    bool useProxy;
+    bool importEnabled;
+};
+
+NetworkState ReadNetwork(DLSettings* window) {
+    BAutolock lock(window);
+    DLSettingsViewNetwork* view = window->NetworkView();
+    return {view->AddressField()->Text(), view->PortField()->Text(), view->WaitField()->Text(),
+            view->UseProxyBox()->Value() == B_CONTROL_ON, view->ImportButton()->IsEnabled()};
+}
+
+class SettingsWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fConfig = AppHarness::FreshConfigDirectory();
+        fHarness.Start();
+        fWindow = fHarness.App()->SettingsWindow();
+    }
+
+    std::string fConfig;
+    AppHarness fHarness;
+    DLSettings* fWindow = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
+    EXPECT_STREQ(fWindow->Title(), "Settings");
+    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 255));
+    EXPECT_EQ(fWindow->Flags() & B_NOT_RESIZABLE, B_NOT_RESIZABLE);
+
+    BAutolock lock(fWindow);
+    BView* background = fWindow->ChildAt(0);
+    ASSERT_NE(background, nullptr);
+    auto* tabs = dynamic_cast<BTabView*>(background->ChildAt(0));
+    ASSERT_NE(tabs, nullptr);
+    DLSettingsViewNetwork* network = fWindow->NetworkView();
+    ASSERT_EQ(tabs->CountTabs(), 1);
+    EXPECT_EQ(tabs->Selection(), 0);
+    EXPECT_STREQ(tabs->TabAt(0)->Label(), "Network");
+    EXPECT_EQ(tabs->TabWidth(), B_WIDTH_FROM_WIDEST);
+    BView* proxyBox = network->ChildAt(0);
+    BView* timeOutBox = network->ChildAt(1);
+    ASSERT_NE(proxyBox, nullptr);
+    ASSERT_NE(timeOutBox, nullptr);
+
+    constexpr uint32 kLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+    constexpr uint32 kLeftRightBottom = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM;
+    constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
+    struct Case {
+        BView* view;
+        const char* name;
+        BRect frame;
+        uint32 resizingMode;
+        uint32 flags;
+    } cases[] = {
+        {background, "View", BRect(0, 0, 360, 255), B_FOLLOW_ALL_SIDES, kControlFlags},
+        {tabs, "View", BRect(3, 5, 357, 251), B_FOLLOW_ALL_SIDES,
+         B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE},
+        {network, "Network", BRect(5, 5, 347, 217), kLeftTop, kControlFlags},
+        {proxyBox, "box", BRect(6, 4, 336, 110), B_FOLLOW_ALL_SIDES,
+         B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS},
+        {proxyBox->ChildAt(0), "tc", BRect(11, 50, 319, 69), kLeftRightBottom, kControlFlags},
+        {proxyBox->ChildAt(1), "tc", BRect(11, 78, 319, 97), kLeftRightBottom, kControlFlags},
+        {proxyBox->ChildAt(2), "Button", BRect(169, 16, 319, 40), kLeftRightBottom, kControlFlags},
+        {proxyBox->ChildAt(3), "checkbox", BRect(10, 20, 155, 38),
+         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kControlFlags},
+        {timeOutBox, "box", BRect(7, 127, 334, 204), kLeftTop,
+         B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS},
+        {timeOutBox->ChildAt(0), "tc", BRect(18, 35, 93, 54), kLeftTop, kControlFlags},
+        {timeOutBox->ChildAt(1), "StringView", BRect(94, 40, 310, 52), kLeftTop, kControlFlags},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.view, nullptr) << c.name;
+        EXPECT_STREQ(c.view->Name(), c.name);
+        EXPECT_EQ(c.view->Frame(), c.frame) << c.name;
+        EXPECT_EQ(c.view->ResizingMode(), c.resizingMode) << c.name;
+        EXPECT_EQ(c.view->Flags(), c.flags) << c.name;
+    }
+    EXPECT_EQ(network->AddressField(), proxyBox->ChildAt(0));
+    EXPECT_STREQ(network->AddressField()->Label(), "Address");
+    EXPECT_STREQ(network->PortField()->Label(), "Port #");
+    EXPECT_STREQ(network->WaitField()->Label(), "Wait ");
+    EXPECT_EQ(network->AddressField()->Divider(), 50);
+    EXPECT_EQ(network->WaitField()->Divider(), 30);
+    EXPECT_STREQ(network->UseProxyBox()->Label(), "User Proxy Server");
+}
+
+TEST_F(SettingsWindowTest, FirstRunCreatesAnEmptyFileAndShowsTheDefaults) {
+    // Saved by the window's constructor: nothing was in the store yet.
+    ASSERT_TRUE(std::filesystem::is_regular_file(AppHarness::SettingsPath()));
+    SettingsFile onDisk("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+    ASSERT_EQ(onDisk.Load(), B_OK);
+    EXPECT_EQ(onDisk.CountNames(B_ANY_TYPE), 0);
+
+    NetworkState state = ReadNetwork(fWindow);
+    EXPECT_EQ(state.address, "");
+    EXPECT_EQ(state.port, "");
+    EXPECT_EQ(state.wait, "10");
+    EXPECT_FALSE(state.useProxy);
+    EXPECT_FALSE(state.importEnabled);
+
+    BMessage store = fHarness.Settings();
+    int16 timeout = 0;
+    bool useProxy = true;
+    EXPECT_EQ(store.FindInt16("network_timeout", &timeout), B_OK);
+    EXPECT_EQ(timeout, 10);
+    EXPECT_EQ(store.FindBool("use_proxy", &useProxy), B_OK);
+    EXPECT_FALSE(useProxy);
+    EXPECT_TRUE(store.HasString("proxy_address"));
+    EXPECT_TRUE(store.HasString("proxy_port"));
+}
+
+TEST_F(SettingsWindowTest, CommittedTextGoesIntoTheStoreAsItsType) {
+    fHarness.Post(kMsgShowSettings);
+    std::vector<QLineEdit*> edits = LineEdits(fWindow);
+    ASSERT_EQ(edits.size(), 3u);
+    Type(edits[0], "proxy.example", true);
+    Type(edits[1], "8080", true);
+    ASSERT_TRUE(WaitUntil([&] {
+        const char* port = nullptr;
+        return fHarness.Settings().FindString("proxy_port", &port) == B_OK &&
+               std::string(port) == "8080";
+    }));
+    BMessage store = fHarness.Settings();
+    type_code type = 0;
+    ASSERT_EQ(store.GetInfo("proxy_port", &type), B_OK);
+    EXPECT_EQ(type, B_STRING_TYPE) << "the port is kept as typed";
+    const char* address = nullptr;
+    EXPECT_EQ(store.FindString("proxy_address", &address), B_OK);
+    EXPECT_STREQ(address, "proxy.example");
+
+    struct Case {
+        const char* typed;
+        int16 stored;
+    } cases[] = {{"abc", 0}, {"70000", 4464}, {"  -7", -7}, {"12xyz", 12}, {"30", 30}};
+    for (const Case& c : cases) {
+        Type(edits[2], c.typed, true);
+        EXPECT_TRUE(WaitUntil([&] {
+            int16 timeout = -12345;
+            fHarness.Settings().FindInt16("network_timeout", &timeout);
+            return timeout == c.stored;
+        })) << c.typed;
+    }
+}
+
+TEST_F(SettingsWindowTest, TickingTheBoxAlsoStoresAnUncommittedTimeOut) {
+    fHarness.Post(kMsgShowSettings);
+    ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
+    {
+        // Text in the field that no commit has sent.
+        BAutolock lock(fWindow);
+        fWindow->NetworkView()->WaitField()->SetText("25");
+    }
+    int16 timeout = 0;
+    EXPECT_EQ(fHarness.Settings().FindInt16("network_timeout", &timeout), B_OK);
+    ASSERT_EQ(timeout, 10);
+
+    QWidget* boxWidget = GuiThread::Call([this] {
+        for (QWidget* widget : fWindow->_Widget()->findChildren<QWidget*>())
+            if (widget->inherits("QCheckBox")) return widget;
+        return static_cast<QWidget*>(nullptr);
+    });
+    ASSERT_NE(boxWidget, nullptr);
+    GuiThread::Call([boxWidget] { QTest::mouseClick(boxWidget, Qt::LeftButton); });
+    ASSERT_TRUE(WaitUntil([&] {
+        bool useProxy = false;
+        fHarness.Settings().FindBool("use_proxy", &useProxy);
+        return useProxy;
+    }));
+    EXPECT_EQ(fHarness.Settings().FindInt16("network_timeout", &timeout), B_OK);
+    EXPECT_EQ(timeout, 25);
+}
+
+TEST_F(SettingsWindowTest, ClosingHidesAndReopeningShowsTheSameValues) {
+    fHarness.Post(kMsgShowSettings);
+    ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
+    std::vector<QLineEdit*> edits = LineEdits(fWindow);
+    ASSERT_EQ(edits.size(), 3u);
+    Type(edits[1], "3128", true);
+    ASSERT_TRUE(WaitUntil([&] { return ReadNetwork(fWindow).port == "3128"; }));
+
+    GuiThread::Call([this] { fWindow->_Widget()->close(); });
+    ASSERT_TRUE(WaitUntil([&] { return fWindow->IsHidden(); }));
+    fHarness.Post(kMsgShowSettings);
+    ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
+    NetworkState state = ReadNetwork(fWindow);
+    EXPECT_EQ(state.port, "3128");
+    EXPECT_EQ(state.wait, "10");
+    EXPECT_FALSE(state.importEnabled);
+}

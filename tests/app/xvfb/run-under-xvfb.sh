@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Starts the program as a user would, on a private X server: the login window must appear,
+# titled "Quillbeam v1.61", with its content at (200, 200); Ctrl+Q quits the program, which
+# leaves a settings file whose attributes getfattr lists. Then saves pictures of the login,
+# writer, Settings and About windows into the folder given as the third argument.
+# Usage: run-under-xvfb.sh QUILLBEAM WINDOW_SHOTS SHOTS_DIR
+set -euo pipefail
+program=$1
+shots_program=$2
+shots_dir=$3
+
+scratch=$(mktemp -d /tmp/qb-xvfb-XXXXXX)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Xvfb picks a free display itself and writes its number to the descriptor.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 200); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+  sleep 0.05
+done
+[ -s "$scratch/display" ] || fail "Xvfb gave no display"
+export DISPLAY=":$(head -n1 "$scratch/display")"
+export QT_QPA_PLATFORM=xcb
+
+# A user's own directories, empty: a first start.
+mkdir -p "$scratch"/{home,config,data,cache,runtime}
+chmod 700 "$scratch/runtime"
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
+export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
+
+"$program" >"$scratch/stdout" 2>"$scratch/stderr" &
+app_pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillbeam v1\.61$' | head -n1) ||
+  fail "no window titled \"Quillbeam v1.61\" appeared"
+geometry=$(xwininfo -id "$window")
+x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$geometry")
+y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$geometry")
+[ "$x" = 200 ] && [ "$y" = 200 ] || fail "login window content at ($x, $y), not (200, 200)"
+echo "login window $window at ($x, $y)"
+
+# A second start brings the running one forward and ends at once, leaving no second window.
+timeout 30 "$program" || fail "a second start did not end with status 0"
+kill -0 "$app_pid" 2>/dev/null || fail "the running program ended on a second start"
+count=$(xdotool search --onlyvisible --name '^Quillbeam v1\.61$' | wc -l)
+[ "$count" = 1 ] || fail "$count login windows after a second start"
+
+# Quit as the File menu's shortcut does.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+q
+for _ in $(seq 1 600); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not quit on Ctrl+Q"; fi
+wait "$app_pid" || fail "the program ended with status $?"
+app_pid=
+settings="$XDG_CONFIG_HOME/x-ZVK/Quillbeam-Client/Settings"
+[ -f "$settings" ] || fail "no settings file at $settings"
+getfattr -d "$settings" >"$scratch/attributes"
+grep -q '^user\.login_window_origin=' "$scratch/attributes" ||
+  fail "the settings file's attributes lack login_window_origin: $(cat "$scratch/attributes")"
+echo "settings file attributes: $(grep -c '^user\.' "$scratch/attributes")"
+
+mkdir -p "$shots_dir"
+rm -f "$shots_dir"/*.png
+timeout 60 "$shots_program" "$shots_dir" || fail "the window pictures were not saved"
+for name in login writer settings about; do
+  [ -s "$shots_dir/$name.png" ] || fail "no picture of the $name window"
+done
+echo "pictures in $shots_dir"
