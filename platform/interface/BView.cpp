@@ -47,9 +47,11 @@ struct BView::Data {
 
 namespace {
 
+// Views of a window whose looper runs are used under its lock; before Run only the thread
+// that builds the window uses them.
 #ifdef QB_CHECK_THREADS
 void CheckLocked(const BWindow* window, const char* what) {
-    if (window != nullptr && !window->IsLocked()) {
+    if (window != nullptr && window->Thread() >= 0 && !window->IsLocked()) {
         char message[160];
         snprintf(message, sizeof(message), "%s called without the window's lock", what);
         debugger(message);
@@ -326,6 +328,8 @@ void BView::Hide() {
     d.hidden = true;
     GuiThread::Post([widget = d.widget] { widget->hide(); });
 }
+
+bool BView::_HiddenItself() const { return fData->hidden; }
 
 bool BView::IsHidden() const {
     for (const BView* view = this; view != nullptr; view = view->fData->parent)

@@ -1,8 +1,8 @@
 // A rectangle of a window: it draws itself in Draw, holds child views, and is told about mouse
 // clicks and resizes. Every method is called with the view's window locked (or, before the view
-// is attached, by the one thread that owns it); the hooks run in the window's thread, or in the
-// thread that holds the lock when they follow from its call (AddChild runs AttachedToWindow in
-// the caller's thread).
+// is attached or its window's looper runs, by the one thread that builds it); the hooks run in the
+// window's thread, or in the thread that holds the lock when they follow from its call (AddChild
+// runs AttachedToWindow in the caller's thread).
 //
 // Drawing: the drawing calls (FillRect, StrokeRect, DrawString, DrawBitmap, ...) record into
 // the view's picture while Draw runs. Draw runs when the window thread handles a pending update:
@@ -198,6 +198,7 @@ private:
     void _UpdateIfNeeded();
     void _PushGeometry();
     void _PostFrameEvent(uint32 what);
+    bool _HiddenItself() const;
     BPoint _ToWindow(BPoint point) const;
     BPoint _FromWindow(BPoint point) const;
     void _Record(PictureOp&& op);

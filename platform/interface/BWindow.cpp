@@ -425,20 +425,19 @@ BView* BWindow::FindView(const char* name) const {
     return nullptr;
 }
 
-namespace {
-// The deepest shown view under point (in parent's coordinates), the last added on top.
-BView* ViewAt(BView* parent, BPoint point) {
+// The deepest view under point (in parent's coordinates) that is not hidden itself, the last
+// added on top. A hidden window still has its views where they are.
+BView* BWindow::_ViewAt(BView* parent, BPoint point) {
     for (int32 i = parent->CountChildren() - 1; i >= 0; --i) {
         BView* child = parent->ChildAt(i);
-        if (child->IsHidden() || !child->Frame().Contains(point)) continue;
-        BView* deeper = ViewAt(child, child->ConvertFromParent(point));
+        if (child->_HiddenItself() || !child->Frame().Contains(point)) continue;
+        BView* deeper = _ViewAt(child, child->ConvertFromParent(point));
         return deeper != nullptr ? deeper : child;
     }
     return nullptr;
 }
-}  // namespace
 
-BView* BWindow::FindView(BPoint point) const { return ViewAt(fData->top, point); }
+BView* BWindow::FindView(BPoint point) const { return _ViewAt(fData->top, point); }
 
 BView* BWindow::CurrentFocus() const {
     const BView* focus = GuiThread::Call([window = fData->widget]() -> const BView* {

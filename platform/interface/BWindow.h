@@ -82,7 +82,7 @@ public:
     int32 CountChildren() const;
     BView* ChildAt(int32 index) const;
     BView* FindView(const char* name) const;
-    // The deepest shown view at a point in window coordinates, or null.
+    // The deepest view at a point in window coordinates, hidden views passed over; or null.
     BView* FindView(BPoint point) const;
     BView* CurrentFocus() const;
 
@@ -110,6 +110,7 @@ private:
     void _ViewAttached(BView* view);
     void _ViewDetached(BView* view);
     bool _HasView(const BView* view) const;
+    static BView* _ViewAt(BView* parent, BPoint point);
     void _RequestUpdate();
     void _PushGeometry(BRect frame);
 };

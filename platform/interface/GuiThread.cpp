@@ -94,10 +94,10 @@ void GuiThread::Start() {
                                              QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                          [&bridge] { bridge.Drain(); });
-        PointerState::Install();
         bridge.guiThread = std::this_thread::get_id();
         std::lock_guard lock(bridge.mutex);
         bridge.isStarted.store(true, std::memory_order_release);
+        PointerState::Install();
         if (!bridge.queue.empty()) bridge.Wake();
     });
 }

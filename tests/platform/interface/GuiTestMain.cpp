@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QCoreApplication>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -27,5 +28,7 @@ int main(int argc, char** argv) {
     });
     GuiThread::Loop();
     tests.join();
+    // Qt's font and image caches go with the application.
+    delete QCoreApplication::instance();
     return result;
 }

@@ -174,8 +174,12 @@ TEST(Window, ClicksAndTheCloseBoxReachTheLoopersInOrder) {
     auto* window = new SampleWindow(&windowLog);
     window->Show();
 
+    // One action after the other, as a person would: a control's message leaves from the
+    // window's thread, so it queues behind whatever the GUI thread posted meanwhile.
     Click(window->fCheckBox);
+    EXPECT_EQ(windowLog.WaitFor(1).size(), 1u);
     Click(window->fButton);
+    EXPECT_EQ(appLog.WaitFor(1).size(), 1u);
     GuiThread::Call([window] { window->_Widget()->close(); });
 
     std::vector<std::string> expected = {"bx00", "bx03", "QuitRequested"};

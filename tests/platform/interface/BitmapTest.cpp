@@ -1,0 +1,126 @@
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <memory>
+
+#include "BBitmap.h"
+#include "BRegion.h"
+#include "BScreen.h"
+#include "BTranslationUtils.h"
+#include "GuiThread.h"
+#include "InterfaceTestSupport.h"
+
+namespace {
+
+rgb_color PixelAt(const BBitmap& bitmap, int x, int y) {
+    const auto* row = static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow();
+    return make_color(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
+}
+
+std::vector<uint8> MakePng(int width, int height) {
+    return GuiThread::Call([width, height] {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(qRgba(10, 20, 30, 255));
+        image.setPixel(width - 1, height - 1, qRgba(0, 0, 0, 0));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return std::vector<uint8>(bytes.begin(), bytes.end());
+    });
+}
+
+}  // namespace
+
+TEST(Bitmap, Cmap8IndexesGoThroughTheSystemColourMap) {
+    const color_map* map = system_colors();
+    EXPECT_EQ(map->color_list[0], make_color(0, 0, 0));
+    EXPECT_EQ(map->color_list[215], make_color(255, 255, 255));
+    EXPECT_EQ(map->color_list[B_TRANSPARENT_MAGIC_CMAP8].alpha, 0);
+    EXPECT_EQ(map->index_map[0x7fff], 215);    // white, 15-bit
+    EXPECT_EQ(map->index_map[31 << 10], 180);  // pure red: the cube's (5, 0, 0)
+
+    // A 16 x 16 icon from 256 index bytes, into an RGBA bitmap.
+    uint8 indexes[256];
+    for (int i = 0; i < 256; ++i) indexes[i] = uint8(i);
+    BBitmap rgba(BRect(0, 0, 15, 15), B_RGBA32);
+    rgba.SetBits(indexes, 256, 0, B_CMAP8);
+    EXPECT_EQ(PixelAt(rgba, 5, 0), map->color_list[5]);
+    EXPECT_EQ(PixelAt(rgba, 15, 15).alpha, 0);  // index 255, transparent
+    EXPECT_EQ(PixelAt(rgba, 4, 13), map->color_list[13 * 16 + 4]);
+
+    // Kept as indexes in a CMAP8 bitmap; too much data is cut off, not written past the end.
+    BBitmap cmap(BRect(0, 0, 15, 15), B_CMAP8);
+    EXPECT_EQ(cmap.BitsLength(), 256);
+    uint8 tooMuch[300] = {};
+    tooMuch[0] = 42;
+    cmap.SetBits(tooMuch, sizeof(tooMuch), 0, B_CMAP8);
+    EXPECT_EQ(static_cast<const uint8*>(cmap.Bits())[0], 42);
+
+    EXPECT_EQ(BBitmap(BRect(0, 0, -1, 5), B_RGBA32).InitCheck(), B_BAD_VALUE);
+    EXPECT_EQ(BBitmap(BRect(0, 0, 32, 32), B_RGBA32).BytesPerRow(), 33 * 4);
+    EXPECT_EQ(BBitmap(BRect(0, 0, 32, 32), B_CMAP8).BytesPerRow(), 36);
+}
+
+TEST(TranslationUtils, GetBitmapDecodesARegisteredImage) {
+    std::vector<uint8> png = MakePng(33, 33);
+    ASSERT_EQ(BTranslationUtils::AddResource(FourCC("PNG "), 126, png.data(), png.size()), B_OK);
+    std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(FourCC("PNG "), 126));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 32, 32));
+    EXPECT_EQ(bitmap->ColorSpace(), B_RGBA32);
+    EXPECT_EQ(PixelAt(*bitmap, 0, 0), make_color(10, 20, 30, 255));
+    EXPECT_EQ(PixelAt(*bitmap, 32, 32).alpha, 0);
+
+    EXPECT_EQ(BTranslationUtils::GetBitmap(FourCC("PNG "), 999), nullptr);
+    EXPECT_EQ(BTranslationUtils::GetBitmap(FourCC("JPEG"), 126), nullptr);
+    const char garbage[] = "\x89PNG but not really";
+    ASSERT_EQ(BTranslationUtils::AddResource(FourCC("PNG "), 7, garbage, sizeof(garbage)), B_OK);
+    EXPECT_EQ(BTranslationUtils::GetBitmap(FourCC("PNG "), 7), nullptr);
+    EXPECT_EQ(BTranslationUtils::AddResource(FourCC("PNG "), 8, nullptr, 0), B_BAD_VALUE);
+}
+
+struct RegionCase {
+    const char* what;
+    BPoint point;
+    bool inside;
+};
+
+TEST(Region, IncludeAndExcludeKeepWholePixels) {
+    BRegion region(BRect(0, 0, 99, 49));
+    region.Include(BRect(50, 40, 149, 79));
+    region.Exclude(BRect(10, 10, 19, 19));
+    const RegionCase cases[] = {
+        {"first rectangle", BPoint(5, 5), true},
+        {"right and bottom edges are inclusive", BPoint(99, 49), true},
+        {"second rectangle", BPoint(149, 79), true},
+        {"past the edge", BPoint(150, 79), false},
+        {"in the hole", BPoint(15, 15), false},
+        {"a fraction into the last pixel", BPoint(149.5f, 79.5f), true},
+        {"outside both", BPoint(20, 70), false},
+    };
+    for (const RegionCase& c : cases) EXPECT_EQ(region.Contains(c.point), c.inside) << c.what;
+    EXPECT_EQ(region.Frame(), BRect(0, 0, 149, 79));
+    // The pieces do not overlap: their pixels add up to the union's.
+    int pixels = 0;
+    for (int32 i = 0; i < region.CountRects(); ++i)
+        pixels += (region.RectAt(i).IntegerWidth() + 1) * (region.RectAt(i).IntegerHeight() + 1);
+    EXPECT_EQ(pixels, 100 * 50 + 100 * 40 - 50 * 10 - 100);
+
+    BRegion other(BRect(90, 0, 200, 200));
+    region.IntersectWith(&other);
+    EXPECT_EQ(region.Frame(), BRect(90, 0, 149, 79));
+    region.MakeEmpty();
+    EXPECT_FALSE(region.Frame().IsValid());
+}
+
+TEST(Screen, FrameIsTheScreenInclusive) {
+    BScreen screen;
+    ASSERT_TRUE(screen.IsValid());
+    QRect geometry = GuiThread::Call([] { return QGuiApplication::primaryScreen()->geometry(); });
+    EXPECT_EQ(screen.Frame(), BRect(float(geometry.x()), float(geometry.y()),
+                                    float(geometry.x() + geometry.width() - 1),
+                                    float(geometry.y() + geometry.height() - 1)));
+    EXPECT_EQ(screen.Frame(), BRect(0, 0, 1023, 767));  // the tests' offscreen screen
+}
