@@ -1,26 +1,186 @@
 #include "DLPostOptionsWindow.h"
 
+#include <string>
+
+#include "BApplication.h"
+#include "BCheckBox.h"
+#include "BMenuItem.h"
+#include "BMessenger.h"
+#include "BPopUpMenu.h"
+#include "BTextControl.h"
 #include "DLPostOptionsWindowMainView.h"
+#include "MessageCodes.h"
 
 namespace {
+
 constexpr float kWidth = 300;
 constexpr float kHeight = 143;
+
+void Unmark(BMenu* menu) {
+    if (BMenuItem* marked = menu->FindMarked()) marked->SetMarked(false);
+}
+
+// Only the last ".mp3" goes, wherever it stands, and only in lower case.
+std::string WithoutLastMp3(std::string name) {
+    const size_t found = name.rfind(".mp3");
+    if (found != std::string::npos) name.erase(found, 4);
+    return name;
+}
+
 }  // namespace
 
-DLPostOptionsWindow::DLPostOptionsWindow()
-    : BWindow(BRect(100, 100, 400, 243), "Post Options", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE) {
-    fMainView = new DLPostOptionsWindowMainView(BRect(0, 0, 300, 143));
+DLPostOptionsWindow::DLPostOptionsWindow(BubbleHelper* help)
+    : BWindow(BRect(100, 100, 400, 243), "Post Options", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE),
+      fPending(kMsgSavePostOptions) {
+    fMainView = new DLPostOptionsWindowMainView(BRect(0, 0, 300, 143), help);
     AddChild(fMainView);
+    SetDefaultButton(fMainView->SaveButton());
     // Equal limits: the window cannot be resized.
     SetSizeLimits(kWidth, kWidth, kHeight, kHeight);
 }
 
 DLPostOptionsWindow::~DLPostOptionsWindow() = default;
 
+// Runs in the window thread.
+void DLPostOptionsWindow::MessageReceived(BMessage* message) {
+    switch (message->what) {
+        case kMsgNothing:
+            break;
+        case kMsgMoodChosen:
+            _ChooseMood(message);
+            break;
+        case kMsgJournalChosen:
+            _Choose(message, "usejournal");
+            break;
+        case kMsgPictureChosen:
+            _Choose(message, "picture");
+            break;
+        case kMsgSecurityChosen:
+            _Choose(message, "security");
+            break;
+        case kMsgSavePostOptions:
+            _Save();
+            break;
+        case kMsgClearPostOptions:
+            _Clear();
+            break;
+        case kMsgGetTrackName:
+            _QueryTrack();
+            break;
+        case kMsgNewMood:
+            _AddMood(message);
+            break;
+        case kMsgNewJournal:
+            _AddJournal(message);
+            break;
+        case kMsgNewPicture:
+            _AddPicture(message);
+            break;
+        default:
+            BWindow::MessageReceived(message);
+    }
+}
+
 // Runs in the window thread: the close box only hides the window.
 bool DLPostOptionsWindow::QuitRequested() {
+    clearCurrents();
     Hide();
     return false;
 }
 
+void DLPostOptionsWindow::clearCurrents() {
+    fMainView->OtherMood()->SetText("");
+    fMainView->Music()->SetText("");
+    Unmark(fMainView->MoodMenu());
+    Unmark(fMainView->JournalMenu());
+    Unmark(fMainView->PictureMenu());
+    Unmark(fMainView->SecurityMenu());
+    fPending.MakeEmpty();
+}
+
 BCheckBox* DLPostOptionsWindow::AutoFormatBox() const { return fMainView->AutoFormatBox(); }
+
+void DLPostOptionsWindow::_Replace(const char* name, const char* value) {
+    fPending.RemoveName(name);
+    fPending.AddString(name, value);
+}
+
+void DLPostOptionsWindow::_ChooseMood(BMessage* message) {
+    const char* id = nullptr;
+    if (message->FindString("mood_id", &id) == B_OK) _Replace("mood_id", id);
+    fMainView->OtherMood()->SetText("");
+}
+
+void DLPostOptionsWindow::_Choose(BMessage* message, const char* name) {
+    const char* value = nullptr;
+    if (message->FindString(name, &value) == B_OK) _Replace(name, value);
+}
+
+void DLPostOptionsWindow::_Save() {
+    const char* otherMood = fMainView->OtherMood()->Text();
+    if (otherMood[0] != '\0') _Replace("mood_name", otherMood);
+    const char* music = fMainView->Music()->Text();
+    if (music[0] != '\0') _Replace("music", music);
+    // A box that is off removes the flag, which the application reads as off.
+    fPending.RemoveName("autoformat");
+    if (fMainView->AutoFormatBox()->Value() == B_CONTROL_ON) fPending.AddBool("autoformat", true);
+    BMessage copy(fPending);
+    be_app->PostMessage(&copy);
+    Hide();
+}
+
+void DLPostOptionsWindow::_Clear() {
+    Unmark(fMainView->MoodMenu());
+    Unmark(fMainView->JournalMenu());
+    fMainView->OtherMood()->SetText("");
+    fMainView->Music()->SetText("");
+}
+
+// Runs in the window thread, which waits up to twice the time-out for the player.
+void DLPostOptionsWindow::_QueryTrack() {
+    BMessage request(B_GET_PROPERTY);
+    // The last specifier added is resolved first: the "info" of track 0.
+    request.AddSpecifier("info");
+    request.AddSpecifier("track", 0);
+    BMessenger player(kPlayerSignature);
+    BMessage reply;
+    if (player.SendMessage(&request, &reply, kTrackQueryTimeout, kTrackQueryTimeout) != B_OK)
+        return;
+    const char* name = nullptr;
+    if (reply.FindString("name", &name) != B_OK) return;
+    fMainView->Music()->SetText(WithoutLastMp3(name).c_str());
+}
+
+void DLPostOptionsWindow::_AddMood(BMessage* message) {
+    const char* id = nullptr;
+    const char* name = nullptr;
+    if (message->FindString("mood_id", &id) != B_OK ||
+        message->FindString("mood_name", &name) != B_OK)
+        return;
+    auto* chosen = new BMessage(kMsgMoodChosen);
+    chosen->AddString("mood_id", id);
+    chosen->AddString("mood_name", name);
+    auto* item = new BMenuItem(name, chosen);
+    item->SetTarget(this);
+    fMainView->MoodMenu()->AddItem(item);
+}
+
+void DLPostOptionsWindow::_AddJournal(BMessage* message) {
+    const char* journal = nullptr;
+    if (message->FindString("usejournal", &journal) != B_OK) return;
+    auto* chosen = new BMessage(kMsgJournalChosen);
+    chosen->AddString("usejournal", journal);
+    auto* item = new BMenuItem(journal, chosen);
+    item->SetTarget(this);
+    fMainView->JournalMenu()->AddItem(item);
+}
+
+void DLPostOptionsWindow::_AddPicture(BMessage* message) {
+    const char* picture = nullptr;
+    if (message->FindString("picture", &picture) != B_OK) return;
+    auto* chosen = new BMessage(kMsgPictureChosen);
+    chosen->AddString("picture", picture);
+    auto* item = new BMenuItem(picture, chosen);
+    item->SetTarget(this);
+    fMainView->PictureMenu()->AddItem(item);
+}

@@ -1,23 +1,55 @@
-// The Post Options window: the choices for the next entry. It cannot be resized; the
-// application shows it on "bx16" and sets its "Auto-Formatting" box at start-up with the window
-// locked. Its close box only hides it.
+// The Post Options window: the choices for the next entry. Menu items and buttons record the
+// choices in the pending options message; "Save" hands a copy to the application and hides the
+// window. The log-on fills the menus with "newm", "newj" and "newp". It cannot be resized, and
+// its close box only hides it. The application shows it on "bx16" and sets its "Auto-Formatting"
+// box at start-up with the window locked.
+//
+// Threads: MessageReceived and QuitRequested run in the window thread; clearCurrents and the
+// accessors are called with the window locked.
 #pragma once
 
+#include "BMessage.h"
 #include "BWindow.h"
 
 class BCheckBox;
+class BubbleHelper;
 class DLPostOptionsWindowMainView;
 
 class DLPostOptionsWindow : public BWindow {
 public:
-    DLPostOptionsWindow();
+    // help gets the help texts of the controls; none registers nothing.
+    explicit DLPostOptionsWindow(BubbleHelper* help = nullptr);
     ~DLPostOptionsWindow() override;
 
-    // Hides the window and answers false.
+    void MessageReceived(BMessage* message) override;
+    // The close box: resets the controls, hides the window and answers false.
     bool QuitRequested() override;
 
+    // Empties the "Other:" and "Music:" texts, unmarks every menu and empties the pending
+    // options message, so that options the controls no longer show are not handed over again.
+    void clearCurrents();
+
     BCheckBox* AutoFormatBox() const;
+    DLPostOptionsWindowMainView* MainView() const { return fMainView; }
+    const BMessage& PendingOptions() const { return fPending; }
+
+    // The player asked for its current track.
+    static constexpr const char* kPlayerSignature = "application/x-vnd.marcone-soundplay";
+    // Each of the two waits of the track query, delivery and reply.
+    static constexpr bigtime_t kTrackQueryTimeout = 2000000;
 
 private:
+    void _ChooseMood(BMessage* message);
+    void _Choose(BMessage* message, const char* name);
+    void _Save();
+    void _Clear();
+    void _QueryTrack();
+    void _AddMood(BMessage* message);
+    void _AddJournal(BMessage* message);
+    void _AddPicture(BMessage* message);
+    // Removes every value of name from the pending options and adds value.
+    void _Replace(const char* name, const char* value);
+
     DLPostOptionsWindowMainView* fMainView;
+    BMessage fPending;
 };
