@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "CommandBlockManager.h"
+#include "JournalExchange.h"
+#include "JournalTestServer.h"
+#include "PostEventRequest.h"
+#include "RecordingHost.h"
+#include "ResponseBlockManager.h"
+
+namespace {
+
+std::tm Minute() {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 0;
+    local.tm_mday = 5;
+    local.tm_hour = 7;
+    local.tm_min = 3;
+    return local;
+}
+
+std::string Body(const char* event, const char* subject, const PostOptions& options) {
+    CommandBlockManager block;
+    PostEventRequest::Fill(&block, event, subject, Minute(), options);
+    std::unique_ptr<char[]> body(block.GetCommandBlock());
+    return body.get();
+}
+
+const std::string kHead = "mode=postevent&event=&subject=&year=2026&mon=01&day=05&hour=07&min=03";
+
+}  // namespace
+
+TEST(PostEventRequest, KeysFollowTheOptionsInOrder) {
+    struct Case {
+        const char* what;
+        PostOptions options;
+        std::string tail;
+    };
+    PostOptions all;
+    all.music = "Song 2";
+    all.moodId = "5";
+    all.moodName = "so-so";
+    all.security = "private";
+    all.journal = "team notes";
+    all.picture = "face";
+    all.autoformat = false;
+    PostOptions friends;
+    friends.security = "friends";
+    PostOptions publicDefault;
+    publicDefault.security = "public";
+    publicDefault.journal = "default";
+    const Case cases[] = {
+        {"none", {}, "&prop_opt_preformatted=0&ver=1"},
+        {"all", all,
+         "&prop_current_music=Song%202&prop_current_moodid=5&prop_current_mood=so%2Dso"
+         "&security=private&usejournal=team%20notes&prop_picture_keyword=face"
+         "&prop_opt_preformatted=1&ver=1"},
+        {"friends", friends, "&security=usemask&allowmask=1&prop_opt_preformatted=0&ver=1"},
+        {"public, default journal", publicDefault,
+         "&security=public&prop_opt_preformatted=0&ver=1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Body("", "", c.options), kHead + c.tail) << c.what;
+}
+
+TEST(PostEventRequest, EntryAndSubjectAreEncodedAndAlwaysSent) {
+    EXPECT_EQ(Body("a b&c\n", "Hi!", {}),
+              "mode=postevent&event=a%20b%26c%0A&subject=Hi%21&year=2026&mon=01&day=05&hour=07"
+              "&min=03&prop_opt_preformatted=0&ver=1");
+    EXPECT_EQ(Body(nullptr, nullptr, {}), kHead + "&prop_opt_preformatted=0&ver=1");
+}
+
+TEST(PostEventRequest, LocalNowIsTheLocalMinute) {
+    const std::time_t before = std::time(nullptr);
+    const std::tm now = PostEventRequest::LocalNow();
+    std::tm copy = now;
+    const std::time_t back = std::mktime(&copy);
+    EXPECT_LE(before - 1, back);
+    EXPECT_LE(back, std::time(nullptr) + 1);
+}
+
+TEST(PostEventRequest, TheTestServerStoresThePost) {
+    JournalTestServer server;
+    ASSERT_EQ(server.Start(), B_OK);
+    RecordingHost host;
+    host.serverHost = "127.0.0.1:" + std::to_string(server.Port());
+    PostOptions options;
+    options.journal = "team_notes";
+    options.security = "friends";
+    CommandBlockManager block;
+    PostEventRequest::Fill(&block, "Line one\nline two", "A subject", Minute(), options);
+    JournalExchange exchange(&host);
+    std::unique_ptr<char[]> raw(exchange.SendCommand(&block));
+    ASSERT_NE(raw, nullptr);
+    ResponseBlockManager reply(raw.get());
+    EXPECT_STREQ(reply.GetValue("success", false), "OK");
+    const JournalAccount account = server.Service().Account();
+    const JournalAccount::Entry& entry = account.entries.back();
+    EXPECT_EQ(entry.journal, "team_notes");
+    EXPECT_EQ(entry.subject, "A subject");
+    EXPECT_EQ(entry.event, "Line one\nline two");
+    EXPECT_EQ(entry.eventTime, "2026-01-05 07:03:00");
+}
