@@ -1,0 +1,344 @@
+#include "BMenu.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "BMenuBar.h"
+#include "BMenuField.h"
+#include "BSeparatorItem.h"
+#include "GuiThread.h"
+#include "QtConvert.h"
+#include "ViewWidget.h"
+
+namespace {
+
+// Command is Control on this system; the BeOS Control key has no other key left but Meta.
+QKeySequence ShortcutToQt(char shortcut, uint32 modifiers) {
+    if (shortcut == 0) return {};
+    int key;
+    unsigned char c = static_cast<unsigned char>(shortcut);
+    if (std::isalpha(c))
+        key = Qt::Key_A + (std::toupper(c) - 'A');
+    else if (std::isdigit(c))
+        key = Qt::Key_0 + (c - '0');
+    else
+        key = QKeySequence(QString(QChar(c)))[0].key();
+    Qt::KeyboardModifiers qtModifiers = Qt::ControlModifier;
+    if ((modifiers & B_SHIFT_KEY) != 0) qtModifiers |= Qt::ShiftModifier;
+    if ((modifiers & B_OPTION_KEY) != 0) qtModifiers |= Qt::AltModifier;
+    if ((modifiers & B_CONTROL_KEY) != 0) qtModifiers |= Qt::MetaModifier;
+    return QKeySequence(QKeyCombination(qtModifiers, static_cast<Qt::Key>(key)));
+}
+
+}  // namespace
+
+BMenu::BMenu(const char* name, menu_layout layout)
+    : BView(BRect(0, 0, 0, 0), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW), fLayout(layout) {}
+
+BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout)
+    : BView(frame, name, resizingMode, flags), fLayout(layout) {}
+
+BMenu::~BMenu() {
+    for (BMenuItem* item : fItems) {
+        item->fMenu = nullptr;
+        delete item;
+    }
+}
+
+bool BMenu::AddItem(BMenuItem* item) { return AddItem(item, CountItems()); }
+
+bool BMenu::AddItem(BMenuItem* item, int32 index) {
+    if (item == nullptr || item->fMenu != nullptr || item->fField != nullptr) return false;
+    if (index < 0 || index > CountItems()) return false;
+    fItems.insert(fItems.begin() + index, item);
+    item->fMenu = this;
+    if (item->IsMarked())
+        _ItemMarked(item);
+    else
+        _Changed();
+    return true;
+}
+
+bool BMenu::AddItem(BMenu* submenu) { return AddItem(submenu, CountItems()); }
+
+bool BMenu::AddItem(BMenu* submenu, int32 index) {
+    if (submenu == nullptr || submenu->fSuperitem != nullptr) return false;
+    if (index < 0 || index > CountItems()) return false;
+    return AddItem(new BMenuItem(submenu), index);
+}
+
+bool BMenu::AddSeparatorItem() { return AddItem(new BSeparatorItem()); }
+
+BMenuItem* BMenu::RemoveItem(int32 index) {
+    if (index < 0 || index >= CountItems()) return nullptr;
+    BMenuItem* item = fItems[index];
+    fItems.erase(fItems.begin() + index);
+    item->fMenu = nullptr;
+    if (item->IsMarked() && fLabelFromMarked) _UpdateSuperitemLabel();
+    _Changed();
+    return item;
+}
+
+bool BMenu::RemoveItem(BMenuItem* item) {
+    int32 index = IndexOf(item);
+    return index >= 0 && RemoveItem(index) != nullptr;
+}
+
+bool BMenu::RemoveItem(BMenu* submenu) {
+    int32 index = IndexOf(submenu);
+    if (index < 0) return false;
+    BMenuItem* item = RemoveItem(index);
+    item->fSubmenu = nullptr;
+    submenu->fSuperitem = nullptr;
+    delete item;
+    return true;
+}
+
+bool BMenu::RemoveItems(int32 index, int32 count, bool deleteItems) {
+    if (index < 0 || count < 0 || index + count > CountItems()) return false;
+    std::vector<BMenuItem*> removed(fItems.begin() + index, fItems.begin() + index + count);
+    fItems.erase(fItems.begin() + index, fItems.begin() + index + count);
+    bool markedRemoved = false;
+    for (BMenuItem* item : removed) {
+        item->fMenu = nullptr;
+        markedRemoved = markedRemoved || item->IsMarked();
+        if (deleteItems) delete item;
+    }
+    if (markedRemoved && fLabelFromMarked) _UpdateSuperitemLabel();
+    _Changed();
+    return true;
+}
+
+int32 BMenu::CountItems() const { return static_cast<int32>(fItems.size()); }
+
+BMenuItem* BMenu::ItemAt(int32 index) const {
+    if (index < 0 || index >= CountItems()) return nullptr;
+    return fItems[index];
+}
+
+BMenu* BMenu::SubmenuAt(int32 index) const {
+    BMenuItem* item = ItemAt(index);
+    return item != nullptr ? item->Submenu() : nullptr;
+}
+
+int32 BMenu::IndexOf(const BMenuItem* item) const {
+    auto found = std::find(fItems.begin(), fItems.end(), item);
+    return found != fItems.end() ? static_cast<int32>(found - fItems.begin()) : -1;
+}
+
+int32 BMenu::IndexOf(const BMenu* submenu) const {
+    if (submenu == nullptr) return -1;
+    for (int32 i = 0; i < CountItems(); i++)
+        if (fItems[i]->Submenu() == submenu) return i;
+    return -1;
+}
+
+BMenuItem* BMenu::FindItem(const char* label) const {
+    if (label == nullptr) return nullptr;
+    for (BMenuItem* item : fItems) {
+        if (std::strcmp(item->Label(), label) == 0) return item;
+        if (item->Submenu() != nullptr) {
+            if (BMenuItem* found = item->Submenu()->FindItem(label)) return found;
+        }
+    }
+    return nullptr;
+}
+
+BMenuItem* BMenu::FindItem(uint32 command) const {
+    for (BMenuItem* item : fItems) {
+        if (item->Message() != nullptr && item->Command() == command) return item;
+        if (item->Submenu() != nullptr) {
+            if (BMenuItem* found = item->Submenu()->FindItem(command)) return found;
+        }
+    }
+    return nullptr;
+}
+
+BMenuItem* BMenu::FindMarked() const {
+    for (BMenuItem* item : fItems)
+        if (item->IsMarked()) return item;
+    return nullptr;
+}
+
+status_t BMenu::SetTargetForItems(BHandler* target) {
+    status_t result = B_OK;
+    for (BMenuItem* item : fItems) {
+        status_t status = item->SetTarget(target);
+        if (status != B_OK && result == B_OK) result = status;
+    }
+    return result;
+}
+
+status_t BMenu::SetTargetForItems(BMessenger messenger) {
+    status_t result = B_OK;
+    for (BMenuItem* item : fItems) {
+        status_t status = item->SetTarget(messenger);
+        if (status != B_OK && result == B_OK) result = status;
+    }
+    return result;
+}
+
+void BMenu::SetRadioMode(bool radioMode) {
+    fRadioMode = radioMode;
+    if (!radioMode) fLabelFromMarked = false;
+    if (radioMode) {
+        // Keep the first mark only: radio mode allows one.
+        bool seen = false;
+        for (BMenuItem* item : fItems) {
+            if (item->fMarked && seen) item->fMarked = false;
+            seen = seen || item->fMarked;
+        }
+    }
+    _UpdateSuperitemLabel();
+    _Changed();
+}
+
+bool BMenu::IsRadioMode() const { return fRadioMode; }
+
+void BMenu::SetLabelFromMarked(bool labelFromMarked) {
+    if (labelFromMarked && !fRadioMode) {
+        fLabelFromMarked = true;
+        SetRadioMode(true);
+        return;
+    }
+    fLabelFromMarked = labelFromMarked;
+    _UpdateSuperitemLabel();
+    _Changed();
+}
+
+bool BMenu::IsLabelFromMarked() const { return fLabelFromMarked; }
+
+void BMenu::SetEnabled(bool enabled) {
+    if (enabled == fEnabled) return;
+    fEnabled = enabled;
+    _Changed();
+}
+
+bool BMenu::IsEnabled() const { return fEnabled; }
+
+menu_layout BMenu::Layout() const { return fLayout; }
+
+BMenuItem* BMenu::Superitem() const { return fSuperitem; }
+
+BMenu* BMenu::Supermenu() const { return fSuperitem != nullptr ? fSuperitem->Menu() : nullptr; }
+
+std::vector<BMenu::_Entry> BMenu::_Entries() const {
+    std::vector<_Entry> entries;
+    entries.reserve(fItems.size());
+    for (const BMenuItem* item : fItems) {
+        _Entry entry;
+        entry.id = item->_Id();
+        entry.label = item->Label();
+        entry.shortcut = item->Shortcut(&entry.modifiers);
+        entry.separator = dynamic_cast<const BSeparatorItem*>(item) != nullptr;
+        entry.enabled = item->IsEnabled() && fEnabled;
+        entry.marked = item->IsMarked();
+        entry.checkable = fRadioMode || entry.marked;
+        if (item->Submenu() != nullptr) {
+            entry.hasSubmenu = true;
+            entry.children = item->Submenu()->_Entries();
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void BMenu::_FillQtMenu(QMenu* menu, const std::vector<_Entry>& entries, ViewWidget* host) {
+    QB_ASSERT_GUI_THREAD("BMenu::_FillQtMenu");
+    for (const _Entry& entry : entries) {
+        if (entry.separator) {
+            menu->addSeparator();
+        } else if (entry.hasSubmenu) {
+            QMenu* submenu = new QMenu(QString::fromStdString(entry.label), menu);
+            submenu->setEnabled(entry.enabled);
+            _FillQtMenu(submenu, entry.children, host);
+            menu->addMenu(submenu);
+        } else {
+            menu->addAction(_MakeQtAction(entry, menu, host));
+        }
+    }
+}
+
+QAction* BMenu::_MakeQtAction(const _Entry& entry, QWidget* parent, ViewWidget* host) {
+    QB_ASSERT_GUI_THREAD("BMenu::_MakeQtAction");
+    QAction* action = new QAction(QString::fromStdString(entry.label), parent);
+    action->setEnabled(entry.enabled);
+    action->setCheckable(entry.checkable);
+    action->setChecked(entry.marked);
+    action->setShortcut(ShortcutToQt(entry.shortcut, entry.modifiers));
+    action->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(action, &QAction::triggered, action,
+                     [action, host, id = entry.id, marked = entry.marked] {
+                         // Marks change in the window thread; show ours until it says otherwise.
+                         QSignalBlocker blocker(action);
+                         action->setChecked(marked);
+                         BMessage event(_kItemChosen);
+                         event.AddInt64("item", static_cast<int64>(id));
+                         host->PostEvent(event);
+                     });
+    return action;
+}
+
+void BMenu::_ItemChosen(BMessage* event) {
+    int64 id = 0;
+    if (event->FindInt64("item", &id) != B_OK) return;
+    BMenuItem* item = _FindId(static_cast<uint64>(id));
+    if (item == nullptr || !item->IsEnabled()) return;
+    for (BMenu* menu = item->Menu(); menu != nullptr; menu = menu->Supermenu())
+        if (!menu->IsEnabled()) return;
+    item->Invoke();
+}
+
+BMenuItem* BMenu::_FindId(uint64 id) const {
+    for (BMenuItem* item : fItems) {
+        if (item->_Id() == id) return item;
+        if (item->Submenu() != nullptr) {
+            if (BMenuItem* found = item->Submenu()->_FindId(id)) return found;
+        }
+    }
+    return nullptr;
+}
+
+void BMenu::_ItemMarked(BMenuItem* item) {
+    if (fRadioMode && item->IsMarked()) {
+        for (BMenuItem* other : fItems)
+            if (other != item) other->fMarked = false;
+    }
+    if (fLabelFromMarked) _UpdateSuperitemLabel();
+    _Changed();
+}
+
+void BMenu::_UpdateSuperitemLabel() {
+    if (fSuperitem == nullptr) return;
+    BMenuItem* marked = fLabelFromMarked ? FindMarked() : nullptr;
+    const char* name = Name() != nullptr ? Name() : "";
+    // Straight to the member: the one _Changed that follows covers the label too.
+    fSuperitem->fLabel = marked != nullptr ? marked->Label() : name;
+}
+
+BMenu* BMenu::_Root() const {
+    const BMenu* menu = this;
+    while (menu->Supermenu() != nullptr) menu = menu->Supermenu();
+    return const_cast<BMenu*>(menu);
+}
+
+BView* BMenu::_Host() const {
+    BMenu* root = _Root();
+    if (root->fSuperitem != nullptr) return root->fSuperitem->fField;
+    return dynamic_cast<BMenuBar*>(root);
+}
+
+void BMenu::_Changed() {
+    BMenu* root = _Root();
+    if (root->fSuperitem != nullptr && root->fSuperitem->fField != nullptr)
+        root->fSuperitem->fField->_MenuChanged();
+    else
+        root->_TreeChanged();
+}
+
+void BMenu::_TreeChanged() {}

@@ -1,0 +1,137 @@
+#include "BMenuField.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QWidget>
+#include <algorithm>
+
+#include "BPopUpMenu.h"
+#include "GuiThread.h"
+#include "QtConvert.h"
+#include "ViewWidget.h"
+
+namespace {
+
+// The field's content: the label left of the divider, the menu button right of it.
+class MenuFieldWidget : public QWidget {
+public:
+    MenuFieldWidget() : label(new QLabel(this)), button(new QPushButton(this)) {}
+
+    void SetDivider(int newDivider) {
+        divider = newDivider;
+        _Place();
+    }
+
+    QLabel* const label;
+    QPushButton* const button;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        _Place();
+    }
+
+private:
+    int divider = 0;
+
+    void _Place() {
+        int labelWidth = std::clamp(divider, 0, width());
+        label->setGeometry(0, 0, labelWidth, height());
+        label->setVisible(labelWidth > 0);
+        button->setGeometry(labelWidth, 0, width() - labelWidth, height());
+    }
+};
+
+}  // namespace
+
+BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
+                       uint32 resizingMode, uint32 flags)
+    : BMenuField(frame, name, label, menu, false, resizingMode, flags) {}
+
+BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
+                       bool fixedSize, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags),
+      fLabel(label != nullptr ? label : ""),
+      fHasLabel(label != nullptr),
+      fDivider(label != nullptr ? StringWidth(label) + 5 : 0),
+      fFixedSize(fixedSize) {
+    if (menu == nullptr) menu = new BPopUpMenu("");
+    fMenuItem = std::make_unique<BMenuItem>(menu);
+    fMenuItem->fField = this;
+    GuiThread::Call([&] {
+        auto* content = new MenuFieldWidget();
+        fLabelWidget = content->label;
+        fButton = content->button;
+        fQtMenu = new QMenu(fButton);
+        fButton->setMenu(fQtMenu);
+        fButton->setFocusPolicy(Qt::StrongFocus);
+        _Widget()->SetContent(content);
+    });
+    _PushLabel();
+    _MenuChanged();
+}
+
+BMenuField::~BMenuField() = default;
+
+BMenu* BMenuField::Menu() const { return fMenuItem->Submenu(); }
+
+BMenuItem* BMenuField::MenuItem() const { return fMenuItem.get(); }
+
+void BMenuField::SetLabel(const char* label) {
+    fLabel = label != nullptr ? label : "";
+    fHasLabel = label != nullptr;
+    _PushLabel();
+}
+
+const char* BMenuField::Label() const { return fHasLabel ? fLabel.c_str() : nullptr; }
+
+void BMenuField::SetDivider(float divider) {
+    fDivider = divider;
+    _PushLabel();
+}
+
+float BMenuField::Divider() const { return fDivider; }
+
+void BMenuField::SetEnabled(bool enabled) {
+    if (enabled == fEnabled) return;
+    fEnabled = enabled;
+    _PushLabel();
+    _MenuChanged();
+}
+
+bool BMenuField::IsEnabled() const { return fEnabled; }
+
+void BMenuField::_MenuChanged() {
+    BMenu* menu = Menu();
+    std::vector<BMenu::_Entry> entries = menu->_Entries();
+    QString text = QString::fromUtf8(fMenuItem->Label());
+    bool enabled = fEnabled && menu->IsEnabled();
+    GuiThread::Call([&] {
+        fButton->setText(text);
+        fButton->setEnabled(enabled);
+        // Submenus of the old state go once Qt is done with them: one may be open right now.
+        for (QMenu* old : fQtMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+            fQtMenu->removeAction(old->menuAction());
+            old->deleteLater();
+        }
+        fQtMenu->clear();
+        BMenu::_FillQtMenu(fQtMenu, entries, _Widget());
+    });
+}
+
+void BMenuField::_WidgetEvent(BMessage* event) {
+    if (event->what == BMenu::_kItemChosen) Menu()->_ItemChosen(event);
+}
+
+void BMenuField::_PushLabel() {
+    QString text = fHasLabel ? QString::fromUtf8(fLabel.c_str()) : QString();
+    int divider = fHasLabel ? static_cast<int>(fDivider) : 0;
+    bool enabled = fEnabled;
+    GuiThread::Call([&] {
+        fLabelWidget->setText(text);
+        fLabelWidget->setEnabled(enabled);
+        static_cast<MenuFieldWidget*>(fLabelWidget->parentWidget())->SetDivider(divider);
+    });
+}

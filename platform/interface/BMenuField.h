@@ -1,0 +1,60 @@
+// A labelled pop-up menu: the label left of the divider, and right of it a button showing the
+// text of the field's menu item (the menu's name, or the marked item's label when the menu takes
+// its label from the marked item); pressing the button pops the menu up. The field owns its
+// menu. Methods are called with the window locked, as for every view.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "BMenu.h"
+
+class QLabel;
+class QPushButton;
+class QMenu;
+
+class BMenuField : public BView {
+public:
+    // Takes ownership of menu (null for an empty one). A null label shows none.
+    BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
+               uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+               uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+    // fixedSize keeps the button at the field's frame whatever its text.
+    BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, bool fixedSize,
+               uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+               uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+    ~BMenuField() override;
+
+    BMenu* Menu() const;
+    // The item that holds the menu; its label is what the button shows.
+    BMenuItem* MenuItem() const;
+
+    void SetLabel(const char* label);
+    const char* Label() const;
+    // The x of the divider in the field's coordinates; the label's room is left of it.
+    void SetDivider(float divider);
+    float Divider() const;
+    virtual void SetEnabled(bool enabled);
+    bool IsEnabled() const;
+
+    // The menu tree changed: show its new state.
+    void _MenuChanged();
+
+protected:
+    void _WidgetEvent(BMessage* event) override;
+
+private:
+    std::unique_ptr<BMenuItem> fMenuItem;
+    std::string fLabel;
+    bool fHasLabel;
+    float fDivider;
+    bool fFixedSize;
+    bool fEnabled = true;
+    // GUI thread only.
+    QLabel* fLabelWidget = nullptr;
+    QPushButton* fButton = nullptr;
+    QMenu* fQtMenu = nullptr;
+
+    void _Init(const char* label, BMenu* menu);
+    void _PushLabel();
+};

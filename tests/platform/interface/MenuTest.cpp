@@ -1,0 +1,295 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <thread>
+
+#include "BMenu.h"
+#include "BMenuBar.h"
+#include "BMenuField.h"
+#include "BMenuItem.h"
+#include "BPopUpMenu.h"
+#include "BSeparatorItem.h"
+#include "ControlTestWindow.h"
+#include "DeliveredMessages.h"
+#include "ViewWidget.h"
+#include "WindowWidget.h"
+
+namespace {
+
+constexpr uint32 kMsgSettings = FourCC("bx01");
+constexpr uint32 kMsgQuit = FourCC("bx02");
+constexpr uint32 kMsgSecurity = FourCC("secl");
+
+QMenuBar* QtBarOf(BMenuBar* bar) { return static_cast<QMenuBar*>(bar->_Widget()->Content()); }
+QPushButton* ButtonOf(BMenuField* field) { return field->_Widget()->findChild<QPushButton*>(); }
+
+// The action that shows a label in a Qt menu (searching submenus). GUI thread only.
+QAction* ActionIn(QWidget* menu, const QString& label) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == label) return action;
+        if (action->menu() != nullptr) {
+            if (QAction* found = ActionIn(action->menu(), label)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// The login window's menu bar: File with Settings, a separator and Quit (Command+Q).
+struct FileMenuWindow {
+    ControlTestWindow* window = new ControlTestWindow(BRect(100, 0, 296, 329));
+    BMenuBar* bar = new BMenuBar(BRect(0, 0, 16494, 16), "MenuBar");
+    BMenu* file = new BMenu("File");
+    BMenuItem* settings = new BMenuItem("Settings", new BMessage(kMsgSettings));
+    BMenuItem* quit = new BMenuItem("Quit", new BMessage(kMsgQuit), 'Q');
+
+    FileMenuWindow() {
+        file->AddItem(settings);
+        file->AddSeparatorItem();
+        file->AddItem(quit);
+        bar->AddItem(file);
+        window->fBackground->AddChild(bar);
+        window->Show();
+    }
+    ~FileMenuWindow() { window->Close(); }
+};
+
+// The Post Options window's Security field.
+struct SecurityField {
+    ControlTestWindow* window = new ControlTestWindow;
+    BPopUpMenu* menu;
+    BMenuField* field;
+
+    explicit SecurityField(bool labelFromMarked) {
+        menu = new BPopUpMenu("Security", true, labelFromMarked);
+        for (const char* level : {"Public", "Private", "Friends Only"}) {
+            auto* message = new BMessage(kMsgSecurity);
+            message->AddString("security", level);
+            menu->AddItem(new BMenuItem(level, message));
+        }
+        menu->ItemAt(0)->SetMarked(true);
+        field = new BMenuField(BRect(210, 70, 290, 89), "securityField", "Security", menu, true);
+        field->SetDivider(0);
+        window->fBackground->AddChild(field);
+        window->Show();
+    }
+    ~SecurityField() { window->Close(); }
+
+    QString Shown() {
+        return GuiThread::Call([&] { return ButtonOf(field)->text(); });
+    }
+    void Choose(const char* label) {
+        GuiThread::Call([&] { ActionIn(ButtonOf(field)->menu(), label)->trigger(); });
+    }
+};
+
+}  // namespace
+
+TEST(Menu, ChosenItemSendsItsMessageWithSourceAndIndexToTheWindow) {
+    FileMenuWindow w;
+    GuiThread::Call([&] { ActionIn(QtBarOf(w.bar), "Quit")->trigger(); });
+    std::vector<BMessage> delivered = Delivered(w.window);
+    ASSERT_EQ(delivered.size(), 1u);
+    const BMessage& sent = delivered[0];
+    EXPECT_EQ(sent.what, kMsgQuit);
+    void* source = nullptr;
+    int32 index = -1;
+    int64 when = 0;
+    EXPECT_EQ(sent.FindPointer("source", &source), B_OK);
+    EXPECT_EQ(source, w.quit);
+    EXPECT_EQ(sent.FindInt32("index", &index), B_OK);
+    EXPECT_EQ(index, 2);  // after Settings and the separator
+    EXPECT_EQ(sent.FindInt64("when", &when), B_OK);
+    EXPECT_GT(when, 0);
+}
+
+TEST(Menu, ItemWithATargetSendsThereInstead) {
+    FileMenuWindow w;
+    auto* other = new ControlTestWindow;
+    other->Show();
+    {
+        BAutolock lock(w.window);
+        ASSERT_EQ(w.file->SetTargetForItems(other), B_OK);
+    }
+    GuiThread::Call([&] { ActionIn(QtBarOf(w.bar), "Settings")->trigger(); });
+    EXPECT_EQ(DeliveredCodes(other), std::vector<std::string>{"bx01"});
+    EXPECT_TRUE(DeliveredCodes(w.window).empty());
+    other->Close();
+}
+
+TEST(Menu, CommandKeyShortcutWorksAsCtrlKey) {
+    FileMenuWindow w;
+    QString shown = GuiThread::Call([&] {
+        FocusOn(QtBarOf(w.bar));
+        QTest::keyClick(w.window->_Widget(), Qt::Key_Q, Qt::ControlModifier);
+        return ActionIn(QtBarOf(w.bar), "Quit")->shortcut().toString();
+    });
+    EXPECT_EQ(shown, "Ctrl+Q");
+    EXPECT_EQ(DeliveredCodes(w.window), std::vector<std::string>{"bx02"});
+
+    // A disabled item answers neither its shortcut nor a choice that raced the change.
+    {
+        BAutolock lock(w.window);
+        w.quit->SetEnabled(false);
+    }
+    GuiThread::Call([&] {
+        QTest::keyClick(w.window->_Widget(), Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_FALSE(ActionIn(QtBarOf(w.bar), "Quit")->isEnabled());
+        BMessage event(BMenu::_kItemChosen);
+        event.AddInt64("item", int64(w.quit->_Id()));
+        w.bar->_Widget()->PostEvent(event);
+    });
+    EXPECT_EQ(DeliveredCodes(w.window), std::vector<std::string>{"bx02"});  // the first only
+}
+
+TEST(Menu, RadioModeMarksTheChosenItemAndUnmarksTheOthers) {
+    SecurityField s(false);
+    s.Choose("Private");
+    ASSERT_EQ(DeliveredCodes(s.window), std::vector<std::string>{"secl"});
+    {
+        BAutolock lock(s.window);
+        EXPECT_EQ(s.menu->FindMarked(), s.menu->ItemAt(1));
+        EXPECT_FALSE(s.menu->ItemAt(0)->IsMarked());
+        s.menu->ItemAt(2)->SetMarked(true);
+        EXPECT_FALSE(s.menu->ItemAt(1)->IsMarked());
+    }
+    // The pop-up shows the marks the window thread made.
+    std::vector<bool> checked = GuiThread::Call([&] {
+        std::vector<bool> marks;
+        for (QAction* action : ButtonOf(s.field)->menu()->actions())
+            marks.push_back(action->isChecked());
+        return marks;
+    });
+    EXPECT_EQ(checked, (std::vector<bool>{false, false, true}));
+}
+
+TEST(Menu, FieldShowsTheMarkedLabelOrKeepsTheMenuName) {
+    struct Case {
+        bool labelFromMarked;
+        const char* atStart;
+        const char* afterChoosing;
+        const char* afterUnmarking;
+    };
+    const Case cases[] = {
+        {true, "Public", "Friends Only", "Security"},
+        {false, "Security", "Security", "Security"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.labelFromMarked ? "label from marked" : "fixed label");
+        SecurityField s(c.labelFromMarked);
+        EXPECT_EQ(s.Shown(), c.atStart);
+        s.Choose("Friends Only");
+        ASSERT_EQ(DeliveredCodes(s.window), std::vector<std::string>{"secl"});
+        EXPECT_EQ(s.Shown(), c.afterChoosing);
+        {
+            BAutolock lock(s.window);
+            EXPECT_STREQ(s.field->MenuItem()->Label(), c.afterChoosing);
+            s.menu->FindMarked()->SetMarked(false);
+        }
+        EXPECT_EQ(s.Shown(), c.afterUnmarking);
+    }
+}
+
+TEST(Menu, ItemsAddedAtRunTimeFromAnotherThreadCanBeChosen) {
+    SecurityField s(true);
+    auto* journals = new BPopUpMenu("Journals");
+    journals->AddItem(new BMenuItem("default", new BMessage(FourCC("hsel"))));
+    journals->ItemAt(0)->SetMarked(true);
+    auto* field = new BMenuField(BRect(10, 10, 90, 29), "journalField", "Access", journals, true);
+    {
+        BAutolock lock(s.window);
+        s.window->fBackground->AddChild(field);
+    }
+    std::thread logOn([&] {
+        for (const char* name : {"friends_a", "friends_b"}) {
+            BAutolock lock(s.window);
+            journals->AddItem(new BMenuItem(name, new BMessage(FourCC("hsel"))));
+        }
+    });
+    logOn.join();
+    GuiThread::Call([&] { ActionIn(ButtonOf(field)->menu(), "friends_b")->trigger(); });
+    std::vector<BMessage> delivered = Delivered(s.window);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].what, FourCC("hsel"));
+    void* source = nullptr;
+    delivered[0].FindPointer("source", &source);
+    BAutolock lock(s.window);
+    ASSERT_EQ(source, journals->ItemAt(2));
+    EXPECT_STREQ(static_cast<BMenuItem*>(source)->Label(), "friends_b");
+    EXPECT_STREQ(field->MenuItem()->Label(), "friends_b");
+}
+
+TEST(Menu, RemovedItemIsNoLongerInvoked) {
+    SecurityField s(true);
+    BMenuItem* removed;
+    {
+        BAutolock lock(s.window);
+        removed = s.menu->RemoveItem(1);
+        ASSERT_NE(removed, nullptr);
+        EXPECT_EQ(removed->Menu(), nullptr);
+        EXPECT_EQ(s.menu->CountItems(), 2);
+        EXPECT_FALSE(s.menu->RemoveItem(removed));
+    }
+    // A choice made on the old pop-up, still on its way, names an item no longer in the tree.
+    GuiThread::Call([&] {
+        BMessage event(BMenu::_kItemChosen);
+        event.AddInt64("item", int64(removed->_Id()));
+        s.field->_Widget()->PostEvent(event);
+        EXPECT_EQ(ActionIn(ButtonOf(s.field)->menu(), "Private"), nullptr);
+    });
+    EXPECT_TRUE(DeliveredCodes(s.window).empty());
+    delete removed;
+}
+
+TEST(Menu, TreeOperations) {
+    BMenu top("File");
+    auto* sub = new BMenu("Recent");
+    auto* deep = new BMenuItem("deep.txt", new BMessage(FourCC("open")));
+    sub->AddItem(deep);
+    auto* first = new BMenuItem("First", nullptr);
+    auto* last = new BMenuItem("Last", nullptr);
+    EXPECT_TRUE(top.AddItem(last));
+    EXPECT_TRUE(top.AddItem(first, 0));
+    EXPECT_TRUE(top.AddItem(sub, 1));
+    EXPECT_FALSE(top.AddItem(first));  // already in a menu
+    BSeparatorItem stray;
+    EXPECT_FALSE(top.AddItem(&stray, 9));  // out of range
+    EXPECT_EQ(top.CountItems(), 3);
+    EXPECT_EQ(top.IndexOf(sub), 1);
+    EXPECT_EQ(sub->Superitem(), top.ItemAt(1));
+    EXPECT_EQ(sub->Supermenu(), &top);
+    EXPECT_STREQ(top.ItemAt(1)->Label(), "Recent");
+    EXPECT_EQ(top.FindItem("deep.txt"), deep);
+    EXPECT_EQ(top.FindItem(FourCC("open")), deep);
+    EXPECT_EQ(top.FindItem("missing"), nullptr);
+    EXPECT_EQ(top.ItemAt(3), nullptr);
+    EXPECT_EQ(top.RemoveItem(-1), nullptr);
+
+    uint32 modifiers = 0;
+    BMenuItem quit("Quit", nullptr, 'Q', B_SHIFT_KEY);
+    EXPECT_EQ(quit.Shortcut(&modifiers), 'Q');
+    EXPECT_EQ(modifiers, B_COMMAND_KEY | B_SHIFT_KEY);
+    BSeparatorItem separator;
+    separator.SetEnabled(true);
+    EXPECT_FALSE(separator.IsEnabled());
+
+    EXPECT_TRUE(top.RemoveItem(sub));  // the caller owns the submenu now
+    EXPECT_EQ(sub->Superitem(), nullptr);
+    delete sub;
+    EXPECT_TRUE(top.RemoveItems(0, 2, true));
+    EXPECT_EQ(top.CountItems(), 0);
+}
+
+TEST(Menu, BarTakesItsParentsWidthAndFollowsTheWindow) {
+    FileMenuWindow w;
+    {
+        BAutolock lock(w.window);
+        EXPECT_EQ(w.bar->Frame(), BRect(0, 0, 196, 16));
+    }
+    w.window->ResizeTo(246, 329);
+    EXPECT_TRUE(WaitUntil([&] {
+        BAutolock lock(w.window);
+        return w.bar->Frame() == BRect(0, 0, 246, 16);
+    }));
+}
