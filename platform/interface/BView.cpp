@@ -461,7 +461,9 @@ void BView::SetFont(const BFont* font, uint32 mask) {
     if (mask & B_FONT_SIZE) own.SetSize(font->Size());
     if (mask & B_FONT_FACE) own.SetFace(font->Face());
     GuiThread::Post([widget = fData->widget, font = own] { widget->setFont(FontToQt(font)); });
-    Invalidate();
+    // A font set while Draw records belongs to the picture being made (list rows set theirs);
+    // asking for another draw then would draw for ever.
+    if (fData->recording == nullptr) Invalidate();
 }
 
 void BView::GetFont(BFont* font) const {
