@@ -1,0 +1,66 @@
+#include "DLProtocolHost.h"
+
+#include "BAlert.h"
+#include "BAutolock.h"
+#include "BTextControl.h"
+#include "DLSettings.h"
+#include "DLSettingsViewNetwork.h"
+#include "JournalProtocol.h"
+#include "SettingsFile.h"
+
+DLProtocolHost::DLProtocolHost() = default;
+
+DLProtocolHost::~DLProtocolHost() = default;
+
+void DLProtocolHost::SetSettingsWindow(DLSettings* settings) {
+    std::lock_guard lock(fLock);
+    fSettings = settings;
+}
+
+void DLProtocolHost::SetCredentials(const std::string& user, const std::string& password) {
+    std::lock_guard lock(fLock);
+    fCredentials = {user, password};
+}
+
+ProtocolHost::Credentials DLProtocolHost::GetCredentials() {
+    std::lock_guard lock(fLock);
+    return fCredentials;
+}
+
+bool DLProtocolHost::UseProxy() {
+    std::lock_guard lock(fLock);
+    if (fSettings == nullptr) return false;
+    BAutolock settingsLock(fSettings);
+    bool useProxy = false;
+    if (fSettings->Settings()->FindBool("use_proxy", &useProxy) != B_OK) return false;
+    return useProxy;
+}
+
+std::string DLProtocolHost::ServerHost() {
+    std::lock_guard lock(fLock);
+    if (fSettings == nullptr) return kDefaultServerHost;
+    BAutolock settingsLock(fSettings);
+    SettingsFile* store = fSettings->Settings();
+    const char* host = nullptr;
+    if (store->FindString(kServerHostKey, &host) == B_NAME_NOT_FOUND) {
+        store->AddString(kServerHostKey, kDefaultServerHost);
+        return kDefaultServerHost;
+    }
+    return host != nullptr ? host : "";
+}
+
+ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {
+    std::lock_guard lock(fLock);
+    if (fSettings == nullptr) return {};
+    BAutolock settingsLock(fSettings);
+    DLSettingsViewNetwork* network = fSettings->NetworkView();
+    return {network->AddressField()->Text(), network->PortField()->Text(),
+            network->WaitField()->Text()};
+}
+
+void DLProtocolHost::ShowNetworkAlert(const char* windowName, const char* text,
+                                      const char* button) {
+    auto* alert =
+        new BAlert(windowName, text, button, nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+    alert->Go();
+}
