@@ -1,0 +1,115 @@
+// Helpers for the window tests: an application that records what reaches it, the program's
+// images registered as the application registers them, a table check of a view's children, and
+// where the pictures of the windows go.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppResources.h"
+#include "BApplication.h"
+#include "BAutolock.h"
+#include "BTranslationUtils.h"
+#include "BView.h"
+#include "BWindow.h"
+#include "InterfaceTestSupport.h"
+
+// Records every message, about request and quit request that reaches the application; answers
+// quit requests with false until the test lets it quit.
+class RecordingApp : public BApplication {
+public:
+    explicit RecordingApp(MessageLog* log)
+        : BApplication("application/x-vnd.qb-windows-test"), fLog(log) {}
+    void MessageReceived(BMessage* message) override { fLog->Add(message); }
+    void AboutRequested() override { fLog->Add("AboutRequested"); }
+    bool QuitRequested() override {
+        if (fMayQuit) return true;
+        fLog->Add("QuitRequested");
+        return false;
+    }
+    std::atomic<bool> fMayQuit{false};
+
+private:
+    MessageLog* fLog;
+};
+
+// The application running on a thread of its own, as the main thread would run it; it quits,
+// and with it every window still open, when the test ends.
+class RunningApp {
+public:
+    RunningApp() : fApp(&log), fRunner([this] { fApp.Run(); }) {}
+    ~RunningApp() {
+        fApp.fMayQuit = true;
+        fApp.PostMessage(B_QUIT_REQUESTED);
+        fRunner.join();
+    }
+    MessageLog log;
+
+private:
+    RecordingApp fApp;
+    std::thread fRunner;
+};
+
+inline void RegisterAppResources() {
+    for (size_t i = 0; i < kAppResourceCount; i++) {
+        const AppResource& resource = kAppResources[i];
+        ASSERT_EQ(BTranslationUtils::AddResource(resource.type, resource.id, resource.data,
+                                                 resource.size),
+                  B_OK);
+    }
+}
+
+// One child of a view as the window builds it.
+struct ViewRow {
+    const char* name;
+    BRect frame;
+    uint32 resizingMode;
+    uint32 flags;
+};
+
+// The children of parent, in the order they were added, against the table. The caller holds
+// the window's lock.
+inline void ExpectChildren(BView* parent, const std::vector<ViewRow>& rows) {
+    ASSERT_EQ(parent->CountChildren(), int32(rows.size()));
+    for (size_t i = 0; i < rows.size(); i++) {
+        const ViewRow& row = rows[i];
+        BView* child = parent->ChildAt(int32(i));
+        SCOPED_TRACE(std::to_string(i) + " " + row.name);
+        EXPECT_STREQ(child->Name(), row.name);
+        EXPECT_EQ(child->Frame(), row.frame);
+        EXPECT_EQ(child->ResizingMode(), row.resizingMode);
+        EXPECT_EQ(child->Flags(), row.flags);
+    }
+}
+
+inline void ExpectView(BView* view, const ViewRow& row) {
+    SCOPED_TRACE(row.name);
+    EXPECT_STREQ(view->Name(), row.name);
+    EXPECT_EQ(view->Frame(), row.frame);
+    EXPECT_EQ(view->ResizingMode(), row.resizingMode);
+    EXPECT_EQ(view->Flags(), row.flags);
+}
+
+// Waits until the window's views have followed a resize to width x height.
+inline bool WaitForViewsToFollow(BWindow* window, float width, float height) {
+    return WaitUntil([&] {
+        BAutolock lock(window);
+        BRect bounds = window->ChildAt(0)->Bounds();
+        return bounds.Width() == width && bounds.Height() == height;
+    });
+}
+
+inline std::string SnapshotPath(const char* name) {
+    std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+    return std::string(QB_SNAPSHOT_DIR) + "/" + name + ".png";
+}
+
+inline void QuitWindow(BWindow* window) {
+    window->Lock();
+    window->Quit();
+}
