@@ -1,0 +1,120 @@
+// Measures, on the X server named by DISPLAY, the time from exec to the first window of a given
+// title being mapped, and the peak resident memory of the process up to then, for the program
+// and for a bare Qt program, alternately, and prints each median and their ratios.
+// Usage: startup_benchmark PROGRAM TITLE BARE_PROGRAM BARE_TITLE [RUNS]
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    double milliseconds;
+    long peakKilobytes;
+};
+
+double Now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+std::string WindowName(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr) return {};
+    std::string name(static_cast<const char*>(xcb_get_property_value(reply)),
+                     size_t(xcb_get_property_value_length(reply)));
+    free(reply);
+    return name;
+}
+
+// Starts program, waits for its window titled title to be mapped, then ends it.
+bool Measure(xcb_connection_t* connection, const char* program, const std::string& title,
+             Sample* sample) {
+    double start = Now();
+    pid_t child = fork();
+    if (child == 0) {
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (child < 0) return false;
+    bool shown = false;
+    while (!shown) {
+        xcb_generic_event_t* event = xcb_wait_for_event(connection);
+        if (event == nullptr) break;
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            shown = WindowName(connection, map->window) == title;
+        }
+        free(event);
+    }
+    sample->milliseconds = Now() - start;
+    kill(child, SIGTERM);
+    int status;
+    rusage usage;
+    if (wait4(child, &status, 0, &usage) != child) return false;
+    sample->peakKilobytes = usage.ru_maxrss;
+    return shown;
+}
+
+template <typename Value>
+Value Median(std::vector<Value> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        fprintf(stderr, "usage: %s PROGRAM TITLE BARE_PROGRAM BARE_TITLE [RUNS]\n", argv[0]);
+        return 2;
+    }
+    int runs = argc > 5 ? atoi(argv[5]) : 10;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        fprintf(stderr, "cannot connect to the X server\n");
+        return 1;
+    }
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+
+    std::vector<double> programTimes, bareTimes;
+    std::vector<long> programPeaks, barePeaks;
+    // One run of each first, to warm the file cache; it is not counted.
+    for (int run = -1; run < runs; run++) {
+        Sample program, bare;
+        if (!Measure(connection, argv[1], argv[2], &program) ||
+            !Measure(connection, argv[3], argv[4], &bare)) {
+            fprintf(stderr, "a run did not show its window\n");
+            return 1;
+        }
+        if (run < 0) continue;
+        programTimes.push_back(program.milliseconds);
+        bareTimes.push_back(bare.milliseconds);
+        programPeaks.push_back(program.peakKilobytes);
+        barePeaks.push_back(bare.peakKilobytes);
+    }
+    double programTime = Median(programTimes), bareTime = Median(bareTimes);
+    long programPeak = Median(programPeaks), barePeak = Median(barePeaks);
+    printf("runs: %d (medians)\n", runs);
+    printf("exec to window shown: program %.1f ms, bare Qt %.1f ms, ratio %.2f\n", programTime,
+           bareTime, programTime / bareTime);
+    printf("peak resident memory: program %ld KiB, bare Qt %ld KiB, ratio %.2f\n", programPeak,
+           barePeak, double(programPeak) / double(barePeak));
+    xcb_disconnect(connection);
+    return 0;
+}
