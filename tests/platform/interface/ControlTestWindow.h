@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 
 #include "BAutolock.h"
 #include "BView.h"
@@ -30,9 +31,12 @@ public:
     // events sent to the window; returns the codes received, markers left out.
     std::vector<std::string> Settle() {
         for (int round = 0; round < 2; ++round) {
-            size_t count = log.Codes().size();
+            ++fMarkers;
             PostMessage(kMsgMarker);
-            log.WaitFor(count + 1);
+            EXPECT_TRUE(WaitUntil([this] {
+                std::vector<std::string> codes = log.Codes();
+                return std::count(codes.begin(), codes.end(), "mark") >= fMarkers;
+            }));
         }
         std::vector<std::string> codes;
         for (const std::string& code : log.Codes())
@@ -56,6 +60,9 @@ public:
 
     BView* fBackground;
     MessageLog log;
+
+private:
+    long fMarkers = 0;  // posted so far; used by the test thread only
 };
 
 // Gives a widget the keyboard focus the way a user's click or Tab would, its window active.
