@@ -1,23 +1,36 @@
 #include "DLApplication.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "AppDefs.h"
 #include "AppResources.h"
+#include "BAlert.h"
 #include "BAutolock.h"
 #include "BCheckBox.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "BTranslationUtils.h"
 #include "BubbleHelper.h"
+#include "CommandBlockManager.h"
 #include "CredentialStore.h"
 #include "DLAboutWindow.h"
 #include "DLAccount.h"
 #include "DLEventEditor.h"
 #include "DLLoginWindow.h"
 #include "DLPostOptionsWindow.h"
+#include "DLProtocolHost.h"
 #include "DLSettings.h"
 #include "DLWriter.h"
+#include "HistoryJournals.h"
+#include "JournalExchange.h"
 #include "JournalProtocol.h"
+#include "LoginRequest.h"
 #include "MessageCodes.h"
+#include "PostEventRequest.h"
+#include "ResponseBlockManager.h"
+#include "SavedMoods.h"
 #include "SettingsFile.h"
 
 namespace {
@@ -92,7 +105,9 @@ void TakeOption(BMessage* message, const char* field, size_t limit,
 }  // namespace
 
 DLApplication::DLApplication()
-    : BApplication(kSignature, B_SINGLE_LAUNCH), fBubbleHelper(std::make_unique<BubbleHelper>()) {
+    : BApplication(kSignature, B_SINGLE_LAUNCH),
+      fBubbleHelper(std::make_unique<BubbleHelper>()),
+      fHost(std::make_unique<DLProtocolHost>()) {
     fBubbleHelper->EnableHelp(true);
     // The images go into the registry before any window asks for them.
     for (size_t i = 0; i < kAppResourceCount; i++) {
@@ -109,6 +124,9 @@ void DLApplication::MessageReceived(BMessage* message) {
         case kMsgShowSettings:
             _ShowSettings();
             break;
+        case kMsgLogOn:
+            DoLogin();
+            break;
         case kMsgLogOff:
             _LogOff();
             break;
@@ -117,6 +135,9 @@ void DLApplication::MessageReceived(BMessage* message) {
             break;
         case kMsgClearWriter:
             _ClearWriter();
+            break;
+        case kMsgSendEvent:
+            SendEvent();
             break;
         case kMsgShowPostOptions:
             _ShowPostOptions();
@@ -145,6 +166,8 @@ void DLApplication::MessageReceived(BMessage* message) {
 // Runs in the application thread: records the settings, saves them and quits every window.
 bool DLApplication::QuitRequested() {
     _RecordSettings();
+    // Exchanges still running on worker threads read the settings as defaults from now on.
+    fHost->SetSettingsWindow(nullptr);
     _QuitWindows();
     return true;
 }
@@ -184,8 +207,9 @@ void DLApplication::_CreateWindows() {
     fSettings = new DLSettings();
     fWriter = new DLWriter();
     fEventEditor = new DLEventEditor();
-    fPostOptions = new DLPostOptionsWindow();
+    fPostOptions = new DLPostOptionsWindow(fBubbleHelper.get());
     fAbout = new DLAboutWindow();
+    fHost->SetSettingsWindow(fSettings);
 }
 
 // Fills the login fields with the login window locked. The credential store is asked with the
@@ -222,6 +246,7 @@ void DLApplication::_RestoreLogin() {
         fLoginWindow->PasswordField()->SetText(remembered.c_str());
     }
     fPassword = fLoginWindow->PasswordField()->Text();
+    fHost->SetCredentials(fUserName, fPassword);
 }
 
 void DLApplication::_RestoreAutoformat() {
@@ -380,4 +405,186 @@ void DLApplication::_ActivateFrontWindow() {
         if (front == nullptr) front = window;
     }
     if (front != nullptr) front->Activate();
+}
+
+char* DLApplication::SendCommand(CommandBlockManager* block) {
+    return JournalExchange(fHost.get()).SendCommand(block);
+}
+
+char* DLApplication::FormatCommand(CommandBlockManager* block) {
+    return JournalExchange(fHost.get()).FormatCommand(block);
+}
+
+// Runs in the application thread, which the exchange and any alert hold for their whole time.
+void DLApplication::DoLogin() {
+    BMessage savedRecord(kSavedMoodsRecord);
+    _TakeCredentials();
+    _EnableLogOnFields(false);
+    {
+        BAutolock lock(fSettings);
+        fSettings->Settings()->FindMessage(kSavedMoodsKey, &savedRecord);
+    }
+
+    CommandBlockManager request;
+    LoginRequest::Fill(&request, SavedMoods(savedRecord).HighId());
+    std::unique_ptr<char[]> raw(SendCommand(&request));
+    if (raw == nullptr) {
+        // The network alert has been shown; this line is the program's one diagnostic.
+        fputs("response was null\n", stdout);
+        fflush(stdout);
+        _EnableLogOnFields(true);
+        return;
+    }
+    ResponseBlockManager pairs(raw.get());
+    const LoginReply reply(pairs);
+    if (!reply.HasSuccess()) {
+        _EnableLogOnFields(true);
+        return;
+    }
+
+    if (reply.LoggedOn()) {
+        fWriter->SetTitle(LoginReply::WriterTitle(*reply.Name()).c_str());
+        fLoginWindow->Hide();
+        fWriter->Show();
+        _RecordLogOn();
+    } else if (reply.ErrorMessage()) {
+        _ShowStopAlert(reply.ErrorMessage()->c_str());
+    }
+    _EnableLogOnFields(true);
+    // The lists go out after a refusal too: the receivers only ever append.
+    _DeliverMoods(savedRecord, reply.Moods());
+    _DeliverJournals(reply.AccessCount(), reply.Journals());
+    _DeliverPictures(reply.Pictures());
+}
+
+void DLApplication::_TakeCredentials() {
+    {
+        BAutolock lock(fLoginWindow);
+        fUserName = fLoginWindow->UsernameField()->Text();
+        fPassword = fLoginWindow->PasswordField()->Text();
+    }
+    fHost->SetCredentials(fUserName, fPassword);
+}
+
+void DLApplication::_EnableLogOnFields(bool enabled) {
+    BAutolock lock(fLoginWindow);
+    fLoginWindow->UsernameField()->SetEnabled(enabled);
+    fLoginWindow->PasswordField()->SetEnabled(enabled);
+}
+
+// The user name goes into the settings; the password is remembered, in the credential store,
+// only while "Remember Password" is on.
+void DLApplication::_RecordLogOn() {
+    {
+        BAutolock lock(fSettings);
+        ReplaceOrAddString(fSettings->Settings(), kUsernameKey, fUserName.c_str());
+    }
+    bool remember;
+    {
+        BAutolock lock(fLoginWindow);
+        remember = fLoginWindow->RememberPasswordBox()->Value() == B_CONTROL_ON;
+    }
+    if (remember) CredentialStore(kSignature).Store(fUserName.c_str(), fPassword.c_str());
+}
+
+void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector<Mood>& newMoods) {
+    SavedMoods saved(savedRecord);
+    if (saved.Count() <= 0 && newMoods.empty()) return;
+    std::vector<std::unique_ptr<BMessage>> work;
+    auto add = [&work](const Mood& mood) {
+        auto message = std::make_unique<BMessage>(kMsgNewMood);
+        message->AddString("mood_id", mood.id);
+        message->AddString("mood_name", mood.name);
+        work.push_back(std::move(message));
+    };
+    for (const Mood& mood : saved.Moods()) add(mood);
+    for (const Mood& mood : newMoods) {
+        add(mood);
+        saved.Append(mood);
+    }
+    std::stable_sort(work.begin(), work.end(),
+                     [](const std::unique_ptr<BMessage>& a, const std::unique_ptr<BMessage>& b) {
+                         BMessage* first = a.get();
+                         BMessage* second = b.get();
+                         return sortMoods(&first, &second) < 0;
+                     });
+    for (const std::unique_ptr<BMessage>& message : work) fPostOptions->PostMessage(message.get());
+    if (newMoods.empty()) return;
+    BAutolock lock(fSettings);
+    SettingsFile* store = fSettings->Settings();
+    store->RemoveName(kSavedMoodsKey);
+    store->AddMessage(kSavedMoodsKey, &saved.Record());
+    // A failure to save is not reported.
+    store->Save();
+}
+
+// "default" goes to the Post Options window only; every other journal to the History tab too.
+void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::string>& journals) {
+    if (accessCount < 0) return;
+    BMessage own(kMsgNewJournal);
+    own.AddString("usejournal", "default");
+    fPostOptions->PostMessage(&own);
+    for (const std::string& journal : journals) {
+        BMessage message(kMsgNewJournal);
+        message.AddString("usejournal", journal);
+        fPostOptions->PostMessage(&message);
+        fAccount->HistoryHandler()->MessageReceived(&message);
+    }
+}
+
+void DLApplication::_DeliverPictures(const std::vector<std::string>& pictures) {
+    for (const std::string& picture : pictures) {
+        BMessage message(kMsgNewPicture);
+        message.AddString("picture", picture);
+        fPostOptions->PostMessage(&message);
+    }
+}
+
+// Runs in the application thread, which the exchange and any alert hold for their whole time.
+void DLApplication::SendEvent() {
+    std::string event, subject;
+    {
+        BAutolock lock(fWriter);
+        event = fWriter->EntryView()->Text();
+        subject = fWriter->SubjectField()->Text();
+    }
+    const std::tm local = PostEventRequest::LocalNow();
+    const PostOptions options{fCurrentMusic,   fCurrentMoodId,  fCurrentMoodName, fCurrentSecurity,
+                              fCurrentJournal, fCurrentPicture, fAutoformat};
+    CommandBlockManager request;
+    PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
+    std::unique_ptr<char[]> raw(SendCommand(&request));
+    if (raw == nullptr) return;
+    ResponseBlockManager reply(raw.get());
+    const char* success = reply.GetValue("success", false);
+    if (success == nullptr) return;
+    if (strcmp(success, "OK") == 0) {
+        _ClearPostedEntry();
+        return;
+    }
+    if (const char* errmsg = reply.GetValue("errmsg", false)) _ShowStopAlert(errmsg);
+}
+
+// The entry, the Post Options controls and the six current texts go; the autoformat flag stays.
+void DLApplication::_ClearPostedEntry() {
+    {
+        BAutolock lock(fWriter);
+        fWriter->EntryView()->SetText("");
+        fWriter->SubjectField()->SetText("");
+    }
+    {
+        BAutolock lock(fPostOptions);
+        fPostOptions->clearCurrents();
+    }
+    fCurrentMusic.reset();
+    fCurrentMoodId.reset();
+    fCurrentMoodName.reset();
+    fCurrentJournal.reset();
+    fCurrentPicture.reset();
+    fCurrentSecurity.reset();
+}
+
+void DLApplication::_ShowStopAlert(const char* text) {
+    auto* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+    alert->Go();
 }

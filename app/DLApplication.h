@@ -10,10 +10,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "BApplication.h"
+#include "LoginReply.h"
 
 class BubbleHelper;
+class CommandBlockManager;
+class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
 class DLEventEditor;
@@ -44,6 +48,19 @@ public:
     const char* CurrentSecurity() const;
     const char* CurrentPicture() const;
     bool Autoformat() const { return fAutoformat; }
+
+    // Runs in the application thread for "bx03": one "login" exchange, then the writer or the
+    // refusal alert, and the moods, journals and picture keywords handed to the windows.
+    void DoLogin();
+    // Runs in the application thread for "bx14": posts the writer's entry with the current post
+    // options; success empties the writer and the options, a refusal keeps everything.
+    void SendEvent();
+
+    // One exchange with the server, from any thread: the raw reply as a new text (delete[]), or
+    // none after a network alert. The block gains "user", "password" and "clientversion".
+    char* SendCommand(CommandBlockManager* block);
+    // Adds those three keys and returns the whole request as a new text (delete[]).
+    char* FormatCommand(CommandBlockManager* block);
 
     // The log-on user name and password, as last taken from the login window; application
     // thread only.
@@ -84,6 +101,20 @@ private:
     void _ShowWriter();
     void _ActivateFrontWindow();
 
+    // The user name and password from the login window, for this object and every exchange.
+    void _TakeCredentials();
+    // Locks the login window around enabling or disabling its two fields.
+    void _EnableLogOnFields(bool enabled);
+    void _RecordLogOn();
+    // Hands the saved and the new moods to the Post Options window in name order, and saves the
+    // record when new ones came.
+    void _DeliverMoods(const BMessage& savedRecord, const std::vector<Mood>& newMoods);
+    void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
+    void _DeliverPictures(const std::vector<std::string>& pictures);
+    void _ClearPostedEntry();
+    // A modal stop alert with an empty title and one "OK" button; blocks this thread only.
+    static void _ShowStopAlert(const char* text);
+
     DLLoginWindow* fLoginWindow = nullptr;
     DLAccount* fAccount = nullptr;
     DLSettings* fSettings = nullptr;
@@ -92,6 +123,7 @@ private:
     DLPostOptionsWindow* fPostOptions = nullptr;
     DLAboutWindow* fAbout = nullptr;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
+    std::unique_ptr<DLProtocolHost> fHost;
     std::string fUserName;
     std::string fPassword;
     std::optional<std::string> fCurrentMoodId;

@@ -1,6 +1,7 @@
 #include "DLAccount.h"
 
 #include "BView.h"
+#include "HistoryJournals.h"
 
 DLAccount::DLAccount()
     : BWindow(BRect(100, 100, 461, 355), "Account Manager", B_TITLED_WINDOW,
@@ -9,9 +10,11 @@ DLAccount::DLAccount()
         new BView(BRect(0, 0, 361, 255), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
     fBackground->SetViewColor(216, 216, 216);
     AddChild(fBackground);
+    fHistory = std::make_unique<HistoryJournals>();
+    AddHandler(fHistory.get());
 }
 
-DLAccount::~DLAccount() = default;
+DLAccount::~DLAccount() { RemoveHandler(fHistory.get()); }
 
 // Runs in the window thread: the close box only hides the window.
 bool DLAccount::QuitRequested() {

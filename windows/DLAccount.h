@@ -2,7 +2,11 @@
 // tabs. Created hidden at start-up; its close box only hides it.
 #pragma once
 
+#include <memory>
+
 #include "BWindow.h"
+
+class HistoryJournals;
 
 class DLAccount : public BWindow {
 public:
@@ -17,6 +21,11 @@ public:
     void CleanUp();
     void FillList();
 
+    // The History tab's handler, to which the log-on hands every journal but "default"; it
+    // keeps them for now. The application thread calls it directly; it locks this window.
+    HistoryJournals* HistoryHandler() const { return fHistory.get(); }
+
 private:
     BView* fBackground;
+    std::unique_ptr<HistoryJournals> fHistory;
 };
