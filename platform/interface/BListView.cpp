@@ -174,6 +174,7 @@ bool BListView::AddItem(BListItem* item, int32 index) {
     GetFont(&font);
     item->Update(this, &font);
     fItems.insert(fItems.begin() + index, item);
+    fMembers.insert(item);
     if (fSelected >= index) fSelected++;
     _RowsChangedFrom(index);
     if (_Top(index) <= Bounds().bottom) Invalidate();
@@ -186,6 +187,7 @@ BListItem* BListView::RemoveItem(int32 index) {
     BListItem* item = fItems[index];
     bool visible = _Top(index) <= Bounds().bottom;
     fItems.erase(fItems.begin() + index);
+    fMembers.erase(item);
     _RowsChangedFrom(index);
     bool selectionChanged = false;
     if (fSelected == index) {
@@ -219,6 +221,7 @@ void BListView::MakeEmpty() {
     if (selectionChanged) fItems[fSelected]->Deselect();
     fSelected = -1;
     fItems.clear();
+    fMembers.clear();
     _RowsChangedFrom(0);
     ScrollTo(Bounds().left, 0);
     Invalidate();
@@ -235,10 +238,10 @@ BListItem* BListView::ItemAt(int32 index) const {
 
 BListItem* BListView::FirstItem() const { return ItemAt(0); }
 BListItem* BListView::LastItem() const { return ItemAt(CountItems() - 1); }
-bool BListView::HasItem(const BListItem* item) const { return IndexOf(item) >= 0; }
+bool BListView::HasItem(const BListItem* item) const { return fMembers.count(item) != 0; }
 
 int32 BListView::IndexOf(const BListItem* item) const {
-    if (item == nullptr) return -1;
+    if (!HasItem(item)) return -1;
     auto found = std::find(fItems.begin(), fItems.end(), item);
     return found != fItems.end() ? int32(found - fItems.begin()) : -1;
 }

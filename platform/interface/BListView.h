@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "BFont.h"
@@ -101,6 +102,8 @@ private:
     struct ScrollSlot;
 
     std::vector<BListItem*> fItems;
+    // The same rows, so that adding one need not search the whole list for it.
+    std::unordered_set<const BListItem*> fMembers;
     // fTops[i] is row i's top; valid for rows below fValidTops, fTops.back() ends the last.
     mutable std::vector<float> fTops;
     mutable int32 fValidTops = 0;

@@ -1,0 +1,176 @@
+// Appends 10,000 rows to a list in a scroll view from a worker thread, taking the window's lock
+// for each row as the friends-of fill does, while a 1 ms timer on the GUI thread records the
+// longest gap between its ticks. Reports the longest gap while idle and while appending. Runs on
+// Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BAutolock.h"
+#include "BListItem.h"
+#include "BListView.h"
+#include "BScrollView.h"
+#include "BView.h"
+#include "BWindow.h"
+#include "GuiThread.h"
+#include "OS.h"
+#include "WindowSnapshot.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRows = 10000;
+
+// A row drawn as the program's friend rows are.
+class Row : public BListItem {
+public:
+    explicit Row(std::string name) : fName(std::move(name)) {}
+    void DrawItem(BView* owner, BRect frame, bool complete) override {
+        rgb_color background = IsSelected() ? make_color(180, 210, 255) : make_color(255, 255, 255);
+        if (IsSelected() || complete) {
+            owner->SetHighColor(background);
+            owner->FillRect(frame);
+        }
+        BFont font(be_plain_font);
+        font.SetSize(11);
+        owner->SetFont(&font, B_FONT_ALL);
+        owner->SetHighColor(0, 0, 0);
+        owner->SetLowColor(background);
+        owner->MovePenTo(frame.left + 2, frame.bottom - 3);
+        owner->DrawString(fName.c_str());
+    }
+
+private:
+    std::string fName;
+};
+
+// The GUI thread's ticks; GUI thread only.
+struct TickRecorder {
+    QTimer timer;
+    Clock::time_point last;
+    double longestMs = 0;
+    long ticks = 0;
+
+    void Start() {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            Clock::time_point now = Clock::now();
+            longestMs =
+                std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            ++ticks;
+        });
+        Reset();
+        timer.start();
+    }
+    void Reset() {
+        last = Clock::now();
+        longestMs = 0;
+        ticks = 0;
+    }
+};
+
+double Measure(TickRecorder* recorder, const std::function<void()>& work, long* ticks) {
+    GuiThread::Call([recorder] { recorder->Reset(); });
+    work();
+    return GuiThread::Call([recorder, ticks] {
+        *ticks = recorder->ticks;
+        return recorder->longestMs;
+    });
+}
+
+void Run(int* result) {
+    auto* window = new BWindow(BRect(100, 100, 461, 355), "Stall", B_TITLED_WINDOW, 0);
+    auto* list = new BListView(BRect(7, 27, 172, 204), "listview", B_SINGLE_SELECTION_LIST,
+                               B_FOLLOW_ALL_SIDES, B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW);
+    list->SetFont(be_bold_font, B_FONT_ALL);
+    list->SetDrawingMode(B_OP_OVER);
+    window->AddChild(new BScrollView("View", list, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true,
+                                     B_FANCY_BORDER));
+    window->Show();
+    // One row drawn first: the first text in a new font costs Qt a one-time font set-up, which
+    // is not what is measured here.
+    Row warmUp("warm-up");
+    {
+        BAutolock lock(window);
+        list->AddItem(&warmUp);
+    }
+    WindowSnapshot::SavePng(window, "/dev/null");
+    {
+        BAutolock lock(window);
+        list->MakeEmpty();
+    }
+    WindowSnapshot::SavePng(window, "/dev/null");
+
+    std::vector<std::unique_ptr<Row>> rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back(std::make_unique<Row>("friend_" + std::to_string(i)));
+
+    auto* recorder = GuiThread::Call([] {
+        auto* made = new TickRecorder;
+        made->Start();
+        return made;
+    });
+    long idleTicks = 0, busyTicks = 0;
+    double idle = Measure(
+        recorder, [] { snooze(500000); }, &idleTicks);
+    Clock::time_point start = Clock::now();
+    double busy = Measure(
+        recorder,
+        [&] {
+            std::thread worker([&] {
+                for (auto& row : rows) {
+                    BAutolock lock(window);
+                    list->AddItem(row.get());
+                }
+            });
+            worker.join();
+            // The last picture and scroll range go to the GUI thread; it paints them meanwhile.
+            {
+                BAutolock lock(window);
+                window->UpdateIfNeeded();
+            }
+            GuiThread::Call([] {});
+            snooze(50000);
+        },
+        &busyTicks);
+    double appendMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count() - 50;
+
+    printf("rows appended:                 %d in %.1f ms (%.1f us a row)\n", kRows, appendMs,
+           1000 * appendMs / kRows);
+    printf("GUI thread longest gap, idle:  %.2f ms (%ld ticks in 500 ms)\n", idle, idleTicks);
+    printf("GUI thread longest gap, busy:  %.2f ms (%ld ticks, 50 ms of them after the last row)\n",
+           busy, busyTicks);
+    printf("goal: no stall over 16 ms:     %s\n", busy <= 16 ? "met" : "missed");
+    *result = busy <= 16 ? 0 : 1;
+
+    GuiThread::Call([recorder] { delete recorder; });
+    {
+        BAutolock lock(window);
+        list->MakeEmpty();
+    }
+    window->Lock();
+    window->Quit();
+}
+
+}  // namespace
+
+int main() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    GuiThread::Start();
+    int result = 1;
+    std::thread bench([&result] {
+        Run(&result);
+        GuiThread::StopLoop();
+    });
+    GuiThread::Loop();
+    bench.join();
+    return result;
+}
