@@ -134,8 +134,8 @@ TEST(DLApplication, QuitRecordsEveryWindowHiddenOrNotAndRestartPlacesThem) {
         AppHarness harness;
         harness.Start();
         TestApplication* app = harness.App();
-        // The writer is shown, the Account Manager and the Event Editor stay hidden.
-        harness.Post(kMsgShowWriter);
+        // Placed while hidden, as start-up places them; then the writer is shown, while the
+        // Account Manager and the Event Editor stay hidden.
         harness.OnAppThread([&] {
             app->WriterWindow()->MoveTo(310, 320);
             app->WriterWindow()->ResizeTo(420, 260);
@@ -144,6 +144,8 @@ TEST(DLApplication, QuitRecordsEveryWindowHiddenOrNotAndRestartPlacesThem) {
             app->EventEditor()->ResizeTo(500, 300);
             app->SettingsWindow()->MoveTo(80, 90);
         });
+        harness.Post(kMsgShowWriter);
+        harness.OnAppThread([] {});
         EXPECT_FALSE(app->WriterWindow()->IsHidden());
         EXPECT_TRUE(app->AccountWindow()->IsHidden());
         EXPECT_TRUE(app->EventEditor()->IsHidden());

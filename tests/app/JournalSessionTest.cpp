@@ -1,0 +1,578 @@
+// The program's main road against the journal test server over real sockets, with real widgets
+// on the offscreen platform: logging on, choosing post options and posting.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AppHarness.h"
+#include "BAlert.h"
+#include "BAutolock.h"
+#include "BButton.h"
+#include "BCheckBox.h"
+#include "BMenuItem.h"
+#include "BMessenger.h"
+#include "BPopUpMenu.h"
+#include "BTextControl.h"
+#include "BTextView.h"
+#include "CredentialStore.h"
+#include "DLAccount.h"
+#include "DLLoginWindow.h"
+#include "DLPostOptionsWindow.h"
+#include "DLPostOptionsWindowMainView.h"
+#include "DLSettings.h"
+#include "DLSettingsViewNetwork.h"
+#include "DLWriter.h"
+#include "GuiThread.h"
+#include "HistoryJournals.h"
+#include "InterfaceTestSupport.h"
+#include "JournalTestServer.h"
+#include "MessageCodes.h"
+#include "PostEventRequest.h"
+#include "SettingsFile.h"
+#include "ViewWidget.h"
+
+namespace {
+
+using Pairs = JournalService::Pairs;
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+constexpr char kSettingsPath[] = "x-ZVK/Quillbeam-Client";
+
+// Presses a button as a user does, through its widget.
+void Click(BView* view) {
+    GuiThread::Call(
+        [widget = view->_Widget()] { QTest::mouseClick(widget->Content(), Qt::LeftButton); });
+}
+
+// The button of the window with this label; the window is locked meanwhile.
+BButton* FindButton(BWindow* window, const char* label) {
+    BAutolock lock(window);
+    std::vector<BView*> pending;
+    for (int32 i = 0; i < window->CountChildren(); i++) pending.push_back(window->ChildAt(i));
+    while (!pending.empty()) {
+        BView* view = pending.back();
+        pending.pop_back();
+        if (auto* button = dynamic_cast<BButton*>(view))
+            if (std::string(button->Label()) == label) return button;
+        for (int32 i = 0; i < view->CountChildren(); i++) pending.push_back(view->ChildAt(i));
+    }
+    return nullptr;
+}
+
+// Returns once the looper has handled everything posted to it before.
+void Settle(BLooper* looper) {
+    BMessage ping(kMsgNothing), reply;
+    BMessenger(looper).SendMessage(&ping, &reply);
+}
+
+std::vector<std::string> Labels(BMenu* menu) {
+    std::vector<std::string> labels;
+    for (int32 i = 0; i < menu->CountItems(); i++) labels.push_back(menu->ItemAt(i)->Label());
+    return labels;
+}
+
+// The form body of a recorded request, split into pairs, values as sent.
+Keys BodyPairs(const std::string& request) {
+    Keys pairs;
+    size_t start = request.find("\r\n\r\n");
+    if (start == std::string::npos) return pairs;
+    std::string body = request.substr(start + 4);
+    if (!body.empty() && body.back() == '\0') body.pop_back();
+    std::stringstream stream(body);
+    std::string pair;
+    while (std::getline(stream, pair, '&')) {
+        size_t equals = pair.find('=');
+        pairs.emplace_back(pair.substr(0, equals),
+                           equals == std::string::npos ? "" : pair.substr(equals + 1));
+    }
+    return pairs;
+}
+
+// The pairs without the five date fields and the three every request carries.
+Keys OwnPairs(const Keys& pairs) {
+    Keys own;
+    for (const auto& pair : pairs) {
+        static const char* skipped[] = {"year", "mon",  "day",      "hour",
+                                        "min",  "user", "password", "clientversion"};
+        if (std::find(std::begin(skipped), std::end(skipped), pair.first) == std::end(skipped))
+            own.push_back(pair);
+    }
+    return own;
+}
+
+std::string StringOf(const BMessage& message, const char* name) {
+    const char* value = nullptr;
+    return message.FindString(name, &value) == B_OK ? value : "(none)";
+}
+
+// Captures what the program writes to standard output meanwhile.
+class StdoutCapture {
+public:
+    StdoutCapture() : fPath(TestDirectories::Current().Root() + "/stdout.txt") {
+        fflush(stdout);
+        fSaved = dup(STDOUT_FILENO);
+        int file = open(fPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDOUT_FILENO);
+        close(file);
+    }
+    std::string Finish() {
+        fflush(stdout);
+        dup2(fSaved, STDOUT_FILENO);
+        close(fSaved);
+        std::ifstream in(fPath);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::string fPath;
+    int fSaved;
+};
+
+class JournalSessionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        AppHarness::FreshConfigDirectory();
+        ASSERT_EQ(server.Start(), B_OK);
+        Start();
+    }
+
+    void Start() {
+        harness.Start();
+        app = harness.App();
+        harness.OnAppThread([&] {
+            BAutolock lock(app->SettingsWindow());
+            SettingsFile* store = app->SettingsWindow()->Settings();
+            store->RemoveName("server_host");
+            store->AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
+        });
+    }
+
+    void Type(const char* user, const char* password, bool remember = false) {
+        DLLoginWindow* login = app->LoginWindow();
+        BAutolock lock(login);
+        login->UsernameField()->SetText(user);
+        login->PasswordField()->SetText(password);
+        login->RememberPasswordBox()->SetValue(remember ? B_CONTROL_ON : B_CONTROL_OFF);
+    }
+
+    // "Log On" as the login window sends it; returns once the log-on and the Post Options
+    // window's handling of its lists are over.
+    void LogOn() {
+        harness.Post(kMsgLogOn);
+        harness.OnAppThread([] {});
+        Settle(app->PostOptionsWindow());
+    }
+
+    // Waits for the stop alert that the application thread shows, checks its title and text,
+    // and presses its one button.
+    void DismissAlert(const char* title, const std::string& text) {
+        BAlert* alert = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (int32 i = 0; i < app->CountWindows(); i++)
+                if ((alert = dynamic_cast<BAlert*>(app->WindowAt(i))) && !alert->IsHidden())
+                    return true;
+            return false;
+        }));
+        EXPECT_STREQ(alert->Title(), title);
+        EXPECT_EQ(alert->Text(), text);
+        EXPECT_EQ(alert->Type(), B_STOP_ALERT);
+        ASSERT_EQ(alert->CountButtons(), 1);
+        EXPECT_STREQ(alert->ButtonAt(0)->Label(), "OK");
+        Click(alert->ButtonAt(0));
+    }
+
+    bool AnAlertIsShown() {
+        for (int32 i = 0; i < app->CountWindows(); i++)
+            if (auto* alert = dynamic_cast<BAlert*>(app->WindowAt(i)); alert && !alert->IsHidden())
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> MoodLabels() {
+        BAutolock lock(app->PostOptionsWindow());
+        return Labels(app->PostOptionsWindow()->MainView()->MoodMenu());
+    }
+
+    bool FieldsEnabled() {
+        BAutolock lock(app->LoginWindow());
+        return app->LoginWindow()->UsernameField()->IsEnabled() &&
+               app->LoginWindow()->PasswordField()->IsEnabled();
+    }
+
+    BMessage SavedMoods() {
+        BMessage record;
+        EXPECT_EQ(harness.Settings().FindMessage("saved_moods", &record), B_OK);
+        return record;
+    }
+
+    static BMessage SettingsOnDisk() {
+        SettingsFile store("Settings", kSettingsPath, B_USER_SETTINGS_DIRECTORY);
+        EXPECT_EQ(store.Load(), B_OK);
+        return store;
+    }
+
+    // A key put into the settings store in memory only: it reaches the file only when the
+    // settings are saved.
+    void MarkUnsavedSettings() {
+        harness.OnAppThread([&] {
+            BAutolock lock(app->SettingsWindow());
+            app->SettingsWindow()->Settings()->RemoveName("test_marker");
+            app->SettingsWindow()->Settings()->AddBool("test_marker", true);
+        });
+    }
+
+    std::string LastRequest() {
+        EXPECT_TRUE(server.WaitForRequests(server.ConnectionsAccepted(), std::chrono::seconds(10)));
+        std::vector<std::string> requests = server.Requests();
+        return requests.empty() ? "" : requests.back();
+    }
+
+    // Options as the Post Options window's "Save" hands them over.
+    void SaveOptions(const Keys& strings, bool autoformat) {
+        BMessage options(kMsgSavePostOptions);
+        for (const auto& [name, value] : strings) options.AddString(name.c_str(), value);
+        if (autoformat) options.AddBool("autoformat", true);
+        harness.Post(&options);
+    }
+
+    void Write(const char* subject, const char* entry) {
+        BAutolock lock(app->WriterWindow());
+        app->WriterWindow()->SubjectField()->SetText(subject);
+        app->WriterWindow()->EntryView()->SetText(entry);
+    }
+
+    std::pair<std::string, std::string> Writer() {
+        BAutolock lock(app->WriterWindow());
+        return {app->WriterWindow()->SubjectField()->Text(),
+                app->WriterWindow()->EntryView()->Text()};
+    }
+
+    // "Send" as the writer sends it; returns once the post is over.
+    void Send() {
+        harness.Post(kMsgSendEvent);
+        harness.OnAppThread([] {});
+    }
+
+    JournalTestServer server;
+    AppHarness harness;
+    TestApplication* app = nullptr;
+};
+
+}  // namespace
+
+TEST_F(JournalSessionTest, FirstLogOnOpensTheWriterAndHandsOverEveryList) {
+    Type("demo", "demo");
+    Click(FindButton(app->LoginWindow(), "Log On"));
+    ASSERT_TRUE(WaitUntil([&] { return !app->WriterWindow()->IsHidden(); }));
+    harness.OnAppThread([] {});
+    Settle(app->PostOptionsWindow());
+
+    EXPECT_STREQ(app->WriterWindow()->Title(), "Demo Writer's Dayleaf");
+    EXPECT_TRUE(app->LoginWindow()->IsHidden());
+    EXPECT_TRUE(FieldsEnabled());
+    const Keys sent = BodyPairs(LastRequest());
+    const Keys expected = {{"mode", "login"}, {"getmoods", "0"}, {"getpickws", "1"},
+                           {"ver", "1"},      {"user", "demo"},  {"password", "demo"}};
+    ASSERT_GE(sent.size(), expected.size());
+    EXPECT_EQ(Keys(sent.begin(), sent.begin() + 6), expected);
+
+    EXPECT_EQ(MoodLabels(), (std::vector<std::string>{"Tired", "excited", "happy", "sad"}));
+    {
+        DLPostOptionsWindowMainView* view = app->PostOptionsWindow()->MainView();
+        BAutolock lock(app->PostOptionsWindow());
+        EXPECT_EQ(Labels(view->JournalMenu()), (std::vector<std::string>{"default", "team_notes"}));
+        EXPECT_EQ(Labels(view->PictureMenu()), (std::vector<std::string>{"portrait", "sunset"}));
+        EXPECT_EQ(StringOf(*view->MoodMenu()->ItemAt(0)->Message(), "mood_id"), "3");
+    }
+    {
+        BAutolock lock(app->AccountWindow());
+        EXPECT_EQ(app->AccountWindow()->HistoryHandler()->Journals(),
+                  std::vector<std::string>{"team_notes"});
+    }
+
+    // The record holds the moods in the server's order, and it is on disk.
+    for (const BMessage& store : {harness.Settings(), SettingsOnDisk()}) {
+        BMessage record;
+        ASSERT_EQ(store.FindMessage("saved_moods", &record), B_OK);
+        int16 count = 0, high = 0;
+        record.FindInt16("mood_count", &count);
+        record.FindInt16("high_mood_id", &high);
+        EXPECT_EQ(count, 4);
+        EXPECT_EQ(high, 5);
+        EXPECT_EQ(StringOf(record, "mood_1_name"), "happy");
+        EXPECT_EQ(StringOf(record, "mood_4_id"), "5");
+        EXPECT_EQ(StringOf(store, "username"), "demo");
+    }
+}
+
+TEST_F(JournalSessionTest, LaterLogOnsAskAboveTheHighIdAndSaveOnlyWhenNewMoodsCame) {
+    Type("demo", "demo");
+    LogOn();
+    harness.Post(kMsgLogOff);
+
+    // Nothing new: the saved moods come again, and the settings are not written.
+    MarkUnsavedSettings();
+    LogOn();
+    EXPECT_EQ(BodyPairs(LastRequest())[1], (std::pair<std::string, std::string>{"getmoods", "5"}));
+    EXPECT_FALSE(SettingsOnDisk().HasBool("test_marker"));
+    std::vector<std::string> labels = MoodLabels();
+    ASSERT_EQ(labels.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(labels.begin() + 4, labels.end()),
+              (std::vector<std::string>{"Tired", "excited", "happy", "sad"}));
+    harness.Post(kMsgLogOff);
+
+    // New moods are numbered behind the saved ones and mixed into one name order.
+    server.QueueScriptedReply({{"success", "OK"},
+                               {"name", "Demo Writer"},
+                               {"mood_count", "2"},
+                               {"mood_1_id", "9"},
+                               {"mood_1_name", "Angry"},
+                               {"mood_2_id", "7"},
+                               {"mood_2_name", "bored"}});
+    LogOn();
+    EXPECT_TRUE(SettingsOnDisk().HasBool("test_marker"));
+    labels = MoodLabels();
+    ASSERT_EQ(labels.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(labels.begin() + 8, labels.end()),
+              (std::vector<std::string>{"Angry", "Tired", "bored", "excited", "happy", "sad"}));
+    BMessage record = SavedMoods();
+    int16 count = 0, high = 0;
+    record.FindInt16("mood_count", &count);
+    record.FindInt16("high_mood_id", &high);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(high, 9);
+    EXPECT_EQ(StringOf(record, "mood_5_name"), "Angry");
+    EXPECT_EQ(StringOf(record, "mood_6_id"), "7");
+}
+
+TEST_F(JournalSessionTest, TheWriterTitleFollowsTheNamesLastCharacter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"James", "James' Dayleaf"}, {"JAMES", "JAMES's Dayleaf"}, {"Kim", "Kim's Dayleaf"}};
+    for (const auto& [name, title] : cases) {
+        server.QueueScriptedReply({{"success", "OK"}, {"name", name}});
+        LogOn();
+        EXPECT_STREQ(app->WriterWindow()->Title(), title);
+        harness.Post(kMsgLogOff);
+    }
+}
+
+TEST_F(JournalSessionTest, ARefusalShowsTheErrorKeepsTheLoginWindowAndStillDeliversTheLists) {
+    struct Case {
+        Pairs reply;
+        const char* alert;  // none: no alert
+    };
+    const Case cases[] = {
+        {{{"success", "FAIL"}, {"errmsg", "Invalid password"}}, "Invalid password"},
+        {{{"success", "ok"}, {"name", "Kim"}, {"errmsg", "lower case"}}, "lower case"},
+        {{{"success", "OK "}, {"name", "Kim"}}, nullptr},
+        {{{"success", "OK"}, {"errmsg", "no name"}}, "no name"},
+        {{{"success", "OK"}}, nullptr},
+    };
+    size_t moods = 0;
+    size_t journals = 0;
+    // One saved mood from a first log-on, delivered again by every refused attempt.
+    server.QueueScriptedReply(
+        {{"success", "FAIL"}, {"mood_count", "1"}, {"mood_1_id", "4"}, {"mood_1_name", "calm"}});
+    LogOn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply[0].second);
+        moods = MoodLabels().size();
+        {
+            BAutolock lock(app->PostOptionsWindow());
+            journals = app->PostOptionsWindow()->MainView()->JournalMenu()->CountItems();
+        }
+        server.QueueScriptedReply(c.reply);
+        harness.Post(kMsgLogOn);
+        if (c.alert != nullptr) DismissAlert("", c.alert);
+        harness.OnAppThread([] {});
+        Settle(app->PostOptionsWindow());
+        EXPECT_FALSE(AnAlertIsShown());
+        EXPECT_FALSE(app->LoginWindow()->IsHidden());
+        EXPECT_TRUE(app->WriterWindow()->IsHidden());
+        EXPECT_TRUE(FieldsEnabled());
+        EXPECT_EQ(MoodLabels().size(), moods + 1);
+        BAutolock lock(app->PostOptionsWindow());
+        // No "access_count" reads as 0: "default" alone.
+        EXPECT_EQ(app->PostOptionsWindow()->MainView()->JournalMenu()->CountItems(),
+                  int32(journals + 1));
+    }
+}
+
+TEST_F(JournalSessionTest, MissingCountsDeliverTheDefaultJournalAndNoPictures) {
+    server.QueueScriptedReply({{"success", "OK"}, {"name", "Kim"}, {"pickw_count", "0"}});
+    LogOn();
+    server.QueueScriptedReply({{"success", "OK"}, {"name", "Kim"}, {"access_count", "-1"}});
+    LogOn();
+    DLPostOptionsWindowMainView* view = app->PostOptionsWindow()->MainView();
+    BAutolock lock(app->PostOptionsWindow());
+    EXPECT_EQ(Labels(view->JournalMenu()), std::vector<std::string>{"default"});
+    EXPECT_EQ(view->PictureMenu()->CountItems(), 0);
+    EXPECT_EQ(view->MoodMenu()->CountItems(), 0);
+}
+
+TEST_F(JournalSessionTest, NoReplyOrNoSuccessOnlyEnablesTheFieldsAgain) {
+    server.QueueBehaviour(JournalTestServer::Behaviour::kNoSuccess);
+    Type("demo", "demo");
+    LogOn();
+    EXPECT_TRUE(FieldsEnabled());
+    EXPECT_TRUE(app->WriterWindow()->IsHidden());
+    EXPECT_EQ(MoodLabels().size(), 0u);
+
+    server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
+    StdoutCapture output;
+    harness.Post(kMsgLogOn);
+    DismissAlert("neterror_alert", "Network Error : no answer  -- connection timed out.");
+    harness.OnAppThread([] {});
+    EXPECT_EQ(output.Finish(), "response was null\n");
+    EXPECT_TRUE(FieldsEnabled());
+    EXPECT_TRUE(app->WriterWindow()->IsHidden());
+    EXPECT_FALSE(app->LoginWindow()->IsHidden());
+}
+
+TEST_F(JournalSessionTest, TheFieldsAreDisabledDuringTheExchange) {
+    server.QueueBehaviour(JournalTestServer::Behaviour::kSilence);
+    {
+        BAutolock lock(app->SettingsWindow());
+        // The exchange waits as long as the "Wait " field says.
+        app->SettingsWindow()->NetworkView()->WaitField()->SetText("1");
+    }
+    harness.Post(kMsgLogOn);
+    ASSERT_TRUE(WaitUntil([&] { return !FieldsEnabled(); }));
+    DismissAlert("neterror_alert", "Network Error : no answer  -- connection timed out.");
+    harness.OnAppThread([] {});
+    EXPECT_TRUE(FieldsEnabled());
+}
+
+TEST_F(JournalSessionTest, RememberPasswordKeepsThePasswordInTheKeyring) {
+    if (getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no session bus";
+    CredentialStore credentials("application/x-ZVK.Quillbeam-Client");
+    credentials.Remove("demo");
+    Type("demo", "demo", true);
+    LogOn();
+    std::string password;
+    EXPECT_EQ(credentials.Lookup("demo", &password), B_OK);
+    EXPECT_EQ(password, "demo");
+    credentials.Remove("demo");
+}
+
+TEST_F(JournalSessionTest, PostsCarryTheOptionsAndSuccessEmptiesEverything) {
+    Type("demo", "demo");
+    LogOn();
+    struct Case {
+        Keys options;
+        bool autoformat;
+        Keys sentOptions;
+    };
+    const Case cases[] = {
+        {{{"security", "friends"}, {"usejournal", "team_notes"}},
+         true,
+         {{"security", "usemask"}, {"allowmask", "1"}, {"usejournal", "team_notes"}}},
+        {{{"security", "public"}, {"usejournal", "default"}}, false, {{"security", "public"}}},
+        {{{"security", "private"}, {"music", "Song 2"}, {"mood_id", "3"}, {"picture", "sunset"}},
+         true,
+         {{"prop_current_music", "Song%202"},
+          {"prop_current_moodid", "3"},
+          {"security", "private"},
+          {"prop_picture_keyword", "sunset"}}},
+        {{{"mood_name", "so-so"}}, true, {{"prop_current_mood", "so%2Dso"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentOptions[0].second);
+        SaveOptions(c.options, c.autoformat);
+        Write("A subject", "Line one\nline two");
+        Send();
+        Keys expected = {{"mode", "postevent"},
+                         {"event", "Line%20one%0Aline%20two"},
+                         {"subject", "A%20subject"}};
+        expected.insert(expected.end(), c.sentOptions.begin(), c.sentOptions.end());
+        expected.push_back({"prop_opt_preformatted", c.autoformat ? "0" : "1"});
+        expected.push_back({"ver", "1"});
+        EXPECT_EQ(OwnPairs(BodyPairs(LastRequest())), expected);
+        EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+        harness.OnAppThread([&] {
+            for (const char* option :
+                 {app->CurrentMusic(), app->CurrentMoodId(), app->CurrentMoodName(),
+                  app->CurrentSecurity(), app->GetCurrentJournal(), app->CurrentPicture()})
+                EXPECT_EQ(option, nullptr);
+            EXPECT_EQ(app->Autoformat(), c.autoformat);
+        });
+    }
+    // A post after a success carries only the fixed keys, and an empty entry is still sent.
+    Send();
+    EXPECT_EQ(OwnPairs(BodyPairs(LastRequest())), (Keys{{"mode", "postevent"},
+                                                        {"event", ""},
+                                                        {"subject", ""},
+                                                        {"prop_opt_preformatted", "0"},
+                                                        {"ver", "1"}}));
+    const Keys dated = BodyPairs(LastRequest());
+    const std::tm now = PostEventRequest::LocalNow();
+    EXPECT_EQ(dated[3],
+              (std::pair<std::string, std::string>{"year", std::to_string(now.tm_year + 1900)}));
+    EXPECT_EQ(dated[4].first, "mon");
+    EXPECT_EQ(dated[4].second.size(), 2u);
+    const JournalAccount account = server.Service().Account();
+    EXPECT_EQ(account.entries.back().event, "");
+    EXPECT_EQ(account.entries[account.entries.size() - 5].journal, "team_notes");
+}
+
+TEST_F(JournalSessionTest, ARefusedPostKeepsTheEntryAndTheOptions) {
+    Type("demo", "demo");
+    LogOn();
+    SaveOptions({{"usejournal", "not_mine"}, {"security", "private"}}, true);
+    Write("Kept", "Kept text");
+    harness.Post(kMsgSendEvent);
+    DismissAlert("", "You do not have access to that journal");
+    harness.OnAppThread([&] {
+        EXPECT_STREQ(app->GetCurrentJournal(), "not_mine");
+        EXPECT_STREQ(app->CurrentSecurity(), "private");
+    });
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
+
+    // No "success" at all: nothing is shown and nothing changes.
+    server.QueueBehaviour(JournalTestServer::Behaviour::kNoSuccess);
+    Send();
+    EXPECT_FALSE(AnAlertIsShown());
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
+}
+
+TEST_F(JournalSessionTest, ATypedMoodBesideAChosenOneSendsTheChosenId) {
+    Type("demo", "demo");
+    LogOn();
+    DLPostOptionsWindow* options = app->PostOptionsWindow();
+    harness.Post(kMsgShowPostOptions);
+    ASSERT_TRUE(WaitUntil([&] { return !options->IsHidden(); }));
+    {
+        BAutolock lock(options);
+        options->MainView()->MoodMenu()->FindItem("happy")->Invoke();
+    }
+    Settle(options);
+    {
+        BAutolock lock(options);
+        options->MainView()->OtherMood()->SetText("typed");
+    }
+    Click(options->MainView()->SaveButton());
+    ASSERT_TRUE(WaitUntil([&] { return options->IsHidden(); }));
+    harness.OnAppThread([&] {
+        EXPECT_STREQ(app->CurrentMoodId(), "1");
+        EXPECT_EQ(app->CurrentMoodName(), nullptr);
+    });
+    Write("", "x");
+    Send();
+    const Keys sent = OwnPairs(BodyPairs(LastRequest()));
+    EXPECT_NE(std::find(sent.begin(), sent.end(),
+                        std::pair<std::string, std::string>{"prop_current_moodid", "1"}),
+              sent.end());
+    for (const auto& pair : sent) EXPECT_NE(pair.first, "prop_current_mood");
+    // The post reset the window's controls.
+    BAutolock lock(options);
+    EXPECT_EQ(options->MainView()->MoodMenu()->FindMarked(), nullptr);
+    EXPECT_TRUE(options->PendingOptions().IsEmpty());
+}
