@@ -154,6 +154,14 @@ void GuiThread::_Run(const std::function<void()>& function) {
     finished.wait(lock, [&task] { return task.done; });
 }
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not instrumented, and Qt 6.4 paints large fills and converts large images on its own
+// thread pool, which hands memory between its threads through synchronisation ThreadSanitizer
+// cannot see. Allocations and copies made inside such libraries are left out of the reports;
+// every access our own code makes stays checked, and our hand-overs go through our mutexes.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+#endif
+
 void GuiThread::AssertCurrent(const char* what) {
     if (IsCurrent()) return;
     char message[256];
