@@ -48,8 +48,13 @@ y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$geometry")
 [ "$x" = 200 ] && [ "$y" = 200 ] || fail "login window content at ($x, $y), not (200, 200)"
 echo "login window $window at ($x, $y)"
 
-# A second start brings the running one forward and ends at once, leaving no second window.
+# A second start brings the running one forward and ends at once, leaving no second window
+# and the settings as they were.
+settings="$XDG_CONFIG_HOME/x-ZVK/Quillbeam-Client/Settings"
+before=$(stat -c '%Y.%s' "$settings"; getfattr -d "$settings" 2>/dev/null | md5sum)
 timeout 30 "$program" || fail "a second start did not end with status 0"
+after=$(stat -c '%Y.%s' "$settings"; getfattr -d "$settings" 2>/dev/null | md5sum)
+[ "$before" = "$after" ] || fail "a second start changed the settings file"
 kill -0 "$app_pid" 2>/dev/null || fail "the running program ended on a second start"
 count=$(xdotool search --onlyvisible --name '^Quillbeam v1\.61$' | wc -l)
 [ "$count" = 1 ] || fail "$count login windows after a second start"
@@ -64,7 +69,6 @@ done
 if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not quit on Ctrl+Q"; fi
 wait "$app_pid" || fail "the program ended with status $?"
 app_pid=
-settings="$XDG_CONFIG_HOME/x-ZVK/Quillbeam-Client/Settings"
 [ -f "$settings" ] || fail "no settings file at $settings"
 getfattr -d "$settings" >"$scratch/attributes"
 grep -q '^user\.login_window_origin=' "$scratch/attributes" ||
