@@ -10,8 +10,10 @@
 #include "BTextView.h"
 #include "DLLoginWindow.h"
 #include "DLLogoView.h"
+#include "GuiThread.h"
 #include "MessageCodes.h"
 #include "WindowSnapshot.h"
+#include "WindowWidget.h"
 #include "WindowsTestSupport.h"
 
 namespace {
@@ -160,7 +162,7 @@ TEST_F(LoginWindowTest, ForwardsEachCommandToTheApplication) {
 
 TEST_F(LoginWindowTest, CloseBoxAsksTheApplicationToQuit) {
     window->Show();
-    window->PostMessage(B_QUIT_REQUESTED);
+    GuiThread::Call([window = window] { window->_Widget()->close(); });
     EXPECT_EQ(app.log.WaitFor(1), std::vector<std::string>{"QuitRequested"});
     EXPECT_FALSE(window->IsHidden());
     BAutolock lock(window);

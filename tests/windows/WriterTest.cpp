@@ -14,6 +14,7 @@
 #include "MessageCodes.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
+#include "WindowWidget.h"
 #include "WindowsTestSupport.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST_F(WriterTest, SendButtonBypassesTheWindow) {
 
 TEST_F(WriterTest, CloseBoxAsksTheApplicationToQuit) {
     window->Show();
-    window->PostMessage(B_QUIT_REQUESTED);
+    GuiThread::Call([window = window] { window->_Widget()->close(); });
     EXPECT_EQ(app.log.WaitFor(1), std::vector<std::string>{"QuitRequested"});
     EXPECT_FALSE(window->IsHidden());
 }
