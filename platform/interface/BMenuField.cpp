@@ -50,13 +50,12 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
                        uint32 resizingMode, uint32 flags)
     : BMenuField(frame, name, label, menu, false, resizingMode, flags) {}
 
-BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
-                       bool fixedSize, uint32 resizingMode, uint32 flags)
+BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, bool,
+                       uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags),
       fLabel(label != nullptr ? label : ""),
       fHasLabel(label != nullptr),
-      fDivider(label != nullptr ? StringWidth(label) + 5 : 0),
-      fFixedSize(fixedSize) {
+      fDivider(label != nullptr ? StringWidth(label) + 5 : 0) {
     if (menu == nullptr) menu = new BPopUpMenu("");
     fMenuItem = std::make_unique<BMenuItem>(menu);
     fMenuItem->fField = this;

@@ -19,7 +19,8 @@ public:
     BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
                uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
                uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
-    // fixedSize keeps the button at the field's frame whatever its text.
+    // fixedSize is accepted for the API's sake: the button always keeps the field's frame,
+    // whatever its text.
     BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, bool fixedSize,
                uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
                uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
@@ -48,7 +49,6 @@ private:
     std::string fLabel;
     bool fHasLabel;
     float fDivider;
-    bool fFixedSize;
     bool fEnabled = true;
     // GUI thread only.
     QLabel* fLabelWidget = nullptr;
