@@ -113,8 +113,10 @@ TEST(Menu, ItemWithATargetSendsThereInstead) {
         ASSERT_EQ(w.file->SetTargetForItems(other), B_OK);
     }
     GuiThread::Call([&] { ActionIn(QtBarOf(w.bar), "Settings")->trigger(); });
-    EXPECT_EQ(DeliveredCodes(other), std::vector<std::string>{"bx01"});
+    // The menu's window turns the choice into the message for the target: only once it has
+    // settled is the message in the target's queue, ahead of the target's own markers.
     EXPECT_TRUE(DeliveredCodes(w.window).empty());
+    EXPECT_EQ(DeliveredCodes(other), std::vector<std::string>{"bx01"});
     other->Close();
 }
 
