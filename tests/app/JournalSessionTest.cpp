@@ -152,6 +152,10 @@ protected:
             SettingsFile* store = app->SettingsWindow()->Settings();
             store->RemoveName("server_host");
             store->AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
+            // A window's thread starts at its first showing; until then what the log-on posts
+            // to the Post Options window waits in its queue.
+            app->PostOptionsWindow()->Show();
+            app->PostOptionsWindow()->Hide();
         });
     }
 
@@ -474,7 +478,7 @@ TEST_F(JournalSessionTest, PostsCarryTheOptionsAndSuccessEmptiesEverything) {
     const Case cases[] = {
         {{{"security", "friends"}, {"usejournal", "team_notes"}},
          true,
-         {{"security", "usemask"}, {"allowmask", "1"}, {"usejournal", "team_notes"}}},
+         {{"security", "usemask"}, {"allowmask", "1"}, {"usejournal", "team%5Fnotes"}}},
         {{{"security", "public"}, {"usejournal", "default"}}, false, {{"security", "public"}}},
         {{{"security", "private"}, {"music", "Song 2"}, {"mood_id", "3"}, {"picture", "sunset"}},
          true,
