@@ -7,8 +7,8 @@
 #include "QtConvert.h"
 
 struct SystemFonts {
-    BFont plain{BFont::SystemTag{}, B_REGULAR_FACE, 12};
-    BFont bold{BFont::SystemTag{}, B_BOLD_FACE, 12};
+    BFont plain{BFont::SystemTag{}, B_REGULAR_FACE, kSystemFontSize};
+    BFont bold{BFont::SystemTag{}, B_BOLD_FACE, kSystemFontSize};
     BFont fixed{BFont::SystemTag{}, B_REGULAR_FACE, 12};
     SystemFonts() { fixed.SetFamilyAndStyle("Monospace", "Regular"); }
 };
@@ -21,14 +21,17 @@ const BFont* be_plain_font = &sSystemFonts.plain;
 const BFont* be_bold_font = &sSystemFonts.bold;
 const BFont* be_fixed_font = &sSystemFonts.fixed;
 
-BFont::BFont() : fStyle("Regular") {}
+BFont::BFont() : fFamily(kSystemFontFamily), fStyle("Regular") {}
 
 BFont::BFont(const BFont* font) : BFont() {
     if (font != nullptr) *this = *font;
 }
 
 BFont::BFont(SystemTag, uint16 face, float size)
-    : fStyle(face & B_BOLD_FACE ? "Bold" : "Regular"), fSize(size), fFace(face) {}
+    : fFamily(kSystemFontFamily),
+      fStyle(face & B_BOLD_FACE ? "Bold" : "Regular"),
+      fSize(size),
+      fFace(face) {}
 
 void BFont::SetFamilyAndStyle(const char* family, const char* style) {
     if (family != nullptr) fFamily = family;

@@ -1,6 +1,8 @@
 // A font description: family, style, size and face. A plain value any thread may copy; the GUI
 // thread turns it into a Qt font when it draws or measures. Sizes are in pixels, as points were
-// on the screens this API was made for.
+// on the screens this API was made for. The interface is laid out for a narrow face: the system
+// family is DejaVu Sans Condensed at 11 pixels; where that family is missing, the GUI's own
+// default family stands in.
 #pragma once
 
 #include <string>
@@ -32,13 +34,13 @@ constexpr uint16 B_REGULAR_FACE = 0x0040;
 
 class BFont {
 public:
-    // A copy of the plain system font.
+    // The plain system font.
     BFont();
     BFont(const BFont* font);
     BFont(const BFont& font) = default;
     BFont& operator=(const BFont& font) = default;
 
-    // An empty family stands for the system's own user-interface family.
+    // An empty family, or one that is not installed, stands for the GUI's default family.
     void SetFamilyAndStyle(const char* family, const char* style);
     const char* Family() const;
     const char* Style() const;
@@ -62,11 +64,15 @@ private:
 
     std::string fFamily;
     std::string fStyle;
-    float fSize = 12;
+    float fSize = 11;
     uint16 fFace = B_REGULAR_FACE;
 };
 
-// The system fonts: plain 12, bold 12 and fixed 12, in the system's own families.
+// The family and size of the plain and bold system fonts.
+constexpr const char* kSystemFontFamily = "DejaVu Sans Condensed";
+constexpr float kSystemFontSize = 11;
+
+// The system fonts: plain 11 and bold 11 in the system family, fixed 12 in a monospace one.
 extern const BFont* be_plain_font;
 extern const BFont* be_bold_font;
 extern const BFont* be_fixed_font;

@@ -14,6 +14,7 @@
 
 #include "OS.h"
 #include "PointerState.h"
+#include "QtConvert.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void GuiThread::Start() {
     std::call_once(bridge.started, [&bridge] {
         if (QCoreApplication::instance() == nullptr) new QApplication(sArgc, sArgv);
         QApplication::setQuitOnLastWindowClosed(false);
+        InstallSystemFont();
         bridge.eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (bridge.eventFd < 0) debugger("GuiThread: eventfd failed");
         auto* notifier = new QSocketNotifier(bridge.eventFd, QSocketNotifier::Read,

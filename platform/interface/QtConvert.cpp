@@ -27,10 +27,21 @@ QColor ColorToQt(rgb_color color) {
     return QColor(color.red, color.green, color.blue, color.alpha);
 }
 
+void InstallSystemFont() {
+    QB_ASSERT_GUI_THREAD("InstallSystemFont");
+    QFont font = QApplication::font();
+    font.setFamilies({QString::fromUtf8(kSystemFontFamily), font.family()});
+    font.setPixelSize(int(kSystemFontSize));
+    QApplication::setFont(font);
+}
+
 QFont FontToQt(const BFont& font) {
     QB_ASSERT_GUI_THREAD("FontToQt");
     QFont result = QApplication::font();
-    if (font.Family()[0] != '\0') result.setFamily(QString::fromUtf8(font.Family()));
+    // The application's families follow as fallbacks, so a family that is not installed falls
+    // back to the system font rather than to whatever the font matcher would pick.
+    if (font.Family()[0] != '\0')
+        result.setFamilies(QStringList(QString::fromUtf8(font.Family())) + result.families());
     result.setPixelSize(std::max(1, int(std::lround(font.Size()))));
     result.setBold((font.Face() & B_BOLD_FACE) != 0);
     result.setItalic((font.Face() & B_ITALIC_FACE) != 0);

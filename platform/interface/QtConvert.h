@@ -18,6 +18,9 @@ BRect RectFromQt(const QRect& rect);
 QPoint PointToQt(BPoint point);
 BPoint PointFromQt(const QPointF& point);
 QColor ColorToQt(rgb_color color);
+// GUI thread only: makes the plain system font the default of every Qt widget, with Qt's own
+// default family as the fallback when the system family is missing.
+void InstallSystemFont();
 // GUI thread only: font families resolve through the GUI's font database.
 QFont FontToQt(const BFont& font);
 QString StringToQt(const char* string);
