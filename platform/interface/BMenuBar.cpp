@@ -1,11 +1,55 @@
 #include "BMenuBar.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <algorithm>
 
 #include "BWindow.h"
 #include "GuiThread.h"
 #include "ViewWidget.h"
+
+namespace {
+
+// The application's style with the tight items of a 17-pixel bar: no panel or margins, the
+// items one font height and a pixel above and below. Qt's own padding would make the items
+// taller than the bar, and Qt moves items that do not fit into its overflow button.
+class CompactMenuBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+            case PM_MenuBarPanelWidth:
+            case PM_MenuBarVMargin:
+            case PM_MenuBarHMargin:
+                return 0;
+            default:
+                return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type != CT_MenuBarItem || size.isEmpty())
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        int height = size.height() + 2;
+        if (widget != nullptr && widget->height() > 0) height = std::min(height, widget->height());
+        return QSize(size.width() + 12, height);
+    }
+};
+
+// One for every bar, for the life of the GUI. GUI thread only.
+QStyle* MenuBarStyle() {
+    static QStyle* style = [] {
+        auto* compact = new CompactMenuBarStyle;
+        compact->setParent(QCoreApplication::instance());
+        return compact;
+    }();
+    return style;
+}
+
+}  // namespace
 
 BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layout layout,
                    bool resizeToFit)
@@ -14,6 +58,7 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layo
     GuiThread::Call([&] {
         fBar = new QMenuBar();
         fBar->setNativeMenuBar(false);
+        fBar->setStyle(MenuBarStyle());
         _Widget()->SetContent(fBar);
     });
 }
