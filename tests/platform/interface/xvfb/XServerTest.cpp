@@ -1,0 +1,216 @@
+// Windows, the pointer and clicks on a real X server: positions as the server has them, the
+// pointer where the server put it, clicks that the server delivers. xwininfo and xdotool speak
+// for the server; a test skips when they are missing.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QWidget>
+#include <QWindow>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BAutolock.h"
+#include "BButton.h"
+#include "BCheckBox.h"
+#include "ControlTestWindow.h"
+#include "InterfaceDefs.h"
+#include "ViewWidget.h"
+#include "WindowWidget.h"
+#include "XvfbServer.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs a program to its end; true when it ended with status 0. What it wrote to its standard
+// output goes to output, when given.
+bool RunTool(std::vector<std::string> arguments, std::string* output = nullptr) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    pid_t pid = -1;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t got;
+    while (spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        if (output != nullptr) output->append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    int status = 1;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The window's client area as the X server has it: left, top, width and height; empty when
+// xwininfo could not tell.
+QRect ServerGeometry(WId window) {
+    std::string output;
+    if (!RunTool({"xwininfo", "-id", std::to_string(window)}, &output)) return QRect();
+    std::istringstream lines(output);
+    std::string line;
+    int values[4] = {-1, -1, -1, -1};
+    const char* keys[4] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+    while (std::getline(lines, line)) {
+        for (int i = 0; i < 4; ++i) {
+            size_t at = line.find(keys[i]);
+            if (at != std::string::npos) values[i] = std::stoi(line.substr(at + strlen(keys[i])));
+        }
+    }
+    if (values[2] < 0 || values[3] < 0) return QRect();
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+std::string Number(float value) { return std::to_string(int(value)); }
+
+WId WindowId(BWindow* window) {
+    return GuiThread::Call([window] { return window->_Widget()->winId(); });
+}
+
+#define SKIP_WITHOUT(program) \
+    if (!XvfbServer::IsInstalled(program)) GTEST_SKIP() << program " is not installed"
+
+}  // namespace
+
+TEST(XServer, MoveToPutsTheContentAreasLeftTopWhereTheFrameSays) {
+    SKIP_WITHOUT("xwininfo");
+    SKIP_WITHOUT("xdotool");
+    auto* window = new ControlTestWindow(BRect(100, 100, 299, 249));
+    window->Show();
+    WId id = WindowId(window);
+    EXPECT_TRUE(WaitUntil([&] { return ServerGeometry(id) == QRect(100, 100, 200, 150); }))
+        << "shown at its frame";
+
+    const BPoint places[] = {BPoint(300, 200), BPoint(0, 0), BPoint(517, 333)};
+    for (BPoint where : places) {
+        SCOPED_TRACE(Number(where.x) + "," + Number(where.y));
+        window->MoveTo(where);
+        EXPECT_EQ(window->Frame(), BRect(where.x, where.y, where.x + 199, where.y + 149));
+        QRect expected(int(where.x), int(where.y), 200, 150);
+        EXPECT_TRUE(WaitUntil([&] { return ServerGeometry(id) == expected; }))
+            << "the server has " << ServerGeometry(id).x() << "," << ServerGeometry(id).y();
+        EXPECT_EQ(GuiThread::Call([window] { return window->_Widget()->geometry(); }), expected);
+    }
+
+    // A move the server makes (as a window manager would) comes back as the window's frame.
+    EXPECT_TRUE(RunTool({"xdotool", "windowmove", std::to_string(id), "250", "260"}));
+    EXPECT_TRUE(WaitUntil([&] { return window->Frame() == BRect(250, 260, 449, 409); }));
+    window->Close();
+}
+
+TEST(XServer, GetMouseAndConvertFromScreenAgreeWithThePointerTheServerMoved) {
+    SKIP_WITHOUT("xdotool");
+    auto* window = new ControlTestWindow(BRect(100, 100, 299, 249));
+    auto* view = new BView(BRect(20, 30, 119, 129), "target", B_FOLLOW_NONE, B_WILL_DRAW);
+    {
+        BAutolock lock(window);
+        window->fBackground->AddChild(view);
+    }
+    window->Show();
+    EXPECT_TRUE(WaitUntil([&] {
+        return GuiThread::Call([window] {
+            return window->_Widget()->isVisible() && window->_Widget()->windowHandle()->isExposed();
+        });
+    }));
+
+    const BPoint points[] = {BPoint(7, 9), BPoint(0, 0), BPoint(99, 99), BPoint(50, 2)};
+    for (BPoint inView : points) {
+        SCOPED_TRACE(Number(inView.x) + "," + Number(inView.y));
+        BPoint screen;
+        {
+            BAutolock lock(window);
+            screen = view->ConvertToScreen(inView);
+            EXPECT_EQ(view->ConvertFromScreen(screen), inView);
+        }
+        EXPECT_EQ(screen, BPoint(inView.x + 120, inView.y + 130));
+        EXPECT_TRUE(RunTool({"xdotool", "mousemove", Number(screen.x), Number(screen.y)}));
+        BPoint where;
+        uint32 buttons = ~0u;
+        EXPECT_TRUE(WaitUntil([&] {
+            BAutolock lock(window);
+            view->GetMouse(&where, &buttons);
+            return where == inView;
+        })) << "GetMouse says "
+            << where.x << "," << where.y;
+        EXPECT_EQ(buttons, 0u);
+    }
+
+    // A button held down at the server shows in GetMouse until it is let go.
+    uint32 buttons = 0;
+    EXPECT_TRUE(RunTool({"xdotool", "mousedown", "1"}));
+    EXPECT_TRUE(WaitUntil([&] {
+        BAutolock lock(window);
+        view->GetMouse(nullptr, &buttons);
+        return buttons == B_PRIMARY_MOUSE_BUTTON;
+    })) << "buttons "
+        << buttons;
+    EXPECT_TRUE(RunTool({"xdotool", "mouseup", "1"}));
+    EXPECT_TRUE(WaitUntil([&] {
+        BAutolock lock(window);
+        view->GetMouse(nullptr, &buttons);
+        return buttons == 0;
+    })) << "buttons "
+        << buttons;
+    window->Close();
+}
+
+TEST(XServer, AClickAtTheServerReachesTheControlUnderThePointer) {
+    SKIP_WITHOUT("xdotool");
+    constexpr uint32 kMsgLogOn = FourCC("bx03");
+    constexpr uint32 kMsgRemember = FourCC("bx00");
+    auto* window = new ControlTestWindow(BRect(300, 120, 496, 449));
+    auto* button = new BButton(BRect(13, 296, 184, 319), "Button", "Log On",
+                               new BMessage(kMsgLogOn), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    auto* checkBox = new BCheckBox(BRect(65, 267, 188, 285), "checkbox", "Remember Password",
+                                   new BMessage(kMsgRemember), B_FOLLOW_BOTTOM | B_FOLLOW_H_CENTER);
+    {
+        BAutolock lock(window);
+        window->fBackground->AddChild(button);
+        window->fBackground->AddChild(checkBox);
+    }
+    window->Show();
+    EXPECT_TRUE(WaitUntil([&] {
+        return GuiThread::Call([window] { return window->_Widget()->windowHandle()->isExposed(); });
+    }));
+
+    struct Case {
+        BControl* control;
+        std::vector<std::string> received;  // all so far
+    };
+    const Case cases[] = {{button, {"bx03"}}, {checkBox, {"bx03", "bx00"}}};
+    for (const Case& c : cases) {
+        BPoint centre;
+        {
+            BAutolock lock(window);
+            BRect bounds = c.control->ConvertToScreen(c.control->Bounds());
+            centre = BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+        }
+        SCOPED_TRACE(Number(centre.x) + "," + Number(centre.y));
+        EXPECT_TRUE(RunTool(
+            {"xdotool", "mousemove", "--sync", Number(centre.x), Number(centre.y), "click", "1"}));
+        // The click travels through the server on its own time: wait for it, then let the
+        // window settle to see that nothing more came.
+        EXPECT_TRUE(WaitUntil([&] {
+            std::vector<std::string> codes = window->log.Codes();
+            return codes.size() - size_t(std::count(codes.begin(), codes.end(), "mark")) >=
+                   c.received.size();
+        }));
+        EXPECT_EQ(window->Settle(), c.received);
+    }
+    {
+        BAutolock lock(window);
+        EXPECT_EQ(checkBox->Value(), B_CONTROL_ON);
+    }
+    window->Close();
+}
