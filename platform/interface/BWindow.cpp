@@ -137,7 +137,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
         if (d.flags & B_AVOID_FOCUS) widget->setAttribute(Qt::WA_ShowWithoutActivating);
         widget->setWindowTitle(title);
         widget->ApplyLimits(0, 32768, 0, 32768, d.FixedWidth(), d.FixedHeight());
-        widget->ApplyFrame(frame, d.FixedWidth(), d.FixedHeight());
+        widget->ApplyFrame(frame, d.FixedWidth(), d.FixedHeight(), 0);
         return widget;
     });
     d.top = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, 0);
@@ -259,7 +259,7 @@ void BWindow::Show() {
     }
     bool activate = !(fData->flags & B_AVOID_FOCUS);
     GuiThread::Post([widget = fData->widget, activate] {
-        widget->show();
+        widget->ShowWindow();
         if (activate) Raise(widget);
     });
     if (Thread() < 0) Run();
@@ -311,13 +311,15 @@ BRect BWindow::Bounds() const {
 
 void BWindow::MoveTo(BPoint where) {
     BRect frame;
+    uint64 serial;
     {
         std::lock_guard lock(fData->state->mutex);
         if (fData->state->frame.LeftTop() == where) return;
         fData->state->frame.OffsetTo(where.x, where.y);
         frame = fData->state->frame;
+        serial = ++fData->state->frameSerial;
     }
-    _PushGeometry(frame);
+    _PushGeometry(frame, serial);
     PostMessage(B_WINDOW_MOVED);
 }
 
@@ -330,6 +332,7 @@ void BWindow::MoveBy(float dx, float dy) {
 
 void BWindow::ResizeTo(float width, float height) {
     BRect frame;
+    uint64 serial;
     {
         std::lock_guard lock(fData->state->mutex);
         WindowState& state = *fData->state;
@@ -339,8 +342,9 @@ void BWindow::ResizeTo(float width, float height) {
         state.frame.right = state.frame.left + width;
         state.frame.bottom = state.frame.top + height;
         frame = state.frame;
+        serial = ++state.frameSerial;
     }
-    _PushGeometry(frame);
+    _PushGeometry(frame, serial);
     PostMessage(B_WINDOW_RESIZED);
 }
 
@@ -349,10 +353,10 @@ void BWindow::ResizeBy(float dw, float dh) {
     ResizeTo(frame.Width() + dw, frame.Height() + dh);
 }
 
-void BWindow::_PushGeometry(BRect frame) {
-    GuiThread::Post([widget = fData->widget, frame, fixedWidth = fData->FixedWidth(),
+void BWindow::_PushGeometry(BRect frame, uint64 serial) {
+    GuiThread::Post([widget = fData->widget, frame, serial, fixedWidth = fData->FixedWidth(),
                      fixedHeight = fData->FixedHeight()] {
-        widget->ApplyFrame(frame, fixedWidth, fixedHeight);
+        widget->ApplyFrame(frame, fixedWidth, fixedHeight, serial);
     });
 }
 

@@ -112,5 +112,5 @@ private:
     bool _HasView(const BView* view) const;
     static BView* _ViewAt(BView* parent, BPoint point);
     void _RequestUpdate();
-    void _PushGeometry(BRect frame);
+    void _PushGeometry(BRect frame, uint64 serial);
 };

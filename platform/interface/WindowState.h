@@ -17,5 +17,8 @@ struct WindowState {
     bool hidden = true;
     bool active = false;
     uint32 workspaces = 0;
+    // Counts the window's own frame changes (MoveTo, ResizeTo); the GUI thread ignores what the
+    // window system reports while a newer one is on its way.
+    uint64 frameSerial = 0;
     float minWidth = 0, maxWidth = 32768, minHeight = 0, maxHeight = 32768;
 };

@@ -2,7 +2,10 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 
 #include "AppDefs.h"
@@ -12,6 +15,9 @@
 #include "QtConvert.h"
 
 namespace {
+// How long reports of an earlier frame may follow a change on screen.
+constexpr qint64 kAwaitReportMs = 500;
+
 int PixelSize(float extent) { return int(std::clamp(extent + 1, 1.0f, float(QWIDGETSIZE_MAX))); }
 }  // namespace
 
@@ -24,12 +30,30 @@ WindowWidget::~WindowWidget() { QB_ASSERT_GUI_THREAD("~WindowWidget"); }
 
 void WindowWidget::Post(BMessage* message) { fWindow->PostMessage(message); }
 
-void WindowWidget::ApplyFrame(BRect frame, bool fixedWidth, bool fixedHeight) {
+void WindowWidget::ApplyFrame(BRect frame, bool fixedWidth, bool fixedHeight, uint64 serial) {
     QB_ASSERT_GUI_THREAD("WindowWidget::ApplyFrame");
     QRect geometry = RectToQt(frame);
+    fAppliedSerial = serial;
+    fApplying = true;
     if (fixedWidth) setFixedWidth(geometry.width());
     if (fixedHeight) setFixedHeight(geometry.height());
     setGeometry(geometry);
+    fApplying = false;
+    if (!isVisible()) return;
+    fAwaited = this->geometry();
+    fAwaitedSince.start();
+    // Should the window system never report the applied frame (a desktop that places windows
+    // itself), whatever it reported last is taken once the wait is over.
+    QTimer::singleShot(kAwaitReportMs + 10, this, [this] {
+        if (fAwaited.has_value() && fAwaitedSince.hasExpired(kAwaitReportMs)) _ReportGeometry(true);
+    });
+}
+
+void WindowWidget::ShowWindow() {
+    QB_ASSERT_GUI_THREAD("WindowWidget::ShowWindow");
+    fApplying = true;
+    show();
+    fApplying = false;
 }
 
 void WindowWidget::ApplyLimits(float minWidth, float maxWidth, float minHeight, float maxHeight,
@@ -60,16 +84,31 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
     Post(&message);
 }
 
-void WindowWidget::moveEvent(QMoveEvent*) { _ReportGeometry(); }
-void WindowWidget::resizeEvent(QResizeEvent*) { _ReportGeometry(); }
+void WindowWidget::moveEvent(QMoveEvent* event) { _ReportGeometry(event->spontaneous()); }
+void WindowWidget::resizeEvent(QResizeEvent* event) { _ReportGeometry(event->spontaneous()); }
+
+// Whether a report is Qt's echo of the window's own change, or older than the last change the
+// window system has been given.
+bool WindowWidget::_IsStaleReport(const QRect& geometry, bool fromWindowSystem) {
+    if (fApplying) return true;  // Qt echoing the window's own change
+    if (!fromWindowSystem || !fAwaited.has_value()) return false;
+    if (geometry == *fAwaited || fAwaitedSince.hasExpired(kAwaitReportMs)) {
+        fAwaited.reset();
+        return false;
+    }
+    return true;
+}
 
 // A change the window did not make itself (the user's, the desktop's) goes into the state and
 // to the window's thread; the window's own MoveTo and ResizeTo have set the state already.
-void WindowWidget::_ReportGeometry() {
+void WindowWidget::_ReportGeometry(bool fromWindowSystem) {
+    if (_IsStaleReport(geometry(), fromWindowSystem)) return;
     BRect frame = RectFromQt(geometry());
     bool moved, resized;
     {
         std::lock_guard lock(fState->mutex);
+        // A newer change of the window's own is on its way: it decides the frame.
+        if (fState->frameSerial != fAppliedSerial) return;
         BRect& known = fState->frame;
         moved = known.LeftTop() != frame.LeftTop();
         resized = known.Width() != frame.Width() || known.Height() != frame.Height();

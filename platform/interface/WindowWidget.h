@@ -4,8 +4,10 @@
 // Enter presses the default button. Every method runs on the GUI thread.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "WindowState.h"
 
@@ -19,8 +21,11 @@ public:
 
     // Posts to the window; never blocks.
     void Post(BMessage* message);
-    // Places the content area at frame (screen coordinates) within the size limits.
-    void ApplyFrame(BRect frame, bool fixedWidth, bool fixedHeight);
+    // Places the content area at frame (screen coordinates) within the size limits: the
+    // window's own change number serial.
+    void ApplyFrame(BRect frame, bool fixedWidth, bool fixedHeight, uint64 serial);
+    // Shows the widget; the geometry Qt reports on the way is the window's own.
+    void ShowWindow();
     void ApplyLimits(float minWidth, float maxWidth, float minHeight, float maxHeight,
                      bool fixedWidth, bool fixedHeight);
     // Whether Enter has a default button to press.
@@ -36,7 +41,16 @@ protected:
 private:
     BWindow* const fWindow;  // for posting only
     std::shared_ptr<WindowState> fState;
+    uint64 fAppliedSerial = 0;  // the last of the window's own changes applied here
+    bool fApplying = false;     // inside ApplyFrame or ShowWindow
+    // After a change on screen, the window system may still report where the window was
+    // before; until it reports the applied frame, or a short while has passed, its reports of
+    // other frames go.
+    std::optional<QRect> fAwaited;
+    QElapsedTimer fAwaitedSince;
 
-    void _ReportGeometry();
+    // fromWindowSystem: the report comes from the window system, not from a change made here.
+    void _ReportGeometry(bool fromWindowSystem);
+    bool _IsStaleReport(const QRect& geometry, bool fromWindowSystem);
     class QPushButton* _DefaultButton() const;
 };
