@@ -89,7 +89,6 @@ void GuiThread::Start() {
     std::call_once(bridge.started, [&bridge] {
         if (QCoreApplication::instance() == nullptr) new QApplication(sArgc, sArgv);
         QApplication::setQuitOnLastWindowClosed(false);
-        InstallSystemFont();
         bridge.eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (bridge.eventFd < 0) debugger("GuiThread: eventfd failed");
         auto* notifier = new QSocketNotifier(bridge.eventFd, QSocketNotifier::Read,
@@ -99,6 +98,8 @@ void GuiThread::Start() {
         bridge.guiThread = std::this_thread::get_id();
         std::lock_guard lock(bridge.mutex);
         bridge.isStarted.store(true, std::memory_order_release);
+        // Both check that they run on the GUI thread, which holds only from here on.
+        InstallSystemFont();
         PointerState::Install();
         if (!bridge.queue.empty()) bridge.Wake();
     });
