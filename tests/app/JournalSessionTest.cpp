@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,8 @@
 #include "BPopUpMenu.h"
 #include "BTextControl.h"
 #include "BTextView.h"
+#include "BubbleHelper.h"
+#include "CommandBlockManager.h"
 #include "CredentialStore.h"
 #include "DLAccount.h"
 #include "DLLoginWindow.h"
@@ -579,4 +584,57 @@ TEST_F(JournalSessionTest, ATypedMoodBesideAChosenOneSendsTheChosenId) {
     BAutolock lock(options);
     EXPECT_EQ(options->MainView()->MoodMenu()->FindMarked(), nullptr);
     EXPECT_TRUE(options->PendingOptions().IsEmpty());
+}
+
+TEST_F(JournalSessionTest, TheProxyFieldsOfTheSettingsWindowRouteTheExchange) {
+    // The test server stands in for the proxy: it answers the absolute-form request itself.
+    harness.OnAppThread([&] {
+        BAutolock lock(app->SettingsWindow());
+        SettingsFile* store = app->SettingsWindow()->Settings();
+        store->RemoveName("server_host");
+        store->AddString("server_host", "journal.example:8080");
+        store->RemoveName("use_proxy");
+        store->AddBool("use_proxy", true);
+    });
+    {
+        BAutolock lock(app->SettingsWindow());
+        DLSettingsViewNetwork* network = app->SettingsWindow()->NetworkView();
+        network->AddressField()->SetText("127.0.0.1");
+        network->PortField()->SetText(std::to_string(server.Port()).c_str());
+    }
+    Type("demo", "demo");
+    LogOn();
+    EXPECT_FALSE(app->WriterWindow()->IsHidden());
+    const std::string request = LastRequest();
+    EXPECT_EQ(request.rfind("POST http://journal.example:8080/cgi-bin/log.cgi HTTP/1.1\r\n"
+                            "Host: journal.example:8080\r\n",
+                            0),
+              0u)
+        << request;
+}
+
+// Worker threads exchange while the application thread logs on and replaces the credentials.
+TEST_F(JournalSessionTest, ExchangesOnOtherThreadsRunBesideALogOn) {
+    Type("demo", "demo");
+    std::vector<std::thread> workers;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 3; i++) {
+        workers.emplace_back([&] {
+            for (int j = 0; j < 3; j++) {
+                CommandBlockManager block;
+                block.SetValue("mode", "getfriends", false);
+                std::unique_ptr<char[]> reply(app->SendCommand(&block));
+                if (reply != nullptr) answered++;
+            }
+        });
+    }
+    LogOn();
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(answered.load(), 9);
+    EXPECT_FALSE(app->WriterWindow()->IsHidden());
+    // The windows registered their help texts with the application's one helper.
+    BAutolock lock(app->PostOptionsWindow());
+    EXPECT_STREQ(
+        app->BubbleHelp()->GetHelp(app->PostOptionsWindow()->MainView()->FindView("securityField")),
+        "Who should be allowed to see this post?");
 }
