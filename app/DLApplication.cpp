@@ -6,8 +6,10 @@
 
 #include "AppDefs.h"
 #include "AppResources.h"
+#include "ApplicationIcon.h"
 #include "BAlert.h"
 #include "BAutolock.h"
+#include "BBitmap.h"
 #include "BCheckBox.h"
 #include "BTextControl.h"
 #include "BTextView.h"
@@ -114,9 +116,21 @@ DLApplication::DLApplication()
         const AppResource& resource = kAppResources[i];
         BTranslationUtils::AddResource(resource.type, resource.id, resource.data, resource.size);
     }
+    _SetProgramIcon();
 }
 
 DLApplication::~DLApplication() { fBubbleHelper.reset(); }
+
+// Every window carries the program's icon, in both of its sizes.
+void DLApplication::_SetProgramIcon() {
+    // A second instance only hands over to the running one: it starts no GUI to decode on.
+    if (be_app != this) return;
+    constexpr type_code kPngType = FourCC("PNG ");
+    std::unique_ptr<BBitmap> large(BTranslationUtils::GetBitmap(kPngType, kLargeIconResourceId));
+    std::unique_ptr<BBitmap> mini(BTranslationUtils::GetBitmap(kPngType, kMiniIconResourceId));
+    const BBitmap* sizes[] = {large.get(), mini.get()};
+    if (ApplicationIcon::Set(sizes, 2) != B_OK) fprintf(stderr, "Quillbeam: no program icon\n");
+}
 
 // Runs in the application thread.
 void DLApplication::MessageReceived(BMessage* message) {

@@ -83,6 +83,7 @@ public:
     static std::string CutToCharacterBoundary(const char* text, size_t limit);
 
 private:
+    void _SetProgramIcon();
     void _CreateWindows();
     void _RestoreLogin();
     void _RestoreAutoformat();
