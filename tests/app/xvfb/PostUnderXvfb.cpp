@@ -9,10 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,24 @@ std::string Body(const std::string& request) {
     std::string body = start == std::string::npos ? "" : request.substr(start + 4);
     if (!body.empty() && body.back() == '\0') body.pop_back();
     return body;
+}
+
+// The five date fields right after the subject, each of its width in digits.
+bool OneDateAndTime(const std::string& body) {
+    size_t position = body.find("&subject=My%20day");
+    if (position == std::string::npos) return false;
+    position += std::strlen("&subject=My%20day");
+    const std::pair<std::string, size_t> fields[] = {
+        {"&year=", 4}, {"&mon=", 2}, {"&day=", 2}, {"&hour=", 2}, {"&min=", 2}};
+    for (const auto& [key, digits] : fields) {
+        if (body.compare(position, key.size(), key) != 0) return false;
+        position += key.size();
+        for (size_t i = 0; i < digits; i++, position++)
+            if (position >= body.size() ||
+                !std::isdigit(static_cast<unsigned char>(body[position])))
+                return false;
+    }
+    return body.compare(position, 6, "&prop_") == 0;
 }
 
 }  // namespace
@@ -153,9 +172,7 @@ int main(int argc, char** argv) {
     Check(post.size() > tail.size() &&
               post.compare(post.size() - tail.size(), tail.size(), tail) == 0,
           "the post carries the chosen options: " + post);
-    Check(std::regex_search(post, std::regex("&subject=My%20day&year=[0-9]{4}&mon=[0-9]{2}"
-                                             "&day=[0-9]{2}&hour=[0-9]{2}&min=[0-9]{2}&prop_")),
-          "the post carries one date and time: " + post);
+    Check(OneDateAndTime(post), "the post carries one date and time: " + post);
 
     // The writer is empty now: a second "Send" posts an empty entry.
     ClickAt(writer, 318, 167);
