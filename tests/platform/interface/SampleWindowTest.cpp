@@ -115,7 +115,9 @@ private:
 // turns its close box into a request to the application, and logs its resizes.
 class EveryControlWindow : public ControlTestWindow {
 public:
-    EveryControlWindow() : ControlTestWindow(BRect(100, 50, 539, 449)) {
+    // The list does not own its rows; rows outlives the window.
+    explicit EveryControlWindow(std::vector<std::unique_ptr<FriendRow>>* rows)
+        : ControlTestWindow(BRect(100, 50, 539, 449)) {
         bar = new BMenuBar(BRect(0, 0, 16494, 18), "MenuBar");
         auto* file = new BMenu("File");
         about = new BMenuItem("About", new BMessage(B_ABOUT_REQUESTED));
@@ -156,8 +158,8 @@ public:
         friends->SetSelectionMessage(new BMessage(kMsgFriendSelected));
         friends->SetInvocationMessage(new BMessage(kMsgFriendInvoked));
         for (const char* name : {"ada", "grace", "linus"}) {
-            rows.push_back(std::make_unique<FriendRow>(name));
-            friends->AddItem(rows.back().get());
+            rows->push_back(std::make_unique<FriendRow>(name));
+            friends->AddItem(rows->back().get());
         }
         history = new HistoryView(BRect(4, 4, 413, 157), &log);
         tabs->AddTab(friends);
@@ -200,12 +202,12 @@ public:
     BListView* friends;
     HistoryView* history;
     BButton* send;
-    std::vector<std::unique_ptr<FriendRow>> rows;
 };
 
 // The application on a thread of its own and the window built on another, as the program
 // builds its windows from the application thread.
 struct Sample {
+    std::vector<std::unique_ptr<FriendRow>> rows;  // ends after the window
     SampleApp app;
     std::thread runner{[this] { app.Run(); }};
     EveryControlWindow* window = nullptr;
@@ -213,7 +215,7 @@ struct Sample {
     Sample() {
         std::thread builder([this] {
             EXPECT_FALSE(GuiThread::IsCurrent());
-            window = new EveryControlWindow;
+            window = new EveryControlWindow(&rows);
         });
         builder.join();
         window->Show();
