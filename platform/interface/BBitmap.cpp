@@ -39,15 +39,22 @@ color_map MakeSystemColors() {
         }
         map.inversion_map[i] = uint8(i == B_TRANSPARENT_MAGIC_CMAP8 ? i : best);
     }
+    // The nearest colour of the map for each 15-bit colour. Distances in the cube are separable,
+    // so its nearest entry is each channel rounded to the cube's steps; only the greys are
+    // searched. Ties go to the lower index, the cube's before the greys'.
     for (int rgb = 0; rgb < 32768; ++rgb) {
         int red = ((rgb >> 10) & 31) * 255 / 31;
         int green = ((rgb >> 5) & 31) * 255 / 31;
         int blue = (rgb & 31) * 255 / 31;
-        int best = 0, bestDistance = 1 << 30;
-        for (int j = 0; j < 255; ++j) {
+        int best = ((red + 25) / 51) * 36 + ((green + 25) / 51) * 6 + (blue + 25) / 51;
+        auto distanceTo = [&](int j) {
             rgb_color d = map.color_list[j];
-            int distance = (d.red - red) * (d.red - red) + (d.green - green) * (d.green - green) +
-                           (d.blue - blue) * (d.blue - blue);
+            return (d.red - red) * (d.red - red) + (d.green - green) * (d.green - green) +
+                   (d.blue - blue) * (d.blue - blue);
+        };
+        int bestDistance = distanceTo(best);
+        for (int j = 216; j < 255; ++j) {
+            int distance = distanceTo(j);
             if (distance < bestDistance) best = j, bestDistance = distance;
         }
         map.index_map[rgb] = uint8(best);
@@ -140,7 +147,7 @@ std::shared_ptr<const BitmapPixels> BBitmap::_Pixels() const {
     pixels->width = fBounds.IntegerWidth() + 1;
     pixels->height = fBounds.IntegerHeight() + 1;
     pixels->argb.resize(size_t(pixels->width) * size_t(pixels->height));
-    const color_map* map = system_colors();
+    const color_map* map = fColorSpace == B_CMAP8 ? system_colors() : nullptr;
     for (int32 y = 0; y < pixels->height; ++y) {
         const uint8* row = fBits.data() + size_t(y) * size_t(fBytesPerRow);
         uint32* out = pixels->argb.data() + size_t(y) * size_t(pixels->width);
