@@ -299,6 +299,11 @@ TEST_F(PostOptionsWindowTest, ClearCurrentsAndTheCloseBoxResetEverything) {
     EXPECT_EQ(Save().CountNames(B_ANY_TYPE), 1);
 
     Choose(Field("securityField"), "Public");
+    // The chosen item's own message is posted behind the choice; let it arrive before the close.
+    ASSERT_TRUE(WaitUntil([&] {
+        BAutolock lock(window);
+        return window->PendingOptions().HasString("security");
+    }));
     SetText(view->OtherMood(), "meh");
     window->PostMessage(B_QUIT_REQUESTED);
     ASSERT_TRUE(WaitUntil([&] { return window->IsHidden(); }));
