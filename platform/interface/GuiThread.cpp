@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QSocketNotifier>
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "BFont.h"
 #include "OS.h"
 #include "PointerState.h"
 #include "QtConvert.h"
@@ -37,6 +39,7 @@ struct Bridge {
     std::once_flag started;
     std::atomic<bool> isStarted{false};
     std::thread::id guiThread;  // written once before isStarted is set
+    std::thread fontLoader;     // started and joined on the GUI thread
 
     void Wake() {  // with mutex held
         if (wakePending || !isStarted.load(std::memory_order_acquire)) return;
@@ -100,6 +103,16 @@ void GuiThread::Start() {
         bridge.isStarted.store(true, std::memory_order_release);
         // Both check that they run on the GUI thread, which holds only from here on.
         InstallSystemFont();
+        // Reading the installed fonts takes fontconfig some 10 ms. A thread of its own starts
+        // it now, while the application builds its first window; Qt's font database is
+        // thread-safe, and a widget that needs a font before it is done waits for it there.
+        // The thread is joined as the Qt application begins to go, while the database lives.
+        bridge.fontLoader =
+            std::thread([] { QFontDatabase::hasFamily(QString::fromUtf8(kSystemFontFamily)); });
+        qAddPostRoutine([] {
+            Bridge& bridge = TheBridge();
+            if (bridge.fontLoader.joinable()) bridge.fontLoader.join();
+        });
         PointerState::Install();
         if (!bridge.queue.empty()) bridge.Wake();
     });
