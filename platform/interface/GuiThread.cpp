@@ -39,7 +39,8 @@ struct Bridge {
     std::once_flag started;
     std::atomic<bool> isStarted{false};
     std::thread::id guiThread;  // written once before isStarted is set
-    std::thread fontLoader;     // started and joined on the GUI thread
+    bool fontsRead = false;     // by the thread that reads the installed fonts
+    std::condition_variable fontsReadChanged;
 
     void Wake() {  // with mutex held
         if (wakePending || !isStarted.load(std::memory_order_acquire)) return;
@@ -106,12 +107,17 @@ void GuiThread::Start() {
         // Reading the installed fonts takes fontconfig some 10 ms. A thread of its own starts
         // it now, while the application builds its first window; Qt's font database is
         // thread-safe, and a widget that needs a font before it is done waits for it there.
-        // The thread is joined as the Qt application begins to go, while the database lives.
-        bridge.fontLoader =
-            std::thread([] { QFontDatabase::hasFamily(QString::fromUtf8(kSystemFontFamily)); });
+        // The Qt application, as it begins to go, waits for the thread while the database lives.
+        std::thread([&bridge] {
+            QFontDatabase::hasFamily(QString::fromUtf8(kSystemFontFamily));
+            std::lock_guard lock(bridge.mutex);
+            bridge.fontsRead = true;
+            bridge.fontsReadChanged.notify_all();
+        }).detach();
         qAddPostRoutine([] {
             Bridge& bridge = TheBridge();
-            if (bridge.fontLoader.joinable()) bridge.fontLoader.join();
+            std::unique_lock lock(bridge.mutex);
+            bridge.fontsReadChanged.wait(lock, [&bridge] { return bridge.fontsRead; });
         });
         PointerState::Install();
         if (!bridge.queue.empty()) bridge.Wake();
@@ -176,6 +182,12 @@ void GuiThread::_Run(const std::function<void()>& function) {
 // cannot see. Allocations and copies made inside such libraries are left out of the reports;
 // every access our own code makes stays checked, and our hand-overs go through our mutexes.
 extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps what it read to the end of the process (Qt never calls FcFini), and what a
+// thread of its had cached goes with that thread; neither is ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 void GuiThread::AssertCurrent(const char* what) {
