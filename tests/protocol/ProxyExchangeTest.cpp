@@ -85,11 +85,20 @@ protected:
     }
 
     void TearDown() override {
-        if (fProxy > 0) {
-            kill(fProxy, SIGTERM);
-            waitpid(fProxy, nullptr, 0);
-        }
+        if (fProxy > 0) StopProxy();
         fServer.Stop();
+    }
+
+    // tinyproxy notices SIGTERM only when its main loop wakes, which an idle proxy may never
+    // do; it gets two seconds, then SIGKILL.
+    void StopProxy() {
+        kill(fProxy, SIGTERM);
+        for (int i = 0; i < 100; i++) {
+            if (waitpid(fProxy, nullptr, WNOHANG) == fProxy) return;
+            std::this_thread::sleep_for(20ms);
+        }
+        kill(fProxy, SIGKILL);
+        waitpid(fProxy, nullptr, 0);
     }
 
     std::unique_ptr<ResponseBlockManager> Ask(const char* mode) {
