@@ -17,7 +17,13 @@ run_config() {
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_SANITIZER="$sanitizer" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "=== $name tests"
-  "$root/scripts/test-session.sh" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  "$root/scripts/test-session.sh" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 |
+    tee "$dir/ctest.log"
+  local counts
+  counts=$(sed -n -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1 \2/p' "$dir/ctest.log" | tail -n 1)
+  counts=${counts:-0 0}
+  failed_total=$((failed_total + ${counts% *}))
+  run_total=$((run_total + ${counts#* }))
   echo "=== $name took $((SECONDS - started)) s"
 }
 
@@ -40,7 +46,10 @@ run_fuzzers() {
   echo "=== fuzz took $((SECONDS - started)) s"
 }
 
+failed_total=0
+run_total=0
 run_config plain ""
 run_config asan address
 run_config tsan thread
 run_fuzzers
+echo "tests: $((run_total - failed_total)) passed, $failed_total failed"
