@@ -12,24 +12,7 @@
 
 #include "BLooper.h"
 #include "BMessage.h"
-
-class Latch {
-public:
-    void Open() {
-        std::lock_guard lock(fMutex);
-        fOpen = true;
-        fChanged.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(fMutex);
-        fChanged.wait(lock, [this] { return fOpen; });
-    }
-
-private:
-    std::mutex fMutex;
-    std::condition_variable fChanged;
-    bool fOpen = false;
-};
+#include "Latch.h"
 
 // What a recording looper saw; it lives outside the looper so that it survives the looper.
 struct Record {

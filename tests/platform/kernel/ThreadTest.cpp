@@ -7,28 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Latch.h"
 #include "OS.h"
 
 namespace {
-
-// A one-shot signal between threads, waited for without a fixed sleep.
-class Latch {
-public:
-    void Open() {
-        std::lock_guard lock(fMutex);
-        fOpen = true;
-        fChanged.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(fMutex);
-        fChanged.wait(lock, [this] { return fOpen; });
-    }
-
-private:
-    std::mutex fMutex;
-    std::condition_variable fChanged;
-    bool fOpen = false;
-};
 
 thread_id Start(thread_func function, void* data, const char* name = "test") {
     thread_id thread = spawn_thread(function, name, B_NORMAL_PRIORITY, data);
