@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -12,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "FreePort.h"
 #include "JournalExchange.h"
 #include "JournalProtocol.h"
 #include "JournalTestServer.h"
@@ -22,19 +19,6 @@ namespace {
 
 using Behaviour = JournalTestServer::Behaviour;
 using namespace std::chrono_literals;
-
-// A loopback port where nothing listens: bound, then closed.
-uint16 FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 class JournalExchangeTest : public testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "FreePort.h"
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
@@ -24,19 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kProxyProgram[] = "/usr/bin/tinyproxy";
-
-// A free loopback port: bound, then closed, for a program that needs a fixed one.
-uint16 FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool Accepts(uint16 port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

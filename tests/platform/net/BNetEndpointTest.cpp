@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BNetEndpoint.h"
+#include "FreePort.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ private:
     int fSocket;
     uint16 fPort;
 };
-
-// A loopback port where nothing listens: bound, then closed.
-uint16 FreePort() {
-    Listener listener;
-    return listener.Port();
-}
 
 // Runs a call that must end by itself; the generous limit only turns a hang into a failure.
 template <typename Call>
