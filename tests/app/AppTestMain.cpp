@@ -4,22 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <thread>
-
-#include "GuiThread.h"
+#include "GuiTestLoop.h"
 #include "TestDirectories.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TestDirectories directories;
     testing::InitGoogleTest(&argc, argv);
-    GuiThread::Start();
-    int result = 1;
-    std::thread tests([&result] {
-        result = RUN_ALL_TESTS();
-        GuiThread::StopLoop();
-    });
-    GuiThread::Loop();
-    tests.join();
-    return result;
+    return RunTestsBesideGuiLoop();
 }

@@ -8,9 +8,8 @@
 #include <QCoreApplication>
 #include <fstream>
 #include <string>
-#include <thread>
 
-#include "GuiThread.h"
+#include "GuiTestLoop.h"
 #include "TestDirectories.h"
 
 int main(int argc, char** argv) {
@@ -20,14 +19,7 @@ int main(int argc, char** argv) {
                           << R"({"name": "main", "x": 0, "y": 0, "width": 1024, "height": 768}]})";
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
-    GuiThread::Start();
-    int result = 1;
-    std::thread tests([&result] {
-        result = RUN_ALL_TESTS();
-        GuiThread::StopLoop();
-    });
-    GuiThread::Loop();
-    tests.join();
+    int result = RunTestsBesideGuiLoop();
     // Qt's font and image caches go with the application.
     delete QCoreApplication::instance();
     return result;

@@ -9,9 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
-#include "GuiThread.h"
+#include "GuiTestLoop.h"
 #include "TestDirectories.h"
 #include "XvfbServer.h"
 
@@ -36,14 +35,7 @@ int main(int argc, char** argv) {
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    GuiThread::Start();
-    int result = 1;
-    std::thread tests([&result] {
-        result = RUN_ALL_TESTS();
-        GuiThread::StopLoop();
-    });
-    GuiThread::Loop();
-    tests.join();
+    int result = RunTestsBesideGuiLoop();
     // The application goes while the server is still there to say goodbye to.
     delete QCoreApplication::instance();
     return result;
