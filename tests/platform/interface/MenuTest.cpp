@@ -13,6 +13,7 @@
 #include "BSeparatorItem.h"
 #include "ControlTestWindow.h"
 #include "DeliveredMessages.h"
+#include "QtMenuActions.h"
 #include "ViewWidget.h"
 #include "WindowWidget.h"
 
@@ -24,17 +25,6 @@ constexpr uint32 kMsgSecurity = FourCC("secl");
 
 QMenuBar* QtBarOf(BMenuBar* bar) { return static_cast<QMenuBar*>(bar->_Widget()->Content()); }
 QPushButton* ButtonOf(BMenuField* field) { return field->_Widget()->findChild<QPushButton*>(); }
-
-// The action that shows a label in a Qt menu (searching submenus). GUI thread only.
-QAction* ActionIn(QWidget* menu, const QString& label) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == label) return action;
-        if (action->menu() != nullptr) {
-            if (QAction* found = ActionIn(action->menu(), label)) return found;
-        }
-    }
-    return nullptr;
-}
 
 // The login window's menu bar: File with Settings, a separator and Quit (Command+Q).
 struct FileMenuWindow {

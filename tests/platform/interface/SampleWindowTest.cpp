@@ -33,6 +33,7 @@
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "ControlTestWindow.h"
+#include "QtMenuActions.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
@@ -234,17 +235,6 @@ QRect QtRect(BRect frame) {
 
 QRect GeometryOf(BView* view) {
     return GuiThread::Call([widget = view->_Widget()] { return widget->geometry(); });
-}
-
-// The action that shows a label in a Qt menu, searching submenus. GUI thread only.
-QAction* ActionIn(QWidget* menu, const QString& label) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == label) return action;
-        if (action->menu() != nullptr) {
-            if (QAction* found = ActionIn(action->menu(), label)) return found;
-        }
-    }
-    return nullptr;
 }
 
 QPoint RowCentre(BListView* list, int32 index) {
