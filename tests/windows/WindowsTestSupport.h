@@ -18,31 +18,14 @@
 #include "BView.h"
 #include "BWindow.h"
 #include "InterfaceTestSupport.h"
-
-// Records every message, about request and quit request that reaches the application; answers
-// quit requests with false until the test lets it quit.
-class RecordingApp : public BApplication {
-public:
-    explicit RecordingApp(MessageLog* log)
-        : BApplication("application/x-vnd.qb-windows-test"), fLog(log) {}
-    void MessageReceived(BMessage* message) override { fLog->Add(message); }
-    void AboutRequested() override { fLog->Add("AboutRequested"); }
-    bool QuitRequested() override {
-        if (fMayQuit) return true;
-        fLog->Add("QuitRequested");
-        return false;
-    }
-    std::atomic<bool> fMayQuit{false};
-
-private:
-    MessageLog* fLog;
-};
+#include "RecordingApp.h"
 
 // The application running on a thread of its own, as the main thread would run it; it quits,
 // and with it every window still open, when the test ends.
 class RunningApp {
 public:
-    RunningApp() : fApp(&log), fRunner([this] { fApp.Run(); }) {}
+    RunningApp()
+        : fApp(&log, "application/x-vnd.qb-windows-test"), fRunner([this] { fApp.Run(); }) {}
     ~RunningApp() {
         fApp.fMayQuit = true;
         fApp.PostMessage(B_QUIT_REQUESTED);

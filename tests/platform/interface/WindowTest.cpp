@@ -14,6 +14,7 @@
 #include "BWindow.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
+#include "RecordingApp.h"
 #include "ViewWidget.h"
 #include "WindowWidget.h"
 
@@ -21,23 +22,6 @@ namespace {
 
 constexpr uint32 kMsgNothing = FourCC("bx00");
 constexpr uint32 kMsgLogOn = FourCC("bx03");
-
-// Records what reaches the application's looper. Answers B_QUIT_REQUESTED with false until the
-// test lets it quit.
-class RecordingApp : public BApplication {
-public:
-    explicit RecordingApp(MessageLog* log) : BApplication("application/x-vnd.qb-test"), fLog(log) {}
-    void MessageReceived(BMessage* message) override { fLog->Add(message); }
-    bool QuitRequested() override {
-        if (fMayQuit) return true;
-        fLog->Add("QuitRequested");
-        return false;
-    }
-    std::atomic<bool> fMayQuit{false};
-
-private:
-    MessageLog* fLog;
-};
 
 // A window shaped like the login window: a background view, a button, a check box. It records
 // every message and hook, forwards "bx03" to the application, and turns a close into a request
@@ -100,7 +84,8 @@ void Click(BView* control) {
 // Runs the application on a thread of its own, as the main thread would, and ends it.
 class RunningApp {
 public:
-    explicit RunningApp(MessageLog* log) : fApp(log), fRunner([this] { fApp.Run(); }) {}
+    explicit RunningApp(MessageLog* log)
+        : fApp(log, "application/x-vnd.qb-test"), fRunner([this] { fApp.Run(); }) {}
     ~RunningApp() {
         if (fRunner.joinable()) Quit();
     }
