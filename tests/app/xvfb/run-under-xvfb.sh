@@ -5,6 +5,7 @@
 # writer, Settings and About windows into the folder given as the third argument.
 # Usage: run-under-xvfb.sh QUILLBEAM WINDOW_SHOTS SHOTS_DIR
 set -euo pipefail
+source "$(dirname "$0")/xvfb-session.sh"
 program=$1
 shots_program=$2
 shots_dir=$3
@@ -20,23 +21,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Xvfb picks a free display itself and writes its number to the descriptor.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 200); do
-  [ -s "$scratch/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-  sleep 0.05
-done
-[ -s "$scratch/display" ] || fail "Xvfb gave no display"
-export DISPLAY=":$(head -n1 "$scratch/display")"
-export QT_QPA_PLATFORM=xcb
-
-# A user's own directories, empty: a first start.
-mkdir -p "$scratch"/{home,config,data,cache,runtime}
-chmod 700 "$scratch/runtime"
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
-export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
+start_xvfb_session
 
 "$program" >"$scratch/stdout" 2>"$scratch/stderr" &
 app_pid=$!
