@@ -51,7 +51,8 @@ private:
     float fDivider;
     bool fEnabled = true;
     // The label, the menu button and its menu; made on the GUI thread and used only there.
-    QWidget* fContent = nullptr;
+    class _Content;
+    _Content* fContent = nullptr;
 
     void _Init(const char* label, BMenu* menu);
     void _PushLabel();

@@ -98,7 +98,7 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
                 bar->setEnabled(false);
                 bar->show();
             },
-            direction, static_cast<QWidget*>(widget));
+            direction, widget);
     };
     if (fVertical) fVerticalBar = makeBar(Qt::Vertical);
     if (fHorizontal) fHorizontalBar = makeBar(Qt::Horizontal);
