@@ -36,6 +36,7 @@ void InstallSystemFont() {
 }
 
 QFont FontToQt(const BFont& font) {
+    QB_ASSERT_GUI_THREAD("FontToQt");
     QFont result = QApplication::font();
     // The application's families follow as fallbacks, so a family that is not installed falls
     // back to the system font rather than to whatever the font matcher would pick.

@@ -21,7 +21,6 @@ QColor ColorToQt(rgb_color color);
 // GUI thread only: makes the plain system font the default of every Qt widget, with Qt's own
 // default family as the fallback when the system family is missing.
 void InstallSystemFont();
-// Any thread once the GUI thread has started: the application font is read under Qt's lock,
-// and families resolve through Qt's thread-safe font database.
+// GUI thread only: font families resolve through the GUI's font database.
 QFont FontToQt(const BFont& font);
 QString StringToQt(const char* string);
