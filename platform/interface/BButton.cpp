@@ -14,14 +14,14 @@ constexpr uint32 kClicked = FourCC("_qBC");
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
                  uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags) {
-    fButton = GuiThread::Call([widget = _Widget(), text = StringToQt(label)] {
-        auto* button = new QPushButton(text);
-        button->setAutoDefault(false);
-        widget->SetContent(button);
-        QObject::connect(button, &QPushButton::clicked, button,
-                         [widget] { widget->PostEvent(BMessage(kClicked)); });
-        return button;
-    });
+    fButton = GuiThread::Create<QPushButton>(
+        [widget = _Widget()](QPushButton* button) {
+            button->setAutoDefault(false);
+            widget->SetContent(button);
+            QObject::connect(button, &QPushButton::clicked, button,
+                             [widget] { widget->PostEvent(BMessage(kClicked)); });
+        },
+        StringToQt(label));
 }
 
 BButton::~BButton() = default;

@@ -14,17 +14,17 @@ constexpr uint32 kToggled = FourCC("_qCT");
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
                      uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags) {
-    fBox = GuiThread::Call([widget = _Widget(), text = StringToQt(label)] {
-        auto* box = new QCheckBox(text);
-        widget->SetContent(box);
-        // Only the user's clicks: a programmatic setChecked does not emit clicked.
-        QObject::connect(box, &QCheckBox::clicked, box, [widget](bool checked) {
-            BMessage event(kToggled);
-            event.AddInt32("value", checked ? B_CONTROL_ON : B_CONTROL_OFF);
-            widget->PostEvent(event);
-        });
-        return box;
-    });
+    fBox = GuiThread::Create<QCheckBox>(
+        [widget = _Widget()](QCheckBox* box) {
+            widget->SetContent(box);
+            // Only the user's clicks: a programmatic setChecked does not emit clicked.
+            QObject::connect(box, &QCheckBox::clicked, box, [widget](bool checked) {
+                BMessage event(kToggled);
+                event.AddInt32("value", checked ? B_CONTROL_ON : B_CONTROL_OFF);
+                widget->PostEvent(event);
+            });
+        },
+        StringToQt(label));
 }
 
 BCheckBox::~BCheckBox() = default;

@@ -67,8 +67,7 @@ BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 
       fScrollSlot(std::make_shared<ScrollSlot>()) {
     fTops.push_back(0);
     bool navigable = (flags & (B_NAVIGABLE | B_NAVIGABLE_JUMP)) != 0;
-    GuiThread::Call([this, navigable, slot = fScrollSlot] {
-        ViewWidget* widget = _Widget();
+    GuiThread::Post([widget = _Widget(), navigable, slot = fScrollSlot] {
         // A click gives the list the focus even when Tab passes it by: Enter invokes it.
         if (!navigable) widget->setFocusPolicy(Qt::ClickFocus);
         // An invisible scroll area over the rows: the view widget paints them, the area holds

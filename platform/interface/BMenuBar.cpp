@@ -55,11 +55,10 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layo
                    bool resizeToFit)
     : BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout),
       fResizeToFit(resizeToFit) {
-    GuiThread::Call([&] {
-        fBar = new QMenuBar();
-        fBar->setNativeMenuBar(false);
-        fBar->setStyle(MenuBarStyle());
-        _Widget()->SetContent(fBar);
+    fBar = GuiThread::Create<QMenuBar>([widget = _Widget()](QMenuBar* bar) {
+        bar->setNativeMenuBar(false);
+        bar->setStyle(MenuBarStyle());
+        widget->SetContent(bar);
     });
 }
 
@@ -80,23 +79,23 @@ void BMenuBar::_WidgetEvent(BMessage* event) {
 
 void BMenuBar::_TreeChanged() {
     std::vector<_Entry> entries = _Entries();
-    GuiThread::Call([&] {
+    GuiThread::Post([bar = fBar, widget = _Widget(), entries = std::move(entries)] {
         // Menus of the old state go once Qt is done with them: one may be open right now.
-        for (QMenu* old : fBar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-            fBar->removeAction(old->menuAction());
+        for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+            bar->removeAction(old->menuAction());
             old->deleteLater();
         }
-        fBar->clear();
+        bar->clear();
         for (const _Entry& entry : entries) {
             if (entry.separator) {
-                fBar->addSeparator();
+                bar->addSeparator();
             } else if (entry.hasSubmenu) {
-                QMenu* menu = new QMenu(QString::fromStdString(entry.label), fBar);
+                QMenu* menu = new QMenu(QString::fromStdString(entry.label), bar);
                 menu->setEnabled(entry.enabled);
-                _FillQtMenu(menu, entry.children, _Widget());
-                fBar->addMenu(menu);
+                _FillQtMenu(menu, entry.children, widget);
+                bar->addMenu(menu);
             } else {
-                fBar->addAction(_MakeQtAction(entry, fBar, _Widget()));
+                bar->addAction(_MakeQtAction(entry, bar, widget));
             }
         }
     });

@@ -21,7 +21,7 @@ protected:
     void _WidgetEvent(BMessage* event) override;
 
 private:
-    QMenuBar* fBar = nullptr;  // GUI thread only
+    QMenuBar* fBar = nullptr;  // made on the GUI thread and used only there
     bool fResizeToFit;
 
     void _TreeChanged() override;

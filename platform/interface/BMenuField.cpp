@@ -12,12 +12,13 @@
 #include "QtConvert.h"
 #include "ViewWidget.h"
 
-namespace {
-
 // The field's content: the label left of the divider, the menu button right of it.
-class MenuFieldWidget : public QWidget {
+class BMenuField::_Content : public QWidget {
 public:
-    MenuFieldWidget() : label(new QLabel(this)), button(new QPushButton(this)) {}
+    _Content() : label(new QLabel(this)), button(new QPushButton(this)), menu(new QMenu(button)) {
+        button->setMenu(menu);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
 
     void SetDivider(int newDivider) {
         divider = newDivider;
@@ -26,6 +27,7 @@ public:
 
     QLabel* const label;
     QPushButton* const button;
+    QMenu* const menu;
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -44,8 +46,6 @@ private:
     }
 };
 
-}  // namespace
-
 BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
                        uint32 resizingMode, uint32 flags)
     : BMenuField(frame, name, label, menu, false, resizingMode, flags) {}
@@ -59,15 +59,8 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
     if (menu == nullptr) menu = new BPopUpMenu("");
     fMenuItem = std::make_unique<BMenuItem>(menu);
     fMenuItem->fField = this;
-    GuiThread::Call([&] {
-        auto* content = new MenuFieldWidget();
-        fLabelWidget = content->label;
-        fButton = content->button;
-        fQtMenu = new QMenu(fButton);
-        fButton->setMenu(fQtMenu);
-        fButton->setFocusPolicy(Qt::StrongFocus);
-        _Widget()->SetContent(content);
-    });
+    fContent = GuiThread::Create<_Content>(
+        [widget = _Widget()](_Content* content) { widget->SetContent(content); });
     _PushLabel();
     _MenuChanged();
 }
@@ -107,17 +100,18 @@ void BMenuField::_MenuChanged() {
     std::vector<BMenu::_Entry> entries = menu->_Entries();
     QString text = QString::fromUtf8(fMenuItem->Label());
     bool enabled = fEnabled && menu->IsEnabled();
-    GuiThread::Call([&] {
-        fButton->setText(text);
-        fButton->setEnabled(enabled);
-        // Submenus of the old state go once Qt is done with them: one may be open right now.
-        for (QMenu* old : fQtMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-            fQtMenu->removeAction(old->menuAction());
-            old->deleteLater();
-        }
-        fQtMenu->clear();
-        BMenu::_FillQtMenu(fQtMenu, entries, _Widget());
-    });
+    GuiThread::Post(
+        [content = fContent, widget = _Widget(), entries = std::move(entries), text, enabled] {
+            content->button->setText(text);
+            content->button->setEnabled(enabled);
+            // Submenus of the old state go once Qt is done with them: one may be open right now.
+            for (QMenu* old : content->menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+                content->menu->removeAction(old->menuAction());
+                old->deleteLater();
+            }
+            content->menu->clear();
+            BMenu::_FillQtMenu(content->menu, entries, widget);
+        });
 }
 
 void BMenuField::_WidgetEvent(BMessage* event) {
@@ -128,9 +122,9 @@ void BMenuField::_PushLabel() {
     QString text = fHasLabel ? QString::fromUtf8(fLabel.c_str()) : QString();
     int divider = fHasLabel ? static_cast<int>(fDivider) : 0;
     bool enabled = fEnabled;
-    GuiThread::Call([&] {
-        fLabelWidget->setText(text);
-        fLabelWidget->setEnabled(enabled);
-        static_cast<MenuFieldWidget*>(fLabelWidget->parentWidget())->SetDivider(divider);
+    GuiThread::Post([content = fContent, text, enabled, divider] {
+        content->label->setText(text);
+        content->label->setEnabled(enabled);
+        content->SetDivider(divider);
     });
 }

@@ -50,10 +50,9 @@ private:
     bool fHasLabel;
     float fDivider;
     bool fEnabled = true;
-    // GUI thread only.
-    QLabel* fLabelWidget = nullptr;
-    QPushButton* fButton = nullptr;
-    QMenu* fQtMenu = nullptr;
+    // The label, the menu button and its menu; made on the GUI thread and used only there.
+    class _Content;
+    _Content* fContent = nullptr;
 
     void _Init(const char* label, BMenu* menu);
     void _PushLabel();

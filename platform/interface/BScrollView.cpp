@@ -90,17 +90,20 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
       fHorizontal(horizontal),
       fVertical(vertical) {
     int width = int(BorderWidth(border));
-    GuiThread::Call([this, widget = _Widget(), width] {
-        auto makeBar = [widget](Qt::Orientation direction) {
-            auto* bar = new QScrollBar(direction, widget);
-            bar->setRange(0, 0);
-            bar->setEnabled(false);
-            bar->show();
-            return bar;
-        };
-        if (fVertical) fVerticalBar = makeBar(Qt::Vertical);
-        if (fHorizontal) fHorizontalBar = makeBar(Qt::Horizontal);
-        auto* placer = new BarPlacer(widget, fVerticalBar, fHorizontalBar, width);
+    ViewWidget* widget = _Widget();
+    auto makeBar = [widget](Qt::Orientation direction) {
+        return GuiThread::Create<QScrollBar>(
+            [](QScrollBar* bar) {
+                bar->setRange(0, 0);
+                bar->setEnabled(false);
+                bar->show();
+            },
+            direction, widget);
+    };
+    if (fVertical) fVerticalBar = makeBar(Qt::Vertical);
+    if (fHorizontal) fHorizontalBar = makeBar(Qt::Horizontal);
+    GuiThread::Post([widget, vertical = fVerticalBar, horizontal = fHorizontalBar, width] {
+        auto* placer = new BarPlacer(widget, vertical, horizontal, width);
         widget->installEventFilter(placer);
         placer->Place(widget->size());
     });
@@ -117,19 +120,20 @@ BScrollView::~BScrollView() = default;
 void BScrollView::AttachedToWindow() {
     if (Parent() != nullptr) SetLowColor(Parent()->ViewColor());
     if (fTarget == nullptr) return;
-    GuiThread::Call([this, target = fTarget->_Widget()] {
-        QAbstractScrollArea* area = FindScrollArea(target);
-        if (area == nullptr || area->property(kBoundProperty).toBool()) return;
-        area->setProperty(kBoundProperty, true);
-        if (fVerticalBar != nullptr) {
-            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            Mirror(fVerticalBar, area->verticalScrollBar());
-        }
-        if (fHorizontalBar != nullptr) {
-            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            Mirror(fHorizontalBar, area->horizontalScrollBar());
-        }
-    });
+    GuiThread::Post(
+        [target = fTarget->_Widget(), vertical = fVerticalBar, horizontal = fHorizontalBar] {
+            QAbstractScrollArea* area = FindScrollArea(target);
+            if (area == nullptr || area->property(kBoundProperty).toBool()) return;
+            area->setProperty(kBoundProperty, true);
+            if (vertical != nullptr) {
+                area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                Mirror(vertical, area->verticalScrollBar());
+            }
+            if (horizontal != nullptr) {
+                area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                Mirror(horizontal, area->horizontalScrollBar());
+            }
+        });
 }
 
 void BScrollView::Draw(BRect) {

@@ -47,7 +47,7 @@ private:
     bool fHorizontal;
     bool fVertical;
 
-    // GUI thread only.
+    // Set in the constructor; the bars are made and used on the GUI thread.
     QScrollBar* fVerticalBar = nullptr;
     QScrollBar* fHorizontalBar = nullptr;
 };

@@ -107,22 +107,21 @@ BTextView::~BTextView() {
 }
 
 void BTextView::_MakeEditor() {
-    GuiThread::Call([this, widget = _Widget()] {
-        fEditor = new QTextEdit;
-        fEditor->setAcceptRichText(false);
-        fEditor->setFrameShape(QFrame::NoFrame);
+    fEditor = GuiThread::Create<QTextEdit>([this, widget = _Widget()](QTextEdit* editor) {
+        editor->setAcceptRichText(false);
+        editor->setFrameShape(QFrame::NoFrame);
         // The view colour, painted by the view widget, is the text's background.
-        fEditor->setAutoFillBackground(false);
-        fEditor->viewport()->setAutoFillBackground(false);
-        QPalette palette = fEditor->palette();
+        editor->setAutoFillBackground(false);
+        editor->viewport()->setAutoFillBackground(false);
+        QPalette palette = editor->palette();
         palette.setColor(QPalette::Base, Qt::transparent);
-        fEditor->setPalette(palette);
-        fEditor->document()->setDocumentMargin(0);
+        editor->setPalette(palette);
+        editor->document()->setDocumentMargin(0);
         // A scroll view around the text view shows the bars; the text scrolls either way.
-        fEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        fEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        widget->SetContent(fEditor);
-        QObject::connect(fEditor, &QTextEdit::textChanged, fEditor, [this] { _EditorChanged(); });
+        editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget->SetContent(editor);
+        QObject::connect(editor, &QTextEdit::textChanged, editor, [this] { _EditorChanged(); });
     });
     _PushFormat();
     _PushTextRect();
@@ -130,9 +129,8 @@ void BTextView::_MakeEditor() {
 }
 
 void BTextView::_MakeField() {
-    GuiThread::Call([this, widget = _Widget()] {
-        fField = new QLineEdit;
-        widget->SetContent(fField);
+    fField = GuiThread::Create<QLineEdit>([this, widget = _Widget()](QLineEdit* field) {
+        widget->SetContent(field);
         auto post = [this, widget](uint32 what, bool enter) {
             BMessage event(what);
             event.AddString("text", fField->text().toStdString());
@@ -140,12 +138,12 @@ void BTextView::_MakeField() {
             event.AddBool("enter", enter);
             widget->PostEvent(event);
         };
-        QObject::connect(fField, &QLineEdit::textEdited, fField,
+        QObject::connect(field, &QLineEdit::textEdited, field,
                          [post] { post(kTextEdited, false); });
-        QObject::connect(fField, &QLineEdit::returnPressed, fField,
+        QObject::connect(field, &QLineEdit::returnPressed, field,
                          [post] { post(kTextCommitted, true); });
-        fField->installEventFilter(
-            new FocusOutWatcher(fField, [post] { post(kTextCommitted, false); }));
+        field->installEventFilter(
+            new FocusOutWatcher(field, [post] { post(kTextCommitted, false); }));
     });
     _PushFormat();
 }
@@ -231,7 +229,7 @@ void BTextView::_Replace(std::string text) {
 }
 
 void BTextView::_PushText() {
-    GuiThread::Call([this, text = fText, generation = fGeneration] {
+    GuiThread::Post([this, text = fText, generation = fGeneration] {
         fShownGeneration = generation;
         fShownText = text;
         QString shown = QString::fromStdString(text);
@@ -255,7 +253,7 @@ void BTextView::SetTextRect(BRect rect) {
 BRect BTextView::TextRect() const { return fTextRect; }
 
 void BTextView::_PushTextRect() {
-    GuiThread::Call([this, rect = fTextRect, wrap = fWordWrap] {
+    GuiThread::Post([this, rect = fTextRect, wrap = fWordWrap] {
         if (fEditor != nullptr) ApplyTextRect(fEditor, rect, wrap);
     });
 }
@@ -277,7 +275,7 @@ void BTextView::GetFontAndColor(BFont* font, rgb_color* color) const {
 }
 
 void BTextView::_PushFormat() {
-    GuiThread::Call([this, font = fFont, color = fColor] {
+    GuiThread::Post([this, font = fFont, color = fColor] {
         QWidget* target = fEditor != nullptr ? static_cast<QWidget*>(fEditor) : fField;
         QFont qfont = FontToQt(font);
         target->setFont(qfont);
@@ -303,7 +301,7 @@ void BTextView::MakeSelectable(bool selectable) {
 bool BTextView::IsSelectable() const { return fSelectable; }
 
 void BTextView::_PushInteraction() {
-    GuiThread::Call([this, editable = fEditable, selectable = fSelectable] {
+    GuiThread::Post([this, editable = fEditable, selectable = fSelectable] {
         if (fField != nullptr) {
             fField->setReadOnly(!editable);
             return;
@@ -321,7 +319,7 @@ void BTextView::_PushInteraction() {
 }
 
 void BTextView::_SetFieldEnabled(bool enabled) {
-    GuiThread::Call([this, enabled] {
+    GuiThread::Post([this, enabled] {
         QWidget* target = fEditor != nullptr ? static_cast<QWidget*>(fEditor) : fField;
         target->setEnabled(enabled);
     });
@@ -339,7 +337,7 @@ bool BTextView::DoesWordWrap() const { return fWordWrap; }
 void BTextView::HideTyping(bool enabled) {
     if (fHidden == enabled) return;
     fHidden = enabled;
-    GuiThread::Call([this, enabled] {
+    GuiThread::Post([this, enabled] {
         fShownHidden = enabled;
         if (fField != nullptr) {
             fField->setEchoMode(enabled ? QLineEdit::Password : QLineEdit::Normal);

@@ -111,9 +111,10 @@ private:
     mutable std::vector<Line> fLines;
     mutable bool fLinesValid = false;
 
-    // GUI thread only.
+    // The one of them this view uses, set in the constructor; made and used on the GUI thread.
     QTextEdit* fEditor = nullptr;
     QLineEdit* fField = nullptr;
+    // GUI thread only.
     uint32 fShownGeneration = 0;
     bool fShownHidden = false;
     std::string fShownText;  // the real text behind the bullets while typing is hidden

@@ -74,14 +74,14 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     geometry.moveTopLeft(PointToQt(frame.LeftTop()));
     BFont font = d.font;
     bool navigable = (flags & (B_NAVIGABLE | B_NAVIGABLE_JUMP)) != 0;
-    d.widget = GuiThread::Call([this, geometry, font, navigable] {
-        auto* widget = new ViewWidget(this);
-        widget->hide();
-        widget->setGeometry(geometry);
-        widget->setFont(FontToQt(font));
-        if (navigable) widget->setFocusPolicy(Qt::StrongFocus);
-        return widget;
-    });
+    d.widget = GuiThread::Create<ViewWidget>(
+        [geometry, font, navigable](ViewWidget* widget) {
+            widget->hide();
+            widget->setGeometry(geometry);
+            widget->setFont(FontToQt(font));
+            if (navigable) widget->setFocusPolicy(Qt::StrongFocus);
+        },
+        static_cast<BView*>(this));
 }
 
 BView::~BView() {

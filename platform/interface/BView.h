@@ -175,9 +175,9 @@ public:
     void Invalidate(BRect rect);
     void Invalidate();
 
-    // For the platform's own classes (see docs/interface-guide.md). The widget is made on the
-    // GUI thread in the constructor and lives as long as the view; touch it only on the GUI
-    // thread (inside GuiThread::Call or Post).
+    // For the platform's own classes (see docs/interface-guide.md). The constructor queues the
+    // widget's making (GuiThread::Create) and it lives as long as the view; touch it only on
+    // the GUI thread (inside GuiThread::Call or Post).
     ViewWidget* _Widget() const;
 
 protected:

@@ -129,17 +129,19 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
     }
     bool modal = feel == B_MODAL_APP_WINDOW_FEEL || feel == B_MODAL_ALL_WINDOW_FEEL ||
                  feel == B_MODAL_SUBSET_WINDOW_FEEL;
-    d.widget = GuiThread::Call([this, state = d.state, frame, title = StringToQt(title),
-                                qtFlags = QtFlagsOf(look, feel, flags), modal, &d] {
-        auto* widget = new WindowWidget(this, state);
-        widget->setWindowFlags(qtFlags);
-        if (modal) widget->setWindowModality(Qt::ApplicationModal);
-        if (d.flags & B_AVOID_FOCUS) widget->setAttribute(Qt::WA_ShowWithoutActivating);
-        widget->setWindowTitle(title);
-        widget->ApplyLimits(0, 32768, 0, 32768, d.FixedWidth(), d.FixedHeight());
-        widget->ApplyFrame(frame, d.FixedWidth(), d.FixedHeight(), 0);
-        return widget;
-    });
+    bool avoidFocus = flags & B_AVOID_FOCUS;
+    d.widget = GuiThread::Create<WindowWidget>(
+        [frame, title = StringToQt(title), qtFlags = QtFlagsOf(look, feel, flags), modal,
+         avoidFocus, fixedWidth = d.FixedWidth(),
+         fixedHeight = d.FixedHeight()](WindowWidget* widget) {
+            widget->setWindowFlags(qtFlags);
+            if (modal) widget->setWindowModality(Qt::ApplicationModal);
+            if (avoidFocus) widget->setAttribute(Qt::WA_ShowWithoutActivating);
+            widget->setWindowTitle(title);
+            widget->ApplyLimits(0, 32768, 0, 32768, fixedWidth, fixedHeight);
+            widget->ApplyFrame(frame, fixedWidth, fixedHeight, 0);
+        },
+        static_cast<BWindow*>(this), d.state);
     d.top = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, 0);
     d.top->SetViewColor(216, 216, 216);
     GuiThread::Post([window = d.widget, top = d.top->_Widget()] {

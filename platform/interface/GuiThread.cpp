@@ -1,11 +1,16 @@
 #include "GuiThread.h"
 
+#include <fontconfig/fontconfig.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -39,8 +44,14 @@ struct Bridge {
     std::once_flag started;
     std::atomic<bool> isStarted{false};
     std::thread::id guiThread;  // written once before isStarted is set
-    bool fontsRead = false;     // by the thread that reads the installed fonts
-    std::condition_variable fontsReadChanged;
+    int helpers = 0;            // start-up threads (fonts, session bus) still running
+    std::condition_variable helpersChanged;
+    std::condition_variable startedChanged;  // isStarted, set with mutex held
+
+    // GUI thread only: the accessibility root held back until a window has been shown.
+    QPointer<QObject> heldRoot;
+    bool rootHeld = false;
+    bool windowShown = false;
 
     void Wake() {  // with mutex held
         if (wakePending || !isStarted.load(std::memory_order_acquire)) return;
@@ -81,6 +92,26 @@ Bridge& TheBridge() {
     return *bridge;
 }
 
+// Hands the held root to Qt's accessibility bridge, from the next turn of the loop, so that the
+// window shown first is on screen before the bridge connects to the session bus.
+void HandOverRoot() {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        Bridge& bridge = TheBridge();
+        QAccessible::installRootObjectHandler(nullptr);
+        QAccessible::setRootObject(bridge.heldRoot);
+    });
+}
+
+// Qt's exec hands the accessibility bridge its root first thing, and the bridge then connects
+// to the session bus on the GUI thread (10 ms and more when the bus must be launched first),
+// before the loop runs any task. Until the first window is shown the root waits here.
+void HoldRoot(QObject* root) {
+    Bridge& bridge = TheBridge();
+    bridge.heldRoot = root;
+    if (!bridge.rootHeld && bridge.windowShown) HandOverRoot();
+    bridge.rootHeld = true;
+}
+
 // QApplication keeps references to these for its whole life.
 int sArgc = 1;
 char sArgv0[] = "quillbeam";
@@ -91,8 +122,39 @@ char* sArgv[] = {sArgv0, nullptr};
 void GuiThread::Start() {
     Bridge& bridge = TheBridge();
     std::call_once(bridge.started, [&bridge] {
+        // Reading the installed fonts takes fontconfig some 10 ms, and a window with text waits
+        // for it. A thread of its own reads them from the start: fontconfig's configuration and
+        // caches while Qt connects to the display, then, once the Qt application exists, Qt's
+        // font database (thread-safe), which a widget that needs a font meanwhile waits for.
+        // The Qt application, as it begins to go, waits for the thread while the database lives.
+        bridge.helpers = 2;
+        std::thread([&bridge] {
+            FcInit();
+            std::unique_lock lock(bridge.mutex);
+            bridge.startedChanged.wait(
+                lock, [&bridge] { return bridge.isStarted.load(std::memory_order_relaxed); });
+            lock.unlock();
+            QFontDatabase::hasFamily(QString::fromUtf8(kSystemFontFamily));
+            lock.lock();
+            bridge.helpers--;
+            bridge.helpersChanged.notify_all();
+        }).detach();
+        // Our menu bars are drawn in their windows. Without this, making the first one asks
+        // the session bus (launching it, if need be) for a global menu service.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         if (QCoreApplication::instance() == nullptr) new QApplication(sArgc, sArgv);
         QApplication::setQuitOnLastWindowClosed(false);
+        // The first accessibility query of a widget (a text set, a window shown) makes Qt's
+        // accessibility bridge connect to the session bus, on the GUI thread, and that takes
+        // 10 ms and more when the bus must be launched first. A thread of its own connects
+        // now, while the first window is built, and the bridge finds the connection made.
+        std::thread([&bridge] {
+            QDBusConnection::sessionBus();
+            std::lock_guard lock(bridge.mutex);
+            bridge.helpers--;
+            bridge.helpersChanged.notify_all();
+        }).detach();
+        QAccessible::installRootObjectHandler(&HoldRoot);
         bridge.eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (bridge.eventFd < 0) debugger("GuiThread: eventfd failed");
         auto* notifier = new QSocketNotifier(bridge.eventFd, QSocketNotifier::Read,
@@ -102,22 +164,13 @@ void GuiThread::Start() {
         bridge.guiThread = std::this_thread::get_id();
         std::lock_guard lock(bridge.mutex);
         bridge.isStarted.store(true, std::memory_order_release);
+        bridge.startedChanged.notify_all();
         // Both check that they run on the GUI thread, which holds only from here on.
         InstallSystemFont();
-        // Reading the installed fonts takes fontconfig some 10 ms. A thread of its own starts
-        // it now, while the application builds its first window; Qt's font database is
-        // thread-safe, and a widget that needs a font before it is done waits for it there.
-        // The Qt application, as it begins to go, waits for the thread while the database lives.
-        std::thread([&bridge] {
-            QFontDatabase::hasFamily(QString::fromUtf8(kSystemFontFamily));
-            std::lock_guard lock(bridge.mutex);
-            bridge.fontsRead = true;
-            bridge.fontsReadChanged.notify_all();
-        }).detach();
         qAddPostRoutine([] {
             Bridge& bridge = TheBridge();
             std::unique_lock lock(bridge.mutex);
-            bridge.fontsReadChanged.wait(lock, [&bridge] { return bridge.fontsRead; });
+            bridge.helpersChanged.wait(lock, [&bridge] { return bridge.helpers == 0; });
         });
         PointerState::Install();
         if (!bridge.queue.empty()) bridge.Wake();
@@ -153,6 +206,14 @@ void GuiThread::StopLoop() {
         TheBridge().stopRequested = true;
     }
     Post([] { QCoreApplication::exit(0); });
+}
+
+void GuiThread::WindowShown() {
+    QB_ASSERT_GUI_THREAD("GuiThread::WindowShown");
+    Bridge& bridge = TheBridge();
+    if (bridge.windowShown) return;
+    bridge.windowShown = true;
+    if (bridge.rootHeld) HandOverRoot();
 }
 
 void GuiThread::Post(std::function<void()> function) {

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -35,6 +37,17 @@ public:
     static std::invoke_result_t<Function> Call(Function&& function);
     // Queues function to run on the GUI thread and returns at once.
     static void Post(std::function<void()> function);
+    // Queues the making of a T (a widget, which only the GUI thread may make) from arguments,
+    // followed by setup(object), and returns its address at once, so that a thread building a
+    // window need not wait for each widget. The address may be handed on and dereferenced only
+    // in tasks queued later, which the queue's order runs after the object is made; it is
+    // deleted as usual, with delete or by its Qt parent.
+    template <typename T, typename Setup, typename... Arguments>
+    static T* Create(Setup setup, Arguments... arguments);
+
+    // GUI thread: a window has just been shown. The first one lets Qt's accessibility bridge
+    // start, which Start holds back so that it does not delay the first window.
+    static void WindowShown();
 
     // Aborts through debugger() when the calling thread is not the GUI thread. Compiled in when
     // QB_CHECK_THREADS is defined (debug and sanitizer builds); every widget access goes through
@@ -62,4 +75,17 @@ std::invoke_result_t<Function> GuiThread::Call(Function&& function) {
         _Run([&function, &result] { result.emplace(function()); });
         return std::move(*result);
     }
+}
+
+template <typename T, typename Setup, typename... Arguments>
+T* GuiThread::Create(Setup setup, Arguments... arguments) {
+    void* storage = ::operator new(sizeof(T));
+    Post([storage, setup = std::move(setup),
+          arguments = std::make_tuple(std::move(arguments)...)]() mutable {
+        T* object = std::apply(
+            [storage](auto&&... values) { return ::new (storage) T(std::move(values)...); },
+            std::move(arguments));
+        setup(object);
+    });
+    return static_cast<T*>(storage);
 }

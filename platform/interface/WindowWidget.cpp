@@ -53,6 +53,7 @@ void WindowWidget::ShowWindow() {
     QB_ASSERT_GUI_THREAD("WindowWidget::ShowWindow");
     fApplying = true;
     show();
+    GuiThread::WindowShown();
     fApplying = false;
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "BBitmap.h"
-#include "GuiThread.h"
 
 namespace {
 
@@ -47,31 +46,16 @@ BBitmap* BTranslationUtils::GetBitmap(type_code type, int32 id) {
 
 BBitmap* BTranslationUtils::DecodeBitmap(const void* data, size_t size) {
     if (data == nullptr || size == 0 || size > size_t(INT32_MAX)) return nullptr;
-    // Decoded on the GUI thread, where Qt's image readers live; the pixels come back as plain
-    // 32-bit words (0xAARRGGBB, which is blue, green, red, alpha in memory).
-    struct Decoded {
-        int32 width = 0, height = 0;
-        std::vector<uint32> argb;
-    };
-    Decoded decoded = GuiThread::Call([data, size] {
-        Decoded result;
-        QImage image = QImage::fromData(static_cast<const uchar*>(data), int(size));
-        if (image.isNull()) return result;
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        result.width = image.width();
-        result.height = image.height();
-        result.argb.resize(size_t(result.width) * size_t(result.height));
-        for (int y = 0; y < result.height; ++y)
-            memcpy(result.argb.data() + size_t(y) * size_t(result.width), image.constScanLine(y),
-                   size_t(result.width) * 4);
-        return result;
-    });
-    if (decoded.width <= 0 || decoded.height <= 0) return nullptr;
+    // Decoded on the calling thread: Qt's image readers are reentrant and need no GUI. The
+    // pixels come out as 32-bit words (0xAARRGGBB, which is blue, green, red, alpha in memory).
+    QImage image = QImage::fromData(static_cast<const uchar*>(data), int(size));
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return nullptr;
+    image = image.convertToFormat(QImage::Format_ARGB32);
     auto bitmap = std::make_unique<BBitmap>(
-        BRect(0, 0, float(decoded.width - 1), float(decoded.height - 1)), B_RGBA32);
+        BRect(0, 0, float(image.width() - 1), float(image.height() - 1)), B_RGBA32);
     if (!bitmap->IsValid()) return nullptr;
-    for (int32 y = 0; y < decoded.height; ++y)
+    for (int y = 0; y < image.height(); ++y)
         memcpy(static_cast<uint8*>(bitmap->Bits()) + size_t(y) * size_t(bitmap->BytesPerRow()),
-               decoded.argb.data() + size_t(y) * size_t(decoded.width), size_t(decoded.width) * 4);
+               image.constScanLine(y), size_t(image.width()) * 4);
     return bitmap.release();
 }

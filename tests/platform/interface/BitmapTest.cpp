@@ -81,6 +81,19 @@ TEST(TranslationUtils, GetBitmapDecodesARegisteredImage) {
     EXPECT_EQ(BTranslationUtils::AddResource(FourCC("PNG "), 8, nullptr, 0), B_BAD_VALUE);
 }
 
+TEST(TranslationUtils, DecodingNeedsNoGuiThread) {
+    std::vector<uint8> png = MakePng(20, 10);
+    std::unique_ptr<BBitmap> bitmap;
+    {
+        GuiThreadHold hold;
+        bitmap.reset(BTranslationUtils::DecodeBitmap(png.data(), png.size()));
+        EXPECT_TRUE(hold.Released());
+    }
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 19, 9));
+    EXPECT_EQ(PixelAt(*bitmap, 0, 0), make_color(10, 20, 30, 255));
+}
+
 struct RegionCase {
     const char* what;
     BPoint point;

@@ -29,6 +29,27 @@ TEST(GuiThread, CallsAndPostsRunOnTheGuiThreadInTheirOrder) {
     EXPECT_EQ(text, "moved back");
 }
 
+TEST(GuiThread, CreateGivesTheAddressAtOnceAndMakesTheObjectOnTheGuiThreadBeforeLaterTasks) {
+    bool setupOnGuiThread = false;  // written on the GUI thread, read after a Call
+    QPushButton* button;
+    {
+        GuiThreadHold hold;
+        button = GuiThread::Create<QPushButton>(
+            [&setupOnGuiThread](QPushButton* made) {
+                setupOnGuiThread = GuiThread::IsCurrent();
+                made->setText(made->text() + " and set up");
+            },
+            QString("made"));
+        ASSERT_NE(button, nullptr);
+        GuiThread::Post([button] { button->setObjectName("posted after"); });
+        EXPECT_TRUE(hold.Released());
+    }
+    EXPECT_EQ(GuiThread::Call([button] { return button->text(); }), QString("made and set up"));
+    EXPECT_EQ(GuiThread::Call([button] { return button->objectName(); }), QString("posted after"));
+    EXPECT_TRUE(setupOnGuiThread);
+    GuiThread::Call([button] { delete button; });
+}
+
 TEST(GuiThread, CallsFromManyThreadsAllComeBack) {
     std::atomic<int> total{0};
     std::vector<std::thread> threads;

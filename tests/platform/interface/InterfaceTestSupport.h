@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BMessage.h"
+#include "GuiThread.h"
 #include "OS.h"
 
 // Polls a condition until it holds; false after a generous limit, so a broken build fails
@@ -23,6 +24,44 @@ inline bool WaitUntil(const std::function<bool()>& condition) {
     }
     return condition();
 }
+
+// Keeps the GUI thread busy with one task until Release (or a generous limit), so a test can
+// show that something finishes without the GUI thread: Released tells whether Release came
+// before the limit, which it cannot when the work in between waits for the GUI thread.
+class GuiThreadHold {
+public:
+    GuiThreadHold() {
+        GuiThread::Post([this] {
+            std::unique_lock lock(fMutex);
+            fHolding = true;
+            fChanged.notify_all();
+            fReleasedInTime =
+                fChanged.wait_for(lock, std::chrono::seconds(5), [this] { return fReleased; });
+            fDone = true;
+            fChanged.notify_all();
+        });
+        std::unique_lock lock(fMutex);
+        fChanged.wait_for(lock, std::chrono::seconds(10), [this] { return fHolding; });
+    }
+    ~GuiThreadHold() { Release(); }
+
+    void Release() {
+        std::unique_lock lock(fMutex);
+        fReleased = true;
+        fChanged.notify_all();
+        fChanged.wait(lock, [this] { return fDone || !fHolding; });
+    }
+    bool Released() {
+        Release();
+        std::lock_guard lock(fMutex);
+        return fReleasedInTime;
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    bool fHolding = false, fReleased = false, fReleasedInTime = false, fDone = false;
+};
 
 // The four characters of a what-code, for readable failures.
 inline std::string Code(uint32 what) {
