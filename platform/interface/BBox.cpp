@@ -2,24 +2,12 @@
 
 #include <cmath>
 
+#include "ColorShades.h"
+
 namespace {
 
 constexpr float kLabelInset = 10;
 constexpr float kLabelGap = 2;  // view colour either side of the label
-
-rgb_color Scaled(rgb_color color, float factor) {
-    auto channel = [factor](uint8 value) {
-        float scaled = std::round(value * factor);
-        return uint8(scaled > 255 ? 255 : scaled);
-    };
-    return make_color(channel(color.red), channel(color.green), channel(color.blue), 255);
-}
-
-rgb_color Lighter(rgb_color color) {
-    return make_color(uint8(color.red + (255 - color.red) * 3 / 4),
-                      uint8(color.green + (255 - color.green) * 3 / 4),
-                      uint8(color.blue + (255 - color.blue) * 3 / 4), 255);
-}
 
 }  // namespace
 
@@ -45,10 +33,10 @@ void BBox::Draw(BRect) {
         top += std::floor((height.ascent + height.descent) / 2);
     }
     rgb_color high = HighColor();
-    rgb_color shadow = Scaled(ViewColor(), 0.6f);
+    rgb_color shadow = ScaledColor(ViewColor(), 0.6f);
     BRect frame(bounds.left, top, bounds.right, bounds.bottom);
     if (fBorder == B_FANCY_BORDER) {
-        SetHighColor(Lighter(ViewColor()));
+        SetHighColor(LighterColor(ViewColor()));
         StrokeRect(BRect(frame.left + 1, frame.top + 1, frame.right, frame.bottom));
         SetHighColor(shadow);
         StrokeRect(BRect(frame.left, frame.top, frame.right - 1, frame.bottom - 1));

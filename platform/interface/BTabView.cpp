@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ColorShades.h"
+
 namespace {
 
 constexpr float kTabHeight = 22;
@@ -10,20 +12,6 @@ constexpr float kFirstTabLeft = 4;
 constexpr float kLabelPadding = 10;
 constexpr float kUsualTabWidth = 100;
 constexpr float kUnselectedDrop = 2;  // unselected tabs stand this much lower
-
-rgb_color Scaled(rgb_color color, float factor) {
-    auto channel = [factor](uint8 value) {
-        float scaled = std::round(value * factor);
-        return uint8(scaled > 255 ? 255 : scaled);
-    };
-    return make_color(channel(color.red), channel(color.green), channel(color.blue), 255);
-}
-
-rgb_color Lighter(rgb_color color) {
-    return make_color(uint8(color.red + (255 - color.red) * 3 / 4),
-                      uint8(color.green + (255 - color.green) * 3 / 4),
-                      uint8(color.blue + (255 - color.blue) * 3 / 4), 255);
-}
 
 }  // namespace
 
@@ -161,7 +149,7 @@ void BTabView::Draw(BRect) {
     rgb_color high = HighColor();
     BRect bounds = Bounds();
     float line = kTabHeight - 1;
-    SetHighColor(Lighter(ViewColor()));
+    SetHighColor(LighterColor(ViewColor()));
     StrokeLine(BPoint(bounds.left, line), BPoint(bounds.left, bounds.bottom));
     BRect selected = TabFrame(fSelection);
     if (selected.IsValid()) {
@@ -170,7 +158,7 @@ void BTabView::Draw(BRect) {
     } else {
         StrokeLine(BPoint(bounds.left, line), BPoint(bounds.right, line));
     }
-    SetHighColor(Scaled(ViewColor(), 0.6f));
+    SetHighColor(ScaledColor(ViewColor(), 0.6f));
     StrokeLine(BPoint(bounds.right, line), BPoint(bounds.right, bounds.bottom));
     StrokeLine(BPoint(bounds.left, bounds.bottom), BPoint(bounds.right, bounds.bottom));
     for (int32 i = 0; i < CountTabs(); ++i) _DrawTab(i, TabFrame(i));
@@ -181,12 +169,12 @@ void BTabView::_DrawTab(int32 index, BRect frame) {
     bool isSelected = index == fSelection;
     float top = frame.top + (isSelected ? 0 : kUnselectedDrop);
     float bottom = frame.bottom - 1;
-    rgb_color shadow = Scaled(ViewColor(), 0.6f);
+    rgb_color shadow = ScaledColor(ViewColor(), 0.6f);
     if (!isSelected) {
-        SetHighColor(Scaled(ViewColor(), 0.92f));
+        SetHighColor(ScaledColor(ViewColor(), 0.92f));
         FillRect(BRect(frame.left + 1, top + 1, frame.right - 1, bottom));
     }
-    SetHighColor(Lighter(ViewColor()));
+    SetHighColor(LighterColor(ViewColor()));
     StrokeLine(BPoint(frame.left, top + 1), BPoint(frame.left, bottom));
     StrokeLine(BPoint(frame.left + 1, top), BPoint(frame.right - 1, top));
     SetHighColor(shadow);
