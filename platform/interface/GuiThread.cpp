@@ -112,6 +112,14 @@ void HoldRoot(QObject* root) {
     bridge.rootHeld = true;
 }
 
+// The start-up threads use Qt's font database and session bus, which the process's exit tears
+// down; a loop that ends before they do (a quick quit, a test run that only lists its tests)
+// waits for them, so that exit never pulls those from under them.
+void WaitForHelpers(std::unique_lock<std::mutex>& lock) {
+    Bridge& bridge = TheBridge();
+    bridge.helpersChanged.wait(lock, [&bridge] { return bridge.helpers == 0; });
+}
+
 // QApplication keeps references to these for its whole life.
 int sArgc = 1;
 char sArgv0[] = "quillbeam";
@@ -189,15 +197,17 @@ void GuiThread::Loop() {
     QB_ASSERT_GUI_THREAD("GuiThread::Loop");
     Bridge& bridge = TheBridge();
     {
-        std::lock_guard lock(bridge.mutex);
+        std::unique_lock lock(bridge.mutex);
         if (bridge.stopRequested) {
             bridge.stopRequested = false;
+            WaitForHelpers(lock);
             return;
         }
     }
     QApplication::exec();
-    std::lock_guard lock(bridge.mutex);
+    std::unique_lock lock(bridge.mutex);
     bridge.stopRequested = false;
+    WaitForHelpers(lock);
 }
 
 void GuiThread::StopLoop() {
