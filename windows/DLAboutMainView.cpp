@@ -6,9 +6,9 @@
 #include "BButton.h"
 #include "BStringView.h"
 #include "DLIconView.h"
+#include "ProgramVersion.h"
 
 namespace {
-constexpr const char* kVersion = "1.61";
 constexpr uint32 kChildFlags = B_WILL_DRAW | B_NAVIGABLE;
 constexpr float kTitleSize = 20;
 }  // namespace
@@ -21,7 +21,7 @@ DLAboutMainView::DLAboutMainView(BRect frame)
     fTitle = new BStringView(BRect(52, 10, 250, 43), "TitleString", "Quillbeam",
                              B_FOLLOW_LEFT | B_FOLLOW_TOP, kChildFlags);
     char text[32];
-    snprintf(text, sizeof(text), "Quillbeam v%s", kVersion);
+    snprintf(text, sizeof(text), "Quillbeam v%s", kProgramVersion);
     fTitle->SetText(text);
     fTitle->SetFont(&fTitleFont, B_FONT_ALL);
     // With no target of its own, the button's message goes to the window.

@@ -5,16 +5,13 @@
 
 #include "BScreen.h"
 #include "DLAboutMainView.h"
-
-namespace {
-constexpr const char* kVersion = "1.61";
-}  // namespace
+#include "ProgramVersion.h"
 
 DLAboutWindow::DLAboutWindow()
     : BWindow(BRect(100, 295, 411, 464), "About Quillbeam", B_TITLED_WINDOW, 0,
               B_CURRENT_WORKSPACE) {
     char title[32];
-    snprintf(title, sizeof(title), "About Quillbeam v%s", kVersion);
+    snprintf(title, sizeof(title), "About Quillbeam v%s", kProgramVersion);
     SetTitle(title);
     SetSizeLimits(0, 1000, 0, 1000);
     fMainView = new DLAboutMainView(BRect(1, 0, 312, 169));

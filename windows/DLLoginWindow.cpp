@@ -14,9 +14,9 @@
 #include "BView.h"
 #include "DLLogoView.h"
 #include "MessageCodes.h"
+#include "ProgramVersion.h"
 
 namespace {
-constexpr const char* kVersion = "1.61";
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 constexpr float kFieldDivider = 50;
 }  // namespace
@@ -71,7 +71,7 @@ DLLoginWindow::DLLoginWindow()
     fLogOnButton->MakeDefault(true);
 
     char title[32];
-    snprintf(title, sizeof(title), "Quillbeam v%s", kVersion);
+    snprintf(title, sizeof(title), "Quillbeam v%s", kProgramVersion);
     SetTitle(title);
 }
 
