@@ -34,6 +34,7 @@
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
 #include "SettingsFile.h"
+#include "SettingsValues.h"
 
 namespace {
 
@@ -55,28 +56,6 @@ const BPoint kDefaultOrigin(200, 200);
 
 const char* TextOrNone(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
-}
-
-// Reads a string setting, adding the default when it is missing.
-std::string FindOrAddString(BMessage* store, const char* key, const char* fallback) {
-    const char* value = nullptr;
-    if (store->FindString(key, &value) == B_NAME_NOT_FOUND) {
-        store->AddString(key, fallback);
-        return fallback;
-    }
-    return value != nullptr ? value : "";
-}
-
-void ReplaceOrAddString(BMessage* store, const char* key, const char* value) {
-    if (store->ReplaceString(key, value) == B_NAME_NOT_FOUND) store->AddString(key, value);
-}
-
-void ReplaceOrAddBool(BMessage* store, const char* key, bool value) {
-    if (store->ReplaceBool(key, value) == B_NAME_NOT_FOUND) store->AddBool(key, value);
-}
-
-void ReplaceOrAddPoint(BMessage* store, const char* key, BPoint value) {
-    if (store->ReplacePoint(key, value) == B_NAME_NOT_FOUND) store->AddPoint(key, value);
 }
 
 // A missing origin is added as (200, 200); the window then moves there.

@@ -7,6 +7,7 @@
 #include "DLSettingsViewNetwork.h"
 #include "JournalProtocol.h"
 #include "SettingsFile.h"
+#include "SettingsValues.h"
 
 DLProtocolHost::DLProtocolHost() = default;
 
@@ -40,13 +41,7 @@ std::string DLProtocolHost::ServerHost() {
     std::lock_guard lock(fLock);
     if (fSettings == nullptr) return kDefaultServerHost;
     BAutolock settingsLock(fSettings);
-    SettingsFile* store = fSettings->Settings();
-    const char* host = nullptr;
-    if (store->FindString(kServerHostKey, &host) == B_NAME_NOT_FOUND) {
-        store->AddString(kServerHostKey, kDefaultServerHost);
-        return kDefaultServerHost;
-    }
-    return host != nullptr ? host : "";
+    return FindOrAddString(fSettings->Settings(), kServerHostKey, kDefaultServerHost);
 }
 
 ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {

@@ -10,6 +10,7 @@
 #include "DLSettingsViewNetwork.h"
 #include "MessageCodes.h"
 #include "SettingsFile.h"
+#include "SettingsValues.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -19,18 +20,6 @@ constexpr char kProxyPort[] = "proxy_port";
 constexpr char kUseProxy[] = "use_proxy";
 constexpr char kNetworkTimeout[] = "network_timeout";
 constexpr int16 kDefaultTimeout = 10;
-
-void StoreString(BMessage* store, const char* key, const char* value) {
-    if (store->ReplaceString(key, value) == B_NAME_NOT_FOUND) store->AddString(key, value);
-}
-
-void StoreBool(BMessage* store, const char* key, bool value) {
-    if (store->ReplaceBool(key, value) == B_NAME_NOT_FOUND) store->AddBool(key, value);
-}
-
-void StoreInt16(BMessage* store, const char* key, int16 value) {
-    if (store->ReplaceInt16(key, value) == B_NAME_NOT_FOUND) store->AddInt16(key, value);
-}
 
 }  // namespace
 
@@ -115,21 +104,21 @@ void DLSettings::_FillControls() {
 }
 
 void DLSettings::_StoreAddress() {
-    StoreString(fSettings.get(), kProxyAddress, fNetwork->AddressField()->Text());
+    ReplaceOrAddString(fSettings.get(), kProxyAddress, fNetwork->AddressField()->Text());
 }
 
 void DLSettings::_StorePort() {
-    StoreString(fSettings.get(), kProxyPort, fNetwork->PortField()->Text());
+    ReplaceOrAddString(fSettings.get(), kProxyPort, fNetwork->PortField()->Text());
 }
 
 // The time-out goes with the box, so a number typed but not committed yet is kept too.
 void DLSettings::_StoreUseProxy() {
-    StoreBool(fSettings.get(), kUseProxy, fNetwork->UseProxyBox()->Value() == B_CONTROL_ON);
+    ReplaceOrAddBool(fSettings.get(), kUseProxy, fNetwork->UseProxyBox()->Value() == B_CONTROL_ON);
     _StoreTimeout();
 }
 
 // Text that is no number gives 0; values beyond 16 bits wrap, as the field has always stored.
 void DLSettings::_StoreTimeout() {
     long value = strtol(fNetwork->WaitField()->Text(), nullptr, 10);
-    StoreInt16(fSettings.get(), kNetworkTimeout, int16(value));
+    ReplaceOrAddInt16(fSettings.get(), kNetworkTimeout, int16(value));
 }
