@@ -18,18 +18,31 @@ rgb_color PixelAt(const BBitmap& bitmap, int x, int y) {
     return make_color(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
 }
 
-std::vector<uint8> MakePng(int width, int height) {
-    return GuiThread::Call([width, height] {
-        QImage image(width, height, QImage::Format_ARGB32);
-        image.fill(qRgba(10, 20, 30, 255));
-        image.setPixel(width - 1, height - 1, qRgba(0, 0, 0, 0));
+std::vector<uint8> Encode(const QImage& image, const char* format) {
+    return GuiThread::Call([&image, format] {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        image.save(&buffer, format);
         return std::vector<uint8>(bytes.begin(), bytes.end());
     });
 }
+
+std::vector<uint8> MakePng(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(qRgba(10, 20, 30, 255));
+    image.setPixel(width - 1, height - 1, qRgba(0, 0, 0, 0));
+    return Encode(image, "PNG");
+}
+
+// Two pixels: colour at (0, 0), and a half-transparent one at (1, 0) where the kind has alpha.
+struct ImageCase {
+    const char* what;
+    QImage::Format format;
+    const char* encoding;
+    rgb_color first;
+    rgb_color second;
+};
 
 }  // namespace
 
@@ -92,6 +105,70 @@ TEST(TranslationUtils, DecodingNeedsNoGuiThread) {
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 19, 9));
     EXPECT_EQ(PixelAt(*bitmap, 0, 0), make_color(10, 20, 30, 255));
+}
+
+TEST(TranslationUtils, DecodingKeepsEveryKindOfImageExact) {
+    const ImageCase cases[] = {
+        {"PNG, colour with alpha", QImage::Format_ARGB32, "PNG", make_color(200, 100, 50, 255),
+         make_color(1, 2, 3, 128)},
+        {"PNG, grey", QImage::Format_Grayscale8, "PNG", make_color(77, 77, 77, 255),
+         make_color(200, 200, 200, 255)},
+        {"PNG, palette", QImage::Format_Indexed8, "PNG", make_color(0, 128, 255, 255),
+         make_color(255, 0, 0, 255)},
+        {"PNG, 16 bits a channel", QImage::Format_RGBA64, "PNG", make_color(10, 20, 30, 255),
+         make_color(250, 240, 230, 64)},
+        {"another format than PNG", QImage::Format_RGB32, "BMP", make_color(9, 8, 7, 255),
+         make_color(90, 80, 70, 255)},
+    };
+    for (const ImageCase& c : cases) {
+        QImage image(2, 1, c.format);
+        if (c.format == QImage::Format_Indexed8)
+            image.setColorTable({qRgb(c.first.red, c.first.green, c.first.blue),
+                                 qRgb(c.second.red, c.second.green, c.second.blue)});
+        auto qtColour = [](rgb_color colour) {
+            return QColor(colour.red, colour.green, colour.blue, colour.alpha);
+        };
+        if (c.format == QImage::Format_Indexed8) {
+            image.setPixel(0, 0, 0);
+            image.setPixel(1, 0, 1);
+        } else {
+            image.setPixelColor(0, 0, qtColour(c.first));
+            image.setPixelColor(1, 0, qtColour(c.second));
+        }
+        std::vector<uint8> bytes = Encode(image, c.encoding);
+        std::unique_ptr<BBitmap> bitmap(
+            BTranslationUtils::DecodeBitmap(bytes.data(), bytes.size()));
+        ASSERT_NE(bitmap, nullptr) << c.what;
+        EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 1, 0)) << c.what;
+        EXPECT_EQ(PixelAt(*bitmap, 0, 0), c.first) << c.what;
+        EXPECT_EQ(PixelAt(*bitmap, 1, 0), c.second) << c.what;
+    }
+}
+
+// Cut short, or with any byte changed, an image decodes to null or to a bitmap of its size, and
+// never reads or writes out of bounds (the sanitizer builds check that).
+TEST(TranslationUtils, DamagedPngIsRefusedOrDecodedWithinItsBytes) {
+    std::vector<uint8> png = MakePng(5, 4);
+    // Only the closing chunk (12 bytes) may go missing: every pixel is there before it.
+    const size_t endChunk = png.size() - 12;
+    for (size_t length = 0; length < png.size(); ++length) {
+        std::vector<uint8> cut(png.begin(), png.begin() + ptrdiff_t(length));
+        std::unique_ptr<BBitmap> bitmap(BTranslationUtils::DecodeBitmap(cut.data(), cut.size()));
+        if (length < endChunk) {
+            EXPECT_EQ(bitmap, nullptr) << "cut to " << length << " bytes";
+        } else if (bitmap != nullptr) {
+            EXPECT_EQ(PixelAt(*bitmap, 0, 0), make_color(10, 20, 30, 255));
+        }
+    }
+    for (size_t at = 0; at < png.size(); ++at) {
+        std::vector<uint8> flipped = png;
+        flipped[at] ^= 0x5a;
+        std::unique_ptr<BBitmap> bitmap(
+            BTranslationUtils::DecodeBitmap(flipped.data(), flipped.size()));
+        if (bitmap != nullptr) {
+            EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 4, 3)) << "byte " << at;
+        }
+    }
 }
 
 struct RegionCase {
