@@ -1,11 +1,11 @@
 #include "CredentialStore.h"
 
-#include <libsecret/secret.h>
-
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include "SecretLibrary.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ const SecretSchema kSchema = {"org.freedesktop.Secret.Generic",
 // destructor, so it never outlives the call that made it.
 class Deadline {
 public:
-    explicit Deadline(std::chrono::milliseconds timeout)
-        : fCancellable(g_cancellable_new()),
+    Deadline(const SecretLibrary& secret, std::chrono::milliseconds timeout)
+        : fSecret(secret),
+          fCancellable(secret.cancellable_new()),
           fEnd(std::chrono::steady_clock::now() + timeout),
           fThread([this] { _Watch(); }) {}
 
@@ -41,7 +42,7 @@ public:
         }
         fChanged.notify_one();
         fThread.join();
-        g_object_unref(fCancellable);
+        fSecret.object_unref(fCancellable);
     }
 
     Deadline(const Deadline&) = delete;
@@ -70,12 +71,13 @@ private:
             if (fChanged.wait_until(lock, fEnd) == std::cv_status::timeout && !fDone &&
                 std::chrono::steady_clock::now() >= fEnd) {
                 fExpired = true;
-                g_cancellable_cancel(fCancellable);
+                fSecret.cancellable_cancel(fCancellable);
                 return;
             }
         }
     }
 
+    const SecretLibrary& fSecret;
     GCancellable* fCancellable;
     mutable std::mutex fMutex;
     std::condition_variable fChanged;
@@ -87,20 +89,23 @@ private:
 
 // Translates a failure of the bus or the service and frees it. Failures that mean "nobody
 // there" become B_UNSUPPORTED only where reaching the service is what failed.
-status_t status_from_gerror(GError* error, const Deadline& deadline, bool reaching) {
+status_t status_from_gerror(const SecretLibrary& secret, GError* error, const Deadline& deadline,
+                            bool reaching) {
     if (error == nullptr) return B_ERROR;
+    const GQuark ioError = secret.io_error_quark();
+    const GQuark dbusError = secret.dbus_error_quark();
     status_t status = reaching ? B_UNSUPPORTED : B_ERROR;
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    if (g_error_matches(error, ioError, G_IO_ERROR_CANCELLED))
         status = deadline.Expired() ? B_TIMED_OUT : B_CANCELED;
-    else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
-             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
-             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT) ||
-             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY))
+    else if (g_error_matches(error, ioError, G_IO_ERROR_TIMED_OUT) ||
+             g_error_matches(error, dbusError, G_DBUS_ERROR_TIMEOUT) ||
+             g_error_matches(error, dbusError, G_DBUS_ERROR_TIMED_OUT) ||
+             g_error_matches(error, dbusError, G_DBUS_ERROR_NO_REPLY))
         status = B_TIMED_OUT;
-    else if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
-             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_DISCONNECTED) ||
-             g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED))
+    else if (g_error_matches(error, dbusError, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+             g_error_matches(error, dbusError, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+             g_error_matches(error, dbusError, G_DBUS_ERROR_DISCONNECTED) ||
+             g_error_matches(error, ioError, G_IO_ERROR_CLOSED))
         status = B_UNSUPPORTED;
     g_error_free(error);
     return status;
@@ -108,18 +113,18 @@ status_t status_from_gerror(GError* error, const Deadline& deadline, bool reachi
 
 // Asks the Secret Service for one property: proof that something is there and answers, before
 // an operation that may legitimately wait on a prompt. Bounded by kAnswerTimeout.
-status_t check_service_answers(Deadline& deadline) {
+status_t check_service_answers(const SecretLibrary& secret, Deadline& deadline) {
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.Cancellable(), &error);
-    if (bus == nullptr) return status_from_gerror(error, deadline, true);
-    GVariant* reply = g_dbus_connection_call_sync(
+    GDBusConnection* bus = secret.bus_get_sync(G_BUS_TYPE_SESSION, deadline.Cancellable(), &error);
+    if (bus == nullptr) return status_from_gerror(secret, error, deadline, true);
+    GVariant* reply = secret.dbus_connection_call_sync(
         bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
         "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", "org.freedesktop.Secret.Service", "Collections"),
         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, int(CredentialStore::kAnswerTimeout.count()),
         deadline.Cancellable(), &error);
-    g_object_unref(bus);
-    if (reply == nullptr) return status_from_gerror(error, deadline, true);
+    secret.object_unref(bus);
+    if (reply == nullptr) return status_from_gerror(secret, error, deadline, true);
     g_variant_unref(reply);
     return B_OK;
 }
@@ -130,44 +135,53 @@ CredentialStore::CredentialStore(const char* signature) : fSignature(signature ?
 
 status_t CredentialStore::Store(const char* user, const char* password) const {
     if (user == nullptr || user[0] == '\0' || password == nullptr) return B_BAD_VALUE;
-    Deadline deadline(kAnswerTimeout);
-    status_t status = check_service_answers(deadline);
+    const SecretLibrary* secret = SecretLibrary::Get();
+    if (secret == nullptr) return B_UNSUPPORTED;
+    Deadline deadline(*secret, kAnswerTimeout);
+    status_t status = check_service_answers(*secret, deadline);
     if (status != B_OK) return status;
     deadline.Extend(kPromptTimeout);
     std::string label = "Password of " + std::string(user) + " (" + fSignature + ")";
     GError* error = nullptr;
-    gboolean stored = secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                 password, deadline.Cancellable(), &error, "user",
-                                                 user, "application", fSignature.c_str(), nullptr);
-    return stored ? B_OK : status_from_gerror(error, deadline, false);
+    gboolean stored = secret->password_store_sync(
+        &kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), password, deadline.Cancellable(),
+        &error, "user", user, "application", fSignature.c_str(), nullptr);
+    return stored ? B_OK : status_from_gerror(*secret, error, deadline, false);
 }
 
 status_t CredentialStore::Lookup(const char* user, std::string* password) const {
     if (user == nullptr || user[0] == '\0' || password == nullptr) return B_BAD_VALUE;
-    Deadline deadline(kAnswerTimeout);
-    status_t status = check_service_answers(deadline);
+    const SecretLibrary* secret = SecretLibrary::Get();
+    if (secret == nullptr) return B_UNSUPPORTED;
+    Deadline deadline(*secret, kAnswerTimeout);
+    status_t status = check_service_answers(*secret, deadline);
     if (status != B_OK) return status;
     deadline.Extend(kPromptTimeout);
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user",
-                                               user, "application", fSignature.c_str(), nullptr);
+    gchar* found = secret->password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user",
+                                                user, "application", fSignature.c_str(), nullptr);
     if (found == nullptr)
-        return error == nullptr ? B_ENTRY_NOT_FOUND : status_from_gerror(error, deadline, false);
+        return error == nullptr ? B_ENTRY_NOT_FOUND
+                                : status_from_gerror(*secret, error, deadline, false);
     password->assign(found);
     // Wipes the service's copy before freeing it.
-    secret_password_free(found);
+    secret->password_free(found);
     return B_OK;
 }
 
 status_t CredentialStore::Remove(const char* user) const {
     if (user == nullptr || user[0] == '\0') return B_BAD_VALUE;
-    Deadline deadline(kAnswerTimeout);
-    status_t status = check_service_answers(deadline);
+    const SecretLibrary* secret = SecretLibrary::Get();
+    if (secret == nullptr) return B_UNSUPPORTED;
+    Deadline deadline(*secret, kAnswerTimeout);
+    status_t status = check_service_answers(*secret, deadline);
     if (status != B_OK) return status;
     deadline.Extend(kPromptTimeout);
     GError* error = nullptr;
-    gboolean removed = secret_password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user",
-                                                  user, "application", fSignature.c_str(), nullptr);
+    gboolean removed =
+        secret->password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
+                                    "application", fSignature.c_str(), nullptr);
     if (removed) return B_OK;
-    return error == nullptr ? B_ENTRY_NOT_FOUND : status_from_gerror(error, deadline, false);
+    return error == nullptr ? B_ENTRY_NOT_FOUND
+                            : status_from_gerror(*secret, error, deadline, false);
 }

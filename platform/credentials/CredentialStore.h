@@ -1,6 +1,7 @@
 // The remembered password of a user, kept in the desktop's Secret Service (through libsecret)
 // and filed under two attributes: the user name and the application's signature. Passwords
-// never go to the settings file, standard output or a log.
+// never go to the settings file, standard output or a log. libsecret is loaded by the first
+// call that gets past its argument checks (SecretLibrary), not at start-up.
 //
 // Every call blocks its caller and is bounded: a missing bus or Secret Service fails at once;
 // a service that does not answer a first, cheap question within kAnswerTimeout is given up
@@ -29,9 +30,9 @@ public:
     // B_ENTRY_NOT_FOUND when nothing was filed under user.
     status_t Remove(const char* user) const;
 
-    // Errors beyond the usual: B_UNSUPPORTED when no session bus or no Secret Service is
-    // reachable, B_TIMED_OUT when a deadline passed, B_CANCELED when the user dismissed a
-    // prompt, B_ERROR for any other failure of the service.
+    // Errors beyond the usual: B_UNSUPPORTED when libsecret cannot be loaded or no session bus
+    // or no Secret Service is reachable, B_TIMED_OUT when a deadline passed, B_CANCELED when
+    // the user dismissed a prompt, B_ERROR for any other failure of the service.
 
 private:
     std::string fSignature;
