@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "ApplicationStyle.h"
 #include "BFont.h"
 #include "OS.h"
 #include "PointerState.h"
@@ -151,6 +152,7 @@ void GuiThread::Start() {
         // the session bus (launching it, if need be) for a global menu service.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         if (QCoreApplication::instance() == nullptr) new QApplication(sArgc, sArgv);
+        QApplication::setStyle(new ApplicationStyle);
         QApplication::setQuitOnLastWindowClosed(false);
         // The first accessibility query of a widget (a text set, a window shown) makes Qt's
         // accessibility bridge connect to the session bus, on the GUI thread, and that takes

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <thread>
 
 #include "BMenu.h"
@@ -284,4 +285,30 @@ TEST(Menu, BarTakesItsParentsWidthAndFollowsTheWindow) {
         BAutolock lock(w.window);
         return w.bar->Frame() == BRect(0, 0, 246, 16);
     }));
+}
+
+// Menus that do not fit go into Qt's overflow button, whose arrows are drawn, not read from an
+// image file: they must still show.
+TEST(Menu, OverflowButtonOfANarrowBarShowsItsArrows) {
+    auto* window = new ControlTestWindow(BRect(100, 0, 150, 100));
+    auto* bar = new BMenuBar(BRect(0, 0, 16494, 16), "MenuBar");
+    for (const char* name : {"File", "Edit", "View", "Help"}) bar->AddItem(new BMenu(name));
+    window->fBackground->AddChild(bar);
+    window->Show();
+    EXPECT_TRUE(WaitUntil([&] {
+        return GuiThread::Call([&] {
+            auto* button = QtBarOf(bar)->findChild<QToolButton*>("qt_menubar_ext_button");
+            return button != nullptr && button->isVisible();
+        });
+    }));
+    int painted = GuiThread::Call([&] {
+        auto* button = QtBarOf(bar)->findChild<QToolButton*>("qt_menubar_ext_button");
+        QImage arrows = button->icon().pixmap(16, 16).toImage();
+        int opaque = 0;
+        for (int y = 0; y < arrows.height(); ++y)
+            for (int x = 0; x < arrows.width(); ++x) opaque += qAlpha(arrows.pixel(x, y)) > 128;
+        return opaque;
+    });
+    EXPECT_GT(painted, 8);
+    window->Close();
 }
