@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,8 +107,11 @@ public:
         if (posix_spawnp(&fPid, "dbus-daemon", nullptr, nullptr, const_cast<char**>(argv),
                          environ) != 0)
             fPid = -1;
-        // The daemon listens once its socket exists.
-        while (fPid > 0 && !std::filesystem::exists(socket)) std::this_thread::yield();
+        // The socket exists from the daemon's bind, a moment before it listens.
+        while (fPid > 0 && !_Accepts(socket)) {
+            if (waitpid(fPid, nullptr, WNOHANG) != 0) fPid = -1;
+            std::this_thread::yield();
+        }
     }
     ~PrivateBus() {
         if (fPid > 0) {
@@ -117,6 +123,18 @@ public:
     const std::string& Address() const { return fAddress; }
 
 private:
+    static bool _Accepts(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof(address.sun_path)) return false;
+        memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        close(fd);
+        return accepted;
+    }
+
     pid_t fPid = -1;
     std::string fAddress;
 };
@@ -178,21 +196,25 @@ struct ProbeResult {
 };
 
 // Runs credential_probe with the session bus address given (none: unset) and no display, so
-// that nothing can start a bus of its own.
-ProbeResult RunProbe(const char* operation, const char* busAddress) {
+// that nothing can start a bus of its own; libraryPath, when given, is searched first for
+// shared libraries.
+ProbeResult RunProbe(const char* operation, const char* busAddress,
+                     const char* libraryPath = nullptr) {
     std::string runtime = TestDirectories::Current().Root() + "/probe-runtime";
     std::filesystem::create_directories(runtime);
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         std::string entry = *variable;
         if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
-            entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
+            entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 || entry.rfind("LD_LIBRARY_PATH=", 0) == 0)
             continue;
         environment.push_back(entry);
     }
     if (busAddress != nullptr)
         environment.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + busAddress);
     environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+    if (libraryPath != nullptr)
+        environment.push_back(std::string("LD_LIBRARY_PATH=") + libraryPath);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -265,6 +287,15 @@ TEST(CredentialStoreUnreachable, SilentSecretServiceIsGivenUp) {
     ProbeResult result = RunProbe("lookup", bus.Address().c_str());
     EXPECT_EQ(result.status, B_TIMED_OUT);
     ReportTime("silent Secret Service", result);
+}
+
+// The session's own bus, where one is, so that only the library can be what is missing.
+TEST(CredentialStoreUnreachable, LibsecretWithoutItsFunctionsIsUnsupported) {
+    for (const char* operation : {"store", "lookup", "remove"}) {
+        ProbeResult result = RunProbe(operation, getenv("DBUS_SESSION_BUS_ADDRESS"),
+                                      QB_LIBSECRET_WITHOUT_FUNCTIONS_DIR);
+        EXPECT_EQ(result.status, B_UNSUPPORTED) << operation;
+    }
 }
 
 }  // namespace

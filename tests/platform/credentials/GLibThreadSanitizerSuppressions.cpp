@@ -2,11 +2,14 @@
 #if defined(__SANITIZE_THREAD__)
 // GLib and libsecret are not instrumented: they hand memory from one thread to another through
 // atomics ThreadSanitizer cannot see, and the memset or send they then call is reported as a
-// race. Only calls made from inside those libraries are left out; our own code stays checked.
+// race. libgcrypt works on libsecret's secure memory, which a GLib lock guards, so calls that
+// overlap show the same. Only calls made from inside those libraries are left out; our own
+// code stays checked.
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libglib-2.0.so\n"
            "called_from_lib:libgobject-2.0.so\n"
            "called_from_lib:libgio-2.0.so\n"
-           "called_from_lib:libsecret-1.so\n";
+           "called_from_lib:libsecret-1.so\n"
+           "called_from_lib:libgcrypt.so\n";
 }
 #endif
