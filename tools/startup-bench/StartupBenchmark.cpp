@@ -1,10 +1,13 @@
 // Measures, on the X server named by DISPLAY, the time from exec to the first window of a given
-// title being mapped, and the peak resident memory of the process up to then, for the program
-// and for a bare Qt program, alternately, and prints each median and their ratios.
+// title being mapped, and the peak resident memory of the process, for the program and for a
+// bare Qt program, alternately, and prints each median and their ratios. Each run ends as a
+// user ends it, by closing that window, so that the program keeps what it saves at quit and
+// later starts are ordinary ones.
 // Usage: startup_benchmark PROGRAM TITLE BARE_PROGRAM BARE_TITLE [RUNS]
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -39,7 +42,45 @@ std::string WindowName(xcb_connection_t* connection, xcb_window_t window) {
     return name;
 }
 
-// Starts program, waits for its window titled title to be mapped, then ends it.
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    if (reply == nullptr) return XCB_ATOM_NONE;
+    xcb_atom_t atom = reply->atom;
+    free(reply);
+    return atom;
+}
+
+// What a window manager sends when the user clicks the close box.
+void AskToClose(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_client_message_event_t event;
+    memset(&event, 0, sizeof(event));
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
+// Waits up to five seconds for child to end, then ends it.
+bool Reap(pid_t child, rusage* usage) {
+    int status;
+    for (int tries = 0; tries < 500; tries++) {
+        pid_t ended = wait4(child, &status, WNOHANG, usage);
+        if (ended == child) return true;
+        if (ended < 0) return false;
+        usleep(10000);
+    }
+    fprintf(stderr, "a window did not close; ending its program\n");
+    kill(child, SIGKILL);
+    return wait4(child, &status, 0, usage) == child;
+}
+
+// Starts program, waits for its window titled title to be mapped, then closes that window.
 bool Measure(xcb_connection_t* connection, const char* program, const std::string& title,
              Sample* sample) {
     double start = Now();
@@ -49,23 +90,25 @@ bool Measure(xcb_connection_t* connection, const char* program, const std::strin
         _exit(127);
     }
     if (child < 0) return false;
-    bool shown = false;
-    while (!shown) {
+    xcb_window_t shown = XCB_WINDOW_NONE;
+    while (shown == XCB_WINDOW_NONE) {
         xcb_generic_event_t* event = xcb_wait_for_event(connection);
         if (event == nullptr) break;
         if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
             auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            shown = WindowName(connection, map->window) == title;
+            if (WindowName(connection, map->window) == title) shown = map->window;
         }
         free(event);
     }
     sample->milliseconds = Now() - start;
-    kill(child, SIGTERM);
-    int status;
+    if (shown != XCB_WINDOW_NONE)
+        AskToClose(connection, shown);
+    else
+        kill(child, SIGTERM);
     rusage usage;
-    if (wait4(child, &status, 0, &usage) != child) return false;
+    if (!Reap(child, &usage)) return false;
     sample->peakKilobytes = usage.ru_maxrss;
-    return shown;
+    return shown != XCB_WINDOW_NONE;
 }
 
 template <typename Value>
@@ -94,7 +137,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> programTimes, bareTimes;
     std::vector<long> programPeaks, barePeaks;
-    // One run of each first, to warm the file cache; it is not counted.
+    // One run of each first, to warm the file cache and let the program make its settings file;
+    // it is not counted.
     for (int run = -1; run < runs; run++) {
         Sample program, bare;
         if (!Measure(connection, argv[1], argv[2], &program) ||

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Runs the start-up benchmark on a private X server with the user's directories in a temporary
-# place (the first start creates the settings; later starts read them).
-# Usage: run-benchmark.sh BUILD_DIR [RUNS]
+# place (the first start creates the settings; later starts read them), inside a private D-Bus
+# session as on a desktop. With --no-bus there is no session bus, as on a desktop without one:
+# then Qt's accessibility bridge waits for the bus to be autolaunched before the first text
+# shows.
+# Usage: run-benchmark.sh [--no-bus] BUILD_DIR [RUNS]
 set -euo pipefail
+bus=yes
+if [ "${1:-}" = --no-bus ]; then
+  bus=no
+  shift
+fi
 build=$1
 runs=${2:-10}
 scratch=$(mktemp -d /tmp/qb-bench-XXXXXX)
@@ -15,7 +23,12 @@ mkdir -p "$scratch"/{home,config,data,cache,runtime}
 chmod 700 "$scratch/runtime"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
-# Without a session bus the keyring is not asked, as on a desktop without one.
 unset DBUS_SESSION_BUS_ADDRESS
-"$build/tools/startup-bench/startup_benchmark" "$build/app/quillbeam" "Quillbeam v1.61" \
-  "$build/tools/startup-bench/bare_qt_window" bare "$runs"
+benchmark=("$build/tools/startup-bench/startup_benchmark" "$build/app/quillbeam" "Quillbeam v1.61"
+  "$build/tools/startup-bench/bare_qt_window" bare "$runs")
+# The bus has no Secret Service: with "Remember Password" off, start-up does not ask for one.
+if [ $bus = yes ]; then
+  dbus-run-session -- "${benchmark[@]}" 3>&-
+else
+  "${benchmark[@]}" 3>&-
+fi
