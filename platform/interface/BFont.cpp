@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <cstring>
 
+#include "GuiThread.h"
 #include "QtConvert.h"
 
 struct SystemFonts {
@@ -57,14 +58,19 @@ float BFont::StringWidth(const char* string) const {
 float BFont::StringWidth(const char* string, int32 length) const {
     if (string == nullptr || length <= 0) return 0;
     QString text = QString::fromUtf8(string, qsizetype(strnlen(string, size_t(length))));
-    return float(QFontMetricsF(FontToQt(*this)).horizontalAdvance(text));
+    BFont font(*this);
+    return GuiThread::Call(
+        [&] { return float(QFontMetricsF(FontToQt(font)).horizontalAdvance(text)); });
 }
 
 void BFont::GetHeight(font_height* height) const {
     if (height == nullptr) return;
-    QFontMetricsF metrics(FontToQt(*this));
-    *height =
-        font_height{float(metrics.ascent()), float(metrics.descent()), float(metrics.leading())};
+    BFont font(*this);
+    *height = GuiThread::Call([&] {
+        QFontMetricsF metrics(FontToQt(font));
+        return font_height{float(metrics.ascent()), float(metrics.descent()),
+                           float(metrics.leading())};
+    });
 }
 
 bool BFont::operator==(const BFont& other) const {

@@ -49,8 +49,7 @@ public:
     void SetFace(uint16 face);
     uint16 Face() const;
 
-    // Measured on the calling thread, which need not wait for a busy GUI thread; each thread
-    // that measures keeps its own copy of the font's glyph metrics.
+    // Measured on the GUI thread (a blocking call from any other thread).
     float StringWidth(const char* string) const;
     float StringWidth(const char* string, int32 length) const;
     void GetHeight(font_height* height) const;

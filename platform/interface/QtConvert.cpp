@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <cmath>
-#include <mutex>
 
 #include "GuiThread.h"
 
@@ -28,48 +27,19 @@ QColor ColorToQt(rgb_color color) {
     return QColor(color.red, color.green, color.blue, color.alpha);
 }
 
-namespace {
-
-// The system font as installed, for measuring on any thread. Copies are taken under the mutex,
-// and each caller changes its own copy, so no two threads share one font's cached engine.
-struct InstalledFont {
-    std::mutex mutex;
-    QFont font;
-    bool installed = false;
-};
-
-InstalledFont& TheInstalledFont() {
-    static InstalledFont* installed = new InstalledFont;  // used until the process ends
-    return *installed;
-}
-
-QFont SystemFontCopy() {
-    InstalledFont& installed = TheInstalledFont();
-    std::lock_guard lock(installed.mutex);
-    if (installed.installed) return installed.font;
-    QFont font;
-    font.setFamilies({QString::fromUtf8(kSystemFontFamily)});
-    return font;
-}
-
-}  // namespace
-
 void InstallSystemFont() {
     QB_ASSERT_GUI_THREAD("InstallSystemFont");
     QFont font = QApplication::font();
     font.setFamilies({QString::fromUtf8(kSystemFontFamily), font.family()});
     font.setPixelSize(int(kSystemFontSize));
     QApplication::setFont(font);
-    InstalledFont& installed = TheInstalledFont();
-    std::lock_guard lock(installed.mutex);
-    installed.font = font;
-    installed.installed = true;
 }
 
 QFont FontToQt(const BFont& font) {
-    QFont result = SystemFontCopy();
-    // The system families follow as fallbacks, so a family that is not installed falls back to
-    // the system font rather than to whatever the font matcher would pick.
+    QB_ASSERT_GUI_THREAD("FontToQt");
+    QFont result = QApplication::font();
+    // The application's families follow as fallbacks, so a family that is not installed falls
+    // back to the system font rather than to whatever the font matcher would pick.
     if (font.Family()[0] != '\0')
         result.setFamilies(QStringList(QString::fromUtf8(font.Family())) + result.families());
     result.setPixelSize(std::max(1, int(std::lround(font.Size()))));

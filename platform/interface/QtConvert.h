@@ -1,4 +1,4 @@
-// Conversions between this API's values and Qt's, for code on the GUI thread unless said. BRect is right and
+// Conversions between this API's values and Qt's, for code on the GUI thread. BRect is right and
 // bottom inclusive, QRect's size counts pixels: BRect(10, 20, 29, 39) is QRect(10, 20, 20, 20).
 #pragma once
 
@@ -21,7 +21,6 @@ QColor ColorToQt(rgb_color color);
 // GUI thread only: makes the plain system font the default of every Qt widget, with Qt's own
 // default family as the fallback when the system family is missing.
 void InstallSystemFont();
-// Any thread, once the GUI has started: Qt's fonts are reentrant and its font database is
-// shared under its own lock.
+// GUI thread only: font families resolve through the GUI's font database.
 QFont FontToQt(const BFont& font);
 QString StringToQt(const char* string);

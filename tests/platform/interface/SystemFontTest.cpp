@@ -2,20 +2,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
-#include <QFontMetricsF>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
-#include <thread>
 #include <tuple>
-#include <vector>
 
 #include "BButton.h"
 #include "BCheckBox.h"
 #include "BFont.h"
 #include "ControlTestWindow.h"
 #include "GuiThread.h"
-#include "InterfaceTestSupport.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
 
@@ -61,63 +57,6 @@ TEST(SystemFont, AMissingFamilyFallsBackToTheSystemFace) {
               be_plain_font->StringWidth("Remember Password"));
     ResolvedFont resolved = GuiThread::Call([&] { return Resolve(FontToQt(missing)); });
     EXPECT_EQ(resolved.family, "DejaVu Sans Condensed");
-}
-
-struct Measured {
-    float width;
-    font_height height;
-};
-
-Measured MeasureOnThisThread(const BFont& font, const char* text) {
-    Measured measured{font.StringWidth(text), {}};
-    font.GetHeight(&measured.height);
-    return measured;
-}
-
-// Widths and heights measured on other threads, several at once and while the GUI thread is
-// busy, are the GUI's own to the fraction of a pixel.
-TEST(SystemFont, AnyThreadMeasuresAsTheGuiDoesWithoutWaitingForIt) {
-    BFont large(be_plain_font);
-    large.SetSize(20);
-    BFont italic(be_plain_font);
-    italic.SetFace(B_ITALIC_FACE);
-    const BFont fonts[] = {*be_plain_font, *be_bold_font, *be_fixed_font, large, italic};
-    const char* const texts[] = {"Remember Password", "Ärger über Öl", "i", "WWWWW"};
-    std::vector<Measured> expected;
-    for (const BFont& font : fonts) {
-        for (const char* text : texts) {
-            expected.push_back(GuiThread::Call([&] {
-                QFontMetricsF metrics(FontToQt(font));
-                return Measured{
-                    float(metrics.horizontalAdvance(QString::fromUtf8(text))),
-                    {float(metrics.ascent()), float(metrics.descent()), float(metrics.leading())}};
-            }));
-        }
-    }
-    constexpr int kThreads = 4;
-    std::vector<std::vector<Measured>> found(kThreads);
-    {
-        GuiThreadHold hold;
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&, t] {
-                for (const BFont& font : fonts)
-                    for (const char* text : texts)
-                        found[size_t(t)].push_back(MeasureOnThisThread(font, text));
-            });
-        }
-        for (std::thread& thread : threads) thread.join();
-        EXPECT_TRUE(hold.Released());
-    }
-    for (const std::vector<Measured>& measured : found) {
-        ASSERT_EQ(measured.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_GT(measured[i].width, 0) << i;
-            EXPECT_EQ(measured[i].width, expected[i].width) << i;
-            EXPECT_EQ(measured[i].height.ascent, expected[i].height.ascent) << i;
-            EXPECT_EQ(measured[i].height.descent, expected[i].height.descent) << i;
-        }
-    }
 }
 
 // The room a check box or push button leaves for its label, against the label's width in the
