@@ -129,59 +129,61 @@ status_t check_service_answers(const SecretLibrary& secret, Deadline& deadline) 
     return B_OK;
 }
 
+// Runs operation once the service has answered the cheap question, with the deadline extended
+// for a prompt: the common course of every call.
+template <typename Operation>
+status_t with_answering_service(Operation operation) {
+    const SecretLibrary* secret = SecretLibrary::Get();
+    if (secret == nullptr) return B_UNSUPPORTED;
+    Deadline deadline(*secret, CredentialStore::kAnswerTimeout);
+    status_t status = check_service_answers(*secret, deadline);
+    if (status != B_OK) return status;
+    deadline.Extend(CredentialStore::kPromptTimeout);
+    return operation(*secret, deadline);
+}
+
 }  // namespace
 
 CredentialStore::CredentialStore(const char* signature) : fSignature(signature ? signature : "") {}
 
 status_t CredentialStore::Store(const char* user, const char* password) const {
     if (user == nullptr || user[0] == '\0' || password == nullptr) return B_BAD_VALUE;
-    const SecretLibrary* secret = SecretLibrary::Get();
-    if (secret == nullptr) return B_UNSUPPORTED;
-    Deadline deadline(*secret, kAnswerTimeout);
-    status_t status = check_service_answers(*secret, deadline);
-    if (status != B_OK) return status;
-    deadline.Extend(kPromptTimeout);
-    std::string label = "Password of " + std::string(user) + " (" + fSignature + ")";
-    GError* error = nullptr;
-    gboolean stored = secret->password_store_sync(
-        &kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), password, deadline.Cancellable(),
-        &error, "user", user, "application", fSignature.c_str(), nullptr);
-    return stored ? B_OK : status_from_gerror(*secret, error, deadline, false);
+    return with_answering_service([&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
+        std::string label = "Password of " + std::string(user) + " (" + fSignature + ")";
+        GError* error = nullptr;
+        gboolean stored = secret.password_store_sync(
+            &kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), password, deadline.Cancellable(),
+            &error, "user", user, "application", fSignature.c_str(), nullptr);
+        return stored ? B_OK : status_from_gerror(secret, error, deadline, false);
+    });
 }
 
 status_t CredentialStore::Lookup(const char* user, std::string* password) const {
     if (user == nullptr || user[0] == '\0' || password == nullptr) return B_BAD_VALUE;
-    const SecretLibrary* secret = SecretLibrary::Get();
-    if (secret == nullptr) return B_UNSUPPORTED;
-    Deadline deadline(*secret, kAnswerTimeout);
-    status_t status = check_service_answers(*secret, deadline);
-    if (status != B_OK) return status;
-    deadline.Extend(kPromptTimeout);
-    GError* error = nullptr;
-    gchar* found = secret->password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user",
-                                                user, "application", fSignature.c_str(), nullptr);
-    if (found == nullptr)
-        return error == nullptr ? B_ENTRY_NOT_FOUND
-                                : status_from_gerror(*secret, error, deadline, false);
-    password->assign(found);
-    // Wipes the service's copy before freeing it.
-    secret->password_free(found);
-    return B_OK;
+    return with_answering_service([&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
+        GError* error = nullptr;
+        gchar* found =
+            secret.password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
+                                        "application", fSignature.c_str(), nullptr);
+        if (found == nullptr)
+            return error == nullptr ? B_ENTRY_NOT_FOUND
+                                    : status_from_gerror(secret, error, deadline, false);
+        password->assign(found);
+        // Wipes the service's copy before freeing it.
+        secret.password_free(found);
+        return B_OK;
+    });
 }
 
 status_t CredentialStore::Remove(const char* user) const {
     if (user == nullptr || user[0] == '\0') return B_BAD_VALUE;
-    const SecretLibrary* secret = SecretLibrary::Get();
-    if (secret == nullptr) return B_UNSUPPORTED;
-    Deadline deadline(*secret, kAnswerTimeout);
-    status_t status = check_service_answers(*secret, deadline);
-    if (status != B_OK) return status;
-    deadline.Extend(kPromptTimeout);
-    GError* error = nullptr;
-    gboolean removed =
-        secret->password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
-                                    "application", fSignature.c_str(), nullptr);
-    if (removed) return B_OK;
-    return error == nullptr ? B_ENTRY_NOT_FOUND
-                            : status_from_gerror(*secret, error, deadline, false);
+    return with_answering_service([&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
+        GError* error = nullptr;
+        gboolean removed =
+            secret.password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
+                                       "application", fSignature.c_str(), nullptr);
+        if (removed) return B_OK;
+        return error == nullptr ? B_ENTRY_NOT_FOUND
+                                : status_from_gerror(secret, error, deadline, false);
+    });
 }
