@@ -33,7 +33,7 @@ bool DLProtocolHost::UseProxy() {
     if (fSettings == nullptr) return false;
     BAutolock settingsLock(fSettings);
     bool useProxy = false;
-    if (fSettings->Settings()->FindBool("use_proxy", &useProxy) != B_OK) return false;
+    if (fSettings->Settings()->FindBool(DLSettings::kUseProxyKey, &useProxy) != B_OK) return false;
     return useProxy;
 }
 

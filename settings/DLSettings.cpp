@@ -17,7 +17,6 @@ namespace {
 
 constexpr char kProxyAddress[] = "proxy_address";
 constexpr char kProxyPort[] = "proxy_port";
-constexpr char kUseProxy[] = "use_proxy";
 constexpr char kNetworkTimeout[] = "network_timeout";
 constexpr int16 kDefaultTimeout = 10;
 
@@ -91,8 +90,8 @@ void DLSettings::_FillControls() {
     fNetwork->PortField()->SetText(port);
 
     bool useProxy = false;
-    if (store->FindBool(kUseProxy, &useProxy) == B_NAME_NOT_FOUND)
-        store->AddBool(kUseProxy, useProxy);
+    if (store->FindBool(kUseProxyKey, &useProxy) == B_NAME_NOT_FOUND)
+        store->AddBool(kUseProxyKey, useProxy);
     if (useProxy) fNetwork->UseProxyBox()->SetValue(B_CONTROL_ON);
 
     int16 timeout = kDefaultTimeout;
@@ -113,7 +112,8 @@ void DLSettings::_StorePort() {
 
 // The time-out goes with the box, so a number typed but not committed yet is kept too.
 void DLSettings::_StoreUseProxy() {
-    ReplaceOrAddBool(fSettings.get(), kUseProxy, fNetwork->UseProxyBox()->Value() == B_CONTROL_ON);
+    ReplaceOrAddBool(fSettings.get(), kUseProxyKey,
+                     fNetwork->UseProxyBox()->Value() == B_CONTROL_ON);
     _StoreTimeout();
 }
 

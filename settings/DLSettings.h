@@ -26,6 +26,9 @@ public:
     // Hides the window and answers false: the application's quit sequence quits it.
     bool QuitRequested() override;
 
+    // The key of the "use proxy" box, which the exchanges read too.
+    static constexpr char kUseProxyKey[] = "use_proxy";
+
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }
     DLSettingsViewNetwork* NetworkView() const { return fNetwork; }
