@@ -4,7 +4,6 @@
 // presses the last button. Go must not be called from the alert's own thread.
 #pragma once
 
-
 #include "BWindow.h"
 
 enum button_width { B_WIDTH_AS_USUAL = 0, B_WIDTH_FROM_WIDEST = 1, B_WIDTH_FROM_LABEL = 2 };
@@ -21,9 +20,9 @@ class BInvoker;
 
 class BAlert : public BWindow {
 public:
-    BAlert(const char* title, const char* text, const char* button0,
-           const char* button1 = nullptr, const char* button2 = nullptr,
-           button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+    BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
+           const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
+           alert_type type = B_INFO_ALERT);
     ~BAlert() override;
 
     // Blocks until a button is pressed; returns its index, or -1 when the alert was quit

@@ -22,8 +22,12 @@ public:
     constexpr void Set(float l, float t, float r, float b) { *this = BRect(l, t, r, b); }
     constexpr float Width() const { return right - left; }
     constexpr float Height() const { return bottom - top; }
-    constexpr int IntegerWidth() const { return int(right - left + (right >= left ? 0.5f : -0.5f)); }
-    constexpr int IntegerHeight() const { return int(bottom - top + (bottom >= top ? 0.5f : -0.5f)); }
+    constexpr int IntegerWidth() const {
+        return int(right - left + (right >= left ? 0.5f : -0.5f));
+    }
+    constexpr int IntegerHeight() const {
+        return int(bottom - top + (bottom >= top ? 0.5f : -0.5f));
+    }
     constexpr bool IsValid() const { return left <= right && top <= bottom; }
     constexpr BPoint LeftTop() const { return {left, top}; }
     constexpr BPoint RightBottom() const { return {right, bottom}; }

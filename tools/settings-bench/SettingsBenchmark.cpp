@@ -32,9 +32,9 @@ void FillStore(BMessage* store) {
     }
     store->AddMessage("saved_moods", &moods);
     store->AddBool("autoformat", true);
-    for (const char* origin : {"login_window_origin", "settings_window_origin",
-                               "writer_window_origin", "account_window_origin",
-                               "eventeditor_window_origin"})
+    for (const char* origin :
+         {"login_window_origin", "settings_window_origin", "writer_window_origin",
+          "account_window_origin", "eventeditor_window_origin"})
         store->AddPoint(origin, BPoint(200, 200));
     store->AddPoint("writer_window_size", BPoint(367, 187));
     store->AddPoint("eventeditor_window_size", BPoint(395, 218));
