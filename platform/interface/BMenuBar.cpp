@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <algorithm>
 
+#include "ApplicationStyle.h"
 #include "BWindow.h"
 #include "GuiThread.h"
 #include "ViewWidget.h"
@@ -14,8 +14,9 @@ namespace {
 
 // The application's style with the tight items of a 17-pixel bar: no panel or margins, the
 // items one font height and a pixel above and below. Qt's own padding would make the items
-// taller than the bar, and Qt moves items that do not fit into its overflow button.
-class CompactMenuBarStyle : public QProxyStyle {
+// taller than the bar, and Qt moves items that do not fit into its overflow button, whose
+// arrows come from the application's style like every other window's icons.
+class CompactMenuBarStyle : public ApplicationStyle {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
@@ -25,14 +26,14 @@ public:
             case PM_MenuBarHMargin:
                 return 0;
             default:
-                return QProxyStyle::pixelMetric(metric, option, widget);
+                return ApplicationStyle::pixelMetric(metric, option, widget);
         }
     }
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override {
         if (type != CT_MenuBarItem || size.isEmpty())
-            return QProxyStyle::sizeFromContents(type, option, size, widget);
+            return ApplicationStyle::sizeFromContents(type, option, size, widget);
         int height = size.height() + 2;
         if (widget != nullptr && widget->height() > 0) height = std::min(height, widget->height());
         return QSize(size.width() + 12, height);
