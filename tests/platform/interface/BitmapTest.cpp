@@ -122,13 +122,11 @@ TEST(TranslationUtils, DecodingKeepsEveryKindOfImageExact) {
     };
     for (const ImageCase& c : cases) {
         QImage image(2, 1, c.format);
-        if (c.format == QImage::Format_Indexed8)
-            image.setColorTable({qRgb(c.first.red, c.first.green, c.first.blue),
-                                 qRgb(c.second.red, c.second.green, c.second.blue)});
         auto qtColour = [](rgb_color colour) {
             return QColor(colour.red, colour.green, colour.blue, colour.alpha);
         };
         if (c.format == QImage::Format_Indexed8) {
+            image.setColorTable({qtColour(c.first).rgb(), qtColour(c.second).rgb()});
             image.setPixel(0, 0, 0);
             image.setPixel(1, 0, 1);
         } else {
