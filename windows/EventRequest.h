@@ -1,0 +1,54 @@
+// The Event Editor's two exchanges: the "getevents" request for one entry and what its reply
+// holds for the editor, and the "editevent" request that saves the edited fields. Plain values
+// and functions; any thread may use them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class CommandBlockManager;
+class ResponseBlockManager;
+
+// The six date and time fields of the editor, as texts.
+struct EventDate {
+    std::string year;
+    std::string month;
+    std::string day;
+    std::string hour;
+    std::string minute;
+    std::string second;
+
+    bool operator==(const EventDate&) const = default;
+};
+
+// What the editor shows of one entry, and what a save sends.
+struct EventFields {
+    std::string subject;
+    std::string text;
+    EventDate date;
+};
+
+// What a successful fetch's reply holds for the editor; absent parts leave its fields as they are.
+struct FetchedEvent {
+    // "events_1_event", decoded.
+    std::optional<std::string> text;
+    // "events_1_subject" as sent, read only when the reply has "events_1_eventtime".
+    std::optional<std::string> subject;
+    // Cut from "events_1_eventtime"; none without that key.
+    std::optional<EventDate> date;
+};
+
+class EventRequest {
+public:
+    // The journal is the user's own when empty, and is then not named.
+    static void FillFetch(CommandBlockManager* block, const std::string& itemId,
+                          const std::string& journal);
+    static FetchedEvent ReadFetched(ResponseBlockManager& reply);
+    // The second is not sent: the server keeps the entry's own.
+    static void FillSave(CommandBlockManager* block, const std::string& itemId,
+                         const std::string& journal, const EventFields& fields);
+
+    // "YYYY-MM-DD hh:mm:ss" cut at its fixed positions. A field whose characters do not all lie
+    // within the text stays empty.
+    static EventDate CutTime(const std::string& time);
+};
