@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
@@ -273,4 +274,17 @@ TEST_F(JournalServerTest, AScriptedReplyAnswersOneRequestInsteadOfTheAccount) {
     ExpectKeys(*scripted, {{"success", "ok"}, {"errmsg", "scripted"}});
     auto next = Ask({{"mode", "login"}, {"getmoods", "0"}});
     ExpectKeys(*next, {{"success", "OK"}, {"name", "Demo Writer"}});
+}
+
+// A held request is answered only once let go, from the account as it stands by then, while
+// other requests are answered meanwhile.
+TEST_F(JournalServerTest, AHeldRequestIsAnsweredAfterTheReleaseFromTheAccountThen) {
+    fServer.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    std::unique_ptr<ResponseBlockManager> held;
+    std::thread asker([&] { held = Ask({{"mode", "getevents"}, {"selecttype", "lastn"}}); });
+    ASSERT_TRUE(fServer.WaitForHeld(1, std::chrono::seconds(10)));
+    ExpectKeys(*Ask({{"mode", "editevent"}, {"itemid", "1"}, {"event", ""}}), {{"success", "OK"}});
+    fServer.ReleaseHeld();
+    asker.join();
+    ExpectKeys(*held, {{"success", "OK"}, {"events_count", "1"}, {"events_1_itemid", "2"}});
 }

@@ -34,6 +34,7 @@ public:
         kGarbage,                 // bytes that are no HTTP reply, then closes
         kNoSuccess,               // a well-framed reply whose body has no "success"
         kFlood,                   // a reply that never ends, until the client closes
+        kHeld,                    // kNormal, once ReleaseHeld lets it go (answered then)
     };
 
     explicit JournalTestServer(JournalAccount account = JournalAccount::Demo());
@@ -57,6 +58,12 @@ public:
     // test can give replies no account produces; the request is not handled. Taken one per
     // request before the behaviour queue, and framed as kNormal.
     void QueueScriptedReply(JournalService::Pairs pairs);
+
+    // Waits until at least count requests are held (kHeld) and not yet let go; false when limit
+    // passed first.
+    bool WaitForHeld(size_t count, std::chrono::milliseconds limit) const;
+    // Lets every held request be answered.
+    void ReleaseHeld();
 
     // Every connection's received bytes, in the order the connections ended. A connection is
     // recorded when the client closed it (or the server stopped).
@@ -82,6 +89,7 @@ private:
     void _Serve(Connection* connection);
     Behaviour _NextBehaviour();
     bool _NextScripted(JournalService::Pairs* pairs);
+    void _Hold();
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
     void _Record(std::string bytes);
@@ -101,6 +109,9 @@ private:
     std::deque<JournalService::Pairs> fScripted;
     Behaviour fDefault = Behaviour::kNormal;
     std::chrono::milliseconds fSlowPause{20};
+    mutable std::condition_variable fHeldChanged;
+    size_t fHeld = 0;
+    uint64 fReleases = 0;
     std::vector<std::string> fRequests;
     std::list<Connection> fConnections;
 };
