@@ -572,4 +572,3 @@ void DLApplication::_ClearPostedEntry() {
     fCurrentPicture.reset();
     fCurrentSecurity.reset();
 }
-

@@ -117,8 +117,8 @@ DLEventEditor::DLEventEditor(CommandSender* sender)
 
     fTextView = new BTextView(BRect(11, 81, 370, 172), "View", BRect(0, 0, 90, 90),
                               B_FOLLOW_ALL_SIDES, B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW);
-    fScrollView = new BScrollView("View", fTextView, B_FOLLOW_ALL_SIDES, kControlFlags, false,
-                                  true, B_FANCY_BORDER);
+    fScrollView = new BScrollView("View", fTextView, B_FOLLOW_ALL_SIDES, kControlFlags, false, true,
+                                  B_FANCY_BORDER);
     fSaveButton = new BButton(BRect(318, 186, 382, 208), "Button", "Save",
                               new BMessage(kMsgSaveEvent), kBottomRight, kControlFlags);
     fCancelButton = new BButton(BRect(240, 185, 304, 208), "Button", "Cancel",
@@ -207,9 +207,9 @@ EventFields DLEventEditor::Fields() const {
 // so a later "cled" or "ehev" cannot mix into the save.
 void DLEventEditor::_StartSave() {
     if (!fHasEntry) return;
-    StartWorker(send_event, kThreadName,
-                std::make_unique<SaveJob>(SaveJob{BMessenger(this), fSender, fItemId, fJournal,
-                                                  Fields()}));
+    StartWorker(
+        send_event, kThreadName,
+        std::make_unique<SaveJob>(SaveJob{BMessenger(this), fSender, fItemId, fJournal, Fields()}));
 }
 
 void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {

@@ -183,8 +183,7 @@ TEST_F(JournalServerTest, TruncationKeepsWholeCharacters) {
                {{"success", "OK"}});
     for (const auto& [limit, expected] : {std::pair{"60", std::string(59, 'a')},
                                           std::pair{"61", std::string(59, 'a') + "\xC3\xA9"}}) {
-        auto listed =
-            Ask({{"mode", "getevents"}, {"selecttype", "lastn"}, {"truncate", limit}});
+        auto listed = Ask({{"mode", "getevents"}, {"selecttype", "lastn"}, {"truncate", limit}});
         std::unique_ptr<char[]> decoded(listed->GetValue("events_1_event", true));
         EXPECT_EQ(std::string(decoded.get()), expected) << limit;
     }
