@@ -192,8 +192,9 @@ void DLEventEditor::ClearEditor() {
 // Runs in the application thread with the window locked; the thread gets copies.
 void DLEventEditor::GetItem() {
     BAutolock lock(this);
-    StartWorker(get_event, kThreadName,
-                std::make_unique<FetchJob>(FetchJob{this, fSender, fItemId, fJournal, ++fFetch}));
+    StartWorker(
+        get_event, kThreadName,
+        std::make_unique<FetchJob>(FetchJob{this, fSender, fItemId, fJournal, fFetches.Start()}));
 }
 
 EventFields DLEventEditor::Fields() const {

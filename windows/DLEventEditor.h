@@ -14,6 +14,7 @@
 
 #include "BWindow.h"
 #include "EventRequest.h"
+#include "NewestFill.h"
 
 class BButton;
 class BScrollView;
@@ -65,7 +66,7 @@ private:
     void _AddChildren();
     void _StartSave();
     // Run in the fetch thread with the window locked.
-    bool _IsCurrentFetch(uint64 fetch) const { return fetch == fFetch; }
+    bool _IsCurrentFetch(uint64 fetch) const { return fFetches.IsNewest(fetch); }
     void _ShowFetched(const FetchedEvent& fetched);
     void _SetHasEntry(bool hasEntry);
 
@@ -89,7 +90,7 @@ private:
     std::string fJournal;
 
     CommandSender* const fSender;
-    // Counts the fetches started; only the newest may write into the fields.
-    uint64 fFetch = 0;
+    // Only the newest fetch may write into the fields.
+    NewestFill fFetches;
     bool fHasEntry = false;
 };

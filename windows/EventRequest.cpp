@@ -1,5 +1,7 @@
 #include "EventRequest.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "CommandBlockManager.h"
@@ -22,6 +24,31 @@ std::string Cut(const std::string& text, size_t first, size_t count) {
 }
 
 }  // namespace
+
+void EventRequest::FillList(CommandBlockManager* block, const std::string& journal) {
+    block->SetValue("mode", "getevents", false);
+    block->SetValue("truncate", "60", false);
+    block->SetValue("selecttype", "lastn", false);
+    block->SetValue("howmany", "50", false);
+    block->SetValue("lineendings", "unix", false);
+    SetJournal(block, journal);
+    block->SetValue("ver", "1", false);
+}
+
+std::optional<std::vector<ListedEvent>> EventRequest::ReadList(ResponseBlockManager& reply) {
+    const char* countText = reply.GetValue("events_count", false);
+    if (countText == nullptr) return std::nullopt;
+    const long count = std::min(std::strtol(countText, nullptr, 10), long(reply.CountPairs()));
+    std::vector<ListedEvent> events;
+    for (long i = 1; i <= count; i++) {
+        const std::string prefix = "events_" + std::to_string(i);
+        const char* itemId = reply.GetValue((prefix + "_itemid").c_str(), false);
+        if (itemId == nullptr) continue;
+        std::unique_ptr<char[]> text(reply.GetValue((prefix + "_event").c_str(), true));
+        events.push_back({text != nullptr ? text.get() : "", itemId});
+    }
+    return events;
+}
 
 void EventRequest::FillFetch(CommandBlockManager* block, const std::string& itemId,
                              const std::string& journal) {

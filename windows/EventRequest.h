@@ -1,10 +1,12 @@
-// The Event Editor's two exchanges: the "getevents" request for one entry and what its reply
-// holds for the editor, and the "editevent" request that saves the edited fields. Plain values
-// and functions; any thread may use them.
+// The exchanges about past entries: the History tab's "getevents" request for the latest
+// entries and the rows its reply lists, the Event Editor's "getevents" request for one entry and
+// what its reply holds for the editor, and the "editevent" request that saves the edited fields.
+// Plain values and functions; any thread may use them.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class CommandBlockManager;
 class ResponseBlockManager;
@@ -38,8 +40,23 @@ struct FetchedEvent {
     std::optional<EventDate> date;
 };
 
+// One row of the History tab.
+struct ListedEvent {
+    // "events_N_event", decoded; empty when the reply lacks it.
+    std::string text;
+    // "events_N_itemid" as sent.
+    std::string itemId;
+};
+
 class EventRequest {
 public:
+    // The History tab's request: the latest 50 entries, each text cut to 60 bytes.
+    static void FillList(CommandBlockManager* block, const std::string& journal);
+    // The rows of the reply, in its order; none when it has no "events_count". The count is read
+    // as its leading decimal digits (0 without any) and trusted only as far as the reply has
+    // pairs; an entry without an item id cannot be opened and is left out.
+    static std::optional<std::vector<ListedEvent>> ReadList(ResponseBlockManager& reply);
+
     // The journal is the user's own when empty, and is then not named.
     static void FillFetch(CommandBlockManager* block, const std::string& itemId,
                           const std::string& journal);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "AlertTestSupport.h"
 #include "AppHarness.h"
 #include "BAlert.h"
 #include "BAutolock.h"
@@ -152,30 +153,10 @@ protected:
         Settle(app->PostOptionsWindow());
     }
 
-    // Waits for an alert that some thread shows, checks its title, text and type, and presses its
-    // one button.
     void DismissAlert(const char* title, const std::string& text, alert_type type = B_STOP_ALERT) {
-        BAlert* alert = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            for (int32 i = 0; i < app->CountWindows(); i++)
-                if ((alert = dynamic_cast<BAlert*>(app->WindowAt(i))) && !alert->IsHidden())
-                    return true;
-            return false;
-        }));
-        EXPECT_STREQ(alert->Title(), title);
-        EXPECT_EQ(alert->Text(), text);
-        EXPECT_EQ(alert->Type(), type);
-        ASSERT_EQ(alert->CountButtons(), 1);
-        EXPECT_STREQ(alert->ButtonAt(0)->Label(), "OK");
-        Click(alert->ButtonAt(0));
+        ::DismissAlert(app, title, text, type);
     }
-
-    bool AnAlertIsShown() {
-        for (int32 i = 0; i < app->CountWindows(); i++)
-            if (auto* alert = dynamic_cast<BAlert*>(app->WindowAt(i)); alert && !alert->IsHidden())
-                return true;
-        return false;
-    }
+    bool AnAlertIsShown() { return ShownAlert(app) != nullptr; }
 
     std::string LastRequest() {
         EXPECT_TRUE(server.WaitForRequests(server.ConnectionsAccepted(), std::chrono::seconds(10)));
