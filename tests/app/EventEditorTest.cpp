@@ -208,6 +208,10 @@ TEST_F(EventEditorTest, TheFetchWritesOnlyWhatTheReplyHolds) {
 TEST_F(EventEditorTest, ARefusedFetchShowsTheErrorAndLeavesNothingToSave) {
     Load("1");
     Open("99");
+    // The alert blocks the fetch thread only: the editor and the application go on meanwhile.
+    ASSERT_TRUE(WaitUntil([&] { return AnAlertIsShown(); }));
+    Settle(editor);
+    harness.OnAppThread([] {});
     DismissAlert("", "No such entry");
     JoinThreads(kThreadName);
     EXPECT_FALSE(editor->IsHidden());
@@ -241,6 +245,9 @@ TEST_F(EventEditorTest, SavingSendsTheChangedEntryAndHidesTheEditorAfterEventUpd
     Set("Subject", "Tea & cake = 100% fun");
     SetText("a&b=c%d e+f\nnext");
     Save();
+    ASSERT_TRUE(WaitUntil([&] { return AnAlertIsShown(); }));
+    Settle(editor);
+    EXPECT_FALSE(editor->IsHidden());
     DismissAlert("", "Event Updated", B_INFO_ALERT);
     ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
     JoinThreads(kThreadName);
