@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "AppDefs.h"
 #include "AppResources.h"
 #include "ApplicationIcon.h"
-#include "BAlert.h"
 #include "BAutolock.h"
 #include "BBitmap.h"
 #include "BCheckBox.h"
@@ -31,8 +29,10 @@
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
+#include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
+#include "ServerAlerts.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
 
@@ -441,7 +441,7 @@ void DLApplication::DoLogin() {
         fWriter->Show();
         _RecordLogOn();
     } else if (reply.ErrorMessage()) {
-        _ShowStopAlert(reply.ErrorMessage()->c_str());
+        ShowStopAlert(reply.ErrorMessage()->c_str());
     }
     _EnableLogOnFields(true);
     // The lists go out after a refusal too: the receivers only ever append.
@@ -549,13 +549,9 @@ void DLApplication::SendEvent() {
     std::unique_ptr<char[]> raw(SendCommand(&request));
     if (raw == nullptr) return;
     ResponseBlockManager reply(raw.get());
-    const char* success = reply.GetValue("success", false);
-    if (success == nullptr) return;
-    if (strcmp(success, "OK") == 0) {
-        _ClearPostedEntry();
-        return;
-    }
-    if (const char* errmsg = reply.GetValue("errmsg", false)) _ShowStopAlert(errmsg);
+    const ReplyVerdict verdict(reply);
+    if (verdict.Done()) _ClearPostedEntry();
+    if (verdict.ErrorMessage() != nullptr) ShowStopAlert(verdict.ErrorMessage());
 }
 
 // The entry, the Post Options controls and the six current texts go; the autoformat flag stays.
@@ -577,7 +573,3 @@ void DLApplication::_ClearPostedEntry() {
     fCurrentSecurity.reset();
 }
 
-void DLApplication::_ShowStopAlert(const char* text) {
-    auto* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
-    alert->Go();
-}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BApplication.h"
+#include "CommandSender.h"
 #include "LoginReply.h"
 
 class BubbleHelper;
@@ -26,7 +27,7 @@ class DLPostOptionsWindow;
 class DLSettings;
 class DLWriter;
 
-class DLApplication : public BApplication {
+class DLApplication : public BApplication, public CommandSender {
 public:
     // The current options' byte limits; a longer value is cut at a character boundary.
     static constexpr size_t kMoodIdLimit = 15;
@@ -58,7 +59,7 @@ public:
 
     // One exchange with the server, from any thread: the raw reply as a new text (delete[]), or
     // none after a network alert. The block gains "user", "password" and "clientversion".
-    char* SendCommand(CommandBlockManager* block);
+    char* SendCommand(CommandBlockManager* block) override;
     // Adds those three keys and returns the whole request as a new text (delete[]).
     char* FormatCommand(CommandBlockManager* block);
 
@@ -113,8 +114,6 @@ private:
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
     void _ClearPostedEntry();
-    // A modal stop alert with an empty title and one "OK" button; blocks this thread only.
-    static void _ShowStopAlert(const char* text);
 
     DLLoginWindow* fLoginWindow = nullptr;
     DLAccount* fAccount = nullptr;
