@@ -22,8 +22,10 @@
 #include "DLPostOptionsWindow.h"
 #include "DLProtocolHost.h"
 #include "DLSettings.h"
+#include "DLViewFriends.h"
+#include "DLViewHistory.h"
 #include "DLWriter.h"
-#include "HistoryJournals.h"
+#include "FriendListItem.h"
 #include "JournalExchange.h"
 #include "JournalProtocol.h"
 #include "LoginRequest.h"
@@ -121,6 +123,12 @@ void DLApplication::MessageReceived(BMessage* message) {
         case kMsgLogOn:
             DoLogin();
             break;
+        case kMsgAddFriend:
+            _AddFriendFrom(message);
+            break;
+        case kMsgRemoveFriend:
+            _RemoveFriendFrom(message);
+            break;
         case kMsgLogOff:
             _LogOff();
             break;
@@ -187,7 +195,7 @@ const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPi
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {
     fLoginWindow = new DLLoginWindow();
-    fAccount = new DLAccount();
+    fAccount = new DLAccount(this, fBubbleHelper.get());
     fSettings = new DLSettings();
     fWriter = new DLWriter();
     fEventEditor = new DLEventEditor(this);
@@ -319,16 +327,12 @@ void DLApplication::_ShowSettings() { fSettings->Show(); }
 // The Account Manager empties its lists but stays where it is; the current options stay too.
 void DLApplication::_LogOff() {
     fWriter->Hide();
-    {
-        BAutolock lock(fAccount);
-        fAccount->CleanUp();
-    }
+    fAccount->CleanUp();
     fLoginWindow->Show();
 }
 
 void DLApplication::_ShowAccountManager() {
     fAccount->Show();
-    BAutolock lock(fAccount);
     fAccount->FillList();
 }
 
@@ -504,6 +508,8 @@ void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector
 
 // "default" goes to the Post Options window only; every other journal to the History tab too.
 void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::string>& journals) {
+    // This log-on's journals replace the previous one's in the History tab.
+    fAccount->HistoryView()->ForgetJournals();
     if (accessCount < 0) return;
     BMessage own(kMsgNewJournal);
     own.AddString("usejournal", "default");
@@ -512,7 +518,7 @@ void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::s
         BMessage message(kMsgNewJournal);
         message.AddString("usejournal", journal);
         fPostOptions->PostMessage(&message);
-        fAccount->HistoryHandler()->MessageReceived(&message);
+        fAccount->HistoryView()->MessageReceived(&message);
     }
 }
 
@@ -537,12 +543,7 @@ void DLApplication::SendEvent() {
                               fCurrentJournal, fCurrentPicture, fAutoformat};
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
-    std::unique_ptr<char[]> raw(SendCommand(&request));
-    if (raw == nullptr) return;
-    ResponseBlockManager reply(raw.get());
-    const ReplyVerdict verdict(reply);
-    if (verdict.Done()) _ClearPostedEntry();
-    if (verdict.ErrorMessage() != nullptr) ShowStopAlert(verdict.ErrorMessage());
+    if (_Accepted(&request)) _ClearPostedEntry();
 }
 
 // The entry, the Post Options controls and the six current texts go; the autoformat flag stays.
@@ -562,4 +563,58 @@ void DLApplication::_ClearPostedEntry() {
     fCurrentJournal.reset();
     fCurrentPicture.reset();
     fCurrentSecurity.reset();
+}
+
+void DLApplication::_AddFriendFrom(BMessage* message) {
+    const char* name = nullptr;
+    if (message->FindString(kUsernameField, &name) == B_OK) AddFriend(name);
+}
+
+void DLApplication::_RemoveFriendFrom(BMessage* message) {
+    void* row = nullptr;
+    if (message->FindPointer(kFriendItemField, &row) == B_OK)
+        RemoveFriend(static_cast<FriendListItem*>(row));
+}
+
+// Runs in the application thread, which the exchange and any alert hold for their whole time.
+// The name goes into the request as it is, without encoding.
+void DLApplication::AddFriend(const char* name) {
+    if (name == nullptr || *name == '\0') return;
+    CommandBlockManager request;
+    request.SetValue("mode", "editfriends", false);
+    request.SetValue("editfriend_add_1_user", name, false);
+    request.SetValue("ver", "1", false);
+    if (!_Accepted(&request)) return;
+    BAutolock lock(fAccount);
+    fAccount->FriendsView()->AddFriend(name);
+    fAccount->CompareLists();
+}
+
+// Runs in the application thread, as AddFriend. Only a row that the Friends tab handed out is
+// read: such a row lives as long as the window, in the list or out of it, so a second "bx05"
+// for a row already taken out asks the server again and then finds nothing to take out.
+void DLApplication::RemoveFriend(FriendListItem* item) {
+    std::string key = "editfriend_delete_";
+    {
+        BAutolock lock(fAccount);
+        if (!fAccount->FriendsView()->HandedOut(item)) return;
+        key += item->Name();
+    }
+    CommandBlockManager request;
+    request.SetValue("mode", "editfriends", false);
+    request.SetValue(key.c_str(), "1", false);
+    request.SetValue("ver", "1", false);
+    if (!_Accepted(&request)) return;
+    BAutolock lock(fAccount);
+    fAccount->FriendsView()->RemoveFriend(item);
+    fAccount->CompareLists();
+}
+
+bool DLApplication::_Accepted(CommandBlockManager* request) {
+    std::unique_ptr<char[]> raw(SendCommand(request));
+    if (raw == nullptr) return false;
+    ResponseBlockManager reply(raw.get());
+    const ReplyVerdict verdict(reply);
+    if (verdict.ErrorMessage() != nullptr) ShowStopAlert(verdict.ErrorMessage());
+    return verdict.Done();
 }

@@ -22,6 +22,7 @@ class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
 class DLEventEditor;
+class FriendListItem;
 class DLLoginWindow;
 class DLPostOptionsWindow;
 class DLSettings;
@@ -29,6 +30,10 @@ class DLWriter;
 
 class DLApplication : public BApplication, public CommandSender {
 public:
+    // The current options' byte limits; a longer value is cut at a character boundary.
+    static constexpr size_t kMoodIdLimit = 15;
+    static constexpr size_t kOptionLimit = 127;
+
     DLApplication();
     ~DLApplication() override;
 
@@ -52,6 +57,12 @@ public:
     // Runs in the application thread for "bx14": posts the writer's entry with the current post
     // options; success empties the writer and the options, a refusal keeps everything.
     void SendEvent();
+    // Run in the application thread for "bx04" and "bx05": one "editfriends" exchange, then, once
+    // the server accepts, the row appended (selected alone and scrolled into view) or taken out,
+    // and the mutual marks made again; a refusal shows the server's text. An empty name asks
+    // nothing.
+    void AddFriend(const char* name);
+    void RemoveFriend(FriendListItem* item);
 
     // One exchange with the server, from any thread: the raw reply as a new text (delete[]), or
     // none after a network alert. The block gains "user", "password" and "clientversion".
@@ -75,6 +86,9 @@ public:
 
     // The one tooltip object, on which the windows register their help texts; any thread.
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
+
+    // Cuts text to at most limit bytes without splitting a UTF-8 character.
+    static std::string CutToCharacterBoundary(const char* text, size_t limit);
 
 private:
     void _SetProgramIcon();
@@ -107,6 +121,12 @@ private:
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
     void _ClearPostedEntry();
+    void _AddFriendFrom(BMessage* message);
+    void _RemoveFriendFrom(BMessage* message);
+    // Runs the exchange; true when the server answered "success" exactly "OK". A refusal with
+    // an "errmsg" shows it in a stop alert; no reply (the network alert has been shown) or no
+    // "success" is false in silence.
+    bool _Accepted(CommandBlockManager* request);
 
     DLLoginWindow* fLoginWindow = nullptr;
     DLAccount* fAccount = nullptr;

@@ -50,7 +50,7 @@ struct FetchJob {
     CommandSender* sender;
     std::string itemId;
     std::string journal;
-    uint64 fetch;
+    FillGeneration::Ticket fetch;
 };
 
 // What a save thread takes with it: the entry and the fields as they stood at "Save".
@@ -77,7 +77,7 @@ int32 get_event(void* data) {
         bool current;
         {
             BAutolock lock(job->editor);
-            current = lock.IsLocked() && job->editor->_IsCurrentFetch(job->fetch);
+            current = lock.IsLocked() && job->fetch.IsCurrent();
         }
         // A refusal for an entry the user has moved on from is not worth an alert.
         if (current) ShowStopAlert(verdict.ErrorMessage());
@@ -85,8 +85,7 @@ int32 get_event(void* data) {
     if (!verdict.Done()) return B_OK;
     const FetchedEvent fetched = EventRequest::ReadFetched(reply);
     BAutolock lock(job->editor);
-    if (lock.IsLocked() && job->editor->_IsCurrentFetch(job->fetch))
-        job->editor->_ShowFetched(fetched);
+    if (lock.IsLocked() && job->fetch.IsCurrent()) job->editor->_ShowFetched(fetched);
     return B_OK;
 }
 
@@ -194,7 +193,7 @@ void DLEventEditor::GetItem() {
     BAutolock lock(this);
     StartWorker(
         get_event, kThreadName,
-        std::make_unique<FetchJob>(FetchJob{this, fSender, fItemId, fJournal, fFetches.Start()}));
+        std::make_unique<FetchJob>(FetchJob{this, fSender, fItemId, fJournal, fFetches.Begin()}));
 }
 
 EventFields DLEventEditor::Fields() const {

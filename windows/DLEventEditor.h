@@ -14,7 +14,7 @@
 
 #include "BWindow.h"
 #include "EventRequest.h"
-#include "NewestFill.h"
+#include "FillGeneration.h"
 
 class BButton;
 class BScrollView;
@@ -65,8 +65,7 @@ private:
 
     void _AddChildren();
     void _StartSave();
-    // Run in the fetch thread with the window locked.
-    bool _IsCurrentFetch(uint64 fetch) const { return fFetches.IsNewest(fetch); }
+    // Runs in the fetch thread with the window locked.
     void _ShowFetched(const FetchedEvent& fetched);
     void _SetHasEntry(bool hasEntry);
 
@@ -91,6 +90,6 @@ private:
 
     CommandSender* const fSender;
     // Only the newest fetch may write into the fields.
-    NewestFill fFetches;
+    FillGeneration fFetches;
     bool fHasEntry = false;
 };

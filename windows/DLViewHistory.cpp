@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "AccountLists.h"
 #include "BApplication.h"
 #include "BAutolock.h"
-#include "BFont.h"
 #include "BListView.h"
 #include "BMenuField.h"
 #include "BMenuItem.h"
@@ -28,7 +28,6 @@ namespace {
 
 constexpr char kOwnJournal[] = "default";
 constexpr rgb_color kBackground = {216, 216, 216, 255};
-constexpr float kListFontSize = 12;
 constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 
@@ -42,7 +41,7 @@ struct FillJob {
     BWindow* window;
     CommandSender* sender;
     std::string journal;
-    uint64 fill;
+    FillGeneration::Ticket ticket;
 };
 
 }  // namespace
@@ -51,7 +50,8 @@ struct FillJob {
 int32 fillhistory(void* data) {
     std::unique_ptr<FillJob> job = TakeJob<FillJob>(data);
     DLViewHistory* view = job->view;
-    auto isNewest = [&] { return view->fFills.IsNewest(job->fill); };
+    // Read with the window locked, which keeps the view and its generation alive.
+    auto isNewest = [&] { return job->ticket.IsCurrent(); };
     {
         BAutolock lock(job->window);
         if (!lock.IsLocked() || !isNewest()) return B_OK;
@@ -90,15 +90,9 @@ DLViewHistory::DLViewHistory(BWindow* window, CommandSender* sender, BubbleHelpe
       fWindow(window),
       fSender(sender) {
     SetViewColor(kBackground);
-    fListView = new BListView(BRect(7, 47, 319, 208), "listview", B_SINGLE_SELECTION_LIST,
-                              B_FOLLOW_ALL_SIDES, B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW);
-    BFont font(be_bold_font);
-    font.SetSize(kListFontSize);
-    fListView->SetFont(&font, B_FONT_ALL);
-    fListView->SetDrawingMode(B_OP_OVER);
+    fListView = MakeAccountList(BRect(7, 47, 319, 208));
     fListView->SetInvocationMessage(new BMessage(kMsgEditEvent));
-    fScrollView =
-        new BScrollView("View", fListView, kTopLeft, kControlFlags, false, true, B_FANCY_BORDER);
+    fScrollView = MakeAccountListScroller(fListView);
     fExplanation =
         new BStringView(BRect(7, 3, 331, 15), "StringView",
                         "This is the list of your past entries, you can edit or delete them",
@@ -172,15 +166,17 @@ void DLViewHistory::ForgetJournals() {
 }
 
 void DLViewHistory::EmptyList() {
-    fFills.Drop();
+    fFills.Retire();
     _DeleteRows();
 }
 
-// The caller holds the lock: the job takes the journal as it is now.
+// The caller holds the lock: the job takes the journal as it is now. A window made without a
+// sender, to be shown but never filled, fetches nothing.
 void DLViewHistory::_StartFill() {
+    if (fSender == nullptr) return;
     StartWorker(fillhistory, "DLViewHistory::FillList",
                 std::make_unique<FillJob>(
-                    FillJob{this, fWindow, fSender, fSelectedJournal, fFills.Start()}));
+                    FillJob{this, fWindow, fSender, fSelectedJournal, fFills.Begin()}));
 }
 
 // "cled" goes first, so the editor is cleared before the entry fetched for it arrives.
@@ -221,9 +217,5 @@ void DLViewHistory::_AddJournal(BMessage* message) {
 }
 
 void DLViewHistory::_DeleteRows() {
-    if (fListView->IsEmpty()) return;
-    std::vector<BListItem*> rows;
-    for (int32 i = 0; i < fListView->CountItems(); i++) rows.push_back(fListView->ItemAt(i));
-    fListView->MakeEmpty();
-    for (BListItem* row : rows) delete row;
+    if (!fListView->IsEmpty()) EmptyAccountList(fListView);
 }

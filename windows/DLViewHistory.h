@@ -13,7 +13,7 @@
 #include <string>
 
 #include "BView.h"
-#include "NewestFill.h"
+#include "FillGeneration.h"
 
 class BListView;
 class BMenuField;
@@ -30,8 +30,8 @@ int32 fillhistory(void* data);
 class DLViewHistory : public BView {
 public:
     // window: the Account Manager, whose lock guards the list and the journals menu whether or
-    // not the tab is shown. The sender runs the fill exchanges; both outlive the view. The help
-    // text of the journal field goes to help.
+    // not the tab is shown. The sender runs the fill exchanges; both outlive the view. Without a
+    // sender nothing is fetched. The help text of the journal field goes to help, if any.
     DLViewHistory(BWindow* window, CommandSender* sender, BubbleHelper* help);
     // Deletes the rows, and the children when they were never added.
     ~DLViewHistory() override;
@@ -76,7 +76,7 @@ private:
 
     BWindow* const fWindow;
     CommandSender* const fSender;
-    NewestFill fFills;
+    FillGeneration fFills;
     // The journal chosen before ForgetJournals removed its item, to be chosen again when the new
     // log-on hands it over; empty when there is none.
     std::string fForgottenJournal;

@@ -1,10 +1,9 @@
 #include "EventRequest.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include "CommandBlockManager.h"
+#include "NumberedRows.h"
 #include "ResponseBlockManager.h"
 
 namespace {
@@ -36,11 +35,10 @@ void EventRequest::FillList(CommandBlockManager* block, const std::string& journ
 }
 
 std::optional<std::vector<ListedEvent>> EventRequest::ReadList(ResponseBlockManager& reply) {
-    const char* countText = reply.GetValue("events_count", false);
-    if (countText == nullptr) return std::nullopt;
-    const long count = std::min(std::strtol(countText, nullptr, 10), long(reply.CountPairs()));
+    const std::optional<int32> count = ReadRowCount(reply, "events_count");
+    if (!count) return std::nullopt;
     std::vector<ListedEvent> events;
-    for (long i = 1; i <= count; i++) {
+    for (int32 i = 1; i <= *count; i++) {
         const std::string prefix = "events_" + std::to_string(i);
         const char* itemId = reply.GetValue((prefix + "_itemid").c_str(), false);
         if (itemId == nullptr) continue;

@@ -52,9 +52,8 @@ class EventRequest {
 public:
     // The History tab's request: the latest 50 entries, each text cut to 60 bytes.
     static void FillList(CommandBlockManager* block, const std::string& journal);
-    // The rows of the reply, in its order; none when it has no "events_count". The count is read
-    // as its leading decimal digits (0 without any) and trusted only as far as the reply has
-    // pairs; an entry without an item id cannot be opened and is left out.
+    // The rows of the reply, in its order; none when it has no "events_count" (read as
+    // ReadRowCount reads counts). An entry without an item id cannot be opened and is left out.
     static std::optional<std::vector<ListedEvent>> ReadList(ResponseBlockManager& reply);
 
     // The journal is the user's own when empty, and is then not named.

@@ -6,12 +6,14 @@
 
 #include "OS.h"
 
+// The thread's id, or the negative status when none could be started.
 template <typename Job>
-void StartWorker(thread_func function, const char* name, std::unique_ptr<Job> job) {
+thread_id StartWorker(thread_func function, const char* name, std::unique_ptr<Job> job) {
     const thread_id thread = spawn_thread(function, name, B_NORMAL_PRIORITY, job.get());
-    if (thread < 0) return;
+    if (thread < 0) return thread;
     job.release();
     resume_thread(thread);
+    return thread;
 }
 
 template <typename Job>

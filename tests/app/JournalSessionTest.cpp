@@ -32,8 +32,9 @@
 #include "DLPostOptionsWindowMainView.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
+#include "DLViewHistory.h"
 #include "DLWriter.h"
-#include "HistoryJournals.h"
+#include "GuiThread.h"
 #include "InterfaceTestSupport.h"
 #include "JournalAppTest.h"
 #include "JournalTestServer.h"
@@ -178,8 +179,8 @@ TEST_F(JournalSessionTest, FirstLogOnOpensTheWriterAndHandsOverEveryList) {
     }
     {
         BAutolock lock(app->AccountWindow());
-        EXPECT_EQ(app->AccountWindow()->HistoryHandler()->Journals(),
-                  std::vector<std::string>{"team_notes"});
+        EXPECT_EQ(Labels(app->AccountWindow()->HistoryView()->JournalMenu()),
+                  (std::vector<std::string>{"default", "team_notes"}));
     }
 
     // The record holds the moods in the server's order, and it is on disk.
