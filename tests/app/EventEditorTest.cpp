@@ -1,13 +1,21 @@
 // The Event Editor against the journal test server over real sockets, with real widgets on the
 // offscreen platform: opening an entry as the History tab asks for it ("cled", then "ehev"),
-// what the fetch writes into the fields, and saving the changed entry.
+// what the fetch writes into the fields, saving the changed entry, and the whole road from the
+// Account Manager's History tab.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <optional>
 #include <string>
 
+#include "BListView.h"
+#include "BPopUpMenu.h"
+#include "BTabView.h"
 #include "BTextView.h"
+#include "DLAccount.h"
 #include "DLEventEditor.h"
+#include "DLViewHistory.h"
+#include "HistoryListItem.h"
 #include "JournalAppTest.h"
 #include "WindowSnapshot.h"
 
@@ -311,4 +319,70 @@ TEST_F(EventEditorTest, CancelHidesTheEditorWithoutSaving) {
     ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
     EXPECT_EQ(server.ConnectionsAccepted(), before);
     EXPECT_EQ(Stored(1)->subject, "First day");
+}
+
+// The road through the application: the Account Manager's History tab lists the entries, a
+// double click on a row opens it in the editor, and a save there changes what the tab lists
+// once it is shown again.
+TEST_F(EventEditorTest, ARowOpenedInTheHistoryTabIsEditedAndSaved) {
+    DLAccount* account = app->AccountWindow();
+    harness.Post(kMsgShowAccountManager);
+    harness.OnAppThread([] {});
+    {
+        BAutolock lock(account);
+        account->TabView()->Select(2);
+    }
+    JoinThreads("DLViewHistory::FillList");
+    BListView* list = account->HistoryView()->ListView();
+    QPoint row;
+    {
+        BAutolock lock(account);
+        ASSERT_EQ(list->CountItems(), 2);
+        const BRect frame = list->ItemFrame(1);
+        row = QPoint(20, int(frame.top + frame.Height() / 2));
+    }
+    GuiThread::Call([&] {
+        auto* area = static_cast<QAbstractScrollArea*>(list->_Widget()->Content());
+        QTest::mouseDClick(area->viewport(), Qt::LeftButton, {}, row);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return HasEntry(); }));
+    JoinThreads(kThreadName);
+    EXPECT_FALSE(editor->IsHidden());
+    EXPECT_EQ(Fields().subject, kFirstEntry.subject);
+
+    SetText("Changed & saved");
+    Save();
+    DismissAlert("", "Event Updated", B_INFO_ALERT);
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    JoinThreads(kThreadName);
+    {
+        BAutolock lock(account);
+        account->TabView()->Select(0);
+        account->TabView()->Select(2);
+    }
+    JoinThreads("DLViewHistory::FillList");
+    BAutolock lock(account);
+    ASSERT_EQ(list->CountItems(), 2);
+    EXPECT_STREQ(static_cast<HistoryListItem*>(list->ItemAt(1))->Text(), "Changed & saved");
+}
+
+// A log-off empties the History tab; the next log-on's journals replace the previous one's.
+TEST_F(EventEditorTest, LogOffEmptiesTheHistoryAndTheNextLogOnReplacesItsJournals) {
+    DLAccount* account = app->AccountWindow();
+    account->Show();
+    {
+        BAutolock lock(account);
+        account->TabView()->Select(2);
+    }
+    JoinThreads("DLViewHistory::FillList");
+    harness.Post(kMsgLogOff);
+    harness.OnAppThread([] {});
+    {
+        BAutolock lock(account);
+        EXPECT_EQ(account->HistoryView()->ListView()->CountItems(), 0);
+    }
+    LogOn();
+    BAutolock lock(account);
+    EXPECT_EQ(Labels(account->HistoryView()->JournalMenu()),
+              (std::vector<std::string>{"default", "team_notes"}));
 }

@@ -1,6 +1,6 @@
-// The History tab with real widgets on the offscreen platform, filled from the journal test
-// server over real sockets: its views, the rows the fill thread lists, choosing a journal, the
-// messages that open a row in the Event Editor, and fills that overlap.
+// The Account Manager's History tab with real widgets on the offscreen platform, filled from
+// the journal test server over real sockets: its views, the rows the fill thread lists,
+// choosing a journal, the messages that open a row in the Event Editor, and fills that overlap.
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTest>
@@ -21,6 +21,7 @@
 #include "BubbleHelper.h"
 #include "CommandSender.h"
 #include "ControlTestWindow.h"
+#include "DLAccount.h"
 #include "DLViewHistory.h"
 #include "HistoryListItem.h"
 #include "JournalExchange.h"
@@ -52,32 +53,6 @@ public:
     RecordingHost host;
 };
 
-// Stands in for the Account Manager: the History tab behind another tab, and "hsel" handed to
-// the History view.
-class HistoryWindow : public BWindow {
-public:
-    HistoryWindow(CommandSender* sender, BubbleHelper* help)
-        : BWindow(BRect(100, 100, 461, 355), "History", B_TITLED_WINDOW, 0) {
-        auto* background = new BView(BRect(0, 0, 361, 255), "View", B_FOLLOW_ALL_SIDES, 0);
-        background->SetViewColor(216, 216, 216);
-        AddChild(background);
-        tabs = new BTabView(BRect(3, 5, 358, 251), "View", B_WIDTH_FROM_WIDEST);
-        background->AddChild(tabs);
-        tabs->AddTab(new BView(BRect(5, 5, 348, 217), "Other", B_FOLLOW_NONE, 0));
-        history = new DLViewHistory(this, sender, help);
-        tabs->AddTab(history);
-    }
-    void MessageReceived(BMessage* message) override {
-        if (message->what == kMsgHistoryJournalChosen)
-            history->MessageReceived(message);
-        else
-            BWindow::MessageReceived(message);
-    }
-
-    BTabView* tabs;
-    DLViewHistory* history;
-};
-
 using Rows = std::vector<std::pair<std::string, std::string>>;  // text, item id
 
 class HistoryTabTest : public testing::Test {
@@ -85,8 +60,8 @@ protected:
     void SetUp() override {
         ASSERT_EQ(server.Start(), B_OK);
         sender.host.serverHost = "127.0.0.1:" + std::to_string(server.Port());
-        window = new HistoryWindow(&sender, &help);
-        view = window->history;
+        window = new DLAccount(&sender, &help);
+        view = window->HistoryView();
         window->Show();
     }
     void TearDown() override {
@@ -97,10 +72,12 @@ protected:
     // Selects a tab as a click on it does, in the window thread.
     void SelectTab(int32 index) {
         BAutolock lock(window);
-        window->tabs->Select(index);
+        window->TabView()->Select(index);
     }
+    void ShowFriends() { SelectTab(0); }
+    // Shows the History tab and waits until the fill it starts is over.
     void ShowHistory() {
-        SelectTab(1);
+        SelectTab(2);
         JoinThreads();
     }
     static void JoinThreads() {
@@ -179,7 +156,7 @@ protected:
     JournalTestServer server;
     ExchangeSender sender;
     BubbleHelper help;
-    HistoryWindow* window = nullptr;
+    DLAccount* window = nullptr;
     DLViewHistory* view = nullptr;
 };
 
@@ -207,7 +184,7 @@ TEST_F(HistoryTabTest, IsBuiltAsTheTableSaysOnItsFirstAttachOnly) {
         EXPECT_EQ(menu->ItemAt(0)->Command(), kMsgHistoryJournalChosen);
     }
     ShowHistory();
-    SelectTab(0);
+    ShowFriends();
     ShowHistory();
 
     BAutolock lock(window);
@@ -260,7 +237,7 @@ TEST_F(HistoryTabTest, EachShowingListsTheLatestEntriesAnew) {
     ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("history-tab").c_str()), B_OK);
 
     const size_t before = server.ConnectionsAccepted();
-    SelectTab(0);
+    ShowFriends();
     ShowHistory();
     EXPECT_EQ(server.ConnectionsAccepted(), before + 1);
     EXPECT_EQ(ListedRows(), kOwnRows);
@@ -351,7 +328,7 @@ TEST_F(HistoryTabTest, TheRowsAreWhatTheReplyLists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.QueueScriptedReply(c.reply);
-        SelectTab(0);
+        ShowFriends();
         ShowHistory();
         EXPECT_EQ(ListedRows(), c.rows);
     }
@@ -366,8 +343,8 @@ TEST_F(HistoryTabTest, ARefusalWithAnErrorIsShownAndLeavesTheListEmpty) {
                                {"errmsg", "Client error"},
                                {"events_count", "1"},
                                {"events_1_itemid", "5"}});
-    SelectTab(0);
-    SelectTab(1);
+    ShowFriends();
+    SelectTab(2);
     ASSERT_TRUE(WaitUntil([] { return ShownAlert(be_app) != nullptr; }));
     Settle();
     EXPECT_EQ(ListedRows(), Rows());
@@ -377,7 +354,7 @@ TEST_F(HistoryTabTest, ARefusalWithAnErrorIsShownAndLeavesTheListEmpty) {
 
     // Without an answer the list stays empty too; the exchange shows its own alert.
     server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
-    SelectTab(0);
+    ShowFriends();
     ShowHistory();
     EXPECT_EQ(ListedRows(), Rows());
     ASSERT_EQ(sender.host.Alerts().size(), 1u);
@@ -464,7 +441,7 @@ TEST_F(HistoryTabTest, InvokingARowAsksTheApplicationToOpenIt) {
 TEST_F(HistoryTabTest, OnlyTheNewestFillReachesTheList) {
     AddJournal("team_notes");
     server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
-    SelectTab(1);
+    SelectTab(2);
     ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
     Choose("team_notes", false);
     ASSERT_TRUE(WaitUntil([&] {
@@ -475,8 +452,8 @@ TEST_F(HistoryTabTest, OnlyTheNewestFillReachesTheList) {
     EXPECT_EQ(ListedRows(), (Rows{{"A note in the team journal.", "3"}}));
 
     server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
-    SelectTab(0);
-    SelectTab(1);
+    ShowFriends();
+    SelectTab(2);
     ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
     {
         BAutolock lock(window);
