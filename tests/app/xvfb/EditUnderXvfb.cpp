@@ -36,12 +36,7 @@ std::vector<std::string> Bodies(const JournalTestServer& server, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
-        return 2;
-    }
-    gShots = argv[2];
-    gShotPrefix = "edit";
+    if (!TakeArguments(argc, argv, "edit")) return 2;
     JournalTestServer server;
     if (server.Start() != B_OK || !PointAt(server)) return 1;
     const pid_t program = StartProgram(argv[1]);

@@ -42,12 +42,7 @@ bool OneDateAndTime(const std::string& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
-        return 2;
-    }
-    gShots = argv[2];
-    gShotPrefix = "post";
+    if (!TakeArguments(argc, argv, "post")) return 2;
     const std::string unavailable = MediaPlayerUnavailable();
     if (!unavailable.empty()) {
         fprintf(stderr, "FAIL: no media player: %s\n", unavailable.c_str());
@@ -85,9 +80,7 @@ int main(int argc, char** argv) {
     Keys("Down Down Down Return");
     Shot("7-chosen");
     ClickAt(options, 253, 121);
-    Check(WaitFor(
-              [&] { return Run("xdotool search --onlyvisible --name '^Post Options$'").empty(); }),
-          "Save hid the Post Options window");
+    Check(WaitFor([] { return !IsShown("Post Options"); }), "Save hid the Post Options window");
 
     ClickAt(writer, 300, 35);
     Type("My day");
