@@ -1,85 +1,16 @@
 // A user's road through the program, driven through the X server: it starts Quillbeam against
 // the journal test server, logs on, chooses a mood and "Friends Only" in Post Options, writes
 // and sends an entry, and checks what the server received. Each step's screen is saved as a PNG
-// in the directory given. Runs inside post-under-xvfb.sh, which provides DISPLAY and the
+// in the directory given. Runs inside drive-under-xvfb.sh, which provides DISPLAY and the
 // user's directories. Exits 0 when every check held.
-#include <signal.h>
-#include <spawn.h>
-#include <stdio.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "JournalTestServer.h"
-#include "SettingsFile.h"
-
-extern char** environ;
+#include "XvfbRoad.h"
 
 namespace {
-
-std::string gShots;
-int gFailures = 0;
-
-void Check(bool condition, const std::string& what) {
-    if (condition) return;
-    fprintf(stderr, "FAIL: %s\n", what.c_str());
-    gFailures++;
-}
-
-// Runs a shell command and returns its standard output without the last line break.
-std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) output += buffer;
-    pclose(pipe);
-    while (!output.empty() && output.back() == '\n') output.pop_back();
-    return output;
-}
-
-// The first visible window with exactly this title, waited for up to 30 seconds.
-std::string WaitForWindow(const std::string& title) {
-    return Run("timeout 30 xdotool search --sync --onlyvisible --name '^" + title +
-               "$' 2>/dev/null | head -n1");
-}
-
-void Shot(const char* name) {
-    // The windows draw on their own threads; give the last input a moment to show.
-    Run("sleep 0.3; import -window root '" + gShots + "/post-" + name + ".png'");
-}
-
-void ClickAt(const std::string& window, int x, int y) {
-    Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-        " click 1");
-}
-
-void Type(const std::string& text) { Run("xdotool type --delay 20 '" + text + "'"); }
-
-void Keys(const std::string& keys) { Run("xdotool key --delay 50 " + keys); }
-
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 300; i++) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
-}
-
-std::string Body(const std::string& request) {
-    size_t start = request.find("\r\n\r\n");
-    std::string body = start == std::string::npos ? "" : request.substr(start + 4);
-    if (!body.empty() && body.back() == '\0') body.pop_back();
-    return body;
-}
 
 // The five date fields right after the subject, each of its width in digits.
 bool OneDateAndTime(const std::string& body) {
@@ -106,93 +37,61 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
         return 2;
     }
-    gShots = argv[2];
-    JournalTestServer server;
-    if (server.Start() != B_OK) return 1;
-    {
-        // A settings file that points the program at the test server; everything else is added
-        // with its default at start-up.
-        SettingsFile settings("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
-        settings.AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
-        if (settings.Save() != B_OK) return 1;
-    }
+    XvfbRoad road(argv[2], "post");
+    const std::string writer = road.StartAndLogOn(argv[1]);
+    if (writer.empty()) return 1;
+    JournalTestServer& server = road.server;
 
-    pid_t program = -1;
-    char* arguments[] = {argv[1], nullptr};
-    if (posix_spawn(&program, argv[1], nullptr, nullptr, arguments, environ) != 0) return 1;
-
-    const std::string login = WaitForWindow("Quillbeam v1\\.61");
-    Check(!login.empty(), "the login window appeared");
-    Shot("1-login");
-    ClickAt(login, 150, 229);
-    Type("demo");
-    ClickAt(login, 150, 252);
-    Type("demo");
-    Shot("2-typed");
-    ClickAt(login, 98, 307);
-
-    const std::string writer = WaitForWindow("Demo Writer.s Dayleaf");
-    Check(!writer.empty(), "the writer appeared under the user's title");
-    Shot("3-writer");
-
-    ClickAt(writer, 49, 167);
-    const std::string options = WaitForWindow("Post Options");
-    Check(!options.empty(), "the Post Options window appeared");
-    Shot("4-post-options");
+    road.ClickAt(writer, 49, 167);
+    const std::string options = road.WaitForWindow("Post Options");
+    road.Check(!options.empty(), "the Post Options window appeared");
+    road.Shot("4-post-options");
     // The Mood menu in name order: "Tired" (id 3) comes first.
-    ClickAt(options, 50, 19);
-    Shot("5-mood-menu");
-    Keys("Down Return");
+    road.ClickAt(options, 50, 19);
+    road.Shot("5-mood-menu");
+    road.Keys("Down Return");
     // Security: "Public", "Private", "Friends Only".
-    ClickAt(options, 250, 79);
-    Shot("6-security-menu");
-    Keys("Down Down Down Return");
-    Shot("7-chosen");
-    ClickAt(options, 253, 121);
-    Check(WaitFor(
-              [&] { return Run("xdotool search --onlyvisible --name '^Post Options$'").empty(); }),
-          "Save hid the Post Options window");
+    road.ClickAt(options, 250, 79);
+    road.Shot("6-security-menu");
+    road.Keys("Down Down Down Return");
+    road.Shot("7-chosen");
+    road.ClickAt(options, 253, 121);
+    road.Check(road.WaitFor([&] {
+        return road.Run("xdotool search --onlyvisible --name '^Post Options$'").empty();
+    }),
+               "Save hid the Post Options window");
 
-    ClickAt(writer, 300, 35);
-    Type("My day");
-    ClickAt(writer, 150, 90);
-    Type("Hello world");
-    Shot("8-written");
-    ClickAt(writer, 318, 167);
-    Check(server.WaitForRequests(2, std::chrono::seconds(30)), "the post reached the server");
-    Shot("9-sent");
+    road.ClickAt(writer, 300, 35);
+    road.Type("My day");
+    road.ClickAt(writer, 150, 90);
+    road.Type("Hello world");
+    road.Shot("8-written");
+    road.ClickAt(writer, 318, 167);
+    road.Check(server.WaitForRequests(2, std::chrono::seconds(30)), "the post reached the server");
+    road.Shot("9-sent");
 
     const std::string expected = "mode=postevent&event=Hello%20world&subject=My%20day&year=";
     std::vector<std::string> requests = server.Requests();
-    const std::string post = requests.size() >= 2 ? Body(requests[1]) : "";
-    Check(post.rfind(expected, 0) == 0, "the post begins as expected: " + post);
+    const std::string post = requests.size() >= 2 ? XvfbRoad::Body(requests[1]) : "";
+    road.Check(post.rfind(expected, 0) == 0, "the post begins as expected: " + post);
     const std::string tail =
         "&prop_current_moodid=3&security=usemask&allowmask=1&prop_opt_preformatted=0&ver=1"
         "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
-    Check(post.size() > tail.size() &&
-              post.compare(post.size() - tail.size(), tail.size(), tail) == 0,
-          "the post carries the chosen options: " + post);
-    Check(OneDateAndTime(post), "the post carries one date and time: " + post);
+    road.Check(post.size() > tail.size() &&
+                   post.compare(post.size() - tail.size(), tail.size(), tail) == 0,
+               "the post carries the chosen options: " + post);
+    road.Check(OneDateAndTime(post), "the post carries one date and time: " + post);
 
     // The writer is empty now: a second "Send" posts an empty entry.
-    ClickAt(writer, 318, 167);
-    Check(server.WaitForRequests(3, std::chrono::seconds(30)),
-          "the second post reached the server");
+    road.ClickAt(writer, 318, 167);
+    road.Check(server.WaitForRequests(3, std::chrono::seconds(30)),
+               "the second post reached the server");
     requests = server.Requests();
-    const std::string second = requests.size() >= 3 ? Body(requests[2]) : "";
-    Check(second.rfind("mode=postevent&event=&subject=&year=", 0) == 0 &&
-              second.find("prop_current_moodid") == std::string::npos &&
-              second.find("security") == std::string::npos,
-          "the second post is empty and without options: " + second);
+    const std::string second = requests.size() >= 3 ? XvfbRoad::Body(requests[2]) : "";
+    road.Check(second.rfind("mode=postevent&event=&subject=&year=", 0) == 0 &&
+                   second.find("prop_current_moodid") == std::string::npos &&
+                   second.find("security") == std::string::npos,
+               "the second post is empty and without options: " + second);
 
-    Run("xdotool windowfocus --sync " + writer +
-        " 2>/dev/null; xdotool key --clearmodifiers ctrl+q");
-    int status = 0;
-    bool ended = WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; });
-    if (!ended) kill(program, SIGKILL), waitpid(program, &status, 0);
-    Check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program quit on Ctrl+Q");
-    server.Stop();
-    fprintf(stderr, "%s: %d failed checks; pictures in %s\n", gFailures ? "FAIL" : "OK", gFailures,
-            gShots.c_str());
-    return gFailures == 0 ? 0 : 1;
+    return road.QuitAndReport(writer);
 }

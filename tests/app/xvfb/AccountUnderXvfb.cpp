@@ -1,0 +1,157 @@
+// A user's road through the Account Manager, driven through the X server: it starts Quillbeam
+// against the journal test server, logs on, opens "Account Manager" from the writer's File menu,
+// sees both friends lists filled, adds a friend by typing a name and pressing "Add To List",
+// deletes the first one with "Delete Selected", and checks what the server received and what
+// the screen shows. Each step's screen is saved as a PNG in the directory given. Runs inside
+// drive-under-xvfb.sh, which provides DISPLAY and the user's directories. Exits 0 when every
+// check held.
+#include <QColor>
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "XvfbRoad.h"
+
+namespace {
+
+constexpr char kCommonKeys[] = "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
+
+// Where the Account Manager's parts stand in its window (the tab view at (3, 5), its container
+// one pixel in and 22 below, the tab's view inside it, the list two pixels inside its scroll
+// view): the Friends list, its Name field and buttons, and the Friends Of list.
+constexpr int kFriendsListLeft = 3 + 1 + 10 + 7, kFriendsListTop = 5 + 22 + 10 + 27;
+constexpr int kFriendsOfListLeft = 3 + 1 + 5 + 7, kFriendsOfListTop = 5 + 22 + 5 + 27;
+constexpr int kListWidth = 166, kListHeight = 178;
+
+struct Point {
+    int x, y;
+};
+
+// The window's upper-left corner on the screen.
+Point WindowOrigin(const std::string& window) {
+    Point origin{-1, -1};
+    const std::string geometry = XvfbRoad::Run("xdotool getwindowgeometry " + window);
+    const size_t at = geometry.find("Position: ");
+    if (at != std::string::npos)
+        sscanf(geometry.c_str() + at, "Position: %d,%d", &origin.x, &origin.y);
+    return origin;
+}
+
+// What a list shows in a screen shot: its rows as bands of lines with dark (text) pixels, and
+// whether each band has green (tick) pixels. A selected row's dotted outline is no text: its
+// lines are dark at every other pixel across the row.
+struct ListPicture {
+    int rows = 0;
+    std::vector<bool> ticked;
+};
+
+ListPicture ReadList(const std::string& shot, Point window, int left, int top) {
+    ListPicture picture;
+    QImage image(QString::fromStdString(shot));
+    if (image.isNull()) return picture;
+    bool inBand = false;
+    for (int y = top; y < top + kListHeight; y++) {
+        int dark = 0;
+        bool green = false;
+        // Past the left outline of a selected row, up to its right end.
+        const int from = left + 3, to = left + kListWidth - 1;
+        for (int x = from; x < to; x++) {
+            const QColor c = image.pixelColor(window.x + x, window.y + y);
+            if (c.red() < 100 && c.green() < 100 && c.blue() < 100) dark++;
+            if (c.green() > 150 && c.red() < 100 && c.blue() < 150) green = true;
+        }
+        const bool text = dark > 0 && dark < (to - from) / 3;
+        if (text && !inBand) {
+            picture.rows++;
+            picture.ticked.push_back(false);
+        }
+        if (text && green) picture.ticked.back() = true;
+        inBand = text;
+    }
+    return picture;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
+        return 2;
+    }
+    XvfbRoad road(argv[2], "account");
+    const std::string writer = road.StartAndLogOn(argv[1]);
+    if (writer.empty()) return 1;
+    JournalTestServer& server = road.server;
+
+    // File, then its second item.
+    road.ClickAt(writer, 20, 6);
+    road.Shot("4-file-menu");
+    road.Keys("Down Down Return");
+    const std::string account = road.WaitForWindow("Account Manager");
+    road.Check(!account.empty(), "the Account Manager appeared");
+    road.Check(server.WaitForRequests(3, std::chrono::seconds(30)), "both lists were asked for");
+    std::vector<std::string> requests = server.Requests();
+    std::vector<std::string> fills;
+    for (size_t i = 1; i < requests.size(); i++) fills.push_back(XvfbRoad::Body(requests[i]));
+    std::sort(fills.begin(), fills.end());
+    road.Check(
+        fills == std::vector<std::string>{std::string("mode=friendof&ver=1") + kCommonKeys,
+                                          std::string("mode=getfriends&ver=1") + kCommonKeys},
+        "the fills asked for both lists");
+    const Point origin = WindowOrigin(account);
+    ListPicture friends;
+    road.Check(road.WaitFor([&] {
+        friends = ReadList(road.Shot("5-friends"), origin, kFriendsListLeft, kFriendsListTop);
+        return friends.rows == 2;
+    }),
+               "the Friends list shows alice and bob: " + std::to_string(friends.rows) + " rows");
+
+    // A name typed into the Name field, then "Add To List".
+    road.ClickAt(account, 300, 75);
+    road.Type("carol");
+    road.ClickAt(account, 296, 104);
+    road.Check(server.WaitForRequests(4, std::chrono::seconds(30)), "the add reached the server");
+    requests = server.Requests();
+    const std::string add = requests.size() >= 4 ? XvfbRoad::Body(requests[3]) : "";
+    road.Check(
+        add == std::string("mode=editfriends&editfriend_add_1_user=carol&ver=1") + kCommonKeys,
+        "the add asked for carol: " + add);
+    road.Check(road.WaitFor([&] {
+        friends = ReadList(road.Shot("6-added"), origin, kFriendsListLeft, kFriendsListTop);
+        return friends.rows == 3;
+    }),
+               "the Friends list shows carol last: " + std::to_string(friends.rows) + " rows");
+
+    // The first row, alice, selected and deleted.
+    road.ClickAt(account, kFriendsListLeft + 40, kFriendsListTop + 6);
+    road.Shot("7-selected");
+    road.ClickAt(account, 297, 146);
+    road.Check(server.WaitForRequests(5, std::chrono::seconds(30)),
+               "the delete reached the server");
+    requests = server.Requests();
+    const std::string remove = requests.size() >= 5 ? XvfbRoad::Body(requests[4]) : "";
+    road.Check(
+        remove == std::string("mode=editfriends&editfriend_delete_alice=1&ver=1") + kCommonKeys,
+        "the delete asked for alice: " + remove);
+    road.Check(road.WaitFor([&] {
+        friends = ReadList(road.Shot("8-deleted"), origin, kFriendsListLeft, kFriendsListTop);
+        return friends.rows == 2;
+    }),
+               "the Friends list shows bob and carol: " + std::to_string(friends.rows) + " rows");
+    road.Check(server.Service().Account().friends == std::vector<std::string>{"bob", "carol"},
+               "the server keeps bob and carol as friends");
+
+    // Friends Of: bob and carol, both ticked now that both are friends.
+    road.ClickAt(account, 110, 16);
+    ListPicture friendsOf;
+    road.Check(road.WaitFor([&] {
+        friendsOf =
+            ReadList(road.Shot("9-friends-of"), origin, kFriendsOfListLeft, kFriendsOfListTop);
+        return friendsOf.ticked == std::vector<bool>{true, true};
+    }),
+               "the Friends Of list shows bob and carol ticked: " + std::to_string(friendsOf.rows) +
+                   " rows");
+    return road.QuitAndReport(writer);
+}
