@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "XvfbRoad.h"
+#include "JournalTestServer.h"
+#include "XvfbDriver.h"
+
+using namespace xvfb;
 
 namespace {
 
@@ -25,6 +28,12 @@ constexpr int kFriendsListLeft = 3 + 1 + 10 + 7, kFriendsListTop = 5 + 22 + 10 +
 constexpr int kFriendsOfListLeft = 3 + 1 + 5 + 7, kFriendsOfListTop = 5 + 22 + 5 + 27;
 constexpr int kListWidth = 166, kListHeight = 178;
 
+// Saves the screen and returns the picture's path.
+std::string ShotPath(const char* name) {
+    Shot(name);
+    return gShots + "/" + gShotPrefix + "-" + name + ".png";
+}
+
 struct Point {
     int x, y;
 };
@@ -32,7 +41,7 @@ struct Point {
 // The window's upper-left corner on the screen.
 Point WindowOrigin(const std::string& window) {
     Point origin{-1, -1};
-    const std::string geometry = XvfbRoad::Run("xdotool getwindowgeometry " + window);
+    const std::string geometry = Run("xdotool getwindowgeometry " + window);
     const size_t at = geometry.find("Position: ");
     if (at != std::string::npos)
         sscanf(geometry.c_str() + at, "Position: %d,%d", &origin.x, &origin.y);
@@ -80,78 +89,79 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
         return 2;
     }
-    XvfbRoad road(argv[2], "account");
-    const std::string writer = road.StartAndLogOn(argv[1]);
-    if (writer.empty()) return 1;
-    JournalTestServer& server = road.server;
+    gShots = argv[2];
+    gShotPrefix = "account";
+    JournalTestServer server;
+    if (server.Start() != B_OK || !PointAt(server)) return 1;
+    const pid_t program = StartProgram(argv[1]);
+    if (program < 0) return 1;
+    const std::string writer = LogOn();
 
     // File, then its second item.
-    road.ClickAt(writer, 20, 6);
-    road.Shot("4-file-menu");
-    road.Keys("Down Down Return");
-    const std::string account = road.WaitForWindow("Account Manager");
-    road.Check(!account.empty(), "the Account Manager appeared");
-    road.Check(server.WaitForRequests(3, std::chrono::seconds(30)), "both lists were asked for");
+    ClickAt(writer, 20, 6);
+    Shot("4-file-menu");
+    Keys("Down Down Return");
+    const std::string account = WaitForWindow("Account Manager");
+    Check(!account.empty(), "the Account Manager appeared");
+    Check(server.WaitForRequests(3, std::chrono::seconds(30)), "both lists were asked for");
     std::vector<std::string> requests = server.Requests();
     std::vector<std::string> fills;
-    for (size_t i = 1; i < requests.size(); i++) fills.push_back(XvfbRoad::Body(requests[i]));
+    for (size_t i = 1; i < requests.size(); i++) fills.push_back(Body(requests[i]));
     std::sort(fills.begin(), fills.end());
-    road.Check(
-        fills == std::vector<std::string>{std::string("mode=friendof&ver=1") + kCommonKeys,
-                                          std::string("mode=getfriends&ver=1") + kCommonKeys},
-        "the fills asked for both lists");
+    Check(fills == std::vector<std::string>{std::string("mode=friendof&ver=1") + kCommonKeys,
+                                            std::string("mode=getfriends&ver=1") + kCommonKeys},
+          "the fills asked for both lists");
     const Point origin = WindowOrigin(account);
     ListPicture friends;
-    road.Check(road.WaitFor([&] {
-        friends = ReadList(road.Shot("5-friends"), origin, kFriendsListLeft, kFriendsListTop);
-        return friends.rows == 2;
-    }),
-               "the Friends list shows alice and bob: " + std::to_string(friends.rows) + " rows");
+    Check(WaitFor([&] {
+              friends = ReadList(ShotPath("5-friends"), origin, kFriendsListLeft, kFriendsListTop);
+              return friends.rows == 2;
+          }),
+          "the Friends list shows alice and bob: " + std::to_string(friends.rows) + " rows");
 
     // A name typed into the Name field, then "Add To List".
-    road.ClickAt(account, 300, 75);
-    road.Type("carol");
-    road.ClickAt(account, 296, 104);
-    road.Check(server.WaitForRequests(4, std::chrono::seconds(30)), "the add reached the server");
+    ClickAt(account, 300, 75);
+    Type("carol");
+    ClickAt(account, 296, 104);
+    Check(server.WaitForRequests(4, std::chrono::seconds(30)), "the add reached the server");
     requests = server.Requests();
-    const std::string add = requests.size() >= 4 ? XvfbRoad::Body(requests[3]) : "";
-    road.Check(
-        add == std::string("mode=editfriends&editfriend_add_1_user=carol&ver=1") + kCommonKeys,
-        "the add asked for carol: " + add);
-    road.Check(road.WaitFor([&] {
-        friends = ReadList(road.Shot("6-added"), origin, kFriendsListLeft, kFriendsListTop);
-        return friends.rows == 3;
-    }),
-               "the Friends list shows carol last: " + std::to_string(friends.rows) + " rows");
+    const std::string add = requests.size() >= 4 ? Body(requests[3]) : "";
+    Check(add == std::string("mode=editfriends&editfriend_add_1_user=carol&ver=1") + kCommonKeys,
+          "the add asked for carol: " + add);
+    Check(WaitFor([&] {
+              friends = ReadList(ShotPath("6-added"), origin, kFriendsListLeft, kFriendsListTop);
+              return friends.rows == 3;
+          }),
+          "the Friends list shows carol last: " + std::to_string(friends.rows) + " rows");
 
     // The first row, alice, selected and deleted.
-    road.ClickAt(account, kFriendsListLeft + 40, kFriendsListTop + 6);
-    road.Shot("7-selected");
-    road.ClickAt(account, 297, 146);
-    road.Check(server.WaitForRequests(5, std::chrono::seconds(30)),
-               "the delete reached the server");
+    ClickAt(account, kFriendsListLeft + 40, kFriendsListTop + 6);
+    Shot("7-selected");
+    ClickAt(account, 297, 146);
+    Check(server.WaitForRequests(5, std::chrono::seconds(30)), "the delete reached the server");
     requests = server.Requests();
-    const std::string remove = requests.size() >= 5 ? XvfbRoad::Body(requests[4]) : "";
-    road.Check(
-        remove == std::string("mode=editfriends&editfriend_delete_alice=1&ver=1") + kCommonKeys,
-        "the delete asked for alice: " + remove);
-    road.Check(road.WaitFor([&] {
-        friends = ReadList(road.Shot("8-deleted"), origin, kFriendsListLeft, kFriendsListTop);
-        return friends.rows == 2;
-    }),
-               "the Friends list shows bob and carol: " + std::to_string(friends.rows) + " rows");
-    road.Check(server.Service().Account().friends == std::vector<std::string>{"bob", "carol"},
-               "the server keeps bob and carol as friends");
+    const std::string remove = requests.size() >= 5 ? Body(requests[4]) : "";
+    Check(remove == std::string("mode=editfriends&editfriend_delete_alice=1&ver=1") + kCommonKeys,
+          "the delete asked for alice: " + remove);
+    Check(WaitFor([&] {
+              friends = ReadList(ShotPath("8-deleted"), origin, kFriendsListLeft, kFriendsListTop);
+              return friends.rows == 2;
+          }),
+          "the Friends list shows bob and carol: " + std::to_string(friends.rows) + " rows");
+    Check(server.Service().Account().friends == std::vector<std::string>{"bob", "carol"},
+          "the server keeps bob and carol as friends");
 
     // Friends Of: bob and carol, both ticked now that both are friends.
-    road.ClickAt(account, 110, 16);
+    ClickAt(account, 110, 16);
     ListPicture friendsOf;
-    road.Check(road.WaitFor([&] {
-        friendsOf =
-            ReadList(road.Shot("9-friends-of"), origin, kFriendsOfListLeft, kFriendsOfListTop);
-        return friendsOf.ticked == std::vector<bool>{true, true};
-    }),
-               "the Friends Of list shows bob and carol ticked: " + std::to_string(friendsOf.rows) +
-                   " rows");
-    return road.QuitAndReport(writer);
+    Check(WaitFor([&] {
+              friendsOf =
+                  ReadList(ShotPath("9-friends-of"), origin, kFriendsOfListLeft, kFriendsOfListTop);
+              return friendsOf.ticked == std::vector<bool>{true, true};
+          }),
+          "the Friends Of list shows bob and carol ticked: " + std::to_string(friendsOf.rows) +
+              " rows");
+    QuitFrom(writer, program);
+    server.Stop();
+    return Finish();
 }

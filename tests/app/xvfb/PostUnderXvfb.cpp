@@ -1,14 +1,23 @@
-// A user's road through the program, driven through the X server: it starts Quillbeam against
-// the journal test server, logs on, chooses a mood and "Friends Only" in Post Options, writes
-// and sends an entry, and checks what the server received. Each step's screen is saved as a PNG
+// A user's road through the program, driven through the X server: with a media player playing
+// on the session bus, it starts Quillbeam against the journal test server, logs on, fetches
+// the playing track with "...", chooses a mood and "Friends Only" in Post Options, writes and
+// sends an entry, and checks what the server received. Each step's screen is saved as a PNG
 // in the directory given. Runs inside drive-under-xvfb.sh, which provides DISPLAY and the
-// user's directories. Exits 0 when every check held.
+// user's directories, in a desktop session with a bus of the test's own. Exits 0 when every check
+// held.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "XvfbRoad.h"
+#include "JournalTestServer.h"
+#include "MediaPlayers.h"
+#include "TestPlayers.h"
+#include "XvfbDriver.h"
+
+using namespace xvfb;
 
 namespace {
 
@@ -37,61 +46,84 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
         return 2;
     }
-    XvfbRoad road(argv[2], "post");
-    const std::string writer = road.StartAndLogOn(argv[1]);
-    if (writer.empty()) return 1;
-    JournalTestServer& server = road.server;
+    gShots = argv[2];
+    gShotPrefix = "post";
+    const std::string unavailable = MediaPlayerUnavailable();
+    if (!unavailable.empty()) {
+        fprintf(stderr, "FAIL: no media player: %s\n", unavailable.c_str());
+        return 1;
+    }
+    const std::string bus = MediaPlayers::SessionBusAddress();
+    const std::string sound = std::string(getenv("HOME")) + "/Blue Song.wav";
+    if (bus.empty() || !WriteTestSound(sound, "Blue Song", "The Testers")) return 1;
+    TestPlayer player(bus, sound, TestPlayer::State::kPlaying);
+    std::optional<PlayingTrack> playing = WaitForTitle(bus, "Blue Song");
+    Check(playing && playing->title == "Blue Song", "the media player reports its track");
 
-    road.ClickAt(writer, 49, 167);
-    const std::string options = road.WaitForWindow("Post Options");
-    road.Check(!options.empty(), "the Post Options window appeared");
-    road.Shot("4-post-options");
+    JournalTestServer server;
+    if (server.Start() != B_OK) return 1;
+    if (!PointAt(server)) return 1;
+
+    const pid_t program = StartProgram(argv[1]);
+    if (program < 0) return 1;
+    const std::string writer = LogOn();
+
+    ClickAt(writer, 49, 167);
+    const std::string options = WaitForWindow("Post Options");
+    Check(!options.empty(), "the Post Options window appeared");
+    Shot("4-post-options");
+    // "..." fills "Music:" from the playing track; the post below shows it arrived there.
+    ClickAt(options, 281, 50);
+    WindowShot(options, "4-music");
     // The Mood menu in name order: "Tired" (id 3) comes first.
-    road.ClickAt(options, 50, 19);
-    road.Shot("5-mood-menu");
-    road.Keys("Down Return");
+    ClickAt(options, 50, 19);
+    Shot("5-mood-menu");
+    Keys("Down Return");
     // Security: "Public", "Private", "Friends Only".
-    road.ClickAt(options, 250, 79);
-    road.Shot("6-security-menu");
-    road.Keys("Down Down Down Return");
-    road.Shot("7-chosen");
-    road.ClickAt(options, 253, 121);
-    road.Check(road.WaitFor([&] {
-        return road.Run("xdotool search --onlyvisible --name '^Post Options$'").empty();
-    }),
-               "Save hid the Post Options window");
+    ClickAt(options, 250, 79);
+    Shot("6-security-menu");
+    Keys("Down Down Down Return");
+    Shot("7-chosen");
+    ClickAt(options, 253, 121);
+    Check(WaitFor(
+              [&] { return Run("xdotool search --onlyvisible --name '^Post Options$'").empty(); }),
+          "Save hid the Post Options window");
 
-    road.ClickAt(writer, 300, 35);
-    road.Type("My day");
-    road.ClickAt(writer, 150, 90);
-    road.Type("Hello world");
-    road.Shot("8-written");
-    road.ClickAt(writer, 318, 167);
-    road.Check(server.WaitForRequests(2, std::chrono::seconds(30)), "the post reached the server");
-    road.Shot("9-sent");
+    ClickAt(writer, 300, 35);
+    Type("My day");
+    ClickAt(writer, 150, 90);
+    Type("Hello world");
+    Shot("8-written");
+    ClickAt(writer, 318, 167);
+    Check(server.WaitForRequests(2, std::chrono::seconds(30)), "the post reached the server");
+    Shot("9-sent");
 
     const std::string expected = "mode=postevent&event=Hello%20world&subject=My%20day&year=";
     std::vector<std::string> requests = server.Requests();
-    const std::string post = requests.size() >= 2 ? XvfbRoad::Body(requests[1]) : "";
-    road.Check(post.rfind(expected, 0) == 0, "the post begins as expected: " + post);
+    const std::string post = requests.size() >= 2 ? Body(requests[1]) : "";
+    Check(post.rfind(expected, 0) == 0, "the post begins as expected: " + post);
     const std::string tail =
+        "&prop_current_music=The%20Testers%20%2D%20Blue%20Song"
         "&prop_current_moodid=3&security=usemask&allowmask=1&prop_opt_preformatted=0&ver=1"
         "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
-    road.Check(post.size() > tail.size() &&
-                   post.compare(post.size() - tail.size(), tail.size(), tail) == 0,
-               "the post carries the chosen options: " + post);
-    road.Check(OneDateAndTime(post), "the post carries one date and time: " + post);
+    Check(post.size() > tail.size() &&
+              post.compare(post.size() - tail.size(), tail.size(), tail) == 0,
+          "the post carries the chosen options: " + post);
+    Check(OneDateAndTime(post), "the post carries one date and time: " + post);
 
     // The writer is empty now: a second "Send" posts an empty entry.
-    road.ClickAt(writer, 318, 167);
-    road.Check(server.WaitForRequests(3, std::chrono::seconds(30)),
-               "the second post reached the server");
+    ClickAt(writer, 318, 167);
+    Check(server.WaitForRequests(3, std::chrono::seconds(30)),
+          "the second post reached the server");
     requests = server.Requests();
-    const std::string second = requests.size() >= 3 ? XvfbRoad::Body(requests[2]) : "";
-    road.Check(second.rfind("mode=postevent&event=&subject=&year=", 0) == 0 &&
-                   second.find("prop_current_moodid") == std::string::npos &&
-                   second.find("security") == std::string::npos,
-               "the second post is empty and without options: " + second);
+    const std::string second = requests.size() >= 3 ? Body(requests[2]) : "";
+    Check(second.rfind("mode=postevent&event=&subject=&year=", 0) == 0 &&
+              second.find("prop_current_moodid") == std::string::npos &&
+              second.find("prop_current_music") == std::string::npos &&
+              second.find("security") == std::string::npos,
+          "the second post is empty and without options: " + second);
 
-    return road.QuitAndReport(writer);
+    QuitFrom(writer, program);
+    server.Stop();
+    return Finish();
 }

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Runs a driver of a user's road through the program (PostUnderXvfb, AccountUnderXvfb) on a
-# private X server: Xvfb on a free display, and empty directories of a user's own. The driver's
-# earlier pictures, PREFIX-*.png, are removed first.
+# Runs a user-level test driver on a private X server: Xvfb on a free display, and empty
+# directories of a user's own. The driver's pictures are named PREFIX-*.png.
 # Usage: drive-under-xvfb.sh DRIVER QUILLBEAM SHOTS_DIR PREFIX
 set -euo pipefail
 source "$(dirname "$0")/xvfb-session.sh"
