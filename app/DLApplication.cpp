@@ -578,11 +578,7 @@ void DLApplication::_RemoveFriendFrom(BMessage* message) {
 // The name goes into the request as it is, without encoding.
 void DLApplication::AddFriend(const char* name) {
     if (name == nullptr || *name == '\0') return;
-    CommandBlockManager request;
-    request.SetValue("mode", "editfriends", false);
-    request.SetValue("editfriend_add_1_user", name, false);
-    request.SetValue("ver", "1", false);
-    if (!_Accepted(&request)) return;
+    if (!_EditFriends("editfriend_add_1_user", name)) return;
     BAutolock lock(fAccount);
     fAccount->FriendsView()->AddFriend(name);
     fAccount->CompareLists();
@@ -598,14 +594,18 @@ void DLApplication::RemoveFriend(FriendListItem* item) {
         if (!fAccount->FriendsView()->HandedOut(item)) return;
         key += item->Name();
     }
-    CommandBlockManager request;
-    request.SetValue("mode", "editfriends", false);
-    request.SetValue(key.c_str(), "1", false);
-    request.SetValue("ver", "1", false);
-    if (!_Accepted(&request)) return;
+    if (!_EditFriends(key.c_str(), "1")) return;
     BAutolock lock(fAccount);
     fAccount->FriendsView()->RemoveFriend(item);
     fAccount->CompareLists();
+}
+
+bool DLApplication::_EditFriends(const char* key, const char* value) {
+    CommandBlockManager request;
+    request.SetValue("mode", "editfriends", false);
+    request.SetValue(key, value, false);
+    request.SetValue("ver", "1", false);
+    return _Accepted(&request);
 }
 
 bool DLApplication::_Accepted(CommandBlockManager* request) {
