@@ -10,7 +10,7 @@
 
 #include "FreePort.h"
 #include "JournalExchange.h"
-#include "JournalProtocol.h"
+#include "ExchangeAlerts.h"
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
@@ -102,7 +102,7 @@ TEST_F(JournalExchangeTest, DirectRequestIsSentByteForByte) {
 TEST_F(JournalExchangeTest, ProxiedRequestNamesTheFullLocationAndGoesToTheProxyPort) {
     // The test server stands in for the proxy; the port text keeps only its low 16 bits.
     fHost.useProxy = true;
-    fHost.serverHost = kDefaultServerHost;
+    fHost.serverHost = "www.dayleaf.com";
     fHost.fields = {"127.0.0.1", std::to_string(fServer.Port() + 65536), "10"};
     ExpectFriends(Exchange());
 
@@ -279,7 +279,7 @@ TEST(ExchangeSettings, ServerHostMayCarryAPort) {
     for (const auto& c : cases) {
         std::string host;
         uint16 port = 0;
-        JournalExchange::SplitHostPort(c.text, &host, &port);
+        JournalExchange::SplitHostPort(c.text, &host, &port, 80);
         EXPECT_EQ(host, c.host) << c.text;
         EXPECT_EQ(port, c.port) << c.text;
     }

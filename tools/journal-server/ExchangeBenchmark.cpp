@@ -29,7 +29,7 @@ public:
         : fServer("127.0.0.1:" + std::to_string(port)), fWait(std::move(wait)) {}
     Credentials GetCredentials() override { return {"demo", "demo"}; }
     bool UseProxy() override { return false; }
-    std::string ServerHost() override { return fServer; }
+    Server GetServer() override { return {fServer, "/cgi-bin/log.cgi", false}; }
     NetworkFields GetNetworkFields() override { return {"", "", fWait}; }
     void ShowNetworkAlert(const char*, const char* text, const char*) override {
         fprintf(stderr, "alert: %s\n", text);
