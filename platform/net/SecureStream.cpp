@@ -1,9 +1,11 @@
 #include "SecureStream.h"
 
 #include <arpa/inet.h>
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <climits>
@@ -16,6 +18,49 @@ namespace {
 std::string ReasonText(unsigned long error) {
     const char* reason = error != 0 ? ERR_reason_error_string(error) : nullptr;
     return reason != nullptr ? reason : "";
+}
+
+// The library's bytes go through send and recv on the endpoint's socket, so that a peer that
+// closed makes a send fail (MSG_NOSIGNAL) instead of raising SIGPIPE, as the plain endpoint's do.
+int SocketWrite(BIO* bio, const char* data, int size) {
+    BIO_clear_retry_flags(bio);
+    const int socket = int(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+    ssize_t sent;
+    while ((sent = send(socket, data, size_t(size), MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_write(bio);
+    return int(sent);
+}
+
+int SocketRead(BIO* bio, char* buffer, int size) {
+    BIO_clear_retry_flags(bio);
+    const int socket = int(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+    ssize_t received;
+    while ((received = recv(socket, buffer, size_t(size), 0)) < 0 && errno == EINTR) {
+    }
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_read(bio);
+    return int(received);
+}
+
+long SocketControl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int SocketCreate(BIO* bio) {
+    BIO_set_init(bio, 1);
+    return 1;
+}
+
+const BIO_METHOD* SocketMethod() {
+    static BIO_METHOD* const method = [] {
+        BIO_METHOD* made =
+            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "endpoint socket");
+        if (made == nullptr) return made;
+        BIO_meth_set_write(made, SocketWrite);
+        BIO_meth_set_read(made, SocketRead);
+        BIO_meth_set_ctrl(made, SocketControl);
+        BIO_meth_set_create(made, SocketCreate);
+        return made;
+    }();
+    return method;
 }
 
 bool IsNumericAddress(const char* name) {
@@ -116,10 +161,13 @@ status_t SecureStream::Handshake(const char* serverName, uint16 port) {
         _Fail(SecureFailure::kUnavailable, "");
         return B_ERROR;
     }
-    if (SSL_set_fd(fSsl, fTransport->Socket()) != 1) {
+    BIO* bio = SocketMethod() != nullptr ? BIO_new(SocketMethod()) : nullptr;
+    if (bio == nullptr) {
         _Fail(SecureFailure::kUnavailable, ReasonText(ERR_peek_last_error()));
         return B_ERROR;
     }
+    BIO_set_data(bio, reinterpret_cast<void*>(intptr_t(fTransport->Socket())));
+    SSL_set_bio(fSsl, bio, bio);
     // A numeric address is checked against the certificate's addresses and never sent as SNI.
     if (IsNumericAddress(serverName)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(fSsl), serverName);
