@@ -1,6 +1,8 @@
 #include "SecureStream.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
@@ -97,6 +99,10 @@ SecureStream::SecureStream(SecureContext* context, std::unique_ptr<BNetEndpoint>
     if (fContext == nullptr || fContext->InitCheck() != B_OK || fTransport == nullptr) return;
     fSsl = SSL_new(fContext->fData->context);
     if (fSsl == nullptr) ERR_clear_error();
+    // The handshake and the request go out as several small records; held back until the
+    // previous one is acknowledged, each would wait for the peer's delayed acknowledgement.
+    int noDelay = 1;
+    setsockopt(fTransport->Socket(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
 }
 
 SecureStream::~SecureStream() {

@@ -1,5 +1,7 @@
 #include "ServerTls.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -51,6 +53,10 @@ ServerChannel::ServerChannel(int socket, const ServerTls* tls) : fSocket(socket)
     if (tls != nullptr && tls->Context() != nullptr) {
         fSsl = SSL_new(tls->Context());
         if (fSsl != nullptr) SSL_set_fd(fSsl, socket);
+        // Handshake messages and tickets leave as separate small records, as real servers
+        // send them: without waiting for one another's acknowledgement.
+        int noDelay = 1;
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     }
 }
 
