@@ -30,6 +30,7 @@
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
+#include "PostOptionLimits.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
 #include "SettingsFile.h"
@@ -79,7 +80,7 @@ void TakeOption(BMessage* message, const char* field, size_t limit,
                 std::optional<std::string>* option) {
     const char* value = nullptr;
     if (message->FindString(field, &value) == B_OK && value != nullptr)
-        *option = DLApplication::CutToCharacterBoundary(value, limit);
+        *option = CutToCharacterBoundary(value, limit);
 }
 
 }  // namespace
@@ -181,16 +182,6 @@ const char* DLApplication::CurrentMoodName() const { return TextOrNone(fCurrentM
 const char* DLApplication::CurrentMusic() const { return TextOrNone(fCurrentMusic); }
 const char* DLApplication::CurrentSecurity() const { return TextOrNone(fCurrentSecurity); }
 const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPicture); }
-
-std::string DLApplication::CutToCharacterBoundary(const char* text, size_t limit) {
-    std::string value(text);
-    if (value.size() <= limit) return value;
-    size_t cut = limit;
-    // The byte at the cut continues a character that began before it: drop that character.
-    while (cut > 0 && (uint8(value[cut]) & 0xc0) == 0x80) cut--;
-    value.resize(cut);
-    return value;
-}
 
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {

@@ -1,10 +1,12 @@
-// A user's road through the program, driven through the X server: it starts Quillbeam against
-// the journal test server, logs on, chooses a mood and "Friends Only" in Post Options, writes
-// and sends an entry, and checks what the server received. Each step's screen is saved as a PNG
+// A user's road through the program, driven through the X server: with a media player playing
+// on the session bus, it starts Quillbeam against the journal test server, logs on, fetches
+// the playing track with "...", chooses a mood and "Friends Only" in Post Options, writes and
+// sends an entry, and checks what the server received. Each step's screen is saved as a PNG
 // in the directory given. With --secure the server speaks HTTPS with a throwaway certificate
 // that the program is told to trust, and the user enters its address on the Settings window's
 // Server tab; every request must then have come through TLS. Runs inside post-under-xvfb.sh,
-// which provides DISPLAY and the user's directories. Exits 0 when every check held.
+// which provides DISPLAY, the user's directories and a session bus of the test's own. Exits 0
+// when every check held.
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -21,7 +23,9 @@
 #include <vector>
 
 #include "JournalTestServer.h"
+#include "MediaPlayers.h"
 #include "SettingsFile.h"
+#include "TestPlayers.h"
 #include "ThrowawayCertificates.h"
 
 extern char** environ;
@@ -59,6 +63,12 @@ std::string WaitForWindow(const std::string& title) {
 void Shot(const char* name) {
     // The windows draw on their own threads; give the last input a moment to show.
     Run("sleep 0.3; import -window root '" + gShots + "/" + gShotPrefix + name + ".png'");
+}
+
+// Saves what one window shows.
+void WindowShot(const std::string& window, const char* name) {
+    Run("sleep 0.3; import -window " + window + " '" + gShots + "/" + gShotPrefix + name +
+        ".png'");
 }
 
 void ClickAt(const std::string& window, int x, int y) {
@@ -130,6 +140,18 @@ int main(int argc, char** argv) {
     }
     if (secure) argv++;
     gShots = argv[2];
+    const std::string unavailable = MediaPlayerUnavailable();
+    if (!unavailable.empty()) {
+        fprintf(stderr, "FAIL: no media player: %s\n", unavailable.c_str());
+        return 1;
+    }
+    const std::string bus = MediaPlayers::SessionBusAddress();
+    const std::string sound = std::string(getenv("HOME")) + "/Blue Song.wav";
+    if (bus.empty() || !WriteTestSound(sound, "Blue Song", "The Testers")) return 1;
+    TestPlayer player(bus, sound, TestPlayer::State::kPlaying);
+    std::optional<PlayingTrack> playing = WaitForTitle(bus, "Blue Song");
+    Check(playing && playing->title == "Blue Song", "the media player reports its track");
+
     JournalTestServer server;
     ThrowawayCertificates certificates;
     if (secure) {
@@ -178,6 +200,9 @@ int main(int argc, char** argv) {
     const std::string options = WaitForWindow("Post Options");
     Check(!options.empty(), "the Post Options window appeared");
     Shot("4-post-options");
+    // "..." fills "Music:" from the playing track; the post below shows it arrived there.
+    ClickAt(options, 281, 50);
+    WindowShot(options, "4-music");
     // The Mood menu in name order: "Tired" (id 3) comes first.
     ClickAt(options, 50, 19);
     Shot("5-mood-menu");
@@ -211,6 +236,7 @@ int main(int argc, char** argv) {
     const std::string post = requests.size() >= 2 ? Body(requests[1]) : "";
     Check(post.rfind(expected, 0) == 0, "the post begins as expected: " + post);
     const std::string tail =
+        "&prop_current_music=The%20Testers%20%2D%20Blue%20Song"
         "&prop_current_moodid=3&security=usemask&allowmask=1&prop_opt_preformatted=0&ver=1"
         "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
     Check(post.size() > tail.size() &&
@@ -226,6 +252,7 @@ int main(int argc, char** argv) {
     const std::string second = requests.size() >= 3 ? Body(requests[2]) : "";
     Check(second.rfind("mode=postevent&event=&subject=&year=", 0) == 0 &&
               second.find("prop_current_moodid") == std::string::npos &&
+              second.find("prop_current_music") == std::string::npos &&
               second.find("security") == std::string::npos,
           "the second post is empty and without options: " + second);
 
