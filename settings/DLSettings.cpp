@@ -86,7 +86,7 @@ void DLSettings::MessageReceived(BMessage* message) {
             _StoreHost();
             break;
         case kMsgServerHostEdited:
-            _HostEdited();
+            _HostEdited(message);
             break;
         case kMsgServerPath:
             _StorePath();
@@ -161,9 +161,12 @@ void DLSettings::_FillServer() {
     fServer->SetServer(fHostText.c_str(), path.c_str(), secure);
 }
 
-// A keystroke waits for the commit; a whole address put in at once fills all three now.
-void DLSettings::_HostEdited() {
-    const std::string text = fServer->HostField()->Text();
+// A keystroke waits for the commit; a whole address put in at once fills all three now. Each
+// edit is judged by the text it left, which later edits may have changed since.
+void DLSettings::_HostEdited(BMessage* message) {
+    const char* edited = nullptr;
+    if (message->FindString(BTextControl::kEditedTextField, &edited) != B_OK) return;
+    const std::string text = edited;
     const bool pasted = InsertedBytes(fHostText, text) > 1;
     fHostText = text;
     if (pasted) _ApplyAddress(text);

@@ -50,7 +50,7 @@ private:
     void _StoreUseProxy();
     void _StoreTimeout();
     void _FillServer();
-    void _HostEdited();
+    void _HostEdited(BMessage* message);
     void _StoreHost();
     void _StorePath();
     void _StoreSecure();
@@ -61,7 +61,7 @@ private:
     BTabView* fTabView;
     DLSettingsViewNetwork* fNetwork;
     DLSettingsViewServer* fServer;
-    // The Host field's text after the last edit, to tell a paste from a keystroke.
+    // The Host field's text after the last edit handled, to tell a paste from a keystroke.
     std::string fHostText;
     std::unique_ptr<SettingsFile> fSettings;
 };
