@@ -61,8 +61,8 @@ std::string AlertText(const ExchangeFailure& failure) {
             return "Network Error : the proxy refused the secure tunnel: \"" +
                    Shown(failure.statusLine) + "\".";
         case ExchangeFailure::Kind::kStatus: {
-            std::string text = "Network Error : the server answered \"" +
-                               Shown(failure.statusLine) + "\"";
+            std::string text =
+                "Network Error : the server answered \"" + Shown(failure.statusLine) + "\"";
             if (!failure.location.empty()) text += ", which points to " + Shown(failure.location);
             return text + ".";
         }

@@ -173,7 +173,8 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
 
     // Every way out below closes and releases the connection before the caller alerts.
     std::unique_ptr<BNetEndpoint> endpoint = fHost->CreateEndpoint();
-    if (endpoint == nullptr || endpoint->InitCheck() != B_OK) return ExchangeFailure{Kind::kCantOpen};
+    if (endpoint == nullptr || endpoint->InitCheck() != B_OK)
+        return ExchangeFailure{Kind::kCantOpen};
     endpoint->SetTimeout(ParseTimeout(fields.wait.c_str()));
     if (endpoint->Connect(address) != B_OK) return ExchangeFailure{Kind::kCantConnect};
 

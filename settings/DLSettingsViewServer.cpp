@@ -62,9 +62,8 @@ void DLSettingsViewServer::AttachedToWindow() {
                             "Pasting a whole address into Host fills all three:",
                             B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
     fServerBox->AddChild(fHint);
-    fHintExample = new BStringView(BRect(12, 124, 319, 136), "StringView",
-                                   "https://host:port/path", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                                   kControlFlags);
+    fHintExample = new BStringView(BRect(12, 124, 319, 136), "StringView", "https://host:port/path",
+                                   B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
     fServerBox->AddChild(fHintExample);
 
     fChildrenAdded = true;

@@ -120,9 +120,7 @@ void SecureStream::SetTimeout(bigtime_t timeout) {
     if (fTransport != nullptr) fTransport->SetTimeout(timeout);
 }
 
-bool SecureStream::SessionReused() const {
-    return fEstablished && SSL_session_reused(fSsl) == 1;
-}
+bool SecureStream::SessionReused() const { return fEstablished && SSL_session_reused(fSsl) == 1; }
 
 void SecureStream::_Fail(SecureFailure failure, std::string detail) {
     fFailure = failure;

@@ -18,15 +18,15 @@ struct ssl_st;
 // Why a handshake failed.
 enum class SecureFailure {
     kNone,
-    kUnavailable,   // the context could not be set up
-    kUntrusted,     // no trusted authority vouches for the certificate
-    kExpired,       // the certificate's time is over
-    kNotYetValid,   // the certificate's time has not begun
-    kWrongHost,     // the certificate names another server
-    kRefused,       // the certificate failed another check
-    kHandshake,     // the peer does not speak TLS as required, or broke off with an alert
-    kClosed,        // the peer closed the connection during the handshake
-    kTimedOut,      // the handshake did not end within the time-out
+    kUnavailable,  // the context could not be set up
+    kUntrusted,    // no trusted authority vouches for the certificate
+    kExpired,      // the certificate's time is over
+    kNotYetValid,  // the certificate's time has not begun
+    kWrongHost,    // the certificate names another server
+    kRefused,      // the certificate failed another check
+    kHandshake,    // the peer does not speak TLS as required, or broke off with an alert
+    kClosed,       // the peer closed the connection during the handshake
+    kTimedOut,     // the handshake did not end within the time-out
 };
 
 class SecureStream : public BNetStream {

@@ -23,6 +23,7 @@
 #include "DLSettingsViewServer.h"
 #include "GuiThread.h"
 #include "MessageCodes.h"
+#include "ServerAddress.h"
 #include "TypeConstants.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
@@ -424,7 +425,8 @@ TEST_F(ServerTabTest, TypingAndPastingChangeTheStoredKeys) {
         const char* pasted;
         Shown shown;
     } pastes[] = {
-        {"  https://paste.example:9443/other/path?x=1#top\n", {"paste.example:9443", "/other/path?x=1", true}},
+        {"  https://paste.example:9443/other/path?x=1#top\n",
+         {"paste.example:9443", "/other/path?x=1", true}},
         {"HTTP://user:secret@plain.example/", {"plain.example", "/other/path?x=1", false}},
     };
     for (const auto& paste : pastes) {
@@ -444,3 +446,36 @@ TEST_F(ServerTabTest, TypingAndPastingChangeTheStoredKeys) {
 }
 
 }  // namespace
+
+TEST(ServerAddress, WholeAddressesSplitIntoTheThreeSettings) {
+    const struct {
+        const char* text;
+        bool parsed;
+        ServerAddress address;
+    } cases[] = {
+        {"https://journal.example/cgi-bin/log.cgi",
+         true,
+         {"journal.example", "/cgi-bin/log.cgi", true}},
+        {"HtTp://journal.example:8080", true, {"journal.example:8080", "", false}},
+        {"https://[::1]:8443/x?y=1#z", true, {"[::1]:8443", "/x?y=1", true}},
+        {"https://journal.example?mode=1", true, {"journal.example", "/?mode=1", true}},
+        {"https://me:pw@journal.example/", true, {"journal.example", "", true}},
+        {"\t https://journal.example/p \n", true, {"journal.example", "/p", true}},
+        {"https://", false, {}},
+        {"https:///path", false, {}},
+        {"ftp://journal.example/x", false, {}},
+        {"journal.example/cgi-bin/log.cgi", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        ServerAddress address{"unchanged", "unchanged", false};
+        EXPECT_EQ(ParseServerAddress(c.text, &address), c.parsed) << c.text;
+        if (!c.parsed) {
+            EXPECT_EQ(address.host, "unchanged") << c.text;
+            continue;
+        }
+        EXPECT_EQ(address.host, c.address.host) << c.text;
+        EXPECT_EQ(address.path, c.address.path) << c.text;
+        EXPECT_EQ(address.secure, c.address.secure) << c.text;
+    }
+}

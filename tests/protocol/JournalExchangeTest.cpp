@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "ExchangeAlerts.h"
 #include "FreePort.h"
 #include "JournalExchange.h"
-#include "ExchangeAlerts.h"
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
@@ -205,7 +205,8 @@ TEST_F(JournalExchangeTest, PathSettingIsTheRequestTarget) {
         fHost.serverPath = c.path;
         ExpectFriends(Exchange());
         ASSERT_TRUE(fServer.WaitForRequests(++requests, 60s));
-        EXPECT_EQ(fServer.Requests().back().rfind(c.requestLine, 0), 0u) << fServer.Requests().back();
+        EXPECT_EQ(fServer.Requests().back().rfind(c.requestLine, 0), 0u)
+            << fServer.Requests().back();
     }
     // Through the proxy the full location carries the same target.
     fHost.serverPath = "journal/flat";
@@ -214,7 +215,9 @@ TEST_F(JournalExchangeTest, PathSettingIsTheRequestTarget) {
     fHost.fields.port = std::to_string(fServer.Port());
     CommandBlockManager block;
     std::unique_ptr<char[]> request(JournalExchange(&fHost).FormatCommand(&block));
-    EXPECT_EQ(std::string(request.get()).rfind("POST http://" + ServerAddress() + "/journal/flat HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(std::string(request.get())
+                  .rfind("POST http://" + ServerAddress() + "/journal/flat HTTP/1.1\r\n", 0),
+              0u);
 }
 
 TEST_F(JournalExchangeTest, TransportThatCannotBeCreatedShowsItsAlert) {

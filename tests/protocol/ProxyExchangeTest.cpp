@@ -75,7 +75,8 @@ protected:
         ASSERT_TRUE(Accepts(fProxyPort));
 
         fHost.useProxy = true;
-        fHost.serverHost = (Secure() ? "localhost:" : "127.0.0.1:") + std::to_string(fServer.Port());
+        fHost.serverHost =
+            (Secure() ? "localhost:" : "127.0.0.1:") + std::to_string(fServer.Port());
         fHost.serverSecure = Secure();
         fHost.fields = {"127.0.0.1", std::to_string(fProxyPort), "30"};
     }
@@ -156,8 +157,9 @@ TEST_F(SecureProxyExchangeTest, RequestTravelsInsideATunnelInOriginForm) {
     EXPECT_STREQ(reply->GetValue("friend_1_user", false), "alice");
     ASSERT_TRUE(fServer.WaitForRequests(1, 60s));
     const std::string received = fServer.Requests()[0];
-    EXPECT_EQ(received.rfind("POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + fHost.serverHost + "\r\n", 0),
-              0u)
+    EXPECT_EQ(
+        received.rfind("POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + fHost.serverHost + "\r\n", 0),
+        0u)
         << received;
     EXPECT_TRUE(fServer.Handshakes()[0].completed);
     EXPECT_EQ(fServer.Handshakes()[0].serverName, "localhost");

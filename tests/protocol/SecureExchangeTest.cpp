@@ -88,8 +88,11 @@ TEST_F(SecureExchangeTest, LogOnAndPostTravelInsideTheTunnelByteForByte) {
         CommandBlockManager post;
         post.SetValue("mode", "postevent", false);
         post.SetValue("event", "Hello, TLS & all", true);
-        for (auto [key, value] : {std::pair{"year", "2024"}, {"mon", "05"}, {"day", "06"},
-                                  {"hour", "07"}, {"min", "08"}})
+        for (auto [key, value] : {std::pair{"year", "2024"},
+                                  {"mon", "05"},
+                                  {"day", "06"},
+                                  {"hour", "07"},
+                                  {"min", "08"}})
             post.SetValue(key, value, false);
         const std::string bodies[] = {
             "mode=login&getmoods=0&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61",
@@ -104,8 +107,8 @@ TEST_F(SecureExchangeTest, LogOnAndPostTravelInsideTheTunnelByteForByte) {
         const std::vector<ServerTls::Handshake> handshakes = fServer.Handshakes();
         for (const std::string& body : bodies) {
             const std::string expected =
-                "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + c.host + "\r\nContent-length: " +
-                std::to_string(body.size()) +
+                "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + c.host +
+                "\r\nContent-length: " + std::to_string(body.size()) +
                 "\r\nContent-type: application/x-www-form-urlencoded\r\n\r\n" + body +
                 std::string(1, '\0');
             EXPECT_EQ(requests[connections], expected);
@@ -236,7 +239,8 @@ TEST_F(SecureExchangeTest, ErrorStatusInsideTheTunnelShowsItsAlert) {
     block.SetValue("mode", "login", false);
     Exchange(fHost, block, &answered);
     EXPECT_FALSE(answered);
-    ExpectOneAlert(fHost, "Network Error : the server answered \"HTTP/1.1 503 Service Unavailable\".");
+    ExpectOneAlert(fHost,
+                   "Network Error : the server answered \"HTTP/1.1 503 Service Unavailable\".");
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ std::vector<double> Alternating(int rounds, const std::vector<std::function<void
     }
     std::vector<double> perRound;
     for (auto time : times)
-        perRound.push_back(std::chrono::duration<double>(time).count() / (rounds / blocks * blocks));
+        perRound.push_back(std::chrono::duration<double>(time).count() /
+                           (rounds / blocks * blocks));
     return perRound;
 }
 

@@ -17,8 +17,8 @@ public:
     // What a connection's handshake came to.
     struct Handshake {
         bool completed = false;
-        bool resumed = false;     // it resumed an earlier session
-        std::string serverName;   // the name the client asked for (SNI); empty without one
+        bool resumed = false;    // it resumed an earlier session
+        std::string serverName;  // the name the client asked for (SNI); empty without one
     };
 
     ServerTls() = default;

@@ -4,8 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <vector>
 
@@ -13,12 +15,26 @@ extern char** environ;
 
 namespace {
 
+using Arguments = std::vector<std::string>;
+
+Arguments Join(std::initializer_list<Arguments> parts) {
+    Arguments joined;
+    for (const Arguments& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+// A new P-256 key, kept unencrypted in keyFile.
+Arguments NewKey(const std::string& keyFile) {
+    return {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", keyFile};
+}
+
 // Runs openssl with arguments, its output going to log; true when it succeeded.
-bool RunOpenssl(const std::vector<std::string>& arguments, const std::string& log) {
+bool RunOpenssl(const Arguments& arguments, const std::string& log) {
     std::vector<char*> argv;
     std::string program = "openssl";
     argv.push_back(program.data());
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -54,26 +70,25 @@ status_t ThrowawayCertificates::Make(const std::string& directory, std::string* 
                                          << "basicConstraints=CA:FALSE\n"
                                          << "extendedKeyUsage=serverAuth\n";
     auto authority = [&](const std::string& name, const std::string& subject) {
-        return std::vector<std::string>{
-            "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-            "-keyout", d + name + ".key", "-out", d + name + ".pem", "-days", "30", "-subj",
-            subject, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-            "keyUsage=critical,keyCertSign,cRLSign"};
+        return Join({{"req", "-x509"},
+                     NewKey(d + name + ".key"),
+                     {"-out", d + name + ".pem", "-days", "30", "-subj", subject},
+                     {"-addext", "basicConstraints=critical,CA:TRUE"},
+                     {"-addext", "keyUsage=critical,keyCertSign,cRLSign"}});
     };
     // Signs the server key's request; days -1 makes a certificate whose time is already over.
     auto sign = [&](const std::string& out, const std::string& by, const std::string& days,
                     const std::string& names) {
-        return std::vector<std::string>{"x509",    "-req",      "-in",  d + "server.csr",
-                                        "-CA",     d + by + ".pem", "-CAkey", d + by + ".key",
-                                        "-days",   days,        "-extfile", d + names,
-                                        "-out",    d + out};
+        return Join({{"x509", "-req", "-in", d + "server.csr", "-out", d + out},
+                     {"-CA", d + by + ".pem", "-CAkey", d + by + ".key"},
+                     {"-days", days, "-extfile", d + names}});
     };
-    const std::pair<const char*, std::vector<std::string>> steps[] = {
+    const std::pair<const char*, Arguments> steps[] = {
         {"the authority", authority("authority", "/CN=Quillbeam Test Authority")},
         {"the untrusted authority", authority("stranger", "/CN=Untrusted Test Authority")},
-        {"the server key",
-         {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
-          d + "server.key", "-out", d + "server.csr", "-subj", "/CN=localhost"}},
+        {"the server key", Join({{"req"},
+                                 NewKey(d + "server.key"),
+                                 {"-out", d + "server.csr", "-subj", "/CN=localhost"}})},
         {"the trusted certificate", sign("trusted.pem", "authority", "30", "names.ext")},
         {"the expired certificate", sign("expired.pem", "authority", "-1", "names.ext")},
         {"the wrong-host certificate",
@@ -83,7 +98,8 @@ status_t ThrowawayCertificates::Make(const std::string& directory, std::string* 
     const std::string log = d + "openssl.log";
     for (const auto& [what, arguments] : steps) {
         if (RunOpenssl(arguments, log)) continue;
-        if (error != nullptr) *error = std::string("openssl could not make ") + what + ": " + Contents(log);
+        if (error != nullptr)
+            *error = std::string("openssl could not make ") + what + ": " + Contents(log);
         return B_ERROR;
     }
     return B_OK;

@@ -67,8 +67,7 @@ void Shot(const char* name) {
 
 // Saves what one window shows.
 void WindowShot(const std::string& window, const char* name) {
-    Run("sleep 0.3; import -window " + window + " '" + gShots + "/" + gShotPrefix + name +
-        ".png'");
+    Run("sleep 0.3; import -window " + window + " '" + gShots + "/" + gShotPrefix + name + ".png'");
 }
 
 void ClickAt(const std::string& window, int x, int y) {
@@ -183,8 +182,8 @@ int main(int argc, char** argv) {
     Check(!login.empty(), "the login window appeared");
     Shot("1-login");
     if (secure)
-        EnterServerAddress(login, "https://localhost:" + std::to_string(server.Port()) +
-                                      "/cgi-bin/log.cgi");
+        EnterServerAddress(
+            login, "https://localhost:" + std::to_string(server.Port()) + "/cgi-bin/log.cgi");
     ClickAt(login, 150, 229);
     Type("demo");
     ClickAt(login, 150, 252);

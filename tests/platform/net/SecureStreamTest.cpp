@@ -81,7 +81,8 @@ TEST(SecureStream, PeersThatBreakTheHandshakeEndItWithTheirFailure) {
              send(s, alert.data(), alert.size(), MSG_NOSIGNAL);
          },
          10'000'000, SecureFailure::kHandshake, true},
-        {"sends garbage", [](int s) {
+        {"sends garbage",
+         [](int s) {
              ReadSome(s);
              send(s, "\x80\x01garbage\xff\xfe", 11, MSG_NOSIGNAL);
          },
@@ -145,9 +146,9 @@ protected:
     void SetUp() override {
         const ThrowawayCertificates& certificates = TestCertificates();
         std::string error;
-        ASSERT_EQ(fTls.Load(certificates.Trusted().certificate, certificates.Trusted().key, true,
-                            &error),
-                  B_OK)
+        ASSERT_EQ(
+            fTls.Load(certificates.Trusted().certificate, certificates.Trusted().key, true, &error),
+            B_OK)
             << error;
         fContext = std::make_unique<SecureContext>();
         ASSERT_EQ(fContext->InitCheck(), B_OK);
@@ -178,8 +179,8 @@ TEST_F(SecureStreamWithServer, ClosingAlertEndsTheStreamAndSessionsResumePerServ
     const struct {
         const char* name;
         bool resumed;
-    } handshakes[] = {{"localhost", false}, {"localhost", true}, {"127.0.0.1", false},
-                      {"127.0.0.1", true}};
+    } handshakes[] = {
+        {"localhost", false}, {"localhost", true}, {"127.0.0.1", false}, {"127.0.0.1", true}};
     for (const auto& handshake : handshakes) {
         bool resumed = !handshake.resumed;
         EXPECT_EQ(Greeting(handshake.name, &resumed), "hello") << handshake.name;
