@@ -32,20 +32,31 @@ SecureContext::Data::~Data() {
     SSL_CTX_free(context);
 }
 
-SSL_SESSION* SecureContext::Data::Take(const std::string& key) {
-    std::lock_guard lock(fLock);
+SSL_SESSION* SecureContext::Data::_Remove(const std::string& key) {
     for (auto it = fSessions.begin(); it != fSessions.end(); ++it) {
         if (it->key != key) continue;
         SSL_SESSION* session = it->session;
-        const long ends = SSL_SESSION_get_time(session) + SSL_SESSION_get_timeout(session);
-        if (!SSL_SESSION_is_resumable(session) || ends <= long(time(nullptr))) {
-            SSL_SESSION_free(session);
-            fSessions.erase(it);
-            return nullptr;
-        }
-        SSL_SESSION_up_ref(session);
+        fSessions.erase(it);
         return session;
     }
+    return nullptr;
+}
+
+SSL_SESSION* SecureContext::Data::Take(const std::string& key) {
+    SSL_SESSION* session = nullptr;
+    {
+        std::lock_guard lock(fLock);
+        session = _Remove(key);
+        if (session == nullptr) return nullptr;
+        const long ends = SSL_SESSION_get_time(session) + SSL_SESSION_get_timeout(session);
+        if (SSL_SESSION_is_resumable(session) && ends > long(time(nullptr))) {
+            // Kept again as the newest, and a reference handed out.
+            fSessions.push_back({key, session});
+            SSL_SESSION_up_ref(session);
+            return session;
+        }
+    }
+    SSL_SESSION_free(session);
     return nullptr;
 }
 
@@ -53,12 +64,7 @@ void SecureContext::Data::Keep(const std::string& key, SSL_SESSION* session) {
     SSL_SESSION* replaced = nullptr;
     {
         std::lock_guard lock(fLock);
-        for (auto it = fSessions.begin(); it != fSessions.end(); ++it) {
-            if (it->key != key) continue;
-            replaced = it->session;
-            fSessions.erase(it);
-            break;
-        }
+        replaced = _Remove(key);
         if (replaced == nullptr && fSessions.size() >= kMaxSessions) {
             replaced = fSessions.front().session;
             fSessions.pop_front();
@@ -72,12 +78,7 @@ void SecureContext::Data::Forget(const std::string& key) {
     SSL_SESSION* forgotten = nullptr;
     {
         std::lock_guard lock(fLock);
-        for (auto it = fSessions.begin(); it != fSessions.end(); ++it) {
-            if (it->key != key) continue;
-            forgotten = it->session;
-            fSessions.erase(it);
-            break;
-        }
+        forgotten = _Remove(key);
     }
     if (forgotten != nullptr) SSL_SESSION_free(forgotten);
 }

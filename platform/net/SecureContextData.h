@@ -28,6 +28,10 @@ private:
         std::string key;
         SSL_SESSION* session;
     };
+    // Takes key's session out of the list, whose reference passes to the caller; null when
+    // none is kept. The caller holds fLock.
+    SSL_SESSION* _Remove(const std::string& key);
+
     std::mutex fLock;
     std::list<Kept> fSessions;  // the oldest first
 };

@@ -118,28 +118,16 @@ TEST(SecureStream, PeersThatBreakTheHandshakeEndItWithTheirFailure) {
 
 // A real TLS server for the one connection it accepts: it sends a greeting and its closing
 // alert, then waits for the client to close, or closes at once.
-class GreetingServer {
-public:
-    explicit GreetingServer(const ServerTls* tls, bool waitForClose = true)
-        : fThread([this, tls, waitForClose] {
-              int socket = fListener.Accept();
-              if (socket < 0) return;
-              ServerChannel channel(socket, tls);
-              if (channel.Accept(&fHandshake)) {
-                  channel.Send("hello", 5);
-                  channel.EndWrite();
-                  if (waitForClose) WaitForClose(socket);
-              }
-              close(socket);
-          }) {}
-    ~GreetingServer() { fThread.join(); }
-    uint16 Port() const { return fListener.Port(); }
-
-private:
-    Listener fListener;
-    ServerTls::Handshake fHandshake;
-    std::thread fThread;
-};
+Peer GreetingServer(const ServerTls* tls, bool waitForClose = true) {
+    return Peer([tls, waitForClose](int socket) {
+        ServerChannel channel(socket, tls);
+        ServerTls::Handshake handshake;
+        if (!channel.Accept(&handshake)) return;
+        channel.Send("hello", 5);
+        channel.EndWrite();
+        if (waitForClose) WaitForClose(socket);
+    });
+}
 
 class SecureStreamWithServer : public testing::Test {
 protected:
@@ -157,7 +145,7 @@ protected:
     // A handshake with a new greeting server under name; the greeting and whether the session
     // was resumed.
     std::string Greeting(const char* name, bool* resumed) {
-        GreetingServer server(&fTls);
+        Peer server = GreetingServer(&fTls);
         std::unique_ptr<SecureStream> stream = Connected(fContext.get(), server.Port(), 10'000'000);
         // Sessions are kept per name and port; every server here has a port of its own.
         EXPECT_EQ(stream->Handshake(name, 4433), B_OK) << stream->FailureDetail();
@@ -189,7 +177,7 @@ TEST_F(SecureStreamWithServer, ClosingAlertEndsTheStreamAndSessionsResumePerServ
 }
 
 TEST_F(SecureStreamWithServer, SendAfterThePeerClosedFailsWithoutSignal) {
-    GreetingServer server(&fTls, false);
+    Peer server = GreetingServer(&fTls, false);
     std::unique_ptr<SecureStream> stream = Connected(fContext.get(), server.Port(), 10'000'000);
     ASSERT_EQ(stream->Handshake("localhost", server.Port()), B_OK);
     char buffer[16];
