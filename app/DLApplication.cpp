@@ -27,7 +27,6 @@
 #include "DLWriter.h"
 #include "FriendListItem.h"
 #include "JournalExchange.h"
-#include "JournalProtocol.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
@@ -225,7 +224,6 @@ void DLApplication::_RestoreLogin() {
             moods.AddInt16("high_mood_id", 0);
             store->AddMessage(kSavedMoodsKey, &moods);
         }
-        FindOrAddString(store, kServerHostKey, kDefaultServerHost);
         if (savePassword) store->FindString(kPasswordKey, &storedPassword);
     }
     fUserName = fLoginWindow->UsernameField()->Text();
@@ -580,11 +578,7 @@ void DLApplication::_RemoveFriendFrom(BMessage* message) {
 // The name goes into the request as it is, without encoding.
 void DLApplication::AddFriend(const char* name) {
     if (name == nullptr || *name == '\0') return;
-    CommandBlockManager request;
-    request.SetValue("mode", "editfriends", false);
-    request.SetValue("editfriend_add_1_user", name, false);
-    request.SetValue("ver", "1", false);
-    if (!_Accepted(&request)) return;
+    if (!_EditFriends("editfriend_add_1_user", name)) return;
     BAutolock lock(fAccount);
     fAccount->FriendsView()->AddFriend(name);
     fAccount->CompareLists();
@@ -600,14 +594,18 @@ void DLApplication::RemoveFriend(FriendListItem* item) {
         if (!fAccount->FriendsView()->HandedOut(item)) return;
         key += item->Name();
     }
-    CommandBlockManager request;
-    request.SetValue("mode", "editfriends", false);
-    request.SetValue(key.c_str(), "1", false);
-    request.SetValue("ver", "1", false);
-    if (!_Accepted(&request)) return;
+    if (!_EditFriends(key.c_str(), "1")) return;
     BAutolock lock(fAccount);
     fAccount->FriendsView()->RemoveFriend(item);
     fAccount->CompareLists();
+}
+
+bool DLApplication::_EditFriends(const char* key, const char* value) {
+    CommandBlockManager request;
+    request.SetValue("mode", "editfriends", false);
+    request.SetValue(key, value, false);
+    request.SetValue("ver", "1", false);
+    return _Accepted(&request);
 }
 
 bool DLApplication::_Accepted(CommandBlockManager* request) {

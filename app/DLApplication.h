@@ -123,6 +123,8 @@ private:
     void _ClearPostedEntry();
     void _AddFriendFrom(BMessage* message);
     void _RemoveFriendFrom(BMessage* message);
+    // One "editfriends" exchange with this key and value, neither encoded; true when accepted.
+    bool _EditFriends(const char* key, const char* value);
     // Runs the exchange; true when the server answered "success" exactly "OK". A refusal with
     // an "errmsg" shows it in a stop alert; no reply (the network alert has been shown) or no
     // "success" is false in silence.

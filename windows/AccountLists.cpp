@@ -4,6 +4,8 @@
 #include "BListItem.h"
 #include "BListView.h"
 #include "BScrollView.h"
+#include "CommandBlockManager.h"
+#include "CommandSender.h"
 
 namespace {
 
@@ -32,4 +34,11 @@ std::vector<std::unique_ptr<BListItem>> EmptyAccountList(BListView* list) {
     for (int32 i = 0; i < list->CountItems(); i++) rows.emplace_back(list->ItemAt(i));
     list->MakeEmpty();
     return rows;
+}
+
+std::unique_ptr<char[]> FetchAccountList(CommandSender* sender, const char* mode) {
+    CommandBlockManager request;
+    request.SetValue("mode", mode, false);
+    request.SetValue("ver", "1", false);
+    return std::unique_ptr<char[]>(sender->SendCommand(&request));
 }

@@ -10,8 +10,6 @@
 #include "BStringView.h"
 #include "BTextControl.h"
 #include "BWindow.h"
-#include "CommandBlockManager.h"
-#include "CommandSender.h"
 #include "FriendListItem.h"
 #include "MessageCodes.h"
 #include "NumberedRows.h"
@@ -23,13 +21,7 @@ namespace {
 constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 
-// What the fill thread takes with it.
-struct FriendsFill {
-    BWindow* account;
-    DLViewFriends* view;
-    CommandSender* sender;
-    FillGeneration::Ticket ticket;
-};
+using FriendsFill = AccountListFill<DLViewFriends>;
 
 BStringView* MakeText(BRect frame, const char* text) {
     return new BStringView(frame, "StringView", text, kTopLeft, kControlFlags);
@@ -39,10 +31,7 @@ BStringView* MakeText(BRect frame, const char* text) {
 // alert. A reply without "friend_count" leaves the list empty.
 int32 FillFriendsList_Thread(void* data) {
     std::unique_ptr<FriendsFill> fill = TakeJob<FriendsFill>(data);
-    CommandBlockManager request;
-    request.SetValue("mode", "getfriends", false);
-    request.SetValue("ver", "1", false);
-    std::unique_ptr<char[]> raw(fill->sender->SendCommand(&request));
+    std::unique_ptr<char[]> raw = FetchAccountList(fill->sender, "getfriends");
     if (raw == nullptr) return B_OK;
     ResponseBlockManager reply(raw.get());
     std::vector<std::string> names;

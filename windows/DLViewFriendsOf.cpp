@@ -9,8 +9,6 @@
 #include "BScrollView.h"
 #include "BStringView.h"
 #include "BWindow.h"
-#include "CommandBlockManager.h"
-#include "CommandSender.h"
 #include "FriendListItem.h"
 #include "MessageCodes.h"
 #include "NumberedRows.h"
@@ -22,22 +20,13 @@ namespace {
 constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 
-// What the fill thread takes with it.
-struct FriendsOfFill {
-    BWindow* account;
-    DLViewFriendsOf* view;
-    CommandSender* sender;
-    FillGeneration::Ticket ticket;
-};
+using FriendsOfFill = AccountListFill<DLViewFriendsOf>;
 
 // Runs in a worker thread. The list is emptied once the exchange is over, whether or not a reply
 // came; then each row is appended under a hold of the window lock of its own.
 int32 FillFriendofList_Thread(void* data) {
     std::unique_ptr<FriendsOfFill> fill = TakeJob<FriendsOfFill>(data);
-    CommandBlockManager request;
-    request.SetValue("mode", "friendof", false);
-    request.SetValue("ver", "1", false);
-    std::unique_ptr<char[]> raw(fill->sender->SendCommand(&request));
+    std::unique_ptr<char[]> raw = FetchAccountList(fill->sender, "friendof");
     {
         BAutolock lock(fill->account);
         if (!lock.IsLocked() || !fill->ticket.IsCurrent()) return B_OK;

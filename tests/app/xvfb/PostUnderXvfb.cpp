@@ -2,9 +2,11 @@
 // on the session bus, it starts Quillbeam against the journal test server, logs on, fetches
 // the playing track with "...", chooses a mood and "Friends Only" in Post Options, writes and
 // sends an entry, and checks what the server received. Each step's screen is saved as a PNG
-// in the directory given. Runs inside drive-under-xvfb.sh, which provides DISPLAY and the
-// user's directories, in a desktop session with a bus of the test's own. Exits 0 when every check
-// held.
+// in the directory given. With --secure the server speaks HTTPS with a throwaway certificate
+// that the program is told to trust, and the user enters its address on the Settings window's
+// Server tab; every request must then have come through TLS. Runs inside drive-under-xvfb.sh,
+// which provides DISPLAY and the user's directories, in a desktop session with a bus of the
+// test's own. Exits 0 when every check held.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "JournalTestServer.h"
 #include "MediaPlayers.h"
 #include "TestPlayers.h"
+#include "ThrowawayCertificates.h"
 #include "XvfbDriver.h"
 
 using namespace xvfb;
@@ -39,10 +42,36 @@ bool OneDateAndTime(const std::string& body) {
     return body.compare(position, 6, "&prop_") == 0;
 }
 
+// Opens Settings from the login window's File menu, types the server's whole address into the
+// Server tab's Host field and commits it, then moves the window aside, as a user would drag it.
+void EnterServerAddress(const std::string& address) {
+    const std::string login = WaitForWindow("Quillbeam v1\\.61");
+    Check(!login.empty(), "the login window appeared");
+    ClickAt(login, 15, 8);
+    Keys("Down Return");
+    const std::string settings = WaitForWindow("Settings");
+    Check(!settings.empty(), "the Settings window appeared");
+    ClickAt(settings, 100, 15);
+    Shot("1a-server-tab");
+    ClickAt(settings, 200, 67);
+    Keys("ctrl+a");
+    Type(address);
+    Keys("Return");
+    Shot("1b-address-entered");
+    Run("xdotool windowmove " + settings + " 600 0");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!TakeArguments(argc, argv, "post")) return 2;
+    const bool secure = argc == 4 && std::string(argv[1]) == "--secure";
+    if (argc != 3 && !secure) {
+        fprintf(stderr, "usage: %s [--secure] QUILLBEAM SHOTS_DIR\n", argv[0]);
+        return 2;
+    }
+    if (secure) argv++;
+    gShots = argv[2];
+    gShotPrefix = "post";
     const std::string unavailable = MediaPlayerUnavailable();
     if (!unavailable.empty()) {
         fprintf(stderr, "FAIL: no media player: %s\n", unavailable.c_str());
@@ -56,11 +85,27 @@ int main(int argc, char** argv) {
     Check(playing && playing->title == "Blue Song", "the media player reports its track");
 
     JournalTestServer server;
+    ThrowawayCertificates certificates;
+    if (secure) {
+        gShotPrefix = "secure-post";
+        std::string error;
+        if (certificates.Make(std::string(getenv("HOME")) + "/certificates", &error) != B_OK ||
+            server.UseTls(certificates.Trusted().certificate, certificates.Trusted().key, true,
+                          &error) != B_OK) {
+            fprintf(stderr, "FAIL: %s\n", error.c_str());
+            return 1;
+        }
+        // The program trusts the throwaway authority, as the system's store is asked.
+        setenv("SSL_CERT_FILE", certificates.AuthorityFile().c_str(), 1);
+    }
     if (server.Start() != B_OK) return 1;
-    if (!PointAt(server)) return 1;
+    if (!secure && !PointAt(server)) return 1;
 
     const pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
+    if (secure)
+        EnterServerAddress("https://localhost:" + std::to_string(server.Port()) +
+                           "/cgi-bin/log.cgi");
     const std::string writer = LogOn();
 
     ClickAt(writer, 49, 167);
@@ -80,7 +125,9 @@ int main(int argc, char** argv) {
     Keys("Down Down Down Return");
     Shot("7-chosen");
     ClickAt(options, 253, 121);
-    Check(WaitFor([] { return !IsShown("Post Options"); }), "Save hid the Post Options window");
+    Check(WaitFor(
+              [&] { return Run("xdotool search --onlyvisible --name '^Post Options$'").empty(); }),
+          "Save hid the Post Options window");
 
     ClickAt(writer, 300, 35);
     Type("My day");
@@ -93,6 +140,11 @@ int main(int argc, char** argv) {
 
     const std::string expected = "mode=postevent&event=Hello%20world&subject=My%20day&year=";
     std::vector<std::string> requests = server.Requests();
+    const std::string logOn = !requests.empty() ? Body(requests[0]) : "";
+    Check(logOn ==
+              "mode=login&getmoods=0&getpickws=1&ver=1&user=demo&password=demo"
+              "&clientversion=BeOS%2DQuillbeam%2F1%2E61",
+          "the log-on carries exactly its keys: " + logOn);
     const std::string post = requests.size() >= 2 ? Body(requests[1]) : "";
     Check(post.rfind(expected, 0) == 0, "the post begins as expected: " + post);
     const std::string tail =
@@ -118,5 +170,14 @@ int main(int argc, char** argv) {
 
     QuitFrom(writer, program);
     server.Stop();
+    if (secure) {
+        const std::vector<ServerTls::Handshake> handshakes = server.Handshakes();
+        bool allSecure = !handshakes.empty();
+        for (const ServerTls::Handshake& handshake : handshakes)
+            allSecure = allSecure && handshake.completed && handshake.serverName == "localhost";
+        Check(allSecure, "every request came through TLS to \"localhost\"");
+        Check(handshakes.size() >= 3 && handshakes[1].resumed && handshakes[2].resumed,
+              "the later connections resumed the first one's session");
+    }
     return Finish();
 }
