@@ -31,6 +31,7 @@
 #include "FriendListItem.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
+#include "JournalAppTest.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
 #include "OS.h"
@@ -66,27 +67,13 @@ Pairs FillReply(const std::vector<std::string>& friends, const std::vector<std::
     return reply;
 }
 
-class AccountManagerTest : public testing::Test {
+class AccountManagerTest : public JournalAppTest {
 protected:
     void SetUp() override {
-        AppHarness::FreshConfigDirectory();
-        ASSERT_EQ(server.Start(), B_OK);
-        harness.Start();
-        app = harness.App();
+        JournalAppTest::SetUp();
         account = app->AccountWindow();
-        harness.OnAppThread([&] {
-            BAutolock lock(app->SettingsWindow());
-            SettingsFile* store = app->SettingsWindow()->Settings();
-            store->RemoveName("server_host");
-            store->AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
-        });
-        {
-            BAutolock lock(app->LoginWindow());
-            app->LoginWindow()->UsernameField()->SetText("demo");
-            app->LoginWindow()->PasswordField()->SetText("demo");
-        }
-        harness.Post(kMsgLogOn);
-        harness.OnAppThread([] {});
+        Type("demo", "demo");
+        LogOn();
         ASSERT_FALSE(app->WriterWindow()->IsHidden());
     }
 
@@ -192,9 +179,6 @@ protected:
         });
     }
 
-    JournalTestServer server;
-    AppHarness harness;
-    TestApplication* app = nullptr;
     DLAccount* account = nullptr;
 };
 
