@@ -1,5 +1,7 @@
 #include "JournalArchive.h"
 
+#include <algorithm>
+
 #include "ArchiveQuery.h"
 #include "Database.h"
 #include "Statement.h"
@@ -13,6 +15,28 @@ constexpr int64 kExcerptCharacters = 160;
 // Words around the first match in a matching text.
 constexpr int32 kExcerptWords = 24;
 
+// An entry's row id orders it: its journal, then its event time, then a slot for entries of the
+// same second. The word index hands out matches in row id order, so the newest matches of a
+// journal are the first ones it finds going down from the journal's highest row id.
+constexpr int kSlotBits = 16;
+constexpr int kSecondBits = 34;  // seconds from 1900 on, into the 25th century
+constexpr int64 kMaxJournalId = (int64(1) << 10) - 1;
+constexpr int64 kSecondsBefore1970 = 2208988800;
+
+int64 JournalLowestId(int64 journalId) { return journalId << (kSecondBits + kSlotBits); }
+int64 JournalHighestId(int64 journalId) { return JournalLowestId(journalId + 1) - 1; }
+
+// The first row id of the entry's second; an event time that is no time text counts as the
+// earliest.
+int64 SecondFirstId(int64 journalId, const std::string& eventTime) {
+    const int64 seconds = SyncRequest::Seconds(eventTime).value_or(-kSecondsBefore1970);
+    const int64 since1900 =
+        std::clamp<int64>(seconds + kSecondsBefore1970, 0, (int64(1) << kSecondBits) - 1);
+    return JournalLowestId(journalId) | (since1900 << kSlotBits);
+}
+
+// Entries are split in two: a narrow table that orders and filters them, and their texts, which
+// only the rows shown and the word index read.
 constexpr char kSchema[] = R"sql(
 CREATE TABLE journals(
     id INTEGER PRIMARY KEY,
@@ -25,11 +49,13 @@ CREATE TABLE entries(
     journal INTEGER NOT NULL REFERENCES journals(id),
     item_id INTEGER NOT NULL,
     event_time TEXT NOT NULL,
-    subject TEXT NOT NULL,
-    text TEXT NOT NULL,
     UNIQUE(journal, item_id)
 );
-CREATE INDEX entries_newest_first ON entries(journal, event_time DESC, item_id DESC);
+CREATE TABLE entry_texts(
+    id INTEGER PRIMARY KEY REFERENCES entries(id),
+    subject TEXT NOT NULL,
+    text TEXT NOT NULL
+);
 CREATE TABLE pending(
     journal INTEGER NOT NULL REFERENCES journals(id),
     item_id INTEGER NOT NULL,
@@ -38,17 +64,22 @@ CREATE TABLE pending(
 ) WITHOUT ROWID;
 CREATE INDEX pending_oldest_first ON pending(journal, sync_time);
 CREATE VIRTUAL TABLE entry_words USING fts5(
-    subject, text, content='entries', content_rowid='id',
-    tokenize='unicode61 remove_diacritics 2', prefix='2 3'
+    subject, text, content='entry_texts', content_rowid='id',
+    tokenize='unicode61 remove_diacritics 2', columnsize=0
 );
-CREATE TRIGGER entries_added AFTER INSERT ON entries BEGIN
+INSERT INTO entry_words(entry_words, rank) VALUES ('automerge', 16);
+INSERT INTO entry_words(entry_words, rank) VALUES ('crisismerge', 64);
+CREATE TRIGGER entries_removed BEFORE DELETE ON entries BEGIN
+    DELETE FROM entry_texts WHERE id = old.id;
+END;
+CREATE TRIGGER texts_added AFTER INSERT ON entry_texts BEGIN
     INSERT INTO entry_words(rowid, subject, text) VALUES (new.id, new.subject, new.text);
 END;
-CREATE TRIGGER entries_removed AFTER DELETE ON entries BEGIN
+CREATE TRIGGER texts_removed AFTER DELETE ON entry_texts BEGIN
     INSERT INTO entry_words(entry_words, rowid, subject, text)
         VALUES ('delete', old.id, old.subject, old.text);
 END;
-CREATE TRIGGER entries_changed AFTER UPDATE ON entries BEGIN
+CREATE TRIGGER texts_changed AFTER UPDATE ON entry_texts BEGIN
     INSERT INTO entry_words(entry_words, rowid, subject, text)
         VALUES ('delete', old.id, old.subject, old.text);
     INSERT INTO entry_words(rowid, subject, text) VALUES (new.id, new.subject, new.text);
@@ -158,7 +189,8 @@ status_t JournalArchive::_JournalId(const std::string& journal, bool make, int64
     if ((status = select.Bind(1, journal)) != B_OK || (status = select.Step(&found)) != B_OK)
         return status;
     if (found) *id = select.ColumnInt64(0);
-    return B_OK;
+    // Row ids hold the journal in their top bits, which have room for so many.
+    return *id <= kMaxJournalId ? B_OK : B_NOT_ALLOWED;
 }
 
 status_t JournalArchive::State(const std::string& journal, JournalSyncState* state) {
@@ -241,20 +273,57 @@ status_t JournalArchive::StoreEntries(const std::string& journal,
     status_t status = transaction.Begin();
     int64 journalId = 0;
     if (status != B_OK || (status = _JournalId(journal, true, &journalId)) != B_OK) return status;
-    Statement store(fDatabase.get(),
-                    "INSERT INTO entries(journal, item_id, event_time, subject, text)"
-                    " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(journal, item_id) DO UPDATE SET"
-                    " event_time = excluded.event_time, subject = excluded.subject,"
-                    " text = excluded.text");
+    Statement find(fDatabase.get(), "SELECT id FROM entries WHERE journal = ?1 AND item_id = ?2");
+    Statement retime(fDatabase.get(), "UPDATE entries SET event_time = ?2 WHERE id = ?1");
+    Statement remove(fDatabase.get(), "DELETE FROM entries WHERE id = ?1");
+    Statement lastSlot(fDatabase.get(), "SELECT max(id) FROM entries WHERE id BETWEEN ?1 AND ?2");
+    Statement insert(
+        fDatabase.get(),
+        "INSERT INTO entries(id, journal, item_id, event_time) VALUES (?1, ?2, ?3, ?4)");
+    Statement storeText(fDatabase.get(),
+                        "INSERT INTO entry_texts(id, subject, text) VALUES (?1, ?2, ?3)"
+                        " ON CONFLICT(id) DO UPDATE SET subject = excluded.subject,"
+                        " text = excluded.text");
     Statement unpend(fDatabase.get(), "DELETE FROM pending WHERE journal = ?1 AND item_id = ?2");
-    if ((status = Prepared(store)) != B_OK || (status = Prepared(unpend)) != B_OK) return status;
+    for (Statement* statement : {&find, &retime, &remove, &lastSlot, &insert, &storeText, &unpend})
+        if ((status = Prepared(*statement)) != B_OK) return status;
+    constexpr int64 kLastSlot = (int64(1) << kSlotBits) - 1;
     for (const SyncedEvent& event : events) {
-        store.Bind(1, journalId);
-        store.Bind(2, event.itemId);
-        store.Bind(3, event.eventTime);
-        store.Bind(4, event.subject);
-        store.Bind(5, event.text);
-        if ((status = store.Run()) != B_OK) return status;
+        find.Bind(1, journalId);
+        find.Bind(2, event.itemId);
+        bool found = false;
+        if ((status = find.Step(&found)) != B_OK) return status;
+        int64 id = found ? find.ColumnInt64(0) : 0;
+        find.Reset();
+        const int64 second = SecondFirstId(journalId, event.eventTime);
+        if (found && (id >> kSlotBits) == (second >> kSlotBits)) {
+            retime.Bind(1, id);
+            retime.Bind(2, event.eventTime);
+            if ((status = retime.Run()) != B_OK) return status;
+        } else {
+            // A new entry, or one whose time moved: it takes the next slot of its second.
+            if (found) {
+                remove.Bind(1, id);
+                if ((status = remove.Run()) != B_OK) return status;
+            }
+            lastSlot.Bind(1, second);
+            lastSlot.Bind(2, second + kLastSlot);
+            bool hasRow = false;
+            if ((status = lastSlot.Step(&hasRow)) != B_OK) return status;
+            const bool empty = lastSlot.ColumnIsNull(0);
+            id = empty ? second : lastSlot.ColumnInt64(0) + 1;
+            lastSlot.Reset();
+            if (!empty && id > second + kLastSlot) return B_BAD_DATA;
+            insert.Bind(1, id);
+            insert.Bind(2, journalId);
+            insert.Bind(3, event.itemId);
+            insert.Bind(4, event.eventTime);
+            if ((status = insert.Run()) != B_OK) return status;
+        }
+        storeText.Bind(1, id);
+        storeText.Bind(2, event.subject);
+        storeText.Bind(3, event.text);
+        if ((status = storeText.Run()) != B_OK) return status;
         unpend.Bind(1, journalId);
         unpend.Bind(2, event.itemId);
         if ((status = unpend.Run()) != B_OK) return status;
@@ -277,53 +346,75 @@ status_t JournalArchive::Search(const std::string& journal, const std::string& t
     status_t status = _JournalId(journal, false, &journalId);
     if (status != B_OK || journalId == 0) return status;
     const std::string query = ArchiveQuery::FromTyped(typed);
+    return query.empty() ? _Newest(journalId, limit, result)
+                         : _Matching(journalId, query, limit, result);
+}
+
+status_t JournalArchive::_Newest(int64 journalId, int32 limit, SearchResult* result) {
+    Statement select(fDatabase.get(),
+                     "SELECT item_id, event_time, subject, substr(text, 1, ?4) FROM entries"
+                     " JOIN entry_texts ON entry_texts.id = entries.id"
+                     " WHERE entries.id BETWEEN ?1 AND ?2 ORDER BY entries.id DESC LIMIT ?3");
+    select.Bind(1, JournalLowestId(journalId));
+    select.Bind(2, JournalHighestId(journalId));
+    select.Bind(3, limit);
+    select.Bind(4, kExcerptCharacters);
+    status_t status = _ReadRows(&select, result);
+    if (status != B_OK) return status;
+    Statement count(fDatabase.get(), "SELECT count(*) FROM entries WHERE journal = ?1");
+    count.Bind(1, journalId);
+    return _ReadCount(&count, result);
+}
+
+// The index finds the newest matches first and stops at the limit, so only they have their
+// subjects marked and their excerpts made; counting them all reads the index alone.
+status_t JournalArchive::_Matching(int64 journalId, const std::string& query, int32 limit,
+                                   SearchResult* result) {
     const std::string marks = "char(" + std::to_string(int(kMatchStart)) + "), char(" +
                               std::to_string(int(kMatchEnd)) + ")";
-    std::string rows, count;
-    if (query.empty()) {
-        rows = "SELECT item_id, event_time, subject, substr(text, 1, " +
-               std::to_string(kExcerptCharacters) +
-               ") FROM entries WHERE journal = ?1"
-               " ORDER BY event_time DESC, item_id DESC LIMIT ?2";
-        count = "SELECT count(*) FROM entries WHERE journal = ?1";
-    } else {
-        // The newest matches are chosen first, so that only they have their excerpts made.
-        rows =
-            "WITH newest AS (SELECT entries.id, item_id, event_time FROM entry_words"
-            " JOIN entries ON entries.id = entry_words.rowid"
-            " WHERE entry_words MATCH ?3 AND journal = ?1"
-            " ORDER BY event_time DESC, item_id DESC LIMIT ?2)"
-            " SELECT newest.item_id, newest.event_time, highlight(entry_words, 0, " +
-            marks + "), snippet(entry_words, 1, " + marks + ", '…', " +
-            std::to_string(kExcerptWords) +
-            ") FROM newest JOIN entry_words ON entry_words.rowid = newest.id"
-            " WHERE entry_words MATCH ?3 ORDER BY newest.event_time DESC, newest.item_id DESC";
-        count =
-            "SELECT count(*) FROM entry_words JOIN entries ON entries.id = entry_words.rowid"
-            " WHERE entry_words MATCH ?3 AND journal = ?1";
-    }
+    const std::string rows = "SELECT item_id, event_time, highlight(entry_words, 0, " + marks +
+                             "), snippet(entry_words, 1, " + marks + ", '…', " +
+                             std::to_string(kExcerptWords) +
+                             ") FROM entry_words CROSS JOIN entries ON entries.id ="
+                             " entry_words.rowid WHERE entry_words MATCH ?4"
+                             " AND entry_words.rowid BETWEEN ?1 AND ?2"
+                             " ORDER BY entry_words.rowid DESC LIMIT ?3";
     Statement select(fDatabase.get(), rows.c_str());
-    select.Bind(1, journalId);
-    select.Bind(2, limit);
-    if (!query.empty()) select.Bind(3, query);
+    select.Bind(1, JournalLowestId(journalId));
+    select.Bind(2, JournalHighestId(journalId));
+    select.Bind(3, limit);
+    select.Bind(4, query);
+    status_t status = _ReadRows(&select, result);
+    if (status != B_OK) return status;
+    Statement count(fDatabase.get(),
+                    "SELECT count(*) FROM entry_words WHERE entry_words MATCH ?4"
+                    " AND rowid BETWEEN ?1 AND ?2");
+    count.Bind(1, JournalLowestId(journalId));
+    count.Bind(2, JournalHighestId(journalId));
+    count.Bind(4, query);
+    return _ReadCount(&count, result);
+}
+
+status_t JournalArchive::_ReadRows(Statement* select, SearchResult* result) {
     for (bool hasRow = true;;) {
-        if ((status = select.Step(&hasRow)) != B_OK) return status;
-        if (!hasRow) break;
-        result->entries.push_back({select.ColumnInt64(0), select.ColumnText(1),
-                                   select.ColumnText(2), select.ColumnText(3)});
+        if (status_t status = select->Step(&hasRow); status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        result->entries.push_back({select->ColumnInt64(0), select->ColumnText(1),
+                                   select->ColumnText(2), select->ColumnText(3)});
     }
-    Statement counting(fDatabase.get(), count.c_str());
-    counting.Bind(1, journalId);
-    if (!query.empty()) counting.Bind(3, query);
+}
+
+status_t JournalArchive::_ReadCount(Statement* count, SearchResult* result) {
     bool hasRow = false;
-    if ((status = counting.Step(&hasRow)) != B_OK) return status;
-    result->matches = hasRow ? counting.ColumnInt64(0) : 0;
-    return B_OK;
+    status_t status = count->Step(&hasRow);
+    if (status == B_OK) result->matches = hasRow ? count->ColumnInt64(0) : 0;
+    return status;
 }
 
 status_t JournalArchive::Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry) {
     Statement select(fDatabase.get(),
                      "SELECT item_id, event_time, subject, text FROM entries"
+                     " JOIN entry_texts ON entry_texts.id = entries.id"
                      " WHERE journal = (SELECT id FROM journals WHERE name = ?1) AND item_id = ?2");
     select.Bind(1, journal);
     select.Bind(2, itemId);
@@ -340,6 +431,7 @@ status_t JournalArchive::Entries(const std::string& journal, std::vector<Archive
     entries->clear();
     Statement select(fDatabase.get(),
                      "SELECT item_id, event_time, subject, text FROM entries"
+                     " JOIN entry_texts ON entry_texts.id = entries.id"
                      " WHERE journal = (SELECT id FROM journals WHERE name = ?1) ORDER BY item_id");
     select.Bind(1, journal);
     for (bool hasRow = true;;) {
@@ -352,6 +444,13 @@ status_t JournalArchive::Entries(const std::string& journal, std::vector<Archive
 }
 
 status_t JournalArchive::CheckIndex() {
+    int64 unpaired = 0;
+    status_t status = fDatabase->QueryInt64(
+        "SELECT (SELECT count(*) FROM entries WHERE id NOT IN (SELECT id FROM entry_texts))"
+        " + (SELECT count(*) FROM entry_texts WHERE id NOT IN (SELECT id FROM entries))",
+        &unpaired);
+    if (status != B_OK) return status;
+    if (unpaired != 0) return B_BAD_DATA;
     return fDatabase->Execute(
         "INSERT INTO entry_words(entry_words, rank) VALUES ('integrity-check', 1)");
 }

@@ -16,6 +16,7 @@
 #include "SyncRequest.h"
 
 class Database;
+class Statement;
 
 // One archived entry, as the server sent it.
 struct ArchivedEntry {
@@ -106,7 +107,7 @@ public:
     status_t Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry);
     // Every entry of the journal, oldest item first.
     status_t Entries(const std::string& journal, std::vector<ArchivedEntry>* entries);
-    // B_OK when the word index agrees with the entries.
+    // B_OK when every entry has its text and the word index agrees with them.
     status_t CheckIndex();
 
 private:
@@ -114,6 +115,12 @@ private:
 
     status_t _CreateSchema();
     status_t _CheckSchema();
+    status_t _Newest(int64 journalId, int32 limit, SearchResult* result);
+    // The rows (item id, event time, subject, excerpt) a search statement gives, and its count.
+    static status_t _ReadRows(Statement* select, SearchResult* result);
+    static status_t _ReadCount(Statement* count, SearchResult* result);
+    status_t _Matching(int64 journalId, const std::string& query, int32 limit,
+                       SearchResult* result);
     // The journal's row id; made when missing and make is true, else 0 when missing.
     status_t _JournalId(const std::string& journal, bool make, int64* id);
 

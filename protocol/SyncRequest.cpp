@@ -119,6 +119,12 @@ std::optional<std::vector<SyncedEvent>> SyncRequest::ReadEvents(ResponseBlockMan
 
 bool SyncRequest::IsSyncTime(const std::string& text) { return ParseTime(text).has_value(); }
 
+std::optional<int64> SyncRequest::Seconds(const std::string& time) {
+    const std::optional<time_t> seconds = ParseTime(time);
+    if (!seconds) return std::nullopt;
+    return int64(*seconds);
+}
+
 std::string SyncRequest::SecondBefore(const std::string& time) {
     const std::optional<time_t> seconds = ParseTime(time);
     if (!seconds) return "";

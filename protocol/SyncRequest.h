@@ -69,6 +69,8 @@ public:
 
     // Whether text is a time text, "YYYY-MM-DD hh:mm:ss" of a real date and time.
     static bool IsSyncTime(const std::string& text);
+    // A time text as seconds since 1970-01-01 00:00:00 (negative before); none for other text.
+    static std::optional<int64> Seconds(const std::string& time);
     // The time text one second before a time text ("2024-01-01 00:00:00" gives
     // "2023-12-31 23:59:59"); empty for any other text.
     static std::string SecondBefore(const std::string& time);

@@ -165,6 +165,33 @@ TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
     EXPECT_EQ(found.matches, 0);
 }
 
+// Entries are kept in the order of their times: one edited to a later time moves up, entries of
+// the same second all stay, and the word index follows them.
+TEST(JournalArchive, EntriesTakeThePlaceOfTheirTimes) {
+    std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("order"));
+    ASSERT_EQ(archive->StoreEntries("", {{1, "2024-01-01 10:00:00", "", "first words"},
+                                         {2, "2024-01-01 10:00:00", "", "second words"},
+                                         {3, "2024-01-01 10:00:00", "", "third words"},
+                                         {4, "not a time", "", "timeless words"}}),
+              B_OK);
+    auto order = [&](const std::string& typed) {
+        SearchResult result;
+        EXPECT_EQ(archive->Search("", typed, 10, &result), B_OK);
+        std::vector<int64> ids;
+        for (const FoundEntry& entry : result.entries) ids.push_back(entry.itemId);
+        return ids;
+    };
+    EXPECT_EQ(order(""), (std::vector<int64>{3, 2, 1, 4}));
+    ASSERT_EQ(archive->StoreEntries("", {{1, "2024-06-01 08:00:00", "", "first words, later"}}),
+              B_OK);
+    EXPECT_EQ(order("words"), (std::vector<int64>{1, 3, 2, 4}));
+    EXPECT_EQ(order("later"), std::vector<int64>{1});
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
+    ArchivedEntry entry;
+    ASSERT_EQ(archive->Entry("", 4, &entry), B_OK);
+    EXPECT_EQ(entry.eventTime, "not a time");
+}
+
 class ArchiveSearchTest : public testing::Test {
 protected:
     void SetUp() override {

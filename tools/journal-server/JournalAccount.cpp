@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -59,12 +60,43 @@ constexpr const char* kVocabulary[] = {
 };
 constexpr size_t kVocabularySize = sizeof(kVocabulary) / sizeof(kVocabulary[0]);
 
+// Made-up words from two or three syllables, as many distinct words as a journal of years
+// holds; none of them has "lake" or "seeufer" in it.
+const std::vector<std::string>& MadeUpWords() {
+    static const std::vector<std::string> words = [] {
+        constexpr const char* kSyllables[] = {
+            "ba",  "ke",  "lo",  "mi",  "nu",  "ra",  "si",  "to",  "ve",  "zo",
+            "dor", "fen", "gal", "hin", "jor", "kel", "mar", "nos", "pel", "quin",
+            "ros", "sen", "tal", "ulm", "var", "wen", "tho", "cha", "ist"};
+        constexpr size_t kCount = sizeof(kSyllables) / sizeof(kSyllables[0]);
+        std::vector<std::string> made;
+        for (size_t a = 0; a < kCount; a++)
+            for (size_t b = 0; b < kCount; b++)
+                for (size_t c = 0; c <= kCount; c++) {
+                    std::string word = std::string(kSyllables[a]) + kSyllables[b] +
+                                       (c < kCount ? kSyllables[c] : "");
+                    if (word.find("lake") == std::string::npos &&
+                        word.find("seeuf") == std::string::npos)
+                        made.push_back(word);
+                }
+        return made;
+    }();
+    return words;
+}
+
+// Words drawn as in real writing: the common words often, the rarer ones seldom.
 std::string GeneratedWords(uint32* seed, int count) {
+    const std::vector<std::string>& madeUp = MadeUpWords();
     std::string words;
     for (int i = 0; i < count; i++) {
         *seed = *seed * 1664525u + 1013904223u;
         if (i > 0) words += ' ';
-        words += kVocabulary[(*seed >> 8) % kVocabularySize];
+        const double draw = double(*seed >> 8) / double(1u << 24);
+        if ((*seed & 3) != 0) {
+            words += kVocabulary[size_t(draw * draw * kVocabularySize)];
+        } else {
+            words += madeUp[size_t(draw * draw * draw * double(madeUp.size()))];
+        }
     }
     return words;
 }

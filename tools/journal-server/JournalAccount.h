@@ -51,7 +51,8 @@ struct JournalAccount {
 
     // Appends count entries to the user's own journal, the same ones on every run: an event
     // time nine hours after the one before from 2015-01-01 on (also their server times),
-    // subjects of two to five words and texts of 40 to 120 words from a vocabulary with
-    // accented and non-Latin words. No generated text holds the words "lake" or "Seeufer".
+    // subjects of two to five words and texts of 40 to 120 words, mostly common words (some
+    // accented or non-Latin) and some of many thousand made-up ones. No generated text holds
+    // "lake" or "Seeufer".
     void AddGenerated(int32 count);
 };
