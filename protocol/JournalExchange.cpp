@@ -142,8 +142,12 @@ char* JournalExchange::SendCommand(CommandBlockManager* block) {
     const std::string serverHost = fHost->ServerHost();
     const ProtocolHost::NetworkFields fields = fHost->GetNetworkFields();
     const std::string request = _Format(block, useProxy, serverHost);
+    const std::shared_ptr<const NetCancel> cancel = fHost->ExchangeCancel();
+    auto canceled = [&cancel] { return cancel != nullptr && cancel->IsCanceled(); };
+    if (canceled()) return nullptr;
 
     std::unique_ptr<BNetStream> stream = fHost->CreateStream();
+    if (stream != nullptr) stream->SetCancel(cancel);
     BNetAddress address;
     if (useProxy) {
         address.SetTo(fields.address.c_str(), ParsePort(fields.port.c_str()));
@@ -173,6 +177,8 @@ char* JournalExchange::SendCommand(CommandBlockManager* block) {
     }
     stream.reset();
 
+    // Whatever a cancelled exchange met on its way, its caller wants nothing more of it.
+    if (canceled()) return nullptr;
     if (error != nullptr) {
         fHost->ShowNetworkAlert(kNetworkAlertName, error, kNetworkAlertButton);
         return nullptr;

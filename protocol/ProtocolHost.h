@@ -1,5 +1,6 @@
 // What an exchange needs from the rest of the program: the log-on's credentials, two settings,
-// the Settings window's network fields, a way to alert the user, and the transport. The
+// the Settings window's network fields, a way to alert the user, the transport and the cancel
+// that ends every exchange at once. The
 // application implements it; tests give their own. Called on the thread that runs the exchange,
 // which may be the application's thread or a worker thread, several at once.
 #pragma once
@@ -37,4 +38,7 @@ public:
     virtual void ShowNetworkAlert(const char* windowName, const char* text, const char* button) = 0;
     // A new transport for one exchange: a plain TCP endpoint.
     virtual std::unique_ptr<BNetStream> CreateStream();
+    // The cancel every exchange's stream watches; once it has fired, exchanges end at once,
+    // show no alert and give none. Null (the default) when exchanges are never cancelled.
+    virtual std::shared_ptr<const NetCancel> ExchangeCancel();
 };

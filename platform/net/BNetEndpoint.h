@@ -1,6 +1,7 @@
 // A TCP (stream) or UDP (datagram) endpoint over a POSIX socket, the plain transport of an
-// exchange. Connecting is bounded by the time-out as well as every wait for sending or receiving;
-// the socket stays non-blocking throughout. An endpoint belongs to one thread at a time.
+// exchange. Connecting is bounded by the time-out as well as every wait for sending or receiving,
+// and every such wait also ends on the endpoint's cancel (SetCancel); the socket stays
+// non-blocking throughout. An endpoint belongs to one thread at a time.
 #pragma once
 
 #include <sys/socket.h>
@@ -22,9 +23,12 @@ public:
     status_t InitCheck() const override;
     void SetTimeout(bigtime_t timeout) override;
     bigtime_t Timeout() const { return fTimeout; }
+    void SetCancel(std::shared_ptr<const NetCancel> cancel) override;
+    // The cancel the waits watch, null when none; for a transport layered on this endpoint.
+    const NetCancel* Cancel() const { return fCancel.get(); }
     // Tries every resolved address of address in turn until one accepts, all within one
-    // time-out. Returns B_OK, the address's own error when it did not resolve, B_TIMED_OUT, or
-    // the status of the last refusal.
+    // time-out. Returns B_OK, the address's own error when it did not resolve, B_TIMED_OUT,
+    // B_CANCELED, or the status of the last refusal.
     status_t Connect(const BNetAddress& address) override;
     int32 Send(const void* data, size_t size) override;
     int32 Receive(void* buffer, size_t size) override;
@@ -40,4 +44,5 @@ private:
     int fFamily = AF_UNSPEC;
     status_t fStatus = B_NO_INIT;
     bigtime_t fTimeout = kDefaultTimeout;
+    std::shared_ptr<const NetCancel> fCancel;
 };

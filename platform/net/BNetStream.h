@@ -3,7 +3,10 @@
 // changing. A stream belongs to the one thread that runs its exchange.
 #pragma once
 
+#include <memory>
+
 #include "BNetAddress.h"
+#include "NetCancel.h"
 #include "SupportDefs.h"
 
 class BNetStream {
@@ -15,6 +18,10 @@ public:
     // Bounds connecting, each send wait and each receive wait, in microseconds. A value of 0 or
     // less means the shortest bound, one second: no exchange ever waits without a limit.
     virtual void SetTimeout(bigtime_t timeout) = 0;
+    // From then on every wait of the stream (connecting, sending, receiving, and whatever a
+    // transport does on top, a handshake say) also watches cancel, and ends with B_CANCELED once
+    // it fires (Receive returns that negative status). Null watches nothing.
+    virtual void SetCancel(std::shared_ptr<const NetCancel> cancel) = 0;
     virtual status_t Connect(const BNetAddress& address) = 0;
     // Sends all size bytes; returns the count sent or a negative status.
     virtual int32 Send(const void* data, size_t size) = 0;
