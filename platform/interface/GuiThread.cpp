@@ -22,6 +22,7 @@
 #include "BFont.h"
 #include "OS.h"
 #include "PointerState.h"
+#include "QtApplicationStart.h"
 #include "QtConvert.h"
 
 namespace {
@@ -151,7 +152,7 @@ void GuiThread::Start() {
         // Our menu bars are drawn in their windows. Without this, making the first one asks
         // the session bus (launching it, if need be) for a global menu service.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-        if (QCoreApplication::instance() == nullptr) new QApplication(sArgc, sArgv);
+        if (QCoreApplication::instance() == nullptr) CreateQtApplication(sArgc, sArgv);
         QApplication::setStyle(new ApplicationStyle);
         QApplication::setQuitOnLastWindowClosed(false);
         // The first accessibility query of a widget (a text set, a window shown) makes Qt's
