@@ -1,6 +1,7 @@
 // The Settings window: it creates, loads and owns the program's one settings store, and edits
 // the network settings on its single "Network" tab. Each committed change goes into the store at
-// once; nothing is written to disk here (the application saves the store).
+// once; nothing is written to disk here but on a first run (the application saves the store). A
+// settings file that cannot be read at start-up is never written over (SettingsStartup).
 //
 // Threads: the constructor runs in the application thread before the window's own thread
 // starts. MessageReceived runs in the window thread with the window locked. Any other thread
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "BWindow.h"
+#include "SettingsStartup.h"
 
 class BTabView;
 class BView;
@@ -31,6 +33,11 @@ public:
 
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }
+    // What became of the settings file when the store was loaded.
+    const SettingsStartup& Startup() const { return fStartup; }
+    // Writes the store to its file, unless the file was left alone at start-up (B_NOT_ALLOWED).
+    // Called with the window locked.
+    status_t SaveSettings();
     DLSettingsViewNetwork* NetworkView() const { return fNetwork; }
 
 private:
@@ -44,4 +51,5 @@ private:
     BTabView* fTabView;
     DLSettingsViewNetwork* fNetwork;
     std::unique_ptr<SettingsFile> fSettings;
+    SettingsStartup fStartup;
 };
