@@ -17,6 +17,8 @@
 
 class BubbleHelper;
 class CommandBlockManager;
+class CredentialStore;
+class QuitSignals;
 class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
@@ -85,11 +87,17 @@ public:
 private:
     void _SetProgramIcon();
     void _CreateWindows();
-    void _RestoreLogin();
+    bool _RestoreLogin();
     void _RestoreAutoformat();
     void _PlaceWindows();
     void _RecordSettings();
     void _QuitWindows();
+    // Tells of a settings file that could not be read, without waiting for the answer.
+    void _ReportSettingsStartup();
+    // Saves the settings; the first failure of a run is told in a stop alert on this thread.
+    void _SaveSettings();
+    // Tells the first failure of a run to remember the password, unless quitting cut it short.
+    void _ReportCredentialFailure(status_t status);
 
     void _ShowSettings();
     void _LogOff();
@@ -125,6 +133,11 @@ private:
     DLAboutWindow* fAbout = nullptr;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
     std::unique_ptr<DLProtocolHost> fHost;
+    // Shared with the quit request, which ends its calls in flight from another thread.
+    std::shared_ptr<CredentialStore> fCredentials;
+    std::unique_ptr<QuitSignals> fQuitSignals;
+    bool fSaveFailureTold = false;
+    bool fCredentialFailureTold = false;
     std::string fUserName;
     std::string fPassword;
     std::optional<std::string> fCurrentMoodId;
