@@ -81,9 +81,16 @@ public:
     // Starts the application and waits until its start-up is done.
     void Start() {
         fApp = std::make_unique<TestApplication>();
-        fRunner = std::thread([app = fApp.get()] { app->Run(); });
+        fEnded = std::make_unique<Signal>();
+        fRunner = std::thread([app = fApp.get(), ended = fEnded.get()] {
+            app->Run();
+            ended->Raise();
+        });
         ASSERT_TRUE(fApp->ready.Wait());
     }
+    // Waits until the application has quit by itself (a signal, say) or after a quit request;
+    // false after a minute, which only a hang explains.
+    bool WaitForEnd() { return fEnded->Wait(); }
     // Asks the application to quit, as its "Quit" items do, and waits until it has.
     void Quit() {
         if (!fApp) return;
@@ -117,5 +124,6 @@ public:
 
 private:
     std::unique_ptr<TestApplication> fApp;
+    std::unique_ptr<Signal> fEnded;
     std::thread fRunner;
 };
