@@ -112,6 +112,15 @@ public:
         ASSERT_EQ(fApp->PostMessage(&message), B_OK);
         ASSERT_TRUE(task.done.Wait());
     }
+    // Points the exchanges at a server on this machine, as the "server_host" setting does.
+    void UseServer(uint16 port) {
+        OnAppThread([&] {
+            BAutolock lock(fApp->SettingsWindow());
+            SettingsFile* store = fApp->SettingsWindow()->Settings();
+            store->RemoveName("server_host");
+            store->AddString("server_host", "127.0.0.1:" + std::to_string(port));
+        });
+    }
     // A copy of the settings store, taken on the application thread with the window locked.
     BMessage Settings() {
         BMessage copy;

@@ -62,13 +62,9 @@ protected:
     void Start(const char* wait = "10") {
         harness.Start();
         app = harness.App();
-        harness.OnAppThread([&] {
-            BAutolock lock(app->SettingsWindow());
-            SettingsFile* store = app->SettingsWindow()->Settings();
-            store->RemoveName("server_host");
-            store->AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
-            app->SettingsWindow()->NetworkView()->WaitField()->SetText(wait);
-        });
+        harness.UseServer(server.Port());
+        BAutolock lock(app->SettingsWindow());
+        app->SettingsWindow()->NetworkView()->WaitField()->SetText(wait);
     }
 
     void TypeLogOn(const char* user, const char* password) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CredentialStore.h"
+#include "SecretServiceDoubles.h"
 #include "TestDirectories.h"
 
 extern char** environ;
@@ -88,107 +89,6 @@ TEST(CredentialStore, RefusesMissingArguments) {
     EXPECT_EQ(store.Lookup("u", nullptr), B_BAD_VALUE);
     EXPECT_EQ(store.Remove(nullptr), B_BAD_VALUE);
 }
-
-// A private bus daemon with no activatable services, so nothing answers for the Secret
-// Service unless a test owns the name itself.
-class PrivateBus {
-public:
-    explicit PrivateBus(const std::string& directory) {
-        std::string socket = directory + "/bus";
-        fAddress = "unix:path=" + socket;
-        std::string config = directory + "/bus.conf";
-        std::ofstream(config) << "<busconfig><type>session</type><listen>" << fAddress
-                              << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
-                                 "</busconfig>\n";
-        std::string configArgument = "--config-file=" + config;
-        const char* argv[] = {"dbus-daemon", configArgument.c_str(), "--nofork", nullptr};
-        if (posix_spawnp(&fPid, "dbus-daemon", nullptr, nullptr, const_cast<char**>(argv),
-                         environ) != 0)
-            fPid = -1;
-        // The socket exists from the daemon's bind, a moment before it listens.
-        while (fPid > 0 && !_Accepts(socket)) {
-            if (waitpid(fPid, nullptr, WNOHANG) != 0) fPid = -1;
-            std::this_thread::yield();
-        }
-    }
-    ~PrivateBus() {
-        if (fPid > 0) {
-            kill(fPid, SIGTERM);
-            waitpid(fPid, nullptr, 0);
-        }
-    }
-    bool Running() const { return fPid > 0; }
-    const std::string& Address() const { return fAddress; }
-
-private:
-    static bool _Accepts(const std::string& path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof(address.sun_path)) return false;
-        memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        close(fd);
-        return accepted;
-    }
-
-    pid_t fPid = -1;
-    std::string fAddress;
-};
-
-// Owns org.freedesktop.secrets on a bus and never answers a call.
-class SilentSecretService {
-public:
-    explicit SilentSecretService(const std::string& address) {
-        GError* error = nullptr;
-        fConnection = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        if (fConnection == nullptr) {
-            g_error_free(error);
-            return;
-        }
-        g_dbus_connection_add_filter(fConnection, &SilentSecretService::_Swallow, nullptr, nullptr);
-        GVariant* reply = g_dbus_connection_call_sync(
-            fConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u),
-            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-        if (reply == nullptr) {
-            g_error_free(error);
-            return;
-        }
-        guint32 result = 0;
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
-        fOwned = result == 1;
-    }
-    ~SilentSecretService() {
-        if (fConnection != nullptr) {
-            g_dbus_connection_close_sync(fConnection, nullptr, nullptr);
-            g_object_unref(fConnection);
-        }
-    }
-    bool Owned() const { return fOwned; }
-
-private:
-    static GDBusMessage* _Swallow(GDBusConnection*, GDBusMessage* message, gboolean incoming,
-                                  gpointer) {
-        if (incoming &&
-            g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
-            g_object_unref(message);
-            return nullptr;
-        }
-        return message;
-    }
-
-    GDBusConnection* fConnection = nullptr;
-    bool fOwned = false;
-};
 
 struct ProbeResult {
     status_t status = 1;
@@ -282,7 +182,7 @@ TEST(CredentialStoreUnreachable, SilentSecretServiceIsGivenUp) {
     std::filesystem::create_directories(directory);
     PrivateBus bus(directory);
     ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start";
-    SilentSecretService silent(bus.Address());
+    SecretServiceDouble silent(bus.Address(), SecretServiceDouble::Manner::kSilent);
     ASSERT_TRUE(silent.Owned());
     ProbeResult result = RunProbe("lookup", bus.Address().c_str());
     EXPECT_EQ(result.status, B_TIMED_OUT);
