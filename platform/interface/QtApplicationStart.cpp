@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -45,7 +46,9 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
             std::string(program_invocation_short_name) + ": " + DisplayProblem() + "\n";
         ssize_t written = write(STDERR_FILENO, line.data(), line.size());
         (void)written;
-        _exit(1);
+        // The process ends here, in the middle of Qt's start-up, with the system call itself, so
+        // that no exit work of any runtime (a sanitizer's included) runs over that state.
+        syscall(SYS_exit_group, 1);
     }
     sHeld.push_back({type, context.category != nullptr ? context.category : "", text});
 }

@@ -252,21 +252,25 @@ TEST_F(QuitAndRecoveryTest, WorkerExchangesRunWhileTheSettingsWindowIsUsed) {
     Start();
     DLSettings* settings = app->SettingsWindow();
     settings->Show();
+    constexpr int kWorkers = 3;
+    constexpr int kAnswersEach = 10;
     std::atomic<bool> stop{false};
+    std::atomic<int> busy{0};
     std::vector<std::future<int>> workers;
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < kWorkers; i++) {
         workers.push_back(std::async(std::launch::async, [&] {
             int answered = 0;
             while (!stop) {
                 CommandBlockManager block;
                 block.SetValue("mode", "getfriends", false);
                 std::unique_ptr<char[]> reply(app->SendCommand(&block));
-                if (reply != nullptr) answered++;
+                if (reply != nullptr && ++answered == kAnswersEach) busy++;
             }
             return answered;
         }));
     }
-    for (int round = 0; round < 50; round++) {
+    // The window is used until every worker has had its answers meanwhile.
+    for (int round = 0; busy < kWorkers && round < 1000000; round++) {
         BAutolock lock(settings);
         settings->NetworkView()->PortField()->SetText(std::to_string(8000 + round).c_str());
         settings->PostMessage(kMsgProxyPort);
@@ -278,7 +282,7 @@ TEST_F(QuitAndRecoveryTest, WorkerExchangesRunWhileTheSettingsWindowIsUsed) {
     stop = true;
     for (auto& worker : workers) {
         ASSERT_EQ(worker.wait_for(std::chrono::minutes(1)), std::future_status::ready);
-        EXPECT_GT(worker.get(), 0);
+        EXPECT_GE(worker.get(), kAnswersEach);
     }
     BAutolock lock(settings);
     const char* port = nullptr;

@@ -1,20 +1,44 @@
 #include "SecretServiceDoubles.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <signal.h>
-#include <spawn.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
 extern char** environ;
 
 namespace {
+
+// The filter's state: atomics, since GIO hands the call to its thread through synchronisation
+// ThreadSanitizer cannot see.
+std::atomic<SecretServiceDouble::Manner> sManner{SecretServiceDouble::Manner::kSilent};
+std::atomic<int> sUnanswered{0};
+
+// The program's path along PATH, found before a fork, where the child may only make system
+// calls; empty when there is none.
+std::string FindProgram(const char* name) {
+    const char* path = getenv("PATH");
+    std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= directories.size()) {
+        size_t end = directories.find(':', start);
+        if (end == std::string::npos) end = directories.size();
+        std::string candidate = directories.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
 
 bool Accepts(const std::string& path) {
     sockaddr_un address{};
@@ -30,8 +54,7 @@ bool Accepts(const std::string& path) {
 
 // Runs on GDBus's own thread for every message; a call it takes over is not passed on.
 GDBusMessage* FilterCall(GDBusConnection* connection, GDBusMessage* message, gboolean incoming,
-                         gpointer self) {
-    auto* service = static_cast<SecretServiceDouble*>(self);
+                         gpointer) {
     if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
         return message;
     const char* member = g_dbus_message_get_member(message);
@@ -39,9 +62,8 @@ GDBusMessage* FilterCall(GDBusConnection* connection, GDBusMessage* message, gbo
     const char* property = nullptr;
     if (body != nullptr && g_variant_is_of_type(body, G_VARIANT_TYPE("(ss)")))
         g_variant_get(body, "(&s&s)", nullptr, &property);
-    if (service->GetManner() == SecretServiceDouble::Manner::kAnswersOnlyTheFirstQuestion &&
-        member != nullptr && strcmp(member, "Get") == 0 && property != nullptr &&
-        strcmp(property, "Collections") == 0) {
+    if (sManner == SecretServiceDouble::Manner::kAnswersOnlyTheFirstQuestion && member != nullptr &&
+        strcmp(member, "Get") == 0 && property != nullptr && strcmp(property, "Collections") == 0) {
         GDBusMessage* reply = g_dbus_message_new_method_reply(message);
         g_dbus_message_set_body(
             reply,
@@ -50,7 +72,7 @@ GDBusMessage* FilterCall(GDBusConnection* connection, GDBusMessage* message, gbo
                                        nullptr);
         g_object_unref(reply);
     } else {
-        service->CountUnanswered();
+        sUnanswered++;
     }
     g_object_unref(message);
     return nullptr;
@@ -68,10 +90,19 @@ PrivateBus::PrivateBus(const std::string& directory) {
                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
                              "</busconfig>\n";
     std::string configArgument = "--config-file=" + config;
+    const std::string program = FindProgram("dbus-daemon");
     const char* argv[] = {"dbus-daemon", configArgument.c_str(), "--nofork", nullptr};
-    if (posix_spawnp(&fPid, "dbus-daemon", nullptr, nullptr, const_cast<char**>(argv), environ) !=
-        0)
-        fPid = -1;
+    // The daemon ends with the thread that made it, also when a test crashes, and does not hold
+    // the test's output open: a runner waits for that to close.
+    fPid = program.empty() ? -1 : fork();
+    if (fPid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execve(program.c_str(), const_cast<char**>(argv), environ);
+        _exit(127);
+    }
     // The socket exists from the daemon's bind, a moment before it listens.
     while (fPid > 0 && !Accepts(socket)) {
         if (waitpid(fPid, nullptr, WNOHANG) != 0) fPid = -1;
@@ -86,8 +117,9 @@ PrivateBus::~PrivateBus() {
     }
 }
 
-SecretServiceDouble::SecretServiceDouble(const std::string& address, Manner manner)
-    : fManner(manner) {
+SecretServiceDouble::SecretServiceDouble(const std::string& address, Manner manner) {
+    sManner = manner;
+    sUnanswered = 0;
     GError* error = nullptr;
     fConnection = g_dbus_connection_new_for_address_sync(
         address.c_str(),
@@ -98,7 +130,7 @@ SecretServiceDouble::SecretServiceDouble(const std::string& address, Manner mann
         g_error_free(error);
         return;
     }
-    g_dbus_connection_add_filter(fConnection, &FilterCall, this, nullptr);
+    g_dbus_connection_add_filter(fConnection, &FilterCall, nullptr, nullptr);
     GVariant* reply = g_dbus_connection_call_sync(
         fConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
         "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u), G_VARIANT_TYPE("(u)"),
@@ -112,6 +144,8 @@ SecretServiceDouble::SecretServiceDouble(const std::string& address, Manner mann
     g_variant_unref(reply);
     fOwned = result == 1;
 }
+
+int SecretServiceDouble::Unanswered() const { return sUnanswered.load(); }
 
 SecretServiceDouble::~SecretServiceDouble() {
     if (fConnection != nullptr) {

@@ -5,7 +5,6 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <string>
 
 // GIO's connection, named without GIO's header, which Qt's keyword macros break.
@@ -30,7 +29,9 @@ private:
 
 // Owns org.freedesktop.secrets on a bus. Silent: it never answers a call. Otherwise it answers
 // the question that shows a service is there (the "Collections" property, with none) and then
-// nothing, as a keyring stuck behind a prompt nobody answers.
+// nothing, as a keyring stuck behind a prompt nobody answers. One at a time per process: GIO's
+// thread runs its filter, which may still run after the filter is removed, on state of the
+// process's own.
 class SecretServiceDouble {
 public:
     enum class Manner { kSilent, kAnswersOnlyTheFirstQuestion };
@@ -41,16 +42,10 @@ public:
     SecretServiceDouble& operator=(const SecretServiceDouble&) = delete;
 
     bool Owned() const { return fOwned; }
-    // Calls left unanswered so far.
-    int Unanswered() const { return fUnanswered.load(); }
-
-    // For the message filter, on GIO's thread.
-    Manner GetManner() const { return fManner; }
-    void CountUnanswered() { fUnanswered++; }
+    // Calls left unanswered since the object was made.
+    int Unanswered() const;
 
 private:
-    Manner fManner;
     _GDBusConnection* fConnection = nullptr;
     bool fOwned = false;
-    std::atomic<int> fUnanswered{0};
 };
