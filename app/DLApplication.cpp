@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "AppDefs.h"
 #include "AppResources.h"
@@ -24,16 +23,20 @@
 #include "DLPostOptionsWindow.h"
 #include "DLProtocolHost.h"
 #include "DLSettings.h"
+#include "DLViewFriends.h"
+#include "DLViewHistory.h"
 #include "DLWriter.h"
-#include "HistoryJournals.h"
+#include "FriendListItem.h"
 #include "JournalExchange.h"
-#include "JournalProtocol.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
+#include "PostOptionLimits.h"
 #include "QuitSignals.h"
+#include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
+#include "ServerAlerts.h"
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
@@ -84,7 +87,7 @@ void TakeOption(BMessage* message, const char* field, size_t limit,
                 std::optional<std::string>* option) {
     const char* value = nullptr;
     if (message->FindString(field, &value) == B_OK && value != nullptr)
-        *option = DLApplication::CutToCharacterBoundary(value, limit);
+        *option = CutToCharacterBoundary(value, limit);
 }
 
 }  // namespace
@@ -136,6 +139,12 @@ void DLApplication::MessageReceived(BMessage* message) {
             break;
         case kMsgLogOn:
             DoLogin();
+            break;
+        case kMsgAddFriend:
+            _AddFriendFrom(message);
+            break;
+        case kMsgRemoveFriend:
+            _RemoveFriendFrom(message);
             break;
         case kMsgLogOff:
             _LogOff();
@@ -205,23 +214,13 @@ const char* DLApplication::CurrentMusic() const { return TextOrNone(fCurrentMusi
 const char* DLApplication::CurrentSecurity() const { return TextOrNone(fCurrentSecurity); }
 const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPicture); }
 
-std::string DLApplication::CutToCharacterBoundary(const char* text, size_t limit) {
-    std::string value(text);
-    if (value.size() <= limit) return value;
-    size_t cut = limit;
-    // The byte at the cut continues a character that began before it: drop that character.
-    while (cut > 0 && (uint8(value[cut]) & 0xc0) == 0x80) cut--;
-    value.resize(cut);
-    return value;
-}
-
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {
     fLoginWindow = new DLLoginWindow();
-    fAccount = new DLAccount();
+    fAccount = new DLAccount(this, fBubbleHelper.get());
     fSettings = new DLSettings();
     fWriter = new DLWriter();
-    fEventEditor = new DLEventEditor();
+    fEventEditor = new DLEventEditor(this);
     fPostOptions = new DLPostOptionsWindow(fBubbleHelper.get());
     fAbout = new DLAboutWindow();
     fHost->SetSettingsWindow(fSettings);
@@ -249,7 +248,6 @@ bool DLApplication::_RestoreLogin() {
             moods.AddInt16("high_mood_id", 0);
             store->AddMessage(kSavedMoodsKey, &moods);
         }
-        FindOrAddString(store, kServerHostKey, kDefaultServerHost);
         if (savePassword) store->FindString(kPasswordKey, &storedPassword);
     }
     fUserName = fLoginWindow->UsernameField()->Text();
@@ -354,7 +352,7 @@ void DLApplication::_SaveSettings() {
     }
     if (status == B_OK || fSaveFailureTold) return;
     fSaveFailureTold = true;
-    _ShowStopAlert(SettingsStartup::SaveFailureText(path.c_str(), status).c_str());
+    ShowStopAlert(SettingsStartup::SaveFailureText(path.c_str(), status).c_str());
 }
 
 // Quits the windows first to last, the ones this class did not make included.
@@ -381,16 +379,12 @@ void DLApplication::_ShowSettings() { fSettings->Show(); }
 // The Account Manager empties its lists but stays where it is; the current options stay too.
 void DLApplication::_LogOff() {
     fWriter->Hide();
-    {
-        BAutolock lock(fAccount);
-        fAccount->CleanUp();
-    }
+    fAccount->CleanUp();
     fLoginWindow->Show();
 }
 
 void DLApplication::_ShowAccountManager() {
     fAccount->Show();
-    BAutolock lock(fAccount);
     fAccount->FillList();
 }
 
@@ -494,7 +488,7 @@ void DLApplication::DoLogin() {
         fWriter->Show();
         _RecordLogOn();
     } else if (reply.ErrorMessage()) {
-        _ShowStopAlert(reply.ErrorMessage()->c_str());
+        ShowStopAlert(reply.ErrorMessage()->c_str());
     }
     _EnableLogOnFields(true);
     // The lists go out after a refusal too: the receivers only ever append.
@@ -552,7 +546,7 @@ void DLApplication::_ReportCredentialFailure(status_t status) {
             reason = status_description(status);
             break;
     }
-    _ShowStopAlert(("The password could not be remembered: " + reason + ".").c_str());
+    ShowStopAlert(("The password could not be remembered: " + reason + ".").c_str());
 }
 
 void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector<Mood>& newMoods) {
@@ -589,6 +583,8 @@ void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector
 
 // "default" goes to the Post Options window only; every other journal to the History tab too.
 void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::string>& journals) {
+    // This log-on's journals replace the previous one's in the History tab.
+    fAccount->HistoryView()->ForgetJournals();
     if (accessCount < 0) return;
     BMessage own(kMsgNewJournal);
     own.AddString("usejournal", "default");
@@ -597,7 +593,7 @@ void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::s
         BMessage message(kMsgNewJournal);
         message.AddString("usejournal", journal);
         fPostOptions->PostMessage(&message);
-        fAccount->HistoryHandler()->MessageReceived(&message);
+        fAccount->HistoryView()->MessageReceived(&message);
     }
 }
 
@@ -622,16 +618,7 @@ void DLApplication::SendEvent() {
                               fCurrentJournal, fCurrentPicture, fAutoformat};
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
-    std::unique_ptr<char[]> raw(SendCommand(&request));
-    if (raw == nullptr) return;
-    ResponseBlockManager reply(raw.get());
-    const char* success = reply.GetValue("success", false);
-    if (success == nullptr) return;
-    if (strcmp(success, "OK") == 0) {
-        _ClearPostedEntry();
-        return;
-    }
-    if (const char* errmsg = reply.GetValue("errmsg", false)) _ShowStopAlert(errmsg);
+    if (_Accepted(&request)) _ClearPostedEntry();
 }
 
 // The entry, the Post Options controls and the six current texts go; the autoformat flag stays.
@@ -653,7 +640,56 @@ void DLApplication::_ClearPostedEntry() {
     fCurrentSecurity.reset();
 }
 
-void DLApplication::_ShowStopAlert(const char* text) {
-    auto* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
-    alert->Go();
+void DLApplication::_AddFriendFrom(BMessage* message) {
+    const char* name = nullptr;
+    if (message->FindString(kUsernameField, &name) == B_OK) AddFriend(name);
+}
+
+void DLApplication::_RemoveFriendFrom(BMessage* message) {
+    void* row = nullptr;
+    if (message->FindPointer(kFriendItemField, &row) == B_OK)
+        RemoveFriend(static_cast<FriendListItem*>(row));
+}
+
+// Runs in the application thread, which the exchange and any alert hold for their whole time.
+// The name goes into the request as it is, without encoding.
+void DLApplication::AddFriend(const char* name) {
+    if (name == nullptr || *name == '\0') return;
+    if (!_EditFriends("editfriend_add_1_user", name)) return;
+    BAutolock lock(fAccount);
+    fAccount->FriendsView()->AddFriend(name);
+    fAccount->CompareLists();
+}
+
+// Runs in the application thread, as AddFriend. Only a row that the Friends tab handed out is
+// read: such a row lives as long as the window, in the list or out of it, so a second "bx05"
+// for a row already taken out asks the server again and then finds nothing to take out.
+void DLApplication::RemoveFriend(FriendListItem* item) {
+    std::string key = "editfriend_delete_";
+    {
+        BAutolock lock(fAccount);
+        if (!fAccount->FriendsView()->HandedOut(item)) return;
+        key += item->Name();
+    }
+    if (!_EditFriends(key.c_str(), "1")) return;
+    BAutolock lock(fAccount);
+    fAccount->FriendsView()->RemoveFriend(item);
+    fAccount->CompareLists();
+}
+
+bool DLApplication::_EditFriends(const char* key, const char* value) {
+    CommandBlockManager request;
+    request.SetValue("mode", "editfriends", false);
+    request.SetValue(key, value, false);
+    request.SetValue("ver", "1", false);
+    return _Accepted(&request);
+}
+
+bool DLApplication::_Accepted(CommandBlockManager* request) {
+    std::unique_ptr<char[]> raw(SendCommand(request));
+    if (raw == nullptr) return false;
+    ResponseBlockManager reply(raw.get());
+    const ReplyVerdict verdict(reply);
+    if (verdict.ErrorMessage() != nullptr) ShowStopAlert(verdict.ErrorMessage());
+    return verdict.Done();
 }

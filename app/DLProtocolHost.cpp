@@ -5,7 +5,6 @@
 #include "BTextControl.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
-#include "JournalProtocol.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
 
@@ -45,12 +44,16 @@ bool DLProtocolHost::UseProxy() {
     return useProxy;
 }
 
-std::string DLProtocolHost::ServerHost() {
+ProtocolHost::Server DLProtocolHost::GetServer() {
     DLSettings* settings = _SettingsWindow();
-    if (settings == nullptr) return kDefaultServerHost;
+    const Server defaults{DLSettings::kDefaultServerHost, DLSettings::kDefaultServerPath, false};
+    if (settings == nullptr) return defaults;
     BAutolock settingsLock(settings);
-    if (!settingsLock.IsLocked()) return kDefaultServerHost;
-    return FindOrAddString(settings->Settings(), kServerHostKey, kDefaultServerHost);
+    if (!settingsLock.IsLocked()) return defaults;
+    SettingsFile* store = settings->Settings();
+    return {FindOrAddString(store, DLSettings::kServerHostKey, DLSettings::kDefaultServerHost),
+            FindOrAddString(store, DLSettings::kServerPathKey, DLSettings::kDefaultServerPath),
+            FindOrAddBool(store, DLSettings::kServerSecureKey, false)};
 }
 
 ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {

@@ -13,11 +13,14 @@ constexpr uint32 kMsgShowSettings = FourCC("bx01");
 constexpr uint32 kMsgQuit = FourCC("bx02");  // also the writer's "Quit"
 constexpr uint32 kMsgLogOn = FourCC("bx03");
 
-// Friends tab: "username" string; "friendItem" pointer
+// Friends tab, to the application: "bx04" with the "username" string to add; "bx05" with the
+// "friendItem" pointer, the FriendListItem to delete.
 constexpr uint32 kMsgAddFriend = FourCC("bx04");
 constexpr uint32 kMsgRemoveFriend = FourCC("bx05");
+constexpr char kUsernameField[] = "username";
+constexpr char kFriendItemField[] = "friendItem";
 
-// Friends Of tab: nothing acts on it
+// Friends Of tab's "Add Friend", to the Account Manager: adds the selected user as "bx04" does.
 constexpr uint32 kMsgFriendsOfAdd = FourCC("bx06");
 
 // Settings window
@@ -26,6 +29,11 @@ constexpr uint32 kMsgProxyPort = FourCC("bx08");
 constexpr uint32 kMsgImportSettings = FourCC("bx09");
 constexpr uint32 kMsgUseProxy = FourCC("bx10");
 constexpr uint32 kMsgNetworkTimeout = FourCC("bx11");
+// Its Server tab: the Host field's commit and every edit of it, the Path field, the HTTPS box.
+constexpr uint32 kMsgServerHost = FourCC("srvh");
+constexpr uint32 kMsgServerHostEdited = FourCC("srvm");
+constexpr uint32 kMsgServerPath = FourCC("srvp");
+constexpr uint32 kMsgServerSecure = FourCC("srvs");
 
 // Writer window
 constexpr uint32 kMsgLogOff = FourCC("bx12");

@@ -1,7 +1,8 @@
 // The Settings window: it creates, loads and owns the program's one settings store, and edits
-// the network settings on its single "Network" tab. Each committed change goes into the store at
-// once; nothing is written to disk here but on a first run (the application saves the store). A
-// settings file that cannot be read at start-up is never written over (SettingsStartup).
+// the network settings on its "Network" tab and the journal server's on its "Server" tab. Each
+// committed change goes into the store at once; nothing is written to disk here but on a first
+// run (the application saves the store). A settings file that cannot be read at start-up is never
+// written over (SettingsStartup).
 //
 // Threads: the constructor runs in the application thread before the window's own thread
 // starts. MessageReceived runs in the window thread with the window locked. Any other thread
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "BWindow.h"
 #include "SettingsStartup.h"
@@ -17,6 +19,7 @@
 class BTabView;
 class BView;
 class DLSettingsViewNetwork;
+class DLSettingsViewServer;
 class SettingsFile;
 
 class DLSettings : public BWindow {
@@ -28,8 +31,14 @@ public:
     // Hides the window and answers false: the application's quit sequence quits it.
     bool QuitRequested() override;
 
-    // The key of the "use proxy" box, which the exchanges read too.
+    // The keys the exchanges read too: the "use proxy" box and the three server settings, with
+    // the server's defaults. The host may end in ":port".
     static constexpr char kUseProxyKey[] = "use_proxy";
+    static constexpr char kServerHostKey[] = "server_host";
+    static constexpr char kServerPathKey[] = "server_path";
+    static constexpr char kServerSecureKey[] = "server_secure";
+    static constexpr char kDefaultServerHost[] = "www.dayleaf.com";
+    static constexpr char kDefaultServerPath[] = "/cgi-bin/log.cgi";
 
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }
@@ -39,6 +48,7 @@ public:
     // Called with the window locked.
     status_t SaveSettings();
     DLSettingsViewNetwork* NetworkView() const { return fNetwork; }
+    DLSettingsViewServer* ServerView() const { return fServer; }
 
 private:
     void _FillControls();
@@ -46,10 +56,20 @@ private:
     void _StorePort();
     void _StoreUseProxy();
     void _StoreTimeout();
+    void _FillServer();
+    void _HostEdited(BMessage* message);
+    void _StoreHost();
+    void _StorePath();
+    void _StoreSecure();
+    // When text is a whole address, shows and stores its three parts; false otherwise.
+    bool _ApplyAddress(const std::string& text);
 
     BView* fBackground;
     BTabView* fTabView;
     DLSettingsViewNetwork* fNetwork;
+    DLSettingsViewServer* fServer;
+    // The Host field's text after the last edit handled, to tell a paste from a keystroke.
+    std::string fHostText;
     std::unique_ptr<SettingsFile> fSettings;
     SettingsStartup fStartup;
 };

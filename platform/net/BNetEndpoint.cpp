@@ -5,9 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 
-#include "SocketWait.h"
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until deadline for poll, rounded up so that a short wait is not cut to 0.
+int MillisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    return left > INT_MAX ? INT_MAX : int(left);
+}
+
+}  // namespace
 
 BNetEndpoint::BNetEndpoint(int type) : fType(type) { fStatus = _OpenSocket(AF_INET); }
 
@@ -26,19 +38,40 @@ status_t BNetEndpoint::_OpenSocket(int family) {
 
 status_t BNetEndpoint::InitCheck() const { return fStatus; }
 
+BNetEndpoint::Deadline BNetEndpoint::TimeoutDeadline() const {
+    // Far-away deadlines are clamped so that the sum cannot overflow the clock.
+    constexpr bigtime_t kLongest = bigtime_t(365) * 24 * 3600 * 1'000'000;
+    return Clock::now() + std::chrono::microseconds(fTimeout < kLongest ? fTimeout : kLongest);
+}
+
+status_t BNetEndpoint::WaitForSocket(short events, Deadline deadline) const {
+    while (true) {
+        if (_Canceled()) return B_CANCELED;
+        // poll passes over a descriptor of -1: without a cancel only the socket is watched.
+        pollfd entries[2] = {{fSocket, events, 0},
+                             {fCancel != nullptr ? fCancel->Descriptor() : -1, POLLIN, 0}};
+        int result = poll(entries, 2, MillisecondsUntil(deadline));
+        if (entries[1].revents != 0) return B_CANCELED;
+        if (result > 0) return B_OK;
+        if (result == 0) {
+            if (Clock::now() >= deadline) return B_TIMED_OUT;
+            continue;
+        }
+        if (errno != EINTR) return status_from_errno(errno);
+    }
+}
+
 void BNetEndpoint::SetTimeout(bigtime_t timeout) {
     fTimeout = timeout > 0 ? timeout : kMinimalTimeout;
 }
 
-void BNetEndpoint::SetCancel(std::shared_ptr<const NetCancel> cancel) {
-    fCancel = std::move(cancel);
-}
+void BNetEndpoint::SetCancel(std::shared_ptr<const NetCancel> cancel) { fCancel = std::move(cancel); }
 
 status_t BNetEndpoint::Connect(const BNetAddress& address) {
     if (fStatus != B_OK) return fStatus;
     if (address.InitCheck() != B_OK) return address.InitCheck();
-    if (fCancel != nullptr && fCancel->IsCanceled()) return B_CANCELED;
-    const SocketClock::time_point deadline = SocketDeadline(fTimeout);
+    if (_Canceled()) return B_CANCELED;
+    const Deadline deadline = TimeoutDeadline();
     status_t status = B_ERROR;
     for (const BNetAddress::Entry& entry : address.Entries()) {
         // A socket whose connect failed cannot connect again, so every try gets a fresh one.
@@ -49,7 +82,7 @@ status_t BNetEndpoint::Connect(const BNetAddress& address) {
             status = status_from_errno(errno);
             continue;
         }
-        if ((status = WaitForSocket(fSocket, POLLOUT, deadline, fCancel.get())) != B_OK) break;
+        if ((status = WaitForSocket(POLLOUT, deadline)) != B_OK) break;
         int error = 0;
         socklen_t length = sizeof(error);
         if (getsockopt(fSocket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
@@ -63,8 +96,8 @@ status_t BNetEndpoint::Connect(const BNetAddress& address) {
 
 int32 BNetEndpoint::Send(const void* data, size_t size) {
     if (fSocket < 0) return B_NO_INIT;
-    if (fCancel != nullptr && fCancel->IsCanceled()) return B_CANCELED;
-    const SocketClock::time_point deadline = SocketDeadline(fTimeout);
+    if (_Canceled()) return B_CANCELED;
+    const Deadline deadline = TimeoutDeadline();
     const char* bytes = static_cast<const char*>(data);
     size_t sent = 0;
     while (sent < size) {
@@ -75,8 +108,7 @@ int32 BNetEndpoint::Send(const void* data, size_t size) {
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return status_from_errno(errno);
-        status_t status = WaitForSocket(fSocket, POLLOUT, deadline, fCancel.get());
-        if (status != B_OK) return status;
+        if (status_t status = WaitForSocket(POLLOUT, deadline); status != B_OK) return status;
     }
     return sent > size_t(INT32_MAX) ? INT32_MAX : int32(sent);
 }
@@ -84,14 +116,14 @@ int32 BNetEndpoint::Send(const void* data, size_t size) {
 int32 BNetEndpoint::Receive(void* buffer, size_t size) {
     if (fSocket < 0) return B_NO_INIT;
     if (size > size_t(INT32_MAX)) size = INT32_MAX;
-    if (fCancel != nullptr && fCancel->IsCanceled()) return B_CANCELED;
-    const SocketClock::time_point deadline = SocketDeadline(fTimeout);
+    if (_Canceled()) return B_CANCELED;
+    const Deadline deadline = TimeoutDeadline();
     while (true) {
         ssize_t result = recv(fSocket, buffer, size, 0);
         if (result >= 0) return int32(result);
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return status_from_errno(errno);
-        status_t status = WaitForSocket(fSocket, POLLIN, deadline, fCancel.get());
+        status_t status = WaitForSocket(POLLIN, deadline);
         if (status == B_TIMED_OUT) return 0;
         if (status != B_OK) return status;
     }

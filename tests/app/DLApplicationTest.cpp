@@ -18,6 +18,7 @@
 #include "DLSettings.h"
 #include "DLWriter.h"
 #include "MessageCodes.h"
+#include "PostOptionLimits.h"
 #include "SettingsFile.h"
 #include "TypeConstants.h"
 
@@ -260,8 +261,7 @@ TEST(DLApplication, CurrentOptionsAreCutAtACharacterBoundary) {
          std::string(123, 'a') + "\xf0\x9f\x98\x80"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DLApplication::CutToCharacterBoundary(c.text.c_str(), c.limit), c.expected)
-            << c.text;
+        EXPECT_EQ(CutToCharacterBoundary(c.text.c_str(), c.limit), c.expected) << c.text;
 }
 
 TEST(DLApplication, PostOptionsMessagesSetTheCurrentOptions) {
@@ -355,34 +355,4 @@ TEST(DLApplication, ShowCommandsShowTheirWindowsLoggedOnOrNot) {
     harness.OnAppThread([] {});
     EXPECT_TRUE(app->WriterWindow()->IsHidden());
     EXPECT_FALSE(app->LoginWindow()->IsHidden());
-}
-
-TEST(DLApplication, EditEventHandsTheItemAndJournalToTheEventEditor) {
-    AppHarness::FreshConfigDirectory();
-    AppHarness harness;
-    harness.Start();
-    DLEventEditor* editor = harness.App()->EventEditor();
-    auto editorState = [editor] {
-        BAutolock lock(editor);
-        return std::string(editor->ItemId()) + "|" + editor->Journal();
-    };
-    struct Case {
-        const char* itemId;
-        const char* journal;
-        std::string expected;
-    } cases[] = {
-        {"17", "community", "17|community"},
-        // Without "usejournal" the journal is the user's own.
-        {"18", nullptr, "18|"},
-        // Without "itemid" nothing changes.
-        {nullptr, "other", "18|"},
-    };
-    for (const Case& c : cases) {
-        BMessage message(kMsgEditEvent);
-        if (c.itemId != nullptr) message.AddString("itemid", c.itemId);
-        if (c.journal != nullptr) message.AddString("usejournal", c.journal);
-        harness.Post(&message);
-        harness.OnAppThread([] {});
-        EXPECT_EQ(editorState(), c.expected);
-    }
 }

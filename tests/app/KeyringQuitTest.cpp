@@ -22,6 +22,7 @@
 #include "InterfaceTestSupport.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
+#include "PrivateBus.h"
 #include "SecretServiceDoubles.h"
 #include "TestDirectories.h"
 #include "ViewWidget.h"

@@ -1,7 +1,8 @@
 // A journal server on loopback for tests and for trying the client locally: it speaks the flat
-// protocol (JournalService) over HTTP, records every request byte for byte, and can be told to
-// misbehave for the next requests. Start and Stop belong to one thread; every other method may be
-// called from any thread while the server runs. Each connection has a thread of its own.
+// protocol (JournalService) over HTTP or, once given a certificate, over HTTPS; it records every
+// request byte for byte, and can be told to misbehave for the next requests. Start, Stop and
+// UseTls belong to one thread; every other method may be called from any thread while the server
+// runs. Each connection has a thread of its own.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "JournalService.h"
+#include "ServerTls.h"
 #include "SupportDefs.h"
 
 class JournalTestServer {
@@ -34,6 +37,7 @@ public:
         kGarbage,                 // bytes that are no HTTP reply, then closes
         kNoSuccess,               // a well-framed reply whose body has no "success"
         kFlood,                   // a reply that never ends, until the client closes
+        kHeld,                    // kNormal, once ReleaseHeld lets it go (answered then)
     };
 
     explicit JournalTestServer(JournalAccount account = JournalAccount::Demo());
@@ -41,6 +45,11 @@ public:
     JournalTestServer(const JournalTestServer&) = delete;
     JournalTestServer& operator=(const JournalTestServer&) = delete;
 
+    // Serves every connection from the next Start on over TLS with this certificate chain and
+    // key (PEM files). With resumption off every handshake is a full one. Returns B_OK, or
+    // B_ERROR with error when the files do not load.
+    status_t UseTls(const std::string& certificateFile, const std::string& keyFile,
+                    bool resumption = true, std::string* error = nullptr);
     // Listens on 127.0.0.1 at port (0: an ephemeral one). Returns B_OK or the socket error.
     status_t Start(uint16 port = 0);
     // Closes every connection and joins every thread.
@@ -57,10 +66,22 @@ public:
     // test can give replies no account produces; the request is not handled. Taken one per
     // request before the behaviour queue, and framed as kNormal.
     void QueueScriptedReply(JournalService::Pairs pairs);
+    // Like a scripted reply, but the bytes are the whole answer (status line, headers, body),
+    // followed by the close: for statuses other than success.
+    void QueueRawReply(std::string bytes);
+
+    // Waits until at least count requests are held (kHeld) and not yet let go; false when limit
+    // passed first.
+    bool WaitForHeld(size_t count, std::chrono::milliseconds limit) const;
+    // Lets every held request be answered.
+    void ReleaseHeld();
 
     // Every connection's received bytes, in the order the connections ended. A connection is
     // recorded when the client closed it (or the server stopped).
     std::vector<std::string> Requests() const;
+    // Each of those connections' TLS handshake, in the same order; not completed on a plain
+    // server and when the handshake failed (the request is then empty).
+    std::vector<ServerTls::Handshake> Handshakes() const;
     // Waits until at least count requests are recorded; false when limit passed first.
     bool WaitForRequests(size_t count, std::chrono::milliseconds limit) const;
     size_t ConnectionsAccepted() const { return fAccepted.load(); }
@@ -81,13 +102,15 @@ private:
     void _AcceptLoop();
     void _Serve(Connection* connection);
     Behaviour _NextBehaviour();
-    bool _NextScripted(JournalService::Pairs* pairs);
+    bool _NextScripted(std::string* reply);
+    void _Hold();
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
-    void _Record(std::string bytes);
+    void _Record(std::string bytes, ServerTls::Handshake handshake);
     void _ReapFinished();
 
     JournalService fService;
+    std::unique_ptr<ServerTls> fTls;
     int fListener = -1;
     int fWake[2] = {-1, -1};
     uint16 fPort = 0;
@@ -98,9 +121,13 @@ private:
     mutable std::mutex fLock;
     mutable std::condition_variable fRecorded;
     std::deque<Behaviour> fQueue;
-    std::deque<JournalService::Pairs> fScripted;
+    std::deque<std::string> fScripted;
     Behaviour fDefault = Behaviour::kNormal;
     std::chrono::milliseconds fSlowPause{20};
+    mutable std::condition_variable fHeldChanged;
+    size_t fHeld = 0;
+    uint64 fReleases = 0;
     std::vector<std::string> fRequests;
+    std::vector<ServerTls::Handshake> fHandshakes;
     std::list<Connection> fConnections;
 };
