@@ -30,6 +30,7 @@
 #include "DLLoginWindow.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
+#include "FileData.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
 #include "JournalTestServer.h"
@@ -43,13 +44,6 @@
 namespace {
 
 using Behaviour = JournalTestServer::Behaviour;
-
-std::string FileData(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 class QuitAndRecoveryTest : public testing::Test {
 protected:

@@ -14,21 +14,12 @@
 #include <sstream>
 #include <string>
 
-#include "AttributeDirectory.h"
 #include "PermissionsBind.h"
+#include "SettingsDirectory.h"
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
 
 namespace {
-
-constexpr char kSubPath[] = "x-ZVK/Quillbeam-Client";
-
-std::string FileData(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 std::string Attribute(const std::string& path, const char* name) {
     char value[256];
@@ -36,13 +27,10 @@ std::string Attribute(const std::string& path, const char* name) {
     return length < 0 ? "(none)" : std::string(value, size_t(length));
 }
 
-class SettingsStartupTest : public testing::Test {
+class SettingsStartupTest : public SettingsDirectory {
 protected:
     void SetUp() override {
-        fConfig = AttributeDirectory();
-        setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
-        fDirectory = fConfig + "/" + kSubPath;
-        fPath = fDirectory + "/Settings";
+        SettingsDirectory::SetUp();
         std::filesystem::create_directories(fDirectory);
     }
 
@@ -55,16 +43,6 @@ protected:
         EXPECT_EQ(store.Flatten(&data), B_OK);
         return data;
     }
-
-    std::unique_ptr<SettingsFile> NewStore() {
-        auto store = std::make_unique<SettingsFile>(nullptr, kSubPath, B_USER_SETTINGS_DIRECTORY);
-        EXPECT_EQ(store->InitCheck(), B_OK);
-        return store;
-    }
-
-    std::string fConfig;
-    std::string fDirectory;
-    std::string fPath;
 };
 
 TEST_F(SettingsStartupTest, DamagedContentIsKeptAsideBeforeAnythingIsWritten) {

@@ -27,11 +27,6 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$scratch/stderr" ] && { echo "--- the program's standard error:" >&2; cat "$scratch/stderr" >&2; }
-  exit 1
-}
 
 start_xvfb_session
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS

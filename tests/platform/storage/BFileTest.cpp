@@ -6,15 +6,9 @@
 
 #include "AttributeDirectory.h"
 #include "BFile.h"
+#include "FileData.h"
 
 namespace {
-
-std::string Contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 class BFileTest : public testing::Test {
 protected:
@@ -42,13 +36,13 @@ TEST_F(BFileTest, OpenModes) {
         BFile appending(fPath.c_str(), B_WRITE_ONLY | B_OPEN_AT_END);
         EXPECT_EQ(appending.Write(" you", 4), 4);
     }
-    EXPECT_EQ(Contents(fPath), "hello you");
+    EXPECT_EQ(FileData(fPath), "hello you");
     {
         BFile readOnly(fPath.c_str(), B_READ_ONLY);
         EXPECT_LT(readOnly.Write("x", 1), 0);
     }
     { BFile erased(fPath.c_str(), B_READ_WRITE | B_ERASE_FILE); }
-    EXPECT_EQ(Contents(fPath), "");
+    EXPECT_EQ(FileData(fPath), "");
     EXPECT_EQ(BFile(fPath.c_str(), 3).InitCheck(), B_BAD_VALUE);
 }
 
