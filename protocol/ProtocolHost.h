@@ -1,7 +1,8 @@
 // What an exchange needs from the rest of the program: the log-on's credentials, the server and
 // proxy settings, the Settings window's network fields, a way to alert the user, the transport,
-// and the cancel that ends every exchange at once. The application implements it; tests give their own. Called on the thread that
-// runs the exchange, which may be the application's thread or a worker thread, several at once.
+// and the cancel that ends every exchange at once. The application implements it; tests give their
+// own. Called on the thread that runs the exchange, which may be the application's thread or a
+// worker thread, several at once.
 #pragma once
 
 #include <memory>

@@ -65,7 +65,9 @@ void BNetEndpoint::SetTimeout(bigtime_t timeout) {
     fTimeout = timeout > 0 ? timeout : kMinimalTimeout;
 }
 
-void BNetEndpoint::SetCancel(std::shared_ptr<const NetCancel> cancel) { fCancel = std::move(cancel); }
+void BNetEndpoint::SetCancel(std::shared_ptr<const NetCancel> cancel) {
+    fCancel = std::move(cancel);
+}
 
 status_t BNetEndpoint::Connect(const BNetAddress& address) {
     if (fStatus != B_OK) return fStatus;

@@ -2,8 +2,8 @@
 // endpoint's bytes encrypted both ways. It takes the endpoint over once it is connected (straight
 // to the server or through a proxy's tunnel), so where the bytes go stays the endpoint's affair.
 // The endpoint's time-out bounds the whole handshake and each send and receive after it; every
-// wait is the endpoint's WaitForSocket, so the endpoint's cancel ends them too (B_CANCELED). A stream belongs to the one thread that runs its
-// exchange; its context may be shared.
+// wait is the endpoint's WaitForSocket, so the endpoint's cancel ends them too (B_CANCELED). A
+// stream belongs to the one thread that runs its exchange; its context may be shared.
 #pragma once
 
 #include <memory>
