@@ -3,83 +3,17 @@
 // and sends an entry, and checks what the server received. Each step's screen is saved as a PNG
 // in the directory given. Runs inside post-under-xvfb.sh, which provides DISPLAY and the
 // user's directories. Exits 0 when every check held.
-#include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "JournalTestServer.h"
-#include "SettingsFile.h"
-
-extern char** environ;
+#include "XvfbDriver.h"
 
 namespace {
-
-std::string gShots;
-int gFailures = 0;
-
-void Check(bool condition, const std::string& what) {
-    if (condition) return;
-    fprintf(stderr, "FAIL: %s\n", what.c_str());
-    gFailures++;
-}
-
-// Runs a shell command and returns its standard output without the last line break.
-std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) output += buffer;
-    pclose(pipe);
-    while (!output.empty() && output.back() == '\n') output.pop_back();
-    return output;
-}
-
-// The first visible window with exactly this title, waited for up to 30 seconds.
-std::string WaitForWindow(const std::string& title) {
-    return Run("timeout 30 xdotool search --sync --onlyvisible --name '^" + title +
-               "$' 2>/dev/null | head -n1");
-}
-
-void Shot(const char* name) {
-    // The windows draw on their own threads; give the last input a moment to show.
-    Run("sleep 0.3; import -window root '" + gShots + "/post-" + name + ".png'");
-}
-
-void ClickAt(const std::string& window, int x, int y) {
-    Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-        " click 1");
-}
-
-void Type(const std::string& text) { Run("xdotool type --delay 20 '" + text + "'"); }
-
-void Keys(const std::string& keys) { Run("xdotool key --delay 50 " + keys); }
-
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 300; i++) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
-}
-
-std::string Body(const std::string& request) {
-    size_t start = request.find("\r\n\r\n");
-    std::string body = start == std::string::npos ? "" : request.substr(start + 4);
-    if (!body.empty() && body.back() == '\0') body.pop_back();
-    return body;
-}
 
 // The five date fields right after the subject, each of its width in digits.
 bool OneDateAndTime(const std::string& body) {
@@ -106,30 +40,17 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
         return 2;
     }
-    gShots = argv[2];
+    SetShotsFolder(argv[2], "post");
     JournalTestServer server;
     if (server.Start() != B_OK) return 1;
-    {
-        // A settings file that points the program at the test server; everything else is added
-        // with its default at start-up.
-        SettingsFile settings("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
-        settings.AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
-        if (settings.Save() != B_OK) return 1;
-    }
-
-    pid_t program = -1;
-    char* arguments[] = {argv[1], nullptr};
-    if (posix_spawn(&program, argv[1], nullptr, nullptr, arguments, environ) != 0) return 1;
+    if (!PointSettingsAtServer(server.Port())) return 1;
+    const pid_t program = StartProgram(argv[1]);
+    if (program < 0) return 1;
 
     const std::string login = WaitForWindow("Quillbeam v1\\.61");
     Check(!login.empty(), "the login window appeared");
     Shot("1-login");
-    ClickAt(login, 150, 229);
-    Type("demo");
-    ClickAt(login, 150, 252);
-    Type("demo");
-    Shot("2-typed");
-    ClickAt(login, 98, 307);
+    LogOnAs(login, "demo", "demo", "2-typed");
 
     const std::string writer = WaitForWindow("Demo Writer.s Dayleaf");
     Check(!writer.empty(), "the writer appeared under the user's title");
@@ -185,14 +106,9 @@ int main(int argc, char** argv) {
               second.find("security") == std::string::npos,
           "the second post is empty and without options: " + second);
 
-    Run("xdotool windowfocus --sync " + writer +
-        " 2>/dev/null; xdotool key --clearmodifiers ctrl+q");
-    int status = 0;
-    bool ended = WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; });
-    if (!ended) kill(program, SIGKILL), waitpid(program, &status, 0);
-    Check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program quit on Ctrl+Q");
+    Check(QuitWithCtrlQ(program, writer), "the program quit on Ctrl+Q");
     server.Stop();
-    fprintf(stderr, "%s: %d failed checks; pictures in %s\n", gFailures ? "FAIL" : "OK", gFailures,
-            gShots.c_str());
-    return gFailures == 0 ? 0 : 1;
+    fprintf(stderr, "%s: %d failed checks; pictures in %s\n", FailedChecks() ? "FAIL" : "OK",
+            FailedChecks(), argv[2]);
+    return FailedChecks() == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the user-level posting test on a private X server: Xvfb on a free display, and empty
-# directories of a user's own. Usage: post-under-xvfb.sh DRIVER QUILLBEAM SHOTS_DIR
+# Runs a user-level driver (posting, a kept draft) on a private X server: Xvfb on a free
+# display, and empty directories of a user's own. The driver saves its pictures into SHOTS_DIR.
+# Usage: post-under-xvfb.sh DRIVER QUILLBEAM SHOTS_DIR
 set -euo pipefail
 source "$(dirname "$0")/xvfb-session.sh"
 driver=$1
@@ -18,5 +19,4 @@ trap cleanup EXIT
 start_xvfb_session
 
 mkdir -p "$shots_dir"
-rm -f "$shots_dir"/post-*.png
 "$driver" "$program" "$shots_dir"
