@@ -70,14 +70,13 @@ status_t DraftKeeper::Open(const std::string& user, Draft* stored) {
     status_t status = fStore.Read(user, &read, &aside);
     if (status != B_OK && status != B_ENTRY_NOT_FOUND) {
         const std::string path = fStore.PathOf(user);
-        if (fReported.insert(path).second) {
-            if (aside.empty())
-                fprintf(stderr, "Quillbeam: the draft %s %s and could not be moved aside\n",
-                        path.c_str(), ReasonOf(status));
-            else
-                fprintf(stderr, "Quillbeam: the draft %s %s; it was moved to %s\n", path.c_str(),
-                        ReasonOf(status), aside.c_str());
-        }
+        // A file that could not be moved is met again at every log-on; it is reported once.
+        if (!aside.empty())
+            fprintf(stderr, "Quillbeam: the draft %s %s; it was moved to %s\n", path.c_str(),
+                    ReasonOf(status), aside.c_str());
+        else if (fReported.insert(path).second)
+            fprintf(stderr, "Quillbeam: the draft %s %s and could not be moved aside\n",
+                    path.c_str(), ReasonOf(status));
     }
     std::lock_guard lock(fMutex);
     fUser = user;

@@ -9,7 +9,8 @@
 // takes its copy of the draft as it starts. A write that fails is reported once to the listener
 // (with its error), and once more (with B_OK) when a write succeeds again; the listener runs on
 // whichever thread wrote, with no lock of the keeper's but the file lock held, so it must only
-// post a message. A draft file that cannot be read is reported once on standard error.
+// post a message. A draft file that cannot be used is reported on standard error when Open
+// meets it (once for one that cannot be moved aside and so is met again).
 //
 // Threads: SetEntry from any thread; the rest from one thread at a time (the application's).
 #pragma once
@@ -74,6 +75,7 @@ private:
     // Taken before fMutex, and held for the whole of each file operation.
     std::mutex fFileMutex;
     bool fFailing = false;
+    // Damaged drafts that stayed where they were, already reported.
     std::set<std::string> fReported;
 
     std::mutex fMutex;

@@ -17,8 +17,8 @@ status_t replace_entry(const char* from, const char* to);
 // Makes size bytes of data the whole content of path, with exactly the permissions mode (the
 // umask does not apply). The bytes go to "<path>.tmp" first (left over from an interrupted call,
 // it is emptied), which is flushed and then put in place with replace_entry: an opener, also
-// after a crash, finds the old content or the new one. On failure path keeps its old content
-// and the temporary file is removed.
+// after a crash, finds the old content or the new one. When the new content cannot be written
+// or renamed into place, path keeps its old content and the temporary file is removed.
 status_t replace_file(const char* path, const void* data, size_t size, mode_t mode);
 
 // Removes path and syncs its directory. A missing path is B_ENTRY_NOT_FOUND.
