@@ -35,6 +35,7 @@
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
+#include "PostOptionLimits.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
 #include "SettingsFile.h"
@@ -85,12 +86,12 @@ void TakeOption(BMessage* message, const char* field, size_t limit,
                 std::optional<std::string>* option) {
     const char* value = nullptr;
     if (message->FindString(field, &value) == B_OK && value != nullptr)
-        *option = DLApplication::CutToCharacterBoundary(value, limit);
+        *option = CutToCharacterBoundary(value, limit);
 }
 
 std::optional<std::string> CutOption(const std::optional<std::string>& value, size_t limit) {
     if (!value) return std::nullopt;
-    return DLApplication::CutToCharacterBoundary(value->c_str(), limit);
+    return CutToCharacterBoundary(value->c_str(), limit);
 }
 
 void AddOption(BMessage* message, const char* field, const std::optional<std::string>& value) {
@@ -216,16 +217,6 @@ const char* DLApplication::CurrentMoodName() const { return TextOrNone(fCurrentM
 const char* DLApplication::CurrentMusic() const { return TextOrNone(fCurrentMusic); }
 const char* DLApplication::CurrentSecurity() const { return TextOrNone(fCurrentSecurity); }
 const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPicture); }
-
-std::string DLApplication::CutToCharacterBoundary(const char* text, size_t limit) {
-    std::string value(text);
-    if (value.size() <= limit) return value;
-    size_t cut = limit;
-    // The byte at the cut continues a character that began before it: drop that character.
-    while (cut > 0 && (uint8(value[cut]) & 0xc0) == 0x80) cut--;
-    value.resize(cut);
-    return value;
-}
 
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {

@@ -33,9 +33,6 @@ class DraftKeeper;
 
 class DLApplication : public BApplication {
 public:
-    // The current options' byte limits; a longer value is cut at a character boundary.
-    static constexpr size_t kMoodIdLimit = 15;
-    static constexpr size_t kOptionLimit = 127;
     // The longest a change waits before its draft is written.
     static constexpr int kDraftDelayMs = 500;
     // The note the writer shows when it brings back a draft.
@@ -96,9 +93,6 @@ public:
     static status_t StateFolder(BPath* folder);
     // The folder of the drafts, inside StateFolder.
     static std::string DraftsFolder();
-
-    // Cuts text to at most limit bytes without splitting a UTF-8 character.
-    static std::string CutToCharacterBoundary(const char* text, size_t limit);
 
 private:
     void _SetProgramIcon();

@@ -1,16 +1,20 @@
-// A user's road through the program, driven through the X server: it starts Quillbeam against
-// the journal test server, logs on, chooses a mood and "Friends Only" in Post Options, writes
-// and sends an entry, and checks what the server received. Each step's screen is saved as a PNG
-// in the directory given. Runs inside post-under-xvfb.sh, which provides DISPLAY and the
-// user's directories. Exits 0 when every check held.
+// A user's road through the program, driven through the X server: with a media player playing
+// on the session bus, it starts Quillbeam against the journal test server, logs on, fetches
+// the playing track with "...", chooses a mood and "Friends Only" in Post Options, writes and
+// sends an entry, and checks what the server received. Each step's screen is saved as a PNG
+// in the directory given. Runs inside post-under-xvfb.sh, which provides DISPLAY, the user's
+// directories and a session bus of the test's own. Exits 0 when every check held.
 #include <stdio.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "JournalTestServer.h"
+#include "MediaPlayers.h"
+#include "TestPlayers.h"
 #include "XvfbDriver.h"
 
 namespace {
@@ -41,6 +45,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetShotsFolder(argv[2], "post");
+    const std::string unavailable = MediaPlayerUnavailable();
+    if (!unavailable.empty()) {
+        fprintf(stderr, "FAIL: no media player: %s\n", unavailable.c_str());
+        return 1;
+    }
+    const std::string bus = MediaPlayers::SessionBusAddress();
+    const std::string sound = std::string(getenv("HOME")) + "/Blue Song.wav";
+    if (bus.empty() || !WriteTestSound(sound, "Blue Song", "The Testers")) return 1;
+    TestPlayer player(bus, sound, TestPlayer::State::kPlaying);
+    std::optional<PlayingTrack> playing = WaitForTitle(bus, "Blue Song");
+    Check(playing && playing->title == "Blue Song", "the media player reports its track");
+
     JournalTestServer server;
     if (server.Start() != B_OK) return 1;
     if (!PointSettingsAtServer(server.Port())) return 1;
@@ -60,6 +76,9 @@ int main(int argc, char** argv) {
     const std::string options = WaitForWindow("Post Options");
     Check(!options.empty(), "the Post Options window appeared");
     Shot("4-post-options");
+    // "..." fills "Music:" from the playing track; the post below shows it arrived there.
+    ClickAt(options, 281, 50);
+    WindowShot(options, "4-music");
     // The Mood menu in name order: "Tired" (id 3) comes first.
     ClickAt(options, 50, 19);
     Shot("5-mood-menu");
@@ -88,6 +107,7 @@ int main(int argc, char** argv) {
     const std::string post = requests.size() >= 2 ? Body(requests[1]) : "";
     Check(post.rfind(expected, 0) == 0, "the post begins as expected: " + post);
     const std::string tail =
+        "&prop_current_music=The%20Testers%20%2D%20Blue%20Song"
         "&prop_current_moodid=3&security=usemask&allowmask=1&prop_opt_preformatted=0&ver=1"
         "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
     Check(post.size() > tail.size() &&
@@ -103,6 +123,7 @@ int main(int argc, char** argv) {
     const std::string second = requests.size() >= 3 ? Body(requests[2]) : "";
     Check(second.rfind("mode=postevent&event=&subject=&year=", 0) == 0 &&
               second.find("prop_current_moodid") == std::string::npos &&
+              second.find("prop_current_music") == std::string::npos &&
               second.find("security") == std::string::npos,
           "the second post is empty and without options: " + second);
 

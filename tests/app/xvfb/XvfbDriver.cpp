@@ -55,6 +55,11 @@ void Shot(const char* name) {
     Run("sleep 0.3; import -window root '" + gShots + "/" + gPrefix + "-" + name + ".png'");
 }
 
+void WindowShot(const std::string& window, const char* name) {
+    Run("sleep 0.3; import -window " + window + " '" + gShots + "/" + gPrefix + "-" + name +
+        ".png'");
+}
+
 void ClickAt(const std::string& window, int x, int y) {
     Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
         " click 1");

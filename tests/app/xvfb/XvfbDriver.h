@@ -23,6 +23,8 @@ std::string WaitForWindow(const std::string& title);
 // Saves the whole screen as SHOTS_DIR/<prefix>-<name>.png.
 void SetShotsFolder(const std::string& folder, const std::string& prefix);
 void Shot(const char* name);
+// Saves what one window shows, the same way.
+void WindowShot(const std::string& window, const char* name);
 void ClickAt(const std::string& window, int x, int y);
 // Types text (no single quotes) into the focused widget.
 void Type(const std::string& text);
