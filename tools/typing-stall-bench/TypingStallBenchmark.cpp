@@ -5,7 +5,6 @@
 // gap of each is reported, with the time one draft write takes. Runs on Qt's offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "DraftKeeper.h"
 #include "GuiThread.h"
 #include "OS.h"
+#include "TickRecorder.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
 
@@ -32,30 +32,6 @@ constexpr size_t kEntryBytes = 100 * 1024;
 constexpr int kKeys = 200;
 constexpr bigtime_t kKeyInterval = 15000;
 constexpr int kRounds = 3;
-
-// The GUI thread's ticks; GUI thread only.
-struct TickRecorder {
-    QTimer timer;
-    Clock::time_point last;
-    double longestMs = 0;
-
-    void Start() {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            Clock::time_point now = Clock::now();
-            longestMs =
-                std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-        });
-        Reset();
-        timer.start();
-    }
-    void Reset() {
-        last = Clock::now();
-        longestMs = 0;
-    }
-};
 
 // Types kKeys letters at the end of the entry and returns the GUI thread's longest gap meanwhile.
 double TypeAndMeasure(TickRecorder* recorder, DLWriter* writer, DraftKeeper* keeper) {
