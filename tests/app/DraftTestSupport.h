@@ -10,10 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Draft.h"
+#include "FileBytes.h"
 #include "TestDirectories.h"
 
 // A new, empty folder below the test process's temporary root.
@@ -23,13 +23,6 @@ inline std::string FreshFolder(const std::string& name) {
         TestDirectories::Current().Root() + "/" + name + "-" + std::to_string(++counter);
     std::filesystem::create_directories(folder);
     return folder;
-}
-
-inline std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

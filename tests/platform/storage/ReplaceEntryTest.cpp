@@ -3,20 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "AttributeDirectory.h"
+#include "FileBytes.h"
 #include "ReplaceEntry.h"
 
 namespace {
-
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat st;
@@ -41,7 +34,7 @@ TEST(ReplaceFile, PutsTheWholeContentInPlaceWithExactlyTheMode) {
         ScopedUmask open(0);
         ASSERT_EQ(replace_file(path.c_str(), "first", 5, 0600), B_OK);
     }
-    EXPECT_EQ(Contents(path), "first");
+    EXPECT_EQ(FileBytes(path), "first");
     EXPECT_EQ(ModeOf(path), 0600u);
 
     // A temporary file an interrupted call left, longer and open to all, gives nothing of itself
@@ -50,12 +43,12 @@ TEST(ReplaceFile, PutsTheWholeContentInPlaceWithExactlyTheMode) {
     std::filesystem::permissions(path + ".tmp", std::filesystem::perms::all);
     const std::string binary("a\0b", 3);
     ASSERT_EQ(replace_file(path.c_str(), binary.data(), binary.size(), 0600), B_OK);
-    EXPECT_EQ(Contents(path), binary);
+    EXPECT_EQ(FileBytes(path), binary);
     EXPECT_EQ(ModeOf(path), 0600u);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
     ASSERT_EQ(replace_file(path.c_str(), nullptr, 0, 0640), B_OK);
-    EXPECT_EQ(Contents(path), "");
+    EXPECT_EQ(FileBytes(path), "");
     EXPECT_EQ(ModeOf(path), 0640u);
 }
 
@@ -66,7 +59,7 @@ TEST(ReplaceFile, AFailureLeavesTheOldFileAndNoTemporary) {
     std::filesystem::create_directory(root + "/taken");
     std::ofstream(root + "/taken/inside") << "kept";
     EXPECT_NE(replace_file((root + "/taken").c_str(), "x", 1, 0600), B_OK);
-    EXPECT_EQ(Contents(root + "/taken/inside"), "kept");
+    EXPECT_EQ(FileBytes(root + "/taken/inside"), "kept");
     EXPECT_FALSE(std::filesystem::exists(root + "/taken.tmp"));
     EXPECT_EQ(replace_file("", "x", 1, 0600), B_BAD_VALUE);
 }
@@ -89,10 +82,10 @@ TEST(SetEntryAside, TakesTheFirstFreeNameAndNeverReplacesOne) {
         std::string aside;
         ASSERT_EQ(set_entry_aside(path.c_str(), "damaged", &aside), B_OK);
         EXPECT_EQ(aside, root + expected[round == 0 ? 0 : 2]);
-        EXPECT_EQ(Contents(aside), "round " + std::to_string(round));
+        EXPECT_EQ(FileBytes(aside), "round " + std::to_string(round));
         EXPECT_FALSE(std::filesystem::exists(path));
     }
-    EXPECT_EQ(Contents(root + "/draft.damaged-2"), "there before");
+    EXPECT_EQ(FileBytes(root + "/draft.damaged-2"), "there before");
     std::string aside;
     EXPECT_EQ(set_entry_aside(path.c_str(), "damaged", &aside), B_ENTRY_NOT_FOUND);
 }
