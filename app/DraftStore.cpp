@@ -1,10 +1,10 @@
 #include "DraftStore.h"
 
-#include <array>
 #include <cstring>
 
 #include "BFile.h"
 #include "BMessage.h"
+#include "Crc32.h"
 #include "CreateDirectory.h"
 #include "ReplaceEntry.h"
 
@@ -29,26 +29,6 @@ constexpr OptionField kOptionFields[] = {
     {"music", &PostOptions::music},     {"usejournal", &PostOptions::journal},
     {"picture", &PostOptions::picture}, {"security", &PostOptions::security},
 };
-
-// CRC-32 as in zlib and PNG (reflected, polynomial 0xEDB88320): it catches every change of up
-// to 32 consecutive bits, so every flipped byte.
-constexpr std::array<uint32, 256> MakeCrcTable() {
-    std::array<uint32, 256> table{};
-    for (uint32 i = 0; i < 256; i++) {
-        uint32 value = i;
-        for (int bit = 0; bit < 8; bit++)
-            value = (value & 1) ? 0xEDB88320u ^ (value >> 1) : value >> 1;
-        table[i] = value;
-    }
-    return table;
-}
-constexpr std::array<uint32, 256> kCrcTable = MakeCrcTable();
-
-uint32 Crc32(const char* data, size_t size) {
-    uint32 crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; i++) crc = kCrcTable[(crc ^ uint8(data[i])) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
 
 void AppendU32(std::string* out, uint32 value) {
     for (int shift = 0; shift < 32; shift += 8) out->push_back(char((value >> shift) & 0xFF));
@@ -140,7 +120,7 @@ std::string DraftStore::Encode(const Draft& draft) {
     std::string bytes(kMagic, sizeof(kMagic));
     AppendU32(&bytes, kVersion);
     bytes += flat;
-    AppendU32(&bytes, Crc32(bytes.data(), bytes.size()));
+    AppendU32(&bytes, crc32_of(bytes.data(), bytes.size()));
     return bytes;
 }
 
@@ -148,7 +128,7 @@ status_t DraftStore::Decode(const std::string& bytes, Draft* draft) {
     if (bytes.size() < kHeaderSize + kTrailerSize || memcmp(bytes.data(), kMagic, 4) != 0)
         return B_BAD_DATA;
     const size_t checked = bytes.size() - kTrailerSize;
-    if (Crc32(bytes.data(), checked) != ReadU32(bytes.data() + checked)) return B_BAD_DATA;
+    if (crc32_of(bytes.data(), checked) != ReadU32(bytes.data() + checked)) return B_BAD_DATA;
     const uint32 version = ReadU32(bytes.data() + 4);
     if (version > kVersion) return B_UNSUPPORTED;
     if (version != kVersion) return B_BAD_DATA;
