@@ -87,9 +87,9 @@ public:
     // The drafts of the logged-on user; from ReadyToRun on.
     DraftKeeper* Drafts() const { return fDrafts.get(); }
 
-    // The folder the program keeps its per-user state in (drafts, archives), below the user's
-    // state directory and named after the signature, created owner-only when missing; any
-    // thread.
+    // The folder the program keeps its per-user state in (drafts, archives): below the user's
+    // state directory, named after the signature. It is not created here; whatever first
+    // writes below it creates it owner-only (create_directory with mode 0700). Any thread.
     static status_t StateFolder(BPath* folder);
     // The folder of the drafts, inside StateFolder.
     static std::string DraftsFolder();
