@@ -31,7 +31,6 @@
 #include "FindDirectory.h"
 #include "HistoryJournals.h"
 #include "JournalExchange.h"
-#include "JournalProtocol.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
@@ -278,7 +277,6 @@ void DLApplication::_RestoreLogin() {
             moods.AddInt16("high_mood_id", 0);
             store->AddMessage(kSavedMoodsKey, &moods);
         }
-        FindOrAddString(store, kServerHostKey, kDefaultServerHost);
         if (savePassword) store->FindString(kPasswordKey, &storedPassword);
     }
     fUserName = fLoginWindow->UsernameField()->Text();

@@ -2,8 +2,11 @@
 // on the session bus, it starts Quillbeam against the journal test server, logs on, fetches
 // the playing track with "...", chooses a mood and "Friends Only" in Post Options, writes and
 // sends an entry, and checks what the server received. Each step's screen is saved as a PNG
-// in the directory given. Runs inside post-under-xvfb.sh, which provides DISPLAY, the user's
-// directories and a session bus of the test's own. Exits 0 when every check held.
+// in the directory given. With --secure the server speaks HTTPS with a throwaway certificate
+// that the program is told to trust, and the user enters its address on the Settings window's
+// Server tab; every request must then have come through TLS. Runs inside post-under-xvfb.sh,
+// which provides DISPLAY, the user's directories and a session bus of the test's own. Exits 0
+// when every check held.
 #include <stdio.h>
 
 #include <cctype>
@@ -15,6 +18,7 @@
 #include "JournalTestServer.h"
 #include "MediaPlayers.h"
 #include "TestPlayers.h"
+#include "ThrowawayCertificates.h"
 #include "XvfbDriver.h"
 
 namespace {
@@ -37,14 +41,33 @@ bool OneDateAndTime(const std::string& body) {
     return body.compare(position, 6, "&prop_") == 0;
 }
 
+// Opens Settings from the login window's File menu, types the server's whole address into the
+// Server tab's Host field and commits it, then moves the window aside, as a user would drag it.
+void EnterServerAddress(const std::string& login, const std::string& address) {
+    ClickAt(login, 15, 8);
+    Keys("Down Return");
+    const std::string settings = WaitForWindow("Settings");
+    Check(!settings.empty(), "the Settings window appeared");
+    ClickAt(settings, 100, 15);
+    Shot("1a-server-tab");
+    ClickAt(settings, 200, 67);
+    Keys("ctrl+a");
+    Type(address);
+    Keys("Return");
+    Shot("1b-address-entered");
+    Run("xdotool windowmove " + settings + " 600 0");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
+    const bool secure = argc == 4 && std::string(argv[1]) == "--secure";
+    if (argc != 3 && !secure) {
+        fprintf(stderr, "usage: %s [--secure] QUILLBEAM SHOTS_DIR\n", argv[0]);
         return 2;
     }
-    SetShotsFolder(argv[2], "post");
+    if (secure) argv++;
+    SetShotsFolder(argv[2], secure ? "secure-post" : "post");
     const std::string unavailable = MediaPlayerUnavailable();
     if (!unavailable.empty()) {
         fprintf(stderr, "FAIL: no media player: %s\n", unavailable.c_str());
@@ -58,14 +81,29 @@ int main(int argc, char** argv) {
     Check(playing && playing->title == "Blue Song", "the media player reports its track");
 
     JournalTestServer server;
+    ThrowawayCertificates certificates;
+    if (secure) {
+        std::string error;
+        if (certificates.Make(std::string(getenv("HOME")) + "/certificates", &error) != B_OK ||
+            server.UseTls(certificates.Trusted().certificate, certificates.Trusted().key, true,
+                          &error) != B_OK) {
+            fprintf(stderr, "FAIL: %s\n", error.c_str());
+            return 1;
+        }
+        // The program trusts the throwaway authority, as the system's store is asked.
+        setenv("SSL_CERT_FILE", certificates.AuthorityFile().c_str(), 1);
+    }
     if (server.Start() != B_OK) return 1;
-    if (!PointSettingsAtServer(server.Port())) return 1;
+    if (!secure && !PointSettingsAtServer(server.Port())) return 1;
     const pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
 
     const std::string login = WaitForWindow("Quillbeam v1\\.61");
     Check(!login.empty(), "the login window appeared");
     Shot("1-login");
+    if (secure)
+        EnterServerAddress(
+            login, "https://localhost:" + std::to_string(server.Port()) + "/cgi-bin/log.cgi");
     LogOnAs(login, "demo", "demo", "2-typed");
 
     const std::string writer = WaitForWindow("Demo Writer.s Dayleaf");
@@ -104,6 +142,11 @@ int main(int argc, char** argv) {
 
     const std::string expected = "mode=postevent&event=Hello%20world&subject=My%20day&year=";
     std::vector<std::string> requests = server.Requests();
+    const std::string logOn = !requests.empty() ? Body(requests[0]) : "";
+    Check(logOn ==
+              "mode=login&getmoods=0&getpickws=1&ver=1&user=demo&password=demo"
+              "&clientversion=BeOS%2DQuillbeam%2F1%2E61",
+          "the log-on carries exactly its keys: " + logOn);
     const std::string post = requests.size() >= 2 ? Body(requests[1]) : "";
     Check(post.rfind(expected, 0) == 0, "the post begins as expected: " + post);
     const std::string tail =
@@ -129,6 +172,15 @@ int main(int argc, char** argv) {
 
     Check(QuitWithCtrlQ(program, writer), "the program quit on Ctrl+Q");
     server.Stop();
+    if (secure) {
+        const std::vector<ServerTls::Handshake> handshakes = server.Handshakes();
+        bool allSecure = !handshakes.empty();
+        for (const ServerTls::Handshake& handshake : handshakes)
+            allSecure = allSecure && handshake.completed && handshake.serverName == "localhost";
+        Check(allSecure, "every request came through TLS to \"localhost\"");
+        Check(handshakes.size() >= 3 && handshakes[1].resumed && handshakes[2].resumed,
+              "the later connections resumed the first one's session");
+    }
     fprintf(stderr, "%s: %d failed checks; pictures in %s\n", FailedChecks() ? "FAIL" : "OK",
             FailedChecks(), argv[2]);
     return FailedChecks() == 0 ? 0 : 1;

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Runs a user-level driver (posting, a kept draft) on a private X server: Xvfb on a free
-# display, and empty directories of a user's own. The driver saves its pictures into SHOTS_DIR.
-# Usage: post-under-xvfb.sh DRIVER QUILLBEAM SHOTS_DIR
+# display, and empty directories of a user's own; the driver replaces its own pictures in
+# SHOTS_DIR. --secure runs the posting driver over HTTPS.
+# Usage: post-under-xvfb.sh [--secure] DRIVER QUILLBEAM SHOTS_DIR
 set -euo pipefail
 source "$(dirname "$0")/xvfb-session.sh"
+mode=()
+if [ "$1" = --secure ]; then
+  mode=(--secure)
+  shift
+fi
 driver=$1
 program=$2
 shots_dir=$3
@@ -19,4 +25,4 @@ trap cleanup EXIT
 start_xvfb_session
 
 mkdir -p "$shots_dir"
-"$driver" "$program" "$shots_dir"
+"$driver" "${mode[@]}" "$program" "$shots_dir"
