@@ -8,6 +8,7 @@
 
 #include "Crc32.h"
 #include "DraftStore.h"
+#include "FuzzSeed.h"
 
 namespace {
 
@@ -53,19 +54,9 @@ void Check(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // The last argument that is not an option names the corpus directory.
-    for (int i = *argc - 1; i > 0; i--) {
-        const char* arg = (*argv)[i];
-        if (arg[0] == '-') continue;
-        std::string path = std::string(arg) + "/seed-draft-message";
-        if (FILE* file = std::fopen(path.c_str(), "wb")) {
-            const std::string bytes = DraftStore::Encode(SampleDraft());
-            const std::string message = bytes.substr(kHeaderSize, bytes.size() - kHeaderSize - 4);
-            std::fwrite(message.data(), 1, message.size(), file);
-            std::fclose(file);
-        }
-        break;
-    }
+    const std::string bytes = DraftStore::Encode(SampleDraft());
+    WriteSeed(*argc, *argv, "seed-draft-message",
+              bytes.substr(kHeaderSize, bytes.size() - kHeaderSize - 4));
     return 0;
 }
 
