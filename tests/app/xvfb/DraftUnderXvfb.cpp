@@ -2,20 +2,17 @@
 // driver logs on, types a subject and three lines, chooses a mood in Post Options, waits two
 // seconds and kills Quillbeam with SIGKILL; started again and logged on, the writer shows the
 // subject, the text and the mood, and posting sends exactly them. Each step's screen is saved as
-// a PNG in the directory given. Runs inside post-under-xvfb.sh, which provides DISPLAY and the
+// a PNG in the directory given. Runs inside drive-under-xvfb.sh, which provides DISPLAY and the
 // user's directories. Exits 0 when every check held.
-#include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "DraftStore.h"
-#include "JournalTestServer.h"
 #include "XvfbDriver.h"
+
+using namespace xvfb;
 
 namespace {
 
@@ -27,14 +24,10 @@ std::string DraftsFolder() {
     return std::string(state != nullptr ? state : "") + "/x-ZVK/Quillbeam-Client/Drafts";
 }
 
-// Logs on as the demo user in a newly started program and returns the writer window.
-std::string LogOnToTheWriter(const char* shotPrefix) {
-    const std::string login = WaitForWindow("Quillbeam v1\\.61");
-    Check(!login.empty(), "the login window appeared");
-    LogOnAs(login, "demo", "demo", (std::string(shotPrefix) + "-typed").c_str());
-    const std::string writer = WaitForWindow("Demo Writer.s Dayleaf");
-    Check(!writer.empty(), "the writer appeared under the user's title");
-    return writer;
+// Post Options' "Save", and the window gone.
+void SavePostOptions(const std::string& options) {
+    ClickAt(options, 253, 121);
+    Check(WaitFor([] { return !IsShown("Post Options"); }), "Save hid the Post Options window");
 }
 
 }  // namespace
@@ -44,13 +37,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
         return 2;
     }
-    SetShotsFolder(argv[2], "draft");
+    gShots = argv[2];
+    gShotPrefix = "draft";
     JournalTestServer server;
-    if (server.Start() != B_OK || !PointSettingsAtServer(server.Port())) return 1;
+    if (server.Start() != B_OK || !PointAt(server)) return 1;
 
     pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
-    std::string writer = LogOnToTheWriter("1");
+    std::string writer = LogOn();
     ClickAt(writer, 300, 35);
     Type(kSubject);
     ClickAt(writer, 150, 90);
@@ -64,18 +58,15 @@ int main(int argc, char** argv) {
     Check(!options.empty(), "the Post Options window appeared");
     ClickAt(options, 50, 19);
     Keys("Down Return");
-    ClickAt(options, 253, 121);
-    Check(WaitFor(
-              [&] { return Run("xdotool search --onlyvisible --name '^Post Options$'").empty(); }),
-          "Save hid the Post Options window");
-    Shot("2-written");
+    SavePostOptions(options);
+    Shot("4-written");
 
     sleep(2);
     DraftStore store(DraftsFolder());
     Draft draft;
     std::string aside;
-    const status_t read = store.Read("demo", &draft, &aside);
-    Check(read == B_OK, "the draft was on disk two seconds after the last change");
+    Check(store.Read("demo", &draft, &aside) == B_OK,
+          "the draft was on disk two seconds after the last change");
     Check(draft.subject == kSubject && draft.text == "Line one\nLine two\nLine three" &&
               draft.options.moodId == std::string("3"),
           "the draft on disk holds the subject, the three lines and the mood: " + draft.subject +
@@ -84,23 +75,23 @@ int main(int argc, char** argv) {
     int status = 0;
     waitpid(program, &status, 0);
     Check(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the program was killed");
-    Shot("3-killed");
+    Shot("5-killed");
 
+    // The second start's pictures: its login, its typed fields, the restored writer, ...
+    gShotPrefix = "draft-restarted";
     program = StartProgram(argv[1]);
     if (program < 0) return 1;
-    writer = LogOnToTheWriter("4");
-    Shot("5-restored");
+    writer = LogOn();
     ClickAt(writer, 49, 167);
     const std::string restoredOptions = WaitForWindow("Post Options");
     ClickAt(restoredOptions, 50, 19);
-    Shot("6-mood-restored");
+    Shot("4-mood-restored");
     Keys("Escape");
-    ClickAt(restoredOptions, 253, 121);
-    WaitFor([&] { return Run("xdotool search --onlyvisible --name '^Post Options$'").empty(); });
+    SavePostOptions(restoredOptions);
 
     ClickAt(writer, 318, 167);
     Check(server.WaitForRequests(3, std::chrono::seconds(30)), "the post reached the server");
-    Shot("7-sent");
+    Shot("5-sent");
     const std::vector<std::string> requests = server.Requests();
     const std::string post = requests.size() >= 3 ? Body(requests[2]) : "";
     const std::string expected =
@@ -111,9 +102,7 @@ int main(int argc, char** argv) {
     Check(WaitFor([&] { return store.Read("demo", &draft, &aside) == B_ENTRY_NOT_FOUND; }),
           "the posted draft is gone from the disk");
 
-    Check(QuitWithCtrlQ(program, writer), "the program quit on Ctrl+Q");
+    QuitFrom(writer, program);
     server.Stop();
-    fprintf(stderr, "%s: %d failed checks; pictures in %s\n", FailedChecks() ? "FAIL" : "OK",
-            FailedChecks(), argv[2]);
-    return FailedChecks() == 0 ? 0 : 1;
+    return Finish();
 }

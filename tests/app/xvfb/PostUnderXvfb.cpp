@@ -4,14 +4,13 @@
 // sends an entry, and checks what the server received. Each step's screen is saved as a PNG
 // in the directory given. With --secure the server speaks HTTPS with a throwaway certificate
 // that the program is told to trust, and the user enters its address on the Settings window's
-// Server tab; every request must then have come through TLS. Runs inside post-under-xvfb.sh,
-// which provides DISPLAY, the user's directories and a session bus of the test's own. Exits 0
-// when every check held.
-#include <stdio.h>
-
+// Server tab; every request must then have come through TLS. Runs inside drive-under-xvfb.sh,
+// which provides DISPLAY and the user's directories, in a desktop session with a bus of the
+// test's own. Exits 0 when every check held.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,8 @@
 #include "TestPlayers.h"
 #include "ThrowawayCertificates.h"
 #include "XvfbDriver.h"
+
+using namespace xvfb;
 
 namespace {
 
@@ -43,7 +44,9 @@ bool OneDateAndTime(const std::string& body) {
 
 // Opens Settings from the login window's File menu, types the server's whole address into the
 // Server tab's Host field and commits it, then moves the window aside, as a user would drag it.
-void EnterServerAddress(const std::string& login, const std::string& address) {
+void EnterServerAddress(const std::string& address) {
+    const std::string login = WaitForWindow("Quillbeam v1\\.61");
+    Check(!login.empty(), "the login window appeared");
     ClickAt(login, 15, 8);
     Keys("Down Return");
     const std::string settings = WaitForWindow("Settings");
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (secure) argv++;
-    SetShotsFolder(argv[2], secure ? "secure-post" : "post");
+    gShots = argv[2];
+    gShotPrefix = "post";
     const std::string unavailable = MediaPlayerUnavailable();
     if (!unavailable.empty()) {
         fprintf(stderr, "FAIL: no media player: %s\n", unavailable.c_str());
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
     JournalTestServer server;
     ThrowawayCertificates certificates;
     if (secure) {
+        gShotPrefix = "secure-post";
         std::string error;
         if (certificates.Make(std::string(getenv("HOME")) + "/certificates", &error) != B_OK ||
             server.UseTls(certificates.Trusted().certificate, certificates.Trusted().key, true,
@@ -94,21 +99,14 @@ int main(int argc, char** argv) {
         setenv("SSL_CERT_FILE", certificates.AuthorityFile().c_str(), 1);
     }
     if (server.Start() != B_OK) return 1;
-    if (!secure && !PointSettingsAtServer(server.Port())) return 1;
+    if (!secure && !PointAt(server)) return 1;
+
     const pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
-
-    const std::string login = WaitForWindow("Quillbeam v1\\.61");
-    Check(!login.empty(), "the login window appeared");
-    Shot("1-login");
     if (secure)
-        EnterServerAddress(
-            login, "https://localhost:" + std::to_string(server.Port()) + "/cgi-bin/log.cgi");
-    LogOnAs(login, "demo", "demo", "2-typed");
-
-    const std::string writer = WaitForWindow("Demo Writer.s Dayleaf");
-    Check(!writer.empty(), "the writer appeared under the user's title");
-    Shot("3-writer");
+        EnterServerAddress("https://localhost:" + std::to_string(server.Port()) +
+                           "/cgi-bin/log.cgi");
+    const std::string writer = LogOn();
 
     ClickAt(writer, 49, 167);
     const std::string options = WaitForWindow("Post Options");
@@ -170,7 +168,7 @@ int main(int argc, char** argv) {
               second.find("security") == std::string::npos,
           "the second post is empty and without options: " + second);
 
-    Check(QuitWithCtrlQ(program, writer), "the program quit on Ctrl+Q");
+    QuitFrom(writer, program);
     server.Stop();
     if (secure) {
         const std::vector<ServerTls::Handshake> handshakes = server.Handshakes();
@@ -181,7 +179,5 @@ int main(int argc, char** argv) {
         Check(handshakes.size() >= 3 && handshakes[1].resumed && handshakes[2].resumed,
               "the later connections resumed the first one's session");
     }
-    fprintf(stderr, "%s: %d failed checks; pictures in %s\n", FailedChecks() ? "FAIL" : "OK",
-            FailedChecks(), argv[2]);
-    return FailedChecks() == 0 ? 0 : 1;
+    return Finish();
 }
