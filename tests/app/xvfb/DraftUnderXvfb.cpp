@@ -33,16 +33,8 @@ void SavePostOptions(const std::string& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
-        return 2;
-    }
-    gShots = argv[2];
-    gShotPrefix = "draft";
     JournalTestServer server;
-    if (server.Start() != B_OK || !PointAt(server)) return 1;
-
-    pid_t program = StartProgram(argv[1]);
+    pid_t program = StartAgainst(&server, argc, argv, "draft");
     if (program < 0) return 1;
     std::string writer = LogOn();
     ClickAt(writer, 300, 35);

@@ -107,6 +107,20 @@ inline pid_t StartProgram(const char* path) {
     return program;
 }
 
+// The start most drivers share: the arguments QUILLBEAM SHOTS_DIR, the pictures named with
+// prefix, the server started and the program started against it. The program, or -1 when any
+// of it failed (a usage mistake is reported).
+inline pid_t StartAgainst(JournalTestServer* server, int argc, char** argv, const char* prefix) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
+        return -1;
+    }
+    gShots = argv[2];
+    gShotPrefix = prefix;
+    if (server->Start() != B_OK || !PointAt(*server)) return -1;
+    return StartProgram(argv[1]);
+}
+
 // Logs on as "demo" through the login window, and returns the writer. What the fields hold
 // already (a user name remembered from an earlier run) is replaced.
 inline std::string LogOn() {
