@@ -85,8 +85,10 @@ ListPicture ReadList(const std::string& shot, Point window, int left, int top) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!TakeArguments(argc, argv, "account")) return 2;
     JournalTestServer server;
-    const pid_t program = StartAgainst(&server, argc, argv, "account");
+    if (server.Start() != B_OK || !PointAt(server)) return 1;
+    const pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
     const std::string writer = LogOn();
 

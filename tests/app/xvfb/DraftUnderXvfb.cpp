@@ -33,8 +33,10 @@ void SavePostOptions(const std::string& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!TakeArguments(argc, argv, "draft")) return 2;
     JournalTestServer server;
-    pid_t program = StartAgainst(&server, argc, argv, "draft");
+    if (server.Start() != B_OK || !PointAt(server)) return 1;
+    pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
     std::string writer = LogOn();
     ClickAt(writer, 300, 35);

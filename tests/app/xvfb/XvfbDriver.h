@@ -27,6 +27,17 @@ inline std::string gShots;
 inline std::string gShotPrefix;
 inline int gFailures = 0;
 
+// Reads the driver's arguments, QUILLBEAM SHOTS_DIR; false after printing the usage.
+inline bool TakeArguments(int argc, char** argv, const char* shotPrefix) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
+        return false;
+    }
+    gShots = argv[2];
+    gShotPrefix = shotPrefix;
+    return true;
+}
+
 inline void Check(bool condition, const std::string& what) {
     if (condition) return;
     fprintf(stderr, "FAIL: %s\n", what.c_str());
@@ -105,20 +116,6 @@ inline pid_t StartProgram(const char* path) {
     char* arguments[] = {const_cast<char*>(path), nullptr};
     if (posix_spawn(&program, path, nullptr, nullptr, arguments, environ) != 0) return -1;
     return program;
-}
-
-// The start most drivers share: the arguments QUILLBEAM SHOTS_DIR, the pictures named with
-// prefix, the server started and the program started against it. The program, or -1 when any
-// of it failed (a usage mistake is reported).
-inline pid_t StartAgainst(JournalTestServer* server, int argc, char** argv, const char* prefix) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
-        return -1;
-    }
-    gShots = argv[2];
-    gShotPrefix = prefix;
-    if (server->Start() != B_OK || !PointAt(*server)) return -1;
-    return StartProgram(argv[1]);
 }
 
 // Logs on as "demo" through the login window, and returns the writer. What the fields hold
