@@ -2,9 +2,6 @@
 // pointer where the server put it, clicks that the server delivers. xwininfo and xdotool speak
 // for the server; a test skips when they are missing.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QWidget>
 #include <QWindow>
@@ -21,38 +18,10 @@
 #include "InterfaceDefs.h"
 #include "ViewWidget.h"
 #include "WindowWidget.h"
+#include "XServerTools.h"
 #include "XvfbServer.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs a program to its end; true when it ended with status 0. What it wrote to its standard
-// output goes to output, when given.
-bool RunTool(std::vector<std::string> arguments, std::string* output = nullptr) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while (spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        if (output != nullptr) output->append(buffer, size_t(got));
-    close(pipeEnds[0]);
-    int status = 1;
-    if (spawned == 0) waitpid(pid, &status, 0);
-    return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The window's client area as the X server has it: left, top, width and height; empty when
 // xwininfo could not tell.
@@ -119,11 +88,7 @@ TEST(XServer, GetMouseAndConvertFromScreenAgreeWithThePointerTheServerMoved) {
         window->fBackground->AddChild(view);
     }
     window->Show();
-    EXPECT_TRUE(WaitUntil([&] {
-        return GuiThread::Call([window] {
-            return window->_Widget()->isVisible() && window->_Widget()->windowHandle()->isExposed();
-        });
-    }));
+    EXPECT_TRUE(WaitUntil([&] { return IsExposed(window); }));
 
     const BPoint points[] = {BPoint(7, 9), BPoint(0, 0), BPoint(99, 99), BPoint(50, 2)};
     for (BPoint inView : points) {
@@ -192,9 +157,7 @@ TEST(XServer, AClickAtTheServerReachesTheControlUnderThePointer) {
         window->fBackground->AddChild(checkBox);
     }
     window->Show();
-    EXPECT_TRUE(WaitUntil([&] {
-        return GuiThread::Call([window] { return window->_Widget()->windowHandle()->isExposed(); });
-    }));
+    EXPECT_TRUE(WaitUntil([&] { return IsExposed(window); }));
 
     struct Case {
         BControl* control;
@@ -235,12 +198,6 @@ std::string Property(WId window, const char* name) {
     if (!RunTool({"xprop", "-id", std::to_string(window), name}, &output)) return "";
     while (!output.empty() && output.back() == '\n') output.pop_back();
     return output;
-}
-
-bool IsExposed(BWindow* window) {
-    return GuiThread::Call([window] {
-        return window->_Widget()->isVisible() && window->_Widget()->windowHandle()->isExposed();
-    });
 }
 
 }  // namespace
