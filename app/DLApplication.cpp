@@ -27,10 +27,10 @@
 #include "DLWriter.h"
 #include "HistoryJournals.h"
 #include "JournalExchange.h"
-#include "JournalProtocol.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
+#include "PostOptionLimits.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
 #include "SettingsFile.h"
@@ -80,7 +80,7 @@ void TakeOption(BMessage* message, const char* field, size_t limit,
                 std::optional<std::string>* option) {
     const char* value = nullptr;
     if (message->FindString(field, &value) == B_OK && value != nullptr)
-        *option = DLApplication::CutToCharacterBoundary(value, limit);
+        *option = CutToCharacterBoundary(value, limit);
 }
 
 }  // namespace
@@ -183,16 +183,6 @@ const char* DLApplication::CurrentMusic() const { return TextOrNone(fCurrentMusi
 const char* DLApplication::CurrentSecurity() const { return TextOrNone(fCurrentSecurity); }
 const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPicture); }
 
-std::string DLApplication::CutToCharacterBoundary(const char* text, size_t limit) {
-    std::string value(text);
-    if (value.size() <= limit) return value;
-    size_t cut = limit;
-    // The byte at the cut continues a character that began before it: drop that character.
-    while (cut > 0 && (uint8(value[cut]) & 0xc0) == 0x80) cut--;
-    value.resize(cut);
-    return value;
-}
-
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {
     fLoginWindow = new DLLoginWindow();
@@ -226,7 +216,6 @@ void DLApplication::_RestoreLogin() {
             moods.AddInt16("high_mood_id", 0);
             store->AddMessage(kSavedMoodsKey, &moods);
         }
-        FindOrAddString(store, kServerHostKey, kDefaultServerHost);
         if (savePassword) store->FindString(kPasswordKey, &storedPassword);
     }
     fUserName = fLoginWindow->UsernameField()->Text();

@@ -28,10 +28,6 @@ class DLWriter;
 
 class DLApplication : public BApplication {
 public:
-    // The current options' byte limits; a longer value is cut at a character boundary.
-    static constexpr size_t kMoodIdLimit = 15;
-    static constexpr size_t kOptionLimit = 127;
-
     DLApplication();
     ~DLApplication() override;
 
@@ -78,9 +74,6 @@ public:
 
     // The one tooltip object, on which the windows register their help texts; any thread.
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
-
-    // Cuts text to at most limit bytes without splitting a UTF-8 character.
-    static std::string CutToCharacterBoundary(const char* text, size_t limit);
 
 private:
     void _SetProgramIcon();

@@ -5,7 +5,6 @@
 #include "BTextControl.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
-#include "JournalProtocol.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
 
@@ -37,11 +36,15 @@ bool DLProtocolHost::UseProxy() {
     return useProxy;
 }
 
-std::string DLProtocolHost::ServerHost() {
+ProtocolHost::Server DLProtocolHost::GetServer() {
     std::lock_guard lock(fLock);
-    if (fSettings == nullptr) return kDefaultServerHost;
+    if (fSettings == nullptr)
+        return {DLSettings::kDefaultServerHost, DLSettings::kDefaultServerPath, false};
     BAutolock settingsLock(fSettings);
-    return FindOrAddString(fSettings->Settings(), kServerHostKey, kDefaultServerHost);
+    SettingsFile* store = fSettings->Settings();
+    return {FindOrAddString(store, DLSettings::kServerHostKey, DLSettings::kDefaultServerHost),
+            FindOrAddString(store, DLSettings::kServerPathKey, DLSettings::kDefaultServerPath),
+            FindOrAddBool(store, DLSettings::kServerSecureKey, false)};
 }
 
 ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {

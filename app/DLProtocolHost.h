@@ -24,7 +24,7 @@ public:
 
     Credentials GetCredentials() override;
     bool UseProxy() override;
-    std::string ServerHost() override;
+    Server GetServer() override;
     NetworkFields GetNetworkFields() override;
     // A modal stop alert that blocks the calling thread only.
     void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override;

@@ -26,6 +26,11 @@ constexpr uint32 kMsgProxyPort = FourCC("bx08");
 constexpr uint32 kMsgImportSettings = FourCC("bx09");
 constexpr uint32 kMsgUseProxy = FourCC("bx10");
 constexpr uint32 kMsgNetworkTimeout = FourCC("bx11");
+// Its Server tab: the Host field's commit and every edit of it, the Path field, the HTTPS box.
+constexpr uint32 kMsgServerHost = FourCC("srvh");
+constexpr uint32 kMsgServerHostEdited = FourCC("srvm");
+constexpr uint32 kMsgServerPath = FourCC("srvp");
+constexpr uint32 kMsgServerSecure = FourCC("srvs");
 
 // Writer window
 constexpr uint32 kMsgLogOff = FourCC("bx12");

@@ -8,7 +8,9 @@
 #include "BNetAddress.h"
 #include "BNetStream.h"
 #include "JournalProtocol.h"
+#include "ProxyTunnel.h"
 #include "ReplyFraming.h"
+#include "SecureStream.h"
 #include "StringCoding.h"
 
 namespace {
@@ -59,9 +61,10 @@ uint16 JournalExchange::ParsePort(const char* text) {
     return uint16(negative ? (0x10000 - value) & 0xFFFF : value);
 }
 
-void JournalExchange::SplitHostPort(const std::string& text, std::string* host, uint16* port) {
+void JournalExchange::SplitHostPort(const std::string& text, std::string* host, uint16* port,
+                                    uint16 defaultPort) {
     *host = text;
-    *port = kDefaultServerPort;
+    *port = defaultPort;
     std::string name = text;
     std::string portText;
     if (!text.empty() && text.front() == '[') {
@@ -93,8 +96,24 @@ void JournalExchange::SplitHostPort(const std::string& text, std::string* host, 
     *host = name;
 }
 
-std::string JournalExchange::_Format(CommandBlockManager* block, bool useProxy,
-                                     const std::string& serverHost) {
+std::string JournalExchange::RequestTarget(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string target = path.empty() || path.front() != '/' ? "/" : "";
+    for (char c : path) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte > 0x20 && byte < 0x7F) {
+            target += c;
+        } else {
+            target += '%';
+            target += kHex[byte >> 4];
+            target += kHex[byte & 0xF];
+        }
+    }
+    return target;
+}
+
+std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocation,
+                                     const ProtocolHost::Server& server) {
     const ProtocolHost::Credentials credentials = fHost->GetCredentials();
     block->SetValue("user", credentials.user.c_str(), true);
     block->SetValue("password", credentials.password.c_str(), true);
@@ -102,12 +121,13 @@ std::string JournalExchange::_Format(CommandBlockManager* block, bool useProxy,
     std::unique_ptr<char[]> body(block->GetCommandBlock());
     const size_t bodyLength = strlen(body.get());
 
+    const std::string target = RequestTarget(server.path);
     std::string request;
-    if (useProxy)
-        request = "POST http://" + serverHost + kServerPath + " HTTP/1.1\r\n";
+    if (fullLocation)
+        request = "POST http://" + server.host + target + " HTTP/1.1\r\n";
     else
-        request = std::string("POST ") + kServerPath + " HTTP/1.1\r\n";
-    request += "Host: " + serverHost + "\r\n";
+        request = "POST " + target + " HTTP/1.1\r\n";
+    request += "Host: " + server.host + "\r\n";
     request += "Content-length: " + std::to_string(long(bodyLength)) + "\r\n";
     request += "Content-type: application/x-www-form-urlencoded\r\n\r\n";
     request.append(body.get(), bodyLength);
@@ -115,66 +135,106 @@ std::string JournalExchange::_Format(CommandBlockManager* block, bool useProxy,
 }
 
 char* JournalExchange::FormatCommand(CommandBlockManager* block) {
-    std::string request = _Format(block, fHost->UseProxy(), fHost->ServerHost());
+    const ProtocolHost::Server server = fHost->GetServer();
+    std::string request = _Format(block, fHost->UseProxy() && !server.secure, server);
     return CopyText(request.data(), request.size());
 }
 
-bool JournalExchange::_Receive(BNetStream& stream, std::string* reply) {
-    ReplyFraming framing;
+bool JournalExchange::_Receive(BNetStream& stream, std::string* reply, ReplyFraming* framing) {
     bool answered = false;
     char chunk[kReceiveSize];
     while (reply->size() < kMaxReplySize) {
         int32 received = stream.Receive(chunk, sizeof(chunk));
         if (received > 0) {
             reply->append(chunk, size_t(received));
-            framing.Feed(chunk, size_t(received));
+            framing->Feed(chunk, size_t(received));
         }
         if (received <= 1) break;
         answered = true;
-        if (framing.IsComplete()) break;
+        if (framing->IsComplete()) break;
     }
     return answered;
+}
+
+std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request, bool useProxy,
+                                                     const ProtocolHost::Server& server,
+                                                     const ProtocolHost::NetworkFields& fields,
+                                                     std::string* reply) {
+    using Kind = ExchangeFailure::Kind;
+    std::string name;
+    uint16 port;
+    SplitHostPort(server.host, &name, &port,
+                  server.secure ? kDefaultSecurePort : kDefaultServerPort);
+    BNetAddress address;
+    if (useProxy)
+        address.SetTo(fields.address.c_str(), ParsePort(fields.port.c_str()));
+    else
+        address.SetTo(name.c_str(), port);
+
+    // Every way out below closes and releases the connection before the caller alerts.
+    std::unique_ptr<BNetEndpoint> endpoint = fHost->CreateEndpoint();
+    if (endpoint == nullptr || endpoint->InitCheck() != B_OK)
+        return ExchangeFailure{Kind::kCantOpen};
+    endpoint->SetTimeout(ParseTimeout(fields.wait.c_str()));
+    if (endpoint->Connect(address) != B_OK) return ExchangeFailure{Kind::kCantConnect};
+
+    std::unique_ptr<BNetStream> stream;
+    if (server.secure) {
+        if (useProxy) {
+            ExchangeFailure refused{Kind::kTunnelRefused};
+            switch (ProxyTunnel::Open(*endpoint, ProxyTunnel::Authority(name, port),
+                                      &refused.statusLine)) {
+                case ProxyTunnel::Result::kOpen:
+                    break;
+                case ProxyTunnel::Result::kRefused:
+                    return refused;
+                case ProxyTunnel::Result::kNoAnswer:
+                    return ExchangeFailure{Kind::kNoAnswer};
+            }
+        }
+        auto secure =
+            std::make_unique<SecureStream>(fHost->SecureConnections(), std::move(endpoint));
+        if (secure->Handshake(name.c_str(), port) != B_OK) {
+            ExchangeFailure failure{Kind::kSecure};
+            failure.secure = secure->GetFailure();
+            failure.detail = secure->FailureDetail();
+            failure.serverName = name;
+            return failure;
+        }
+        stream = std::move(secure);
+    } else {
+        stream = std::move(endpoint);
+    }
+
+    // The terminating zero byte goes along; the send result is not examined, a failed send ends
+    // as no answer.
+    stream->Send(request.c_str(), request.size() + 1);
+    ReplyFraming framing;
+    const bool answered = _Receive(*stream, reply, &framing);
+    stream->Close();
+    if (!answered) return ExchangeFailure{Kind::kNoAnswer};
+    // A redirect or an error page would otherwise be paired as a reply and end in silence.
+    if (framing.Status() >= 300) {
+        ExchangeFailure failure{Kind::kStatus};
+        failure.statusLine = framing.StatusLine();
+        failure.location = framing.Location();
+        return failure;
+    }
+    return std::nullopt;
 }
 
 char* JournalExchange::SendCommand(CommandBlockManager* block) {
     // Each setting is read once, so the request line and the destination always agree.
     const bool useProxy = fHost->UseProxy();
-    const std::string serverHost = fHost->ServerHost();
+    const ProtocolHost::Server server = fHost->GetServer();
     const ProtocolHost::NetworkFields fields = fHost->GetNetworkFields();
-    const std::string request = _Format(block, useProxy, serverHost);
+    const std::string request = _Format(block, useProxy && !server.secure, server);
 
-    std::unique_ptr<BNetStream> stream = fHost->CreateStream();
-    BNetAddress address;
-    if (useProxy) {
-        address.SetTo(fields.address.c_str(), ParsePort(fields.port.c_str()));
-    } else {
-        std::string host;
-        uint16 port;
-        SplitHostPort(serverHost, &host, &port);
-        address.SetTo(host.c_str(), port);
-    }
-
-    const char* error = nullptr;
     std::string reply;
     reply.reserve(4096);
-    if (stream == nullptr || stream->InitCheck() != B_OK) {
-        error = kCantOpenConnection;
-    } else {
-        stream->SetTimeout(ParseTimeout(fields.wait.c_str()));
-        if (stream->Connect(address) != B_OK) {
-            error = kCantConnect;
-        } else {
-            // The terminating zero byte goes along; the send result is not examined, a failed
-            // send ends as no answer.
-            stream->Send(request.c_str(), request.size() + 1);
-            if (!_Receive(*stream, &reply)) error = kNoAnswer;
-        }
-        stream->Close();
-    }
-    stream.reset();
-
-    if (error != nullptr) {
-        fHost->ShowNetworkAlert(kNetworkAlertName, error, kNetworkAlertButton);
+    if (std::optional<ExchangeFailure> failure = _Run(request, useProxy, server, fields, &reply)) {
+        fHost->ShowNetworkAlert(kNetworkAlertName, AlertText(*failure).c_str(),
+                                kNetworkAlertButton);
         return nullptr;
     }
     return CopyText(reply.data(), reply.size());

@@ -1,20 +1,28 @@
 // One exchange with the journal server: the request built from a command block, sent over a new
-// connection straight to the server or through the HTTP proxy, and the whole reply read back.
-// Failures end in one of three network alerts. The exchange keeps no state between calls, takes
-// no lock of its own and runs on its caller's thread; several may run at once.
+// connection straight to the server or through the HTTP proxy, plain or over TLS, and the whole
+// reply read back. Failures end in a network alert (ExchangeAlerts) and no reply. The exchange
+// keeps no state between calls, takes no lock of its own and runs on its caller's thread;
+// several may run at once.
 //
 // The request is HTTP/1.1 without a connection header, so servers keep the connection open after
 // replying. Reading therefore also ends as soon as the reply is complete by its own framing
 // (ReplyFraming); a reply without framing is read to the close or the time-out.
+//
+// A secure exchange connects to the server (or asks the proxy for a tunnel to it with CONNECT),
+// makes a verified TLS connection to the server's name, and sends the same request inside it,
+// its request line in origin form. There is no fall-back to plain HTTP.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "CommandBlockManager.h"
+#include "ExchangeAlerts.h"
 #include "ProtocolHost.h"
 #include "SupportDefs.h"
 
 class BNetStream;
+class ReplyFraming;
 
 class JournalExchange {
 public:
@@ -38,15 +46,26 @@ public:
     // The "Port #" text as a decimal integer, of which the low 16 bits are kept; 0 for text that
     // is not a number.
     static uint16 ParsePort(const char* text);
-    // Splits "host", "host:port", "[address]" or "[address]:port"; the port is 80 when none is
-    // given or it is not a number from 1 to 65535 (the whole text is then the host).
-    static void SplitHostPort(const std::string& text, std::string* host, uint16* port);
+    // Splits "host", "host:port", "[address]" or "[address]:port"; the port is defaultPort when
+    // none is given or it is not a number from 1 to 65535 (the whole text is then the host).
+    static void SplitHostPort(const std::string& text, std::string* host, uint16* port,
+                              uint16 defaultPort);
+    // The path setting as a request target: with a leading "/" (added when missing), and every
+    // blank, control or non-ASCII byte percent-encoded, so no setting can break the request
+    // line. The default path passes unchanged.
+    static std::string RequestTarget(const std::string& path);
 
 private:
-    std::string _Format(CommandBlockManager* block, bool useProxy, const std::string& serverHost);
+    std::string _Format(CommandBlockManager* block, bool fullLocation,
+                        const ProtocolHost::Server& server);
+    // Connects, sends the request and reads the reply into reply; the failure, if any.
+    std::optional<ExchangeFailure> _Run(const std::string& request, bool useProxy,
+                                        const ProtocolHost::Server& server,
+                                        const ProtocolHost::NetworkFields& fields,
+                                        std::string* reply);
     // Receives until the end of the stream, a time-out, a single-byte answer or a complete reply.
     // True when some receive call returned 2 bytes or more.
-    static bool _Receive(BNetStream& stream, std::string* reply);
+    static bool _Receive(BNetStream& stream, std::string* reply, ReplyFraming* framing);
 
     ProtocolHost* fHost;
 };

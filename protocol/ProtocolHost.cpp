@@ -1,9 +1,16 @@
 #include "ProtocolHost.h"
 
-#include "BNetEndpoint.h"
+#include "SecureContext.h"
+
+ProtocolHost::ProtocolHost() = default;
 
 ProtocolHost::~ProtocolHost() = default;
 
-std::unique_ptr<BNetStream> ProtocolHost::CreateStream() {
+std::unique_ptr<BNetEndpoint> ProtocolHost::CreateEndpoint() {
     return std::make_unique<BNetEndpoint>(SOCK_STREAM);
+}
+
+SecureContext* ProtocolHost::SecureConnections() {
+    std::call_once(fSecureMade, [this] { fSecure = std::make_unique<SecureContext>(); });
+    return fSecure.get();
 }

@@ -49,6 +49,20 @@ bool ParseLength(std::string_view text, uint64_t* length) {
 
 }  // namespace
 
+int ReplyFraming::StatusCode(std::string_view statusLine) {
+    // "HTTP/1.1 200 OK": three digits follow the first space.
+    const size_t space = statusLine.find(' ');
+    if (statusLine.substr(0, 5) != "HTTP/" || space == std::string_view::npos ||
+        statusLine.size() < space + 4)
+        return -1;
+    int status = 0;
+    for (size_t i = space + 1; i < space + 4; i++) {
+        if (statusLine[i] < '0' || statusLine[i] > '9') return -1;
+        status = status * 10 + (statusLine[i] - '0');
+    }
+    return status;
+}
+
 void ReplyFraming::Feed(const char* data, size_t size) {
     if (fComplete || size == 0) return;
     if (fFraming == Framing::kHeaders)
@@ -84,7 +98,6 @@ void ReplyFraming::_ParseHeaders() {
     std::string_view block = fHeaders;
     bool haveLength = false, badLength = false, haveCoding = false, chunked = false;
     uint64_t length = 0;
-    int status = 0;
     bool first = true;
     while (!block.empty() || first) {
         size_t lineEnd = block.find('\n');
@@ -92,14 +105,8 @@ void ReplyFraming::_ParseHeaders() {
         block = lineEnd == std::string_view::npos ? std::string_view() : block.substr(lineEnd + 1);
         if (first) {
             first = false;
-            // "HTTP/1.1 200 OK": the status code follows the first space.
-            size_t space = line.find(' ');
-            if (line.substr(0, 5) == "HTTP/" && space != std::string_view::npos &&
-                line.size() >= space + 4) {
-                for (size_t i = space + 1; i < space + 4; i++)
-                    status =
-                        line[i] >= '0' && line[i] <= '9' ? status * 10 + (line[i] - '0') : -1000;
-            }
+            fStatus = StatusCode(line);
+            fStatusLine = Trim(line);
             continue;
         }
         size_t colon = line.find(':');
@@ -111,6 +118,8 @@ void ReplyFraming::_ParseHeaders() {
             if (!ParseLength(value, &parsed) || (haveLength && parsed != length)) badLength = true;
             haveLength = true;
             length = parsed;
+        } else if (EqualsIgnoringCase(name, "Location")) {
+            fLocation = value;
         } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
             // The codings apply in order; only a body whose last coding is chunked ends by
             // itself.
@@ -121,10 +130,10 @@ void ReplyFraming::_ParseHeaders() {
             chunked = EqualsIgnoringCase(last, "chunked");
         }
     }
-    if (status >= 100 && status < 200) {
+    if (fStatus >= 100 && fStatus < 200) {
         // An interim answer; the real reply follows after it.
         fFraming = Framing::kToClose;
-    } else if (status == 204 || status == 304) {
+    } else if (fStatus == 204 || fStatus == 304) {
         fFraming = Framing::kLength;
         fComplete = true;
     } else if (haveCoding) {

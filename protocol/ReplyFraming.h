@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ReplyFraming {
 public:
@@ -26,7 +27,16 @@ public:
 
     void Feed(const char* data, size_t size);
 
+    // The status code of a status line ("HTTP/1.1 301 Moved Permanently" gives 301), or -1 when
+    // the line is no HTTP status line.
+    static int StatusCode(std::string_view statusLine);
+
     bool IsComplete() const { return fComplete; }
+    // Once the header block has ended: the status code (-1 without a status line), the status
+    // line without its line end, and the value of the "Location" header (empty without one).
+    int Status() const { return fStatus; }
+    const std::string& StatusLine() const { return fStatusLine; }
+    const std::string& Location() const { return fLocation; }
     Framing GetFraming() const { return fFraming; }
     // The chunked body with its framing removed, as far as it arrived and was well-formed.
     const std::string& DecodedBody() const { return fDecoded; }
@@ -44,6 +54,9 @@ private:
     Framing fFraming = Framing::kHeaders;
     bool fComplete = false;
     std::string fHeaders;
+    int fStatus = -1;
+    std::string fStatusLine;
+    std::string fLocation;
     uint64_t fLength = 0;
     uint64_t fReceived = 0;
 

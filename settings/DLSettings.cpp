@@ -8,7 +8,9 @@
 #include "BTabView.h"
 #include "BTextControl.h"
 #include "DLSettingsViewNetwork.h"
+#include "DLSettingsViewServer.h"
 #include "MessageCodes.h"
+#include "ServerAddress.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
 #include "TypeConstants.h"
@@ -19,6 +21,18 @@ constexpr char kProxyAddress[] = "proxy_address";
 constexpr char kProxyPort[] = "proxy_port";
 constexpr char kNetworkTimeout[] = "network_timeout";
 constexpr int16 kDefaultTimeout = 10;
+
+// How many bytes one edit put in: what lies between the parts that stayed the same.
+size_t InsertedBytes(const std::string& before, const std::string& after) {
+    size_t prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        prefix++;
+    size_t suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        suffix++;
+    return after.size() - prefix - suffix;
+}
 
 }  // namespace
 
@@ -37,6 +51,8 @@ DLSettings::DLSettings()
 
     fNetwork = new DLSettingsViewNetwork(BRect(5, 5, 347, 217));
     fTabView->AddTab(fNetwork, new BTab());
+    fServer = new DLSettingsViewServer(BRect(5, 5, 347, 217));
+    fTabView->AddTab(fServer, new BTab());
     fTabView->Select(0);
 
     // The window's thread has not started: the store is this thread's alone for now.
@@ -46,6 +62,7 @@ DLSettings::DLSettings()
         if (fSettings->Load() != B_OK || fSettings->CountNames(B_ANY_TYPE) == 0) fSettings->Save();
     }
     _FillControls();
+    _FillServer();
 }
 
 DLSettings::~DLSettings() = default;
@@ -64,6 +81,18 @@ void DLSettings::MessageReceived(BMessage* message) {
             break;
         case kMsgNetworkTimeout:
             _StoreTimeout();
+            break;
+        case kMsgServerHost:
+            _StoreHost();
+            break;
+        case kMsgServerHostEdited:
+            _HostEdited(message);
+            break;
+        case kMsgServerPath:
+            _StorePath();
+            break;
+        case kMsgServerSecure:
+            _StoreSecure();
             break;
         // Everything else, the disabled import button's code included, is dropped.
         default:
@@ -121,4 +150,53 @@ void DLSettings::_StoreUseProxy() {
 void DLSettings::_StoreTimeout() {
     long value = strtol(fNetwork->WaitField()->Text(), nullptr, 10);
     ReplaceOrAddInt16(fSettings.get(), kNetworkTimeout, int16(value));
+}
+
+// Adds each missing server key with its default and gives the values to the Server tab.
+void DLSettings::_FillServer() {
+    SettingsFile* store = fSettings.get();
+    fHostText = FindOrAddString(store, kServerHostKey, kDefaultServerHost);
+    const std::string path = FindOrAddString(store, kServerPathKey, kDefaultServerPath);
+    const bool secure = FindOrAddBool(store, kServerSecureKey, false);
+    fServer->SetServer(fHostText.c_str(), path.c_str(), secure);
+}
+
+// A keystroke waits for the commit; a whole address put in at once fills all three now. Each
+// edit is judged by the text it left, which later edits may have changed since.
+void DLSettings::_HostEdited(BMessage* message) {
+    const char* edited = nullptr;
+    if (message->FindString(BTextControl::kEditedTextField, &edited) != B_OK) return;
+    const std::string text = edited;
+    const bool pasted = InsertedBytes(fHostText, text) > 1;
+    fHostText = text;
+    if (pasted) _ApplyAddress(text);
+}
+
+void DLSettings::_StoreHost() {
+    const std::string text = fServer->HostField()->Text();
+    fHostText = text;
+    if (!_ApplyAddress(text)) ReplaceOrAddString(fSettings.get(), kServerHostKey, text.c_str());
+}
+
+bool DLSettings::_ApplyAddress(const std::string& text) {
+    ServerAddress address;
+    if (!ParseServerAddress(text, &address)) return false;
+    // An address without a path keeps the path there is.
+    const std::string path =
+        address.path.empty() ? std::string(fServer->PathField()->Text()) : address.path;
+    fHostText = address.host;
+    fServer->SetServer(address.host.c_str(), path.c_str(), address.secure);
+    ReplaceOrAddString(fSettings.get(), kServerHostKey, address.host.c_str());
+    ReplaceOrAddString(fSettings.get(), kServerPathKey, path.c_str());
+    ReplaceOrAddBool(fSettings.get(), kServerSecureKey, address.secure);
+    return true;
+}
+
+void DLSettings::_StorePath() {
+    ReplaceOrAddString(fSettings.get(), kServerPathKey, fServer->PathField()->Text());
+}
+
+void DLSettings::_StoreSecure() {
+    ReplaceOrAddBool(fSettings.get(), kServerSecureKey,
+                     fServer->SecureBox()->Value() == B_CONTROL_ON);
 }

@@ -1,6 +1,7 @@
 // The Settings window: it creates, loads and owns the program's one settings store, and edits
-// the network settings on its single "Network" tab. Each committed change goes into the store at
-// once; nothing is written to disk here (the application saves the store).
+// the network settings on its "Network" tab and the journal server's on its "Server" tab. Each
+// committed change goes into the store at once; nothing is written to disk here (the
+// application saves the store).
 //
 // Threads: the constructor runs in the application thread before the window's own thread
 // starts. MessageReceived runs in the window thread with the window locked. Any other thread
@@ -9,12 +10,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "BWindow.h"
 
 class BTabView;
 class BView;
 class DLSettingsViewNetwork;
+class DLSettingsViewServer;
 class SettingsFile;
 
 class DLSettings : public BWindow {
@@ -26,12 +29,19 @@ public:
     // Hides the window and answers false: the application's quit sequence quits it.
     bool QuitRequested() override;
 
-    // The key of the "use proxy" box, which the exchanges read too.
+    // The keys the exchanges read too: the "use proxy" box and the three server settings, with
+    // the server's defaults. The host may end in ":port".
     static constexpr char kUseProxyKey[] = "use_proxy";
+    static constexpr char kServerHostKey[] = "server_host";
+    static constexpr char kServerPathKey[] = "server_path";
+    static constexpr char kServerSecureKey[] = "server_secure";
+    static constexpr char kDefaultServerHost[] = "www.dayleaf.com";
+    static constexpr char kDefaultServerPath[] = "/cgi-bin/log.cgi";
 
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }
     DLSettingsViewNetwork* NetworkView() const { return fNetwork; }
+    DLSettingsViewServer* ServerView() const { return fServer; }
 
 private:
     void _FillControls();
@@ -39,9 +49,19 @@ private:
     void _StorePort();
     void _StoreUseProxy();
     void _StoreTimeout();
+    void _FillServer();
+    void _HostEdited(BMessage* message);
+    void _StoreHost();
+    void _StorePath();
+    void _StoreSecure();
+    // When text is a whole address, shows and stores its three parts; false otherwise.
+    bool _ApplyAddress(const std::string& text);
 
     BView* fBackground;
     BTabView* fTabView;
     DLSettingsViewNetwork* fNetwork;
+    DLSettingsViewServer* fServer;
+    // The Host field's text after the last edit handled, to tell a paste from a keystroke.
+    std::string fHostText;
     std::unique_ptr<SettingsFile> fSettings;
 };

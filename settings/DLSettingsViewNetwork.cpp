@@ -7,11 +7,10 @@
 #include "BStringView.h"
 #include "BTextControl.h"
 #include "MessageCodes.h"
+#include "SettingsTabStyle.h"
 
 namespace {
 
-constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
-constexpr uint32 kBoxFlags = B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS;
 constexpr uint32 kFollowLeftRightBottom = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM;
 
 }  // namespace
@@ -27,48 +26,50 @@ void DLSettingsViewNetwork::AttachedToWindow() {
     BView::AttachedToWindow();
     if (fChildrenAdded) return;
 
-    fProxyBox =
-        new BBox(BRect(6, 4, 336, 110), "box", B_FOLLOW_ALL_SIDES, kBoxFlags, B_FANCY_BORDER);
+    fProxyBox = new BBox(BRect(6, 4, 336, 110), "box", B_FOLLOW_ALL_SIDES, kSettingsBoxFlags,
+                         B_FANCY_BORDER);
     fProxyBox->SetLabel("Proxy");
     AddChild(fProxyBox);
 
-    fAddress =
-        new BTextControl(BRect(11, 50, 319, 69), "tc", "Address", nullptr,
-                         new BMessage(kMsgProxyAddress), kFollowLeftRightBottom, kControlFlags);
+    fAddress = new BTextControl(BRect(11, 50, 319, 69), "tc", "Address", nullptr,
+                                new BMessage(kMsgProxyAddress), kFollowLeftRightBottom,
+                                kSettingsControlFlags);
     fAddress->SetDivider(50);
     fProxyBox->AddChild(fAddress);
 
     fPort = new BTextControl(BRect(11, 78, 319, 97), "tc", "Port #", nullptr,
-                             new BMessage(kMsgProxyPort), kFollowLeftRightBottom, kControlFlags);
+                             new BMessage(kMsgProxyPort), kFollowLeftRightBottom,
+                             kSettingsControlFlags);
     fPort->SetDivider(50);
     fProxyBox->AddChild(fPort);
 
     // Nothing can be imported on this system; the button stays as the window has always shown
     // it, disabled.
     fImport = new BButton(BRect(169, 16, 319, 40), "Button", "Import NetPositive Settings",
-                          new BMessage(kMsgImportSettings), kFollowLeftRightBottom, kControlFlags);
+                          new BMessage(kMsgImportSettings), kFollowLeftRightBottom,
+                          kSettingsControlFlags);
     fImport->SetEnabled(false);
     fProxyBox->AddChild(fImport);
 
     fUseProxy = new BCheckBox(BRect(10, 20, 155, 38), "checkbox", "User Proxy Server",
                               new BMessage(kMsgUseProxy), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-                              kControlFlags);
+                              kSettingsControlFlags);
     fProxyBox->AddChild(fUseProxy);
 
-    fTimeOutBox = new BBox(BRect(7, 127, 334, 204), "box", B_FOLLOW_LEFT | B_FOLLOW_TOP, kBoxFlags,
-                           B_FANCY_BORDER);
+    fTimeOutBox = new BBox(BRect(7, 127, 334, 204), "box", B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                           kSettingsBoxFlags, B_FANCY_BORDER);
     fTimeOutBox->SetLabel("Network Time Out");
     AddChild(fTimeOutBox);
 
     fWait = new BTextControl(BRect(18, 35, 93, 54), "tc", "Wait ", nullptr,
                              new BMessage(kMsgNetworkTimeout), B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                             kControlFlags);
+                             kSettingsControlFlags);
     fWait->SetDivider(30);
     fTimeOutBox->AddChild(fWait);
 
     fExplanation = new BStringView(BRect(94, 40, 310, 52), "StringView",
                                    "Secondes before cancelling a connection.",
-                                   B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
+                                   B_FOLLOW_LEFT | B_FOLLOW_TOP, kSettingsControlFlags);
     fTimeOutBox->AddChild(fExplanation);
 
     fChildrenAdded = true;

@@ -32,3 +32,13 @@ inline std::string FindOrAddString(BMessage* store, const char* key, const char*
     }
     return value != nullptr ? value : "";
 }
+
+// Reads a bool setting, adding the default when it is missing.
+inline bool FindOrAddBool(BMessage* store, const char* key, bool fallback) {
+    bool value = fallback;
+    if (store->FindBool(key, &value) == B_NAME_NOT_FOUND) {
+        store->AddBool(key, fallback);
+        return fallback;
+    }
+    return value;
+}

@@ -9,7 +9,10 @@
 #include "BPopUpMenu.h"
 #include "BTextControl.h"
 #include "DLPostOptionsWindowMainView.h"
+#include "MediaPlayers.h"
 #include "MessageCodes.h"
+#include "PlayingTrackText.h"
+#include "PostOptionLimits.h"
 
 namespace {
 
@@ -136,7 +139,8 @@ void DLPostOptionsWindow::_Clear() {
     fMainView->Music()->SetText("");
 }
 
-// Runs in the window thread, which waits up to twice the time-out for the player.
+// Runs in the window thread, which waits up to twice the time-out for the player, then up to
+// kDesktopPlayersTimeout for the desktop's players when that gave no name.
 void DLPostOptionsWindow::_QueryTrack() {
     BMessage request(B_GET_PROPERTY);
     // The last specifier added is resolved first: the "info" of track 0.
@@ -144,11 +148,20 @@ void DLPostOptionsWindow::_QueryTrack() {
     request.AddSpecifier("track", 0);
     BMessenger player(kPlayerSignature);
     BMessage reply;
-    if (player.SendMessage(&request, &reply, kTrackQueryTimeout, kTrackQueryTimeout) != B_OK)
-        return;
     const char* name = nullptr;
-    if (reply.FindString("name", &name) != B_OK) return;
-    fMainView->Music()->SetText(WithoutLastMp3(name).c_str());
+    if (player.SendMessage(&request, &reply, kTrackQueryTimeout, kTrackQueryTimeout) == B_OK &&
+        reply.FindString("name", &name) == B_OK)
+        fMainView->Music()->SetText(WithoutLastMp3(name).c_str());
+    else
+        _AskDesktopPlayers();
+}
+
+// Runs in the window thread. No player, no answer or no text changes nothing.
+void DLPostOptionsWindow::_AskDesktopPlayers() {
+    std::optional<PlayingTrack> track = MediaPlayers::CurrentTrack(kDesktopPlayersTimeout);
+    if (!track) return;
+    const std::string text = CutToCharacterBoundary(PlayingTrackText(*track).c_str(), kOptionLimit);
+    if (!text.empty()) fMainView->Music()->SetText(text.c_str());
 }
 
 void DLPostOptionsWindow::_AddMood(BMessage* message) {

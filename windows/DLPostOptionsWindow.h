@@ -37,6 +37,9 @@ public:
     static constexpr const char* kPlayerSignature = "application/x-vnd.marcone-soundplay";
     // Each of the two waits of the track query, delivery and reply.
     static constexpr bigtime_t kTrackQueryTimeout = 2000000;
+    // The whole look-up among the desktop's media players, when the player above gives no
+    // name; with connecting and closing it stays under one second.
+    static constexpr bigtime_t kDesktopPlayersTimeout = 800000;
 
 private:
     void _ChooseMood(BMessage* message);
@@ -44,6 +47,7 @@ private:
     void _Save();
     void _Clear();
     void _QueryTrack();
+    void _AskDesktopPlayers();
     void _AddMood(BMessage* message);
     void _AddJournal(BMessage* message);
     void _AddPicture(BMessage* message);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BMessage.h"
 #include "BTextView.h"
 
 namespace {
@@ -76,7 +77,10 @@ void BTextControl::_EnabledChanged() {
 }
 
 void BTextControl::_TextEdited() {
-    if (fModificationMessage != nullptr) Invoke(fModificationMessage.get());
+    if (fModificationMessage == nullptr) return;
+    BMessage message(*fModificationMessage);
+    message.AddString(kEditedTextField, Text());
+    Invoke(&message);
 }
 
 void BTextControl::_TextCommitted(bool byEnter) {

@@ -4,8 +4,10 @@
 //
 // The control sends its message when the user commits the text: on Enter, or on leaving the
 // field after a change since the last commit. The modification message, when set, goes out on
-// every user edit. Both go out in the window thread, with Text() already the typed text. A
-// commit made on text that a later SetText replaced sends nothing (see BTextView).
+// every user edit, carrying the text that edit left as the string kEditedTextField: by the
+// time it is handled, Text() may already hold later edits. Both go out in the window thread,
+// with Text() already the typed text. A commit made on text that a later SetText replaced sends
+// nothing (see BTextView).
 #pragma once
 
 #include <memory>
@@ -16,6 +18,9 @@ class BTextView;
 
 class BTextControl : public BControl {
 public:
+    // The field of the modification message that holds the edited text.
+    static constexpr char kEditedTextField[] = "be:text";
+
     // Takes ownership of message. The divider starts just right of the label (at 0 without one).
     BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
                  BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,

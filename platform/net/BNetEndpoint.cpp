@@ -19,28 +19,6 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return left > INT_MAX ? INT_MAX : int(left);
 }
 
-Clock::time_point DeadlineAfter(bigtime_t microseconds) {
-    // Far-away deadlines are clamped so that the sum cannot overflow the clock.
-    constexpr bigtime_t kLongest = bigtime_t(365) * 24 * 3600 * 1'000'000;
-    return Clock::now() +
-           std::chrono::microseconds(microseconds < kLongest ? microseconds : kLongest);
-}
-
-// Waits until the socket is ready for events or the deadline passes. Returns B_OK when ready,
-// B_TIMED_OUT, or the poll error.
-status_t WaitFor(int socket, short events, Clock::time_point deadline) {
-    while (true) {
-        pollfd entry{socket, events, 0};
-        int result = poll(&entry, 1, MillisecondsUntil(deadline));
-        if (result > 0) return B_OK;
-        if (result == 0) {
-            if (Clock::now() >= deadline) return B_TIMED_OUT;
-            continue;
-        }
-        if (errno != EINTR) return status_from_errno(errno);
-    }
-}
-
 }  // namespace
 
 BNetEndpoint::BNetEndpoint(int type) : fType(type) { fStatus = _OpenSocket(AF_INET); }
@@ -60,6 +38,25 @@ status_t BNetEndpoint::_OpenSocket(int family) {
 
 status_t BNetEndpoint::InitCheck() const { return fStatus; }
 
+BNetEndpoint::Deadline BNetEndpoint::TimeoutDeadline() const {
+    // Far-away deadlines are clamped so that the sum cannot overflow the clock.
+    constexpr bigtime_t kLongest = bigtime_t(365) * 24 * 3600 * 1'000'000;
+    return Clock::now() + std::chrono::microseconds(fTimeout < kLongest ? fTimeout : kLongest);
+}
+
+status_t BNetEndpoint::WaitForSocket(short events, Deadline deadline) const {
+    while (true) {
+        pollfd entry{fSocket, events, 0};
+        int result = poll(&entry, 1, MillisecondsUntil(deadline));
+        if (result > 0) return B_OK;
+        if (result == 0) {
+            if (Clock::now() >= deadline) return B_TIMED_OUT;
+            continue;
+        }
+        if (errno != EINTR) return status_from_errno(errno);
+    }
+}
+
 void BNetEndpoint::SetTimeout(bigtime_t timeout) {
     fTimeout = timeout > 0 ? timeout : kMinimalTimeout;
 }
@@ -67,7 +64,7 @@ void BNetEndpoint::SetTimeout(bigtime_t timeout) {
 status_t BNetEndpoint::Connect(const BNetAddress& address) {
     if (fStatus != B_OK) return fStatus;
     if (address.InitCheck() != B_OK) return address.InitCheck();
-    const Clock::time_point deadline = DeadlineAfter(fTimeout);
+    const Deadline deadline = TimeoutDeadline();
     status_t status = B_ERROR;
     for (const BNetAddress::Entry& entry : address.Entries()) {
         // A socket whose connect failed cannot connect again, so every try gets a fresh one.
@@ -78,7 +75,7 @@ status_t BNetEndpoint::Connect(const BNetAddress& address) {
             status = status_from_errno(errno);
             continue;
         }
-        if ((status = WaitFor(fSocket, POLLOUT, deadline)) != B_OK) break;
+        if ((status = WaitForSocket(POLLOUT, deadline)) != B_OK) break;
         int error = 0;
         socklen_t length = sizeof(error);
         if (getsockopt(fSocket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
@@ -92,7 +89,7 @@ status_t BNetEndpoint::Connect(const BNetAddress& address) {
 
 int32 BNetEndpoint::Send(const void* data, size_t size) {
     if (fSocket < 0) return B_NO_INIT;
-    const Clock::time_point deadline = DeadlineAfter(fTimeout);
+    const Deadline deadline = TimeoutDeadline();
     const char* bytes = static_cast<const char*>(data);
     size_t sent = 0;
     while (sent < size) {
@@ -103,7 +100,7 @@ int32 BNetEndpoint::Send(const void* data, size_t size) {
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return status_from_errno(errno);
-        if (status_t status = WaitFor(fSocket, POLLOUT, deadline); status != B_OK) return status;
+        if (status_t status = WaitForSocket(POLLOUT, deadline); status != B_OK) return status;
     }
     return sent > size_t(INT32_MAX) ? INT32_MAX : int32(sent);
 }
@@ -111,13 +108,13 @@ int32 BNetEndpoint::Send(const void* data, size_t size) {
 int32 BNetEndpoint::Receive(void* buffer, size_t size) {
     if (fSocket < 0) return B_NO_INIT;
     if (size > size_t(INT32_MAX)) size = INT32_MAX;
-    const Clock::time_point deadline = DeadlineAfter(fTimeout);
+    const Deadline deadline = TimeoutDeadline();
     while (true) {
         ssize_t result = recv(fSocket, buffer, size, 0);
         if (result >= 0) return int32(result);
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return status_from_errno(errno);
-        status_t status = WaitFor(fSocket, POLLIN, deadline);
+        status_t status = WaitForSocket(POLLIN, deadline);
         if (status == B_TIMED_OUT) return 0;
         if (status != B_OK) return status;
     }

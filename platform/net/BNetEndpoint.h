@@ -1,10 +1,15 @@
 // A TCP (stream) or UDP (datagram) endpoint over a POSIX socket, the plain transport of an
 // exchange. Connecting is bounded by the time-out as well as every wait for sending or receiving;
-// the socket stays non-blocking throughout. An endpoint belongs to one thread at a time.
+// the socket stays non-blocking throughout. Every wait on the socket, the endpoint's own and
+// those of a secure stream running over it, goes through WaitForSocket. An endpoint belongs to
+// one thread at a time.
 #pragma once
 
 #include <sys/socket.h>
 
+#include <chrono>
+
+#include "BNetAddress.h"
 #include "BNetStream.h"
 
 class BNetEndpoint : public BNetStream {
@@ -25,12 +30,19 @@ public:
     // Tries every resolved address of address in turn until one accepts, all within one
     // time-out. Returns B_OK, the address's own error when it did not resolve, B_TIMED_OUT, or
     // the status of the last refusal.
-    status_t Connect(const BNetAddress& address) override;
+    status_t Connect(const BNetAddress& address);
     int32 Send(const void* data, size_t size) override;
     int32 Receive(void* buffer, size_t size) override;
     void Close() override;
 
     int Socket() const { return fSocket; }
+
+    using Deadline = std::chrono::steady_clock::time_point;
+    // One time-out from now.
+    Deadline TimeoutDeadline() const;
+    // Waits until the socket is ready for events (POLLIN, POLLOUT) or deadline passes. Returns
+    // B_OK when it is, B_TIMED_OUT, or the poll error.
+    status_t WaitForSocket(short events, Deadline deadline) const;
 
 private:
     status_t _OpenSocket(int family);

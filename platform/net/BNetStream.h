@@ -1,21 +1,19 @@
-// A connected byte stream to a network address: the transport one exchange runs over. The plain
-// TCP endpoint implements it; an encrypting transport can take its place without the protocol
-// changing. A stream belongs to the one thread that runs its exchange.
+// A connected byte stream: the transport one exchange runs over. The plain TCP endpoint is one,
+// and a secure stream over such an endpoint is another, so the protocol reads and writes either
+// the same way. A stream belongs to the one thread that runs its exchange.
 #pragma once
 
-#include "BNetAddress.h"
 #include "SupportDefs.h"
 
 class BNetStream {
 public:
     virtual ~BNetStream();
 
-    // B_OK when the stream could be created and can connect.
+    // B_OK when the stream could be created and can carry data once connected.
     virtual status_t InitCheck() const = 0;
     // Bounds connecting, each send wait and each receive wait, in microseconds. A value of 0 or
     // less means the shortest bound, one second: no exchange ever waits without a limit.
     virtual void SetTimeout(bigtime_t timeout) = 0;
-    virtual status_t Connect(const BNetAddress& address) = 0;
     // Sends all size bytes; returns the count sent or a negative status.
     virtual int32 Send(const void* data, size_t size) = 0;
     // Waits for data and returns up to size bytes of it: the count, 0 at the end of the stream

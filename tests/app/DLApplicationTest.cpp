@@ -18,6 +18,7 @@
 #include "DLSettings.h"
 #include "DLWriter.h"
 #include "MessageCodes.h"
+#include "PostOptionLimits.h"
 #include "SettingsFile.h"
 #include "TypeConstants.h"
 
@@ -260,8 +261,7 @@ TEST(DLApplication, CurrentOptionsAreCutAtACharacterBoundary) {
          std::string(123, 'a') + "\xf0\x9f\x98\x80"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DLApplication::CutToCharacterBoundary(c.text.c_str(), c.limit), c.expected)
-            << c.text;
+        EXPECT_EQ(CutToCharacterBoundary(c.text.c_str(), c.limit), c.expected) << c.text;
 }
 
 TEST(DLApplication, PostOptionsMessagesSetTheCurrentOptions) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
@@ -9,15 +12,20 @@
 
 #include "AppHarness.h"
 #include "BAutolock.h"
+#include "BBox.h"
 #include "BButton.h"
 #include "BCheckBox.h"
+#include "BMessenger.h"
 #include "BTabView.h"
 #include "BTextControl.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
+#include "DLSettingsViewServer.h"
 #include "GuiThread.h"
 #include "MessageCodes.h"
+#include "ServerAddress.h"
 #include "TypeConstants.h"
+#include "WindowSnapshot.h"
 #include "WindowWidget.h"
 
 namespace {
@@ -31,12 +39,14 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
-// The Settings window's three line edits, top to bottom: Address, Port #, Wait.
+// The line edits of the Settings window's shown tab, top to bottom: Address, Port # and Wait on
+// the Network tab, Host and Path on the Server tab.
 std::vector<QLineEdit*> LineEdits(DLSettings* window) {
     return GuiThread::Call([window] {
         QWidget* top = window->_Widget();
-        QList<QLineEdit*> found = top->findChildren<QLineEdit*>();
-        std::vector<QLineEdit*> edits(found.begin(), found.end());
+        std::vector<QLineEdit*> edits;
+        for (QLineEdit* edit : top->findChildren<QLineEdit*>())
+            if (edit->isVisibleTo(top)) edits.push_back(edit);
         std::sort(edits.begin(), edits.end(), [top](QLineEdit* a, QLineEdit* b) {
             return a->mapTo(top, QPoint(0, 0)).y() < b->mapTo(top, QPoint(0, 0)).y();
         });
@@ -94,9 +104,10 @@ TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
     auto* tabs = dynamic_cast<BTabView*>(background->ChildAt(0));
     ASSERT_NE(tabs, nullptr);
     DLSettingsViewNetwork* network = fWindow->NetworkView();
-    ASSERT_EQ(tabs->CountTabs(), 1);
+    ASSERT_EQ(tabs->CountTabs(), 2);
     EXPECT_EQ(tabs->Selection(), 0);
     EXPECT_STREQ(tabs->TabAt(0)->Label(), "Network");
+    EXPECT_STREQ(tabs->TabAt(1)->Label(), "Server");
     EXPECT_EQ(tabs->TabWidth(), B_WIDTH_FROM_WIDEST);
     BView* proxyBox = network->ChildAt(0);
     BView* timeOutBox = network->ChildAt(1);
@@ -168,6 +179,14 @@ TEST_F(SettingsWindowTest, FirstRunCreatesAnEmptyFileAndShowsTheDefaults) {
     EXPECT_FALSE(useProxy);
     EXPECT_TRUE(store.HasString("proxy_address"));
     EXPECT_TRUE(store.HasString("proxy_port"));
+    const char* text = nullptr;
+    EXPECT_EQ(store.FindString("server_host", &text), B_OK);
+    EXPECT_STREQ(text, "www.dayleaf.com");
+    EXPECT_EQ(store.FindString("server_path", &text), B_OK);
+    EXPECT_STREQ(text, "/cgi-bin/log.cgi");
+    bool secure = true;
+    EXPECT_EQ(store.FindBool("server_secure", &secure), B_OK);
+    EXPECT_FALSE(secure);
 }
 
 TEST_F(SettingsWindowTest, CommittedTextGoesIntoTheStoreAsItsType) {
@@ -247,4 +266,216 @@ TEST_F(SettingsWindowTest, ClosingHidesAndReopeningShowsTheSameValues) {
     EXPECT_EQ(state.port, "3128");
     EXPECT_EQ(state.wait, "10");
     EXPECT_FALSE(state.importEnabled);
+}
+
+namespace {
+
+class ServerTabTest : public SettingsWindowTest {
+protected:
+    void SetUp() override {
+        SettingsWindowTest::SetUp();
+        fHarness.Post(kMsgShowSettings);
+        ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
+        BAutolock lock(fWindow);
+        fTabs = dynamic_cast<BTabView*>(fWindow->ChildAt(0)->ChildAt(0));
+        ASSERT_NE(fTabs, nullptr);
+        fTabs->Select(1);
+    }
+
+    std::string StoredString(const char* key) {
+        const char* text = nullptr;
+        return fHarness.Settings().FindString(key, &text) == B_OK ? text : "(missing)";
+    }
+    bool StoredSecure() {
+        bool secure = false;
+        fHarness.Settings().FindBool("server_secure", &secure);
+        return secure;
+    }
+    // Waits until the store holds these three values.
+    bool StoreHolds(const std::string& host, const std::string& path, bool secure) {
+        return WaitUntil([&] {
+            return StoredString("server_host") == host && StoredString("server_path") == path &&
+                   StoredSecure() == secure;
+        });
+    }
+    struct Shown {
+        std::string host, path;
+        bool secure;
+    };
+    Shown ServerFields() {
+        BAutolock lock(fWindow);
+        DLSettingsViewServer* view = fWindow->ServerView();
+        return {view->HostField()->Text(), view->PathField()->Text(),
+                view->SecureBox()->Value() == B_CONTROL_ON};
+    }
+
+    BTabView* fTabs = nullptr;
+};
+
+TEST_F(ServerTabTest, ViewsHaveTheirFramesLabelsAndTheStoredValues) {
+    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 255)) << "the window keeps its size";
+    BAutolock lock(fWindow);
+    EXPECT_EQ(fTabs->Selection(), 1);
+    DLSettingsViewServer* server = fWindow->ServerView();
+    EXPECT_EQ(fTabs->ViewForTab(1), server);
+    BView* box = server->ChildAt(0);
+    ASSERT_NE(box, nullptr);
+    constexpr uint32 kLeftRightTop = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
+    constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
+    const struct {
+        BView* view;
+        const char* name;
+        BRect frame;
+        uint32 resizingMode;
+    } cases[] = {
+        {server, "Server", BRect(5, 5, 347, 217), B_FOLLOW_LEFT | B_FOLLOW_TOP},
+        {box, "box", BRect(6, 4, 336, 150), B_FOLLOW_ALL_SIDES},
+        {box->ChildAt(0), "tc", BRect(11, 22, 319, 41), kLeftRightTop},
+        {box->ChildAt(1), "tc", BRect(11, 50, 319, 69), kLeftRightTop},
+        {box->ChildAt(2), "checkbox", BRect(10, 78, 319, 96), kLeftRightTop},
+        {box->ChildAt(3), "StringView", BRect(12, 108, 319, 120), B_FOLLOW_LEFT | B_FOLLOW_TOP},
+        {box->ChildAt(4), "StringView", BRect(12, 124, 319, 136), B_FOLLOW_LEFT | B_FOLLOW_TOP},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.view, nullptr) << c.name;
+        EXPECT_STREQ(c.view->Name(), c.name);
+        EXPECT_EQ(c.view->Frame(), c.frame) << c.name;
+        EXPECT_EQ(c.view->ResizingMode(), c.resizingMode) << c.name;
+    }
+    EXPECT_EQ(box->ChildAt(0)->Flags(), kControlFlags);
+    EXPECT_EQ(server->HostField(), box->ChildAt(0));
+    EXPECT_EQ(server->PathField(), box->ChildAt(1));
+    EXPECT_EQ(server->SecureBox(), box->ChildAt(2));
+    EXPECT_STREQ(static_cast<BBox*>(box)->Label(), "Journal Server");
+    EXPECT_STREQ(server->HostField()->Label(), "Host");
+    EXPECT_STREQ(server->PathField()->Label(), "Path");
+    EXPECT_EQ(server->HostField()->Divider(), 50);
+    EXPECT_EQ(server->PathField()->Divider(), 50);
+    EXPECT_STREQ(server->SecureBox()->Label(), "Use Secure Connection (HTTPS)");
+    EXPECT_STREQ(server->HostField()->Text(), "www.dayleaf.com");
+    EXPECT_STREQ(server->PathField()->Text(), "/cgi-bin/log.cgi");
+    EXPECT_EQ(server->SecureBox()->Value(), B_CONTROL_OFF);
+}
+
+TEST_F(ServerTabTest, StoredValuesShowWhenTheTabIsFirstOpened) {
+    // A second start with changed settings: the tab, attached only when selected, shows them.
+    fHarness.OnAppThread([this] {
+        BAutolock lock(fWindow);
+        SettingsFile* store = fWindow->Settings();
+        store->ReplaceString("server_host", "journal.example:8443");
+        store->ReplaceString("server_path", "/flat");
+        store->ReplaceBool("server_secure", true);
+        store->Save();
+    });
+    fHarness.Quit();
+    fHarness.Start();
+    fWindow = fHarness.App()->SettingsWindow();
+    {
+        BAutolock lock(fWindow);
+        EXPECT_EQ(fWindow->ServerView()->HostField(), nullptr) << "not attached yet";
+        dynamic_cast<BTabView*>(fWindow->ChildAt(0)->ChildAt(0))->Select(1);
+    }
+    Shown shown = ServerFields();
+    EXPECT_EQ(shown.host, "journal.example:8443");
+    EXPECT_EQ(shown.path, "/flat");
+    EXPECT_TRUE(shown.secure);
+
+    fHarness.Post(kMsgShowSettings);
+    ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
+    const std::string path = std::string(QB_SNAPSHOT_DIR) + "/settings-server.png";
+    std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+    ASSERT_EQ(WindowSnapshot::SavePng(fWindow, path.c_str()), B_OK);
+    QImage shot(QString::fromStdString(path));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(361, 256));
+}
+
+TEST_F(ServerTabTest, TypingAndPastingChangeTheStoredKeys) {
+    std::vector<QLineEdit*> edits = LineEdits(fWindow);
+    ASSERT_EQ(edits.size(), 2u);
+    QLineEdit* host = edits[0];
+    QLineEdit* path = edits[1];
+
+    // Typed text is stored as it stands when committed.
+    Type(host, "journal.example:8443", true);
+    Type(path, "/interface/flat", true);
+    ASSERT_TRUE(StoreHolds("journal.example:8443", "/interface/flat", false));
+    QWidget* box = GuiThread::Call([this] {
+        for (QWidget* widget : fWindow->_Widget()->findChildren<QWidget*>())
+            if (widget->inherits("QCheckBox") && widget->isVisibleTo(fWindow->_Widget()))
+                return widget;
+        return static_cast<QWidget*>(nullptr);
+    });
+    ASSERT_NE(box, nullptr);
+    GuiThread::Call([box] { QTest::mouseClick(box, Qt::LeftButton); });
+    ASSERT_TRUE(StoreHolds("journal.example:8443", "/interface/flat", true));
+
+    // A whole address typed key by key is split only when committed.
+    Type(host, "http://typed.example/cgi-bin/log.cgi", false);
+    // The window has handled every keystroke once it has handled a message sent after them.
+    BMessage reply;
+    BMessenger(fWindow).SendMessage(kMsgNothing, &reply);
+    EXPECT_EQ(StoredString("server_host"), "journal.example:8443");
+    GuiThread::Call([host] { QTest::keyClick(host, Qt::Key_Return); });
+    ASSERT_TRUE(StoreHolds("typed.example", "/cgi-bin/log.cgi", false));
+
+    // Pasted, it fills all three at once; blanks around it are dropped, and an address
+    // without a path keeps the path there is.
+    const struct {
+        const char* pasted;
+        Shown shown;
+    } pastes[] = {
+        {"  https://paste.example:9443/other/path?x=1#top\n",
+         {"paste.example:9443", "/other/path?x=1", true}},
+        {"HTTP://user:secret@plain.example/", {"plain.example", "/other/path?x=1", false}},
+    };
+    for (const auto& paste : pastes) {
+        SCOPED_TRACE(paste.pasted);
+        GuiThread::Call([host, text = paste.pasted] {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+            host->setFocus();
+            host->selectAll();
+            QTest::keyClick(host, Qt::Key_V, Qt::ControlModifier);
+        });
+        ASSERT_TRUE(StoreHolds(paste.shown.host, paste.shown.path, paste.shown.secure));
+        Shown shown = ServerFields();
+        EXPECT_EQ(shown.host, paste.shown.host);
+        EXPECT_EQ(shown.path, paste.shown.path);
+        EXPECT_EQ(shown.secure, paste.shown.secure);
+    }
+}
+
+}  // namespace
+
+TEST(ServerAddress, WholeAddressesSplitIntoTheThreeSettings) {
+    const struct {
+        const char* text;
+        bool parsed;
+        ServerAddress address;
+    } cases[] = {
+        {"https://journal.example/cgi-bin/log.cgi",
+         true,
+         {"journal.example", "/cgi-bin/log.cgi", true}},
+        {"HtTp://journal.example:8080", true, {"journal.example:8080", "", false}},
+        {"https://[::1]:8443/x?y=1#z", true, {"[::1]:8443", "/x?y=1", true}},
+        {"https://journal.example?mode=1", true, {"journal.example", "/?mode=1", true}},
+        {"https://me:pw@journal.example/", true, {"journal.example", "", true}},
+        {"\t https://journal.example/p \n", true, {"journal.example", "/p", true}},
+        {"https://", false, {}},
+        {"https:///path", false, {}},
+        {"ftp://journal.example/x", false, {}},
+        {"journal.example/cgi-bin/log.cgi", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        ServerAddress address{"unchanged", "unchanged", false};
+        EXPECT_EQ(ParseServerAddress(c.text, &address), c.parsed) << c.text;
+        if (!c.parsed) {
+            EXPECT_EQ(address.host, "unchanged") << c.text;
+            continue;
+        }
+        EXPECT_EQ(address.host, c.address.host) << c.text;
+        EXPECT_EQ(address.path, c.address.path) << c.text;
+        EXPECT_EQ(address.secure, c.address.secure) << c.text;
+    }
 }

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "ExchangeAlerts.h"
 #include "FreePort.h"
 #include "JournalExchange.h"
-#include "JournalProtocol.h"
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
@@ -102,7 +102,7 @@ TEST_F(JournalExchangeTest, DirectRequestIsSentByteForByte) {
 TEST_F(JournalExchangeTest, ProxiedRequestNamesTheFullLocationAndGoesToTheProxyPort) {
     // The test server stands in for the proxy; the port text keeps only its low 16 bits.
     fHost.useProxy = true;
-    fHost.serverHost = kDefaultServerHost;
+    fHost.serverHost = "www.dayleaf.com";
     fHost.fields = {"127.0.0.1", std::to_string(fServer.Port() + 65536), "10"};
     ExpectFriends(Exchange());
 
@@ -155,6 +155,69 @@ TEST_F(JournalExchangeTest, EachFailureShowsItsAlertAndGivesNone) {
         EXPECT_EQ(std::unique_ptr<char[]>(future.get()), nullptr);
         ExpectOneAlert(host, c.alert);
     }
+}
+
+TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
+    const struct {
+        std::string reply;
+        const char* alert;
+    } cases[] = {
+        {"HTTP/1.1 301 Moved Permanently\r\nLocation: https://www.dayleaf.com/cgi-bin/log.cgi"
+         "\r\nContent-Length: 0\r\n\r\n",
+         "Network Error : the server answered \"HTTP/1.1 301 Moved Permanently\", which points to "
+         "https://www.dayleaf.com/cgi-bin/log.cgi."},
+        {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 21\r\n\r\nsuccess\nOK\nerrmsg\nx\n",
+         "Network Error : the server answered \"HTTP/1.1 500 Internal Server Error\"."},
+        // What a peer sends is shown on one line and cut short.
+        {"HTTP/1.0 404 Not\tFound\r\nLocation: /x\x1b[2J" + std::string(300, 'y') + "\r\n\r\n",
+         "Network Error : the server answered \"HTTP/1.0 404 Not?Found\", which points to "
+         "/x?[2J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alert);
+        RecordingHost host;
+        host.serverHost = ServerAddress();
+        fServer.QueueRawReply(c.reply);
+        CommandBlockManager block;
+        block.SetValue("mode", "login", false);
+        EXPECT_EQ(std::unique_ptr<char[]>(JournalExchange(&host).SendCommand(&block)), nullptr);
+        std::vector<RecordingHost::Alert> alerts = host.Alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].text.rfind(c.alert, 0), 0u) << alerts[0].text;
+        EXPECT_LE(alerts[0].text.size(), 300u);
+    }
+}
+
+TEST_F(JournalExchangeTest, PathSettingIsTheRequestTarget) {
+    const struct {
+        const char* path;
+        const char* requestLine;
+    } cases[] = {
+        {"/cgi-bin/log.cgi", "POST /cgi-bin/log.cgi HTTP/1.1\r\n"},
+        {"/interface/flat", "POST /interface/flat HTTP/1.1\r\n"},
+        {"journal/flat?x=1", "POST /journal/flat?x=1 HTTP/1.1\r\n"},
+        {"", "POST / HTTP/1.1\r\n"},
+        {"/a b\r\nX: 1", "POST /a%20b%0D%0AX:%201 HTTP/1.1\r\n"},
+    };
+    size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        fHost.serverPath = c.path;
+        ExpectFriends(Exchange());
+        ASSERT_TRUE(fServer.WaitForRequests(++requests, 60s));
+        EXPECT_EQ(fServer.Requests().back().rfind(c.requestLine, 0), 0u)
+            << fServer.Requests().back();
+    }
+    // Through the proxy the full location carries the same target.
+    fHost.serverPath = "journal/flat";
+    fHost.useProxy = true;
+    fHost.fields.address = "127.0.0.1";
+    fHost.fields.port = std::to_string(fServer.Port());
+    CommandBlockManager block;
+    std::unique_ptr<char[]> request(JournalExchange(&fHost).FormatCommand(&block));
+    EXPECT_EQ(std::string(request.get())
+                  .rfind("POST http://" + ServerAddress() + "/journal/flat HTTP/1.1\r\n", 0),
+              0u);
 }
 
 TEST_F(JournalExchangeTest, TransportThatCannotBeCreatedShowsItsAlert) {
@@ -266,8 +329,12 @@ TEST(ExchangeSettings, ServerHostMayCarryAPort) {
         const char* text;
         const char* host;
         uint16 port;
+        uint16 defaultPort = 80;
     } cases[] = {
         {"www.dayleaf.com", "www.dayleaf.com", 80},
+        {"www.dayleaf.com", "www.dayleaf.com", 443, 443},
+        {"www.dayleaf.com:8443", "www.dayleaf.com", 8443, 443},
+        {"[::1]", "::1", 443, 443},
         {"127.0.0.1:8080", "127.0.0.1", 8080},
         {"[::1]:9000", "::1", 9000},
         {"[::1]", "::1", 80},
@@ -279,7 +346,7 @@ TEST(ExchangeSettings, ServerHostMayCarryAPort) {
     for (const auto& c : cases) {
         std::string host;
         uint16 port = 0;
-        JournalExchange::SplitHostPort(c.text, &host, &port);
+        JournalExchange::SplitHostPort(c.text, &host, &port, c.defaultPort);
         EXPECT_EQ(host, c.host) << c.text;
         EXPECT_EQ(port, c.port) << c.text;
     }

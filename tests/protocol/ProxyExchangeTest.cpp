@@ -18,6 +18,7 @@
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
+#include "TestCertificates.h"
 #include "TestDirectories.h"
 
 namespace {
@@ -43,6 +44,11 @@ class ProxyExchangeTest : public testing::Test {
 protected:
     void SetUp() override {
         if (access(kProxyProgram, X_OK) != 0) GTEST_SKIP() << kProxyProgram << " is missing";
+        if (Secure()) {
+            const ThrowawayCertificates::Pair pair = TestCertificates().Trusted();
+            std::string error;
+            ASSERT_EQ(fServer.UseTls(pair.certificate, pair.key, true, &error), B_OK) << error;
+        }
         ASSERT_EQ(fServer.Start(), B_OK);
         const std::string directory = TestDirectories::Current().Root() + "/tinyproxy-" +
                                       testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -52,7 +58,8 @@ protected:
         std::ofstream(config) << "Port " << fProxyPort << "\nListen 127.0.0.1\n"
                               << "Allow 127.0.0.1\nTimeout 30\nMaxClients 8\n"
                               << "LogFile \"" << directory << "/tinyproxy.log\"\n"
-                              << "LogLevel Info\nDisableViaHeader Yes\n";
+                              << "LogLevel Info\nDisableViaHeader Yes\n"
+                              << ExtraConfiguration();
         fProxy = fork();
         ASSERT_GE(fProxy, 0);
         if (fProxy == 0) {
@@ -68,9 +75,15 @@ protected:
         ASSERT_TRUE(Accepts(fProxyPort));
 
         fHost.useProxy = true;
-        fHost.serverHost = "127.0.0.1:" + std::to_string(fServer.Port());
+        fHost.serverHost =
+            (Secure() ? "localhost:" : "127.0.0.1:") + std::to_string(fServer.Port());
+        fHost.serverSecure = Secure();
         fHost.fields = {"127.0.0.1", std::to_string(fProxyPort), "30"};
     }
+
+    // The server speaks HTTPS and the exchanges go to it securely, through a tunnel.
+    virtual bool Secure() const { return false; }
+    virtual std::string ExtraConfiguration() const { return ""; }
 
     void TearDown() override {
         if (fProxy > 0) StopProxy();
@@ -128,6 +141,47 @@ TEST_F(ProxyExchangeTest, KeptAliveAndChunkedRepliesEndByTheirFraming) {
         EXPECT_STREQ(reply->GetValue("friendof_count", false), "2") << int(behaviour);
     }
     EXPECT_TRUE(fHost.Alerts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class SecureProxyExchangeTest : public ProxyExchangeTest {
+protected:
+    bool Secure() const override { return true; }
+};
+
+TEST_F(SecureProxyExchangeTest, RequestTravelsInsideATunnelInOriginForm) {
+    auto reply = Ask("getfriends");
+    EXPECT_STREQ(reply->GetValue("friend_1_user", false), "alice");
+    ASSERT_TRUE(fServer.WaitForRequests(1, 60s));
+    const std::string received = fServer.Requests()[0];
+    EXPECT_EQ(
+        received.rfind("POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + fHost.serverHost + "\r\n", 0),
+        0u)
+        << received;
+    EXPECT_TRUE(fServer.Handshakes()[0].completed);
+    EXPECT_EQ(fServer.Handshakes()[0].serverName, "localhost");
+    EXPECT_TRUE(fHost.Alerts().empty());
+}
+
+// A proxy that opens tunnels to the usual secure port only.
+class RestrictedProxyExchangeTest : public SecureProxyExchangeTest {
+protected:
+    std::string ExtraConfiguration() const override { return "ConnectPort 443\n"; }
+};
+
+TEST_F(RestrictedProxyExchangeTest, RefusedTunnelShowsTheProxysStatusLine) {
+    CommandBlockManager block;
+    block.SetValue("mode", "getfriends", false);
+    EXPECT_EQ(std::unique_ptr<char[]>(JournalExchange(&fHost).SendCommand(&block)), nullptr);
+    std::vector<RecordingHost::Alert> alerts = fHost.Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].text,
+              "Network Error : the proxy refused the secure tunnel: \"HTTP/1.1 403 Access "
+              "violation\".");
+    EXPECT_EQ(fServer.ConnectionsAccepted(), 0u);
 }
 
 }  // namespace

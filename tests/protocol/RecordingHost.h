@@ -22,21 +22,23 @@ public:
     std::string password = "demo";
     bool useProxy = false;
     std::string serverHost = "www.dayleaf.com";
+    std::string serverPath = "/cgi-bin/log.cgi";
+    bool serverSecure = false;
     NetworkFields fields{"", "", "10"};
     // Makes the transport fail to be created, as when no socket can be had.
     bool failStream = false;
 
     Credentials GetCredentials() override { return {user, password}; }
     bool UseProxy() override { return useProxy; }
-    std::string ServerHost() override { return serverHost; }
+    Server GetServer() override { return {serverHost, serverPath, serverSecure}; }
     NetworkFields GetNetworkFields() override { return fields; }
     void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override {
         std::lock_guard lock(fLock);
         fAlerts.push_back({windowName, text, button});
     }
-    std::unique_ptr<BNetStream> CreateStream() override {
+    std::unique_ptr<BNetEndpoint> CreateEndpoint() override {
         // An impossible socket type makes socket() itself fail.
-        return failStream ? std::make_unique<BNetEndpoint>(-1) : ProtocolHost::CreateStream();
+        return failStream ? std::make_unique<BNetEndpoint>(-1) : ProtocolHost::CreateEndpoint();
     }
 
     std::vector<Alert> Alerts() const {

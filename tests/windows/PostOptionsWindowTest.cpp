@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QTest>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "DLPostOptionsWindowMainView.h"
 #include "GuiThread.h"
 #include "MessageCodes.h"
+#include "SoundplayStandIn.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
 #include "WindowsTestSupport.h"
@@ -313,14 +313,7 @@ TEST_F(PostOptionsWindowTest, ClearCurrentsAndTheCloseBoxResetEverything) {
     EXPECT_TRUE(window->PendingOptions().IsEmpty());
 }
 
-// Returns once the window thread has handled everything queued before, and what that queued.
-void Settle(BWindow* window) {
-    for (int i = 0; i < 2; i++) {
-        BMessage ping(kMsgNothing), reply;
-        BMessenger(window).SendMessage(&ping, &reply);
-    }
-}
-
+// No program answers for the player's signature, and no media player is on the session bus.
 TEST_F(PostOptionsWindowTest, WithoutAPlayerTheTrackButtonChangesNothing) {
     SetText(view->Music(), "typed");
     Click(view->FindView("Button"));
@@ -330,52 +323,8 @@ TEST_F(PostOptionsWindowTest, WithoutAPlayerTheTrackButtonChangesNothing) {
     EXPECT_TRUE(app.log.Codes().empty());
 }
 
-namespace {
-
-// An application under the player's signature that answers the track query with a name, or
-// without one when the name is empty.
-class PlayerApp : public BApplication {
-public:
-    PlayerApp() : BApplication(DLPostOptionsWindow::kPlayerSignature) {}
-    void MessageReceived(BMessage* message) override {
-        if (message->what != B_GET_PROPERTY) return BApplication::MessageReceived(message);
-        int32 index = -1, what = 0;
-        const char* property = nullptr;
-        BMessage specifier;
-        std::string asked;
-        while (message->GetCurrentSpecifier(&index, &specifier, &what, &property) == B_OK) {
-            asked += property;
-            int32 itemIndex = 0;
-            if (specifier.FindInt32("index", &itemIndex) == B_OK)
-                asked += "[" + std::to_string(itemIndex) + "]";
-            asked += " ";
-            message->PopSpecifier();
-        }
-        BMessage reply(B_REPLY);
-        std::lock_guard lock(fLock);
-        fAsked = asked;
-        if (!fName.empty()) reply.AddString("name", fName);
-        message->SendReply(&reply);
-    }
-    void SetName(const std::string& name) {
-        std::lock_guard lock(fLock);
-        fName = name;
-    }
-    std::string Asked() {
-        std::lock_guard lock(fLock);
-        return fAsked;
-    }
-
-private:
-    std::mutex fLock;
-    std::string fName;
-    std::string fAsked;
-};
-
-}  // namespace
-
 TEST(PostOptionsTrackQuery, PutsTheTrackNameWithoutItsLastLowerCaseMp3) {
-    PlayerApp player;
+    SoundplayStandIn player;
     std::thread runner([&] { player.Run(); });
     auto* window = new DLPostOptionsWindow;
     window->Show();

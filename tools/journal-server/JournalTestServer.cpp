@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,21 +18,6 @@ constexpr size_t kMaxRequest = 4 * 1024 * 1024;
 // A connection quiet for this long is given up, so no thread waits forever.
 constexpr int kIdleMilliseconds = 60'000;
 constexpr size_t kSlowPiece = 16;
-
-bool SendAll(int socket, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t sent = send(socket, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        data += sent;
-        size -= size_t(sent);
-    }
-    return true;
-}
-
-bool SendAll(int socket, const std::string& data) {
-    return SendAll(socket, data.data(), data.size());
-}
 
 std::string Lowered(std::string text) {
     for (char& c : text)
@@ -67,6 +53,14 @@ std::string Body(const JournalService::Pairs& pairs, bool withSuccess) {
     return body;
 }
 
+constexpr char kReplyStart[] = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
+
+// A reply of body framed by its length.
+std::string WithLength(const std::string& body) {
+    return kReplyStart + std::string("Content-Length: ") + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
 std::string Chunked(const std::string& body) {
     // Small chunks of differing sizes, so that chunk lines land inside the body's lines.
     std::string coded;
@@ -89,6 +83,15 @@ std::string Chunked(const std::string& body) {
 JournalTestServer::JournalTestServer(JournalAccount account) : fService(std::move(account)) {}
 
 JournalTestServer::~JournalTestServer() { Stop(); }
+
+status_t JournalTestServer::UseTls(const std::string& certificateFile, const std::string& keyFile,
+                                   bool resumption, std::string* error) {
+    auto tls = std::make_unique<ServerTls>();
+    if (status_t status = tls->Load(certificateFile, keyFile, resumption, error); status != B_OK)
+        return status;
+    fTls = std::move(tls);
+    return B_OK;
+}
 
 status_t JournalTestServer::Start(uint16 port) {
     if (fListener >= 0) return B_BUSY;
@@ -164,13 +167,22 @@ void JournalTestServer::SetSlowPause(std::chrono::milliseconds pause) {
 }
 
 void JournalTestServer::QueueScriptedReply(JournalService::Pairs pairs) {
+    QueueRawReply(WithLength(Body(pairs, true)));
+}
+
+void JournalTestServer::QueueRawReply(std::string bytes) {
     std::lock_guard lock(fLock);
-    fScripted.push_back(std::move(pairs));
+    fScripted.push_back(std::move(bytes));
 }
 
 std::vector<std::string> JournalTestServer::Requests() const {
     std::lock_guard lock(fLock);
     return fRequests;
+}
+
+std::vector<ServerTls::Handshake> JournalTestServer::Handshakes() const {
+    std::lock_guard lock(fLock);
+    return fHandshakes;
 }
 
 bool JournalTestServer::WaitForRequests(size_t count, std::chrono::milliseconds limit) const {
@@ -186,18 +198,19 @@ JournalTestServer::Behaviour JournalTestServer::_NextBehaviour() {
     return behaviour;
 }
 
-bool JournalTestServer::_NextScripted(JournalService::Pairs* pairs) {
+bool JournalTestServer::_NextScripted(std::string* reply) {
     std::lock_guard lock(fLock);
     if (fScripted.empty()) return false;
-    *pairs = std::move(fScripted.front());
+    *reply = std::move(fScripted.front());
     fScripted.pop_front();
     return true;
 }
 
-void JournalTestServer::_Record(std::string bytes) {
+void JournalTestServer::_Record(std::string bytes, ServerTls::Handshake handshake) {
     {
         std::lock_guard lock(fLock);
         fRequests.push_back(std::move(bytes));
+        fHandshakes.push_back(std::move(handshake));
     }
     fRecorded.notify_all();
 }
@@ -245,26 +258,39 @@ void JournalTestServer::_AcceptLoop() {
 std::string JournalTestServer::Reply(const std::string& requestBody, Behaviour behaviour) {
     const JournalService::Pairs pairs = fService.Handle(requestBody);
     std::string body = Body(pairs, behaviour != Behaviour::kNoSuccess);
-    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
     switch (behaviour) {
         case Behaviour::kChunked:
-            return reply + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(body);
+            return kReplyStart + std::string("Transfer-Encoding: chunked\r\n\r\n") + Chunked(body);
         case Behaviour::kKeepAliveWithoutLength:
         case Behaviour::kCloseWithoutLength:
         case Behaviour::kFlood:
-            return reply + "\r\n" + body;
+            return kReplyStart + std::string("\r\n") + body;
         default:
-            return reply + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            return WithLength(body);
     }
 }
 
 void JournalTestServer::_Serve(Connection* connection) {
+    // A client that closed makes a TLS write fail here instead of ending the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
     const int socket = connection->socket;
+    ServerChannel channel(socket, fTls.get());
+    ServerTls::Handshake handshake;
+    if (channel.IsSecure()) {
+        // The handshake waits for the client at most as long as an idle connection.
+        timeval idle{kIdleMilliseconds / 1000, 0};
+        setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof(idle));
+        setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof(idle));
+    }
     std::string received;
     char buffer[4096];
     auto receiveSome = [&](int milliseconds) {
-        if (!_WaitReadable(socket, milliseconds)) return false;
-        ssize_t count = recv(socket, buffer, sizeof(buffer), 0);
+        if (!channel.HasPending() && !_WaitReadable(socket, milliseconds)) return false;
+        ssize_t count = channel.Receive(buffer, sizeof(buffer));
         if (count <= 0) return false;
         received.append(buffer, size_t(count));
         return received.size() < kMaxRequest;
@@ -274,20 +300,29 @@ void JournalTestServer::_Serve(Connection* connection) {
         while (receiveSome(kIdleMilliseconds)) {
         }
     };
+    auto send = [&](const std::string& bytes) { return channel.Send(bytes.data(), bytes.size()); };
 
     size_t bodyStart = 0, bodyLength = 0;
     bool complete = false;
-    while (!(complete = RequestComplete(received, &bodyStart, &bodyLength)) &&
-           receiveSome(kIdleMilliseconds)) {
+    if (!channel.Accept(&handshake)) {
+        // A failed handshake carries no request.
+    } else {
+        while (!(complete = RequestComplete(received, &bodyStart, &bodyLength)) &&
+               receiveSome(kIdleMilliseconds)) {
+            // Bytes that cannot begin a request (a TLS hello on a plain port, say) get the
+            // answer a web server gives them.
+            if (!received.empty() && (received[0] < 'A' || received[0] > 'Z')) {
+                send("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                channel.EndWrite();
+                drain();
+                break;
+            }
+        }
     }
-    JournalService::Pairs scripted;
+    std::string scripted;
     if (complete && _NextScripted(&scripted)) {
-        const std::string body = Body(scripted, true);
-        SendAll(socket,
-                "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                "Content-Length: " +
-                    std::to_string(body.size()) + "\r\n\r\n" + body);
-        shutdown(socket, SHUT_WR);
+        send(scripted);
+        channel.EndWrite();
         drain();
     } else if (complete) {
         const Behaviour behaviour = _NextBehaviour();
@@ -296,19 +331,19 @@ void JournalTestServer::_Serve(Connection* connection) {
             case Behaviour::kNormal:
             case Behaviour::kCloseWithoutLength:
             case Behaviour::kNoSuccess:
-                SendAll(socket, Reply(body, behaviour));
-                shutdown(socket, SHUT_WR);
+                send(Reply(body, behaviour));
+                channel.EndWrite();
                 break;
             case Behaviour::kKeepAlive:
             case Behaviour::kKeepAliveWithoutLength:
             case Behaviour::kChunked:
-                SendAll(socket, Reply(body, behaviour));
+                send(Reply(body, behaviour));
                 break;
             case Behaviour::kCloseWithoutAnswer:
-                shutdown(socket, SHUT_WR);
+                channel.EndWrite();
                 break;
             case Behaviour::kOneByteThenSilence:
-                SendAll(socket, "H");
+                send("H");
                 break;
             case Behaviour::kSilence:
                 break;
@@ -321,28 +356,27 @@ void JournalTestServer::_Serve(Connection* connection) {
                 }
                 for (size_t i = 0; i < reply.size() && !fStopping; i += kSlowPiece) {
                     if (i > 0) std::this_thread::sleep_for(pause);
-                    if (!SendAll(socket, reply.data() + i, std::min(kSlowPiece, reply.size() - i)))
+                    if (!channel.Send(reply.data() + i, std::min(kSlowPiece, reply.size() - i)))
                         break;
                 }
-                shutdown(socket, SHUT_WR);
+                channel.EndWrite();
                 break;
             }
             case Behaviour::kGarbage:
-                SendAll(socket,
-                        std::string("\x01\xfe garbage, no reply here\n\n\xff\x00 more", 34));
-                shutdown(socket, SHUT_WR);
+                send(std::string("\x01\xfe garbage, no reply here\n\n\xff\x00 more", 34));
+                channel.EndWrite();
                 break;
             case Behaviour::kFlood: {
                 const std::string block(64 * 1024, 'x');
-                if (SendAll(socket, Reply(body, behaviour)))
-                    while (!fStopping && SendAll(socket, block)) {
+                if (send(Reply(body, behaviour)))
+                    while (!fStopping && send(block)) {
                     }
                 break;
             }
         }
         drain();
     }
-    _Record(std::move(received));
+    _Record(std::move(received), std::move(handshake));
     {
         std::lock_guard lock(fLock);
         connection->socket = -1;

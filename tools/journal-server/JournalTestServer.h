@@ -1,7 +1,8 @@
 // A journal server on loopback for tests and for trying the client locally: it speaks the flat
-// protocol (JournalService) over HTTP, records every request byte for byte, and can be told to
-// misbehave for the next requests. Start and Stop belong to one thread; every other method may be
-// called from any thread while the server runs. Each connection has a thread of its own.
+// protocol (JournalService) over HTTP or, once given a certificate, over HTTPS; it records every
+// request byte for byte, and can be told to misbehave for the next requests. Start, Stop and
+// UseTls belong to one thread; every other method may be called from any thread while the server
+// runs. Each connection has a thread of its own.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "JournalService.h"
+#include "ServerTls.h"
 #include "SupportDefs.h"
 
 class JournalTestServer {
@@ -41,6 +44,11 @@ public:
     JournalTestServer(const JournalTestServer&) = delete;
     JournalTestServer& operator=(const JournalTestServer&) = delete;
 
+    // Serves every connection from the next Start on over TLS with this certificate chain and
+    // key (PEM files). With resumption off every handshake is a full one. Returns B_OK, or
+    // B_ERROR with error when the files do not load.
+    status_t UseTls(const std::string& certificateFile, const std::string& keyFile,
+                    bool resumption = true, std::string* error = nullptr);
     // Listens on 127.0.0.1 at port (0: an ephemeral one). Returns B_OK or the socket error.
     status_t Start(uint16 port = 0);
     // Closes every connection and joins every thread.
@@ -57,10 +65,16 @@ public:
     // test can give replies no account produces; the request is not handled. Taken one per
     // request before the behaviour queue, and framed as kNormal.
     void QueueScriptedReply(JournalService::Pairs pairs);
+    // Like a scripted reply, but the bytes are the whole answer (status line, headers, body),
+    // followed by the close: for statuses other than success.
+    void QueueRawReply(std::string bytes);
 
     // Every connection's received bytes, in the order the connections ended. A connection is
     // recorded when the client closed it (or the server stopped).
     std::vector<std::string> Requests() const;
+    // Each of those connections' TLS handshake, in the same order; not completed on a plain
+    // server and when the handshake failed (the request is then empty).
+    std::vector<ServerTls::Handshake> Handshakes() const;
     // Waits until at least count requests are recorded; false when limit passed first.
     bool WaitForRequests(size_t count, std::chrono::milliseconds limit) const;
     size_t ConnectionsAccepted() const { return fAccepted.load(); }
@@ -81,13 +95,14 @@ private:
     void _AcceptLoop();
     void _Serve(Connection* connection);
     Behaviour _NextBehaviour();
-    bool _NextScripted(JournalService::Pairs* pairs);
+    bool _NextScripted(std::string* reply);
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
-    void _Record(std::string bytes);
+    void _Record(std::string bytes, ServerTls::Handshake handshake);
     void _ReapFinished();
 
     JournalService fService;
+    std::unique_ptr<ServerTls> fTls;
     int fListener = -1;
     int fWake[2] = {-1, -1};
     uint16 fPort = 0;
@@ -98,9 +113,10 @@ private:
     mutable std::mutex fLock;
     mutable std::condition_variable fRecorded;
     std::deque<Behaviour> fQueue;
-    std::deque<JournalService::Pairs> fScripted;
+    std::deque<std::string> fScripted;
     Behaviour fDefault = Behaviour::kNormal;
     std::chrono::milliseconds fSlowPause{20};
     std::vector<std::string> fRequests;
+    std::vector<ServerTls::Handshake> fHandshakes;
     std::list<Connection> fConnections;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "JournalTestServer.h"
+#include "ThrowawayCertificates.h"
 
 namespace {
 
@@ -25,10 +26,17 @@ const char kUsage[] =
     "  --password TEXT   replace the account's password\n"
     "  --behaviour NAME  how every reply is framed: normal, keep-alive,\n"
     "                    keep-alive-without-length, chunked, close-without-length, slow\n"
+    "  --certificate FILE, --key FILE\n"
+    "                    serve HTTPS with this certificate chain and key (PEM files)\n"
+    "  --throwaway-tls DIR\n"
+    "                    serve HTTPS with a certificate for localhost and 127.0.0.1 made in DIR\n"
+    "                    by a throwaway authority, DIR/authority.pem, for the client to trust\n"
     "  --verbose         print every request as it ends\n"
     "  --help            show this text\n"
     "\n"
-    "Point the client at it with the setting server_host = \"127.0.0.1:PORT\".\n";
+    "Point the client at it on the Settings window's Server tab: Host 127.0.0.1:PORT, and\n"
+    "for HTTPS the secure connection box (start the client with SSL_CERT_FILE naming the\n"
+    "authority that signed the certificate).\n";
 
 const std::map<std::string, JournalTestServer::Behaviour> kBehaviours = {
     {"normal", JournalTestServer::Behaviour::kNormal},
@@ -53,6 +61,9 @@ int main(int argc, char** argv) {
     const char* password = nullptr;
     JournalTestServer::Behaviour behaviour = JournalTestServer::Behaviour::kNormal;
     bool verbose = false;
+    const char* certificate = nullptr;
+    const char* key = nullptr;
+    const char* throwaway = nullptr;
     for (int i = 1; i < argc; i++) {
         std::string option = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -76,6 +87,12 @@ int main(int argc, char** argv) {
             if ((user = value()) == nullptr) return Fail("--user needs a name");
         } else if (option == "--password") {
             if ((password = value()) == nullptr) return Fail("--password needs a text");
+        } else if (option == "--certificate") {
+            if ((certificate = value()) == nullptr) return Fail("--certificate needs a file");
+        } else if (option == "--key") {
+            if ((key = value()) == nullptr) return Fail("--key needs a file");
+        } else if (option == "--throwaway-tls") {
+            if ((throwaway = value()) == nullptr) return Fail("--throwaway-tls needs a folder");
         } else if (option == "--behaviour") {
             const char* name = value();
             auto found = name != nullptr ? kBehaviours.find(name) : kBehaviours.end();
@@ -95,15 +112,34 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    if ((certificate != nullptr) != (key != nullptr))
+        return Fail("--certificate and --key go together");
+    if (certificate != nullptr && throwaway != nullptr)
+        return Fail("--throwaway-tls replaces --certificate and --key");
+
     JournalTestServer server(account);
     server.SetDefaultBehaviour(behaviour);
+    std::string error;
+    ThrowawayCertificates throwawayCertificates;
+    ThrowawayCertificates::Pair made;
+    if (throwaway != nullptr) {
+        if (throwawayCertificates.Make(throwaway, &error) != B_OK) return Fail(error);
+        made = throwawayCertificates.Trusted();
+        certificate = made.certificate.c_str();
+        key = made.key.c_str();
+    }
+    if (certificate != nullptr && server.UseTls(certificate, key, true, &error) != B_OK)
+        return Fail(error);
     if (status_t status = server.Start(uint16(port)); status != B_OK) {
         fprintf(stderr, "dayleaf-test-server: cannot listen on 127.0.0.1:%ld (%s)\n", port,
                 strerror(errno));
         return 1;
     }
-    printf("dayleaf-test-server: listening on 127.0.0.1:%u as user \"%s\"\n", server.Port(),
-           account.user.c_str());
+    printf("dayleaf-test-server: listening on 127.0.0.1:%u (%s) as user \"%s\"\n", server.Port(),
+           certificate != nullptr ? "HTTPS" : "HTTP", account.user.c_str());
+    if (throwaway != nullptr)
+        printf("dayleaf-test-server: clients trust it with SSL_CERT_FILE=%s\n",
+               throwawayCertificates.AuthorityFile().c_str());
     fflush(stdout);
 
     std::thread logger;

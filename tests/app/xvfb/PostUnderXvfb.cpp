@@ -1,8 +1,12 @@
-// A user's road through the program, driven through the X server: it starts Quillbeam against
-// the journal test server, logs on, chooses a mood and "Friends Only" in Post Options, writes
-// and sends an entry, and checks what the server received. Each step's screen is saved as a PNG
-// in the directory given. Runs inside post-under-xvfb.sh, which provides DISPLAY and the
-// user's directories. Exits 0 when every check held.
+// A user's road through the program, driven through the X server: with a media player playing
+// on the session bus, it starts Quillbeam against the journal test server, logs on, fetches
+// the playing track with "...", chooses a mood and "Friends Only" in Post Options, writes and
+// sends an entry, and checks what the server received. Each step's screen is saved as a PNG
+// in the directory given. With --secure the server speaks HTTPS with a throwaway certificate
+// that the program is told to trust, and the user enters its address on the Settings window's
+// Server tab; every request must then have come through TLS. Runs inside post-under-xvfb.sh,
+// which provides DISPLAY, the user's directories and a session bus of the test's own. Exits 0
+// when every check held.
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -19,13 +23,17 @@
 #include <vector>
 
 #include "JournalTestServer.h"
+#include "MediaPlayers.h"
 #include "SettingsFile.h"
+#include "TestPlayers.h"
+#include "ThrowawayCertificates.h"
 
 extern char** environ;
 
 namespace {
 
 std::string gShots;
+std::string gShotPrefix = "post-";
 int gFailures = 0;
 
 void Check(bool condition, const std::string& what) {
@@ -54,7 +62,12 @@ std::string WaitForWindow(const std::string& title) {
 
 void Shot(const char* name) {
     // The windows draw on their own threads; give the last input a moment to show.
-    Run("sleep 0.3; import -window root '" + gShots + "/post-" + name + ".png'");
+    Run("sleep 0.3; import -window root '" + gShots + "/" + gShotPrefix + name + ".png'");
+}
+
+// Saves what one window shows.
+void WindowShot(const std::string& window, const char* name) {
+    Run("sleep 0.3; import -window " + window + " '" + gShots + "/" + gShotPrefix + name + ".png'");
 }
 
 void ClickAt(const std::string& window, int x, int y) {
@@ -99,17 +112,61 @@ bool OneDateAndTime(const std::string& body) {
     return body.compare(position, 6, "&prop_") == 0;
 }
 
+// Opens Settings from the login window's File menu, types the server's whole address into the
+// Server tab's Host field and commits it, then moves the window aside, as a user would drag it.
+void EnterServerAddress(const std::string& login, const std::string& address) {
+    ClickAt(login, 15, 8);
+    Keys("Down Return");
+    const std::string settings = WaitForWindow("Settings");
+    Check(!settings.empty(), "the Settings window appeared");
+    ClickAt(settings, 100, 15);
+    Shot("1a-server-tab");
+    ClickAt(settings, 200, 67);
+    Keys("ctrl+a");
+    Type(address);
+    Keys("Return");
+    Shot("1b-address-entered");
+    Run("xdotool windowmove " + settings + " 600 0");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
+    const bool secure = argc == 4 && std::string(argv[1]) == "--secure";
+    if (argc != 3 && !secure) {
+        fprintf(stderr, "usage: %s [--secure] QUILLBEAM SHOTS_DIR\n", argv[0]);
         return 2;
     }
+    if (secure) argv++;
     gShots = argv[2];
+    const std::string unavailable = MediaPlayerUnavailable();
+    if (!unavailable.empty()) {
+        fprintf(stderr, "FAIL: no media player: %s\n", unavailable.c_str());
+        return 1;
+    }
+    const std::string bus = MediaPlayers::SessionBusAddress();
+    const std::string sound = std::string(getenv("HOME")) + "/Blue Song.wav";
+    if (bus.empty() || !WriteTestSound(sound, "Blue Song", "The Testers")) return 1;
+    TestPlayer player(bus, sound, TestPlayer::State::kPlaying);
+    std::optional<PlayingTrack> playing = WaitForTitle(bus, "Blue Song");
+    Check(playing && playing->title == "Blue Song", "the media player reports its track");
+
     JournalTestServer server;
+    ThrowawayCertificates certificates;
+    if (secure) {
+        gShotPrefix = "secure-post-";
+        std::string error;
+        if (certificates.Make(std::string(getenv("HOME")) + "/certificates", &error) != B_OK ||
+            server.UseTls(certificates.Trusted().certificate, certificates.Trusted().key, true,
+                          &error) != B_OK) {
+            fprintf(stderr, "FAIL: %s\n", error.c_str());
+            return 1;
+        }
+        // The program trusts the throwaway authority, as the system's store is asked.
+        setenv("SSL_CERT_FILE", certificates.AuthorityFile().c_str(), 1);
+    }
     if (server.Start() != B_OK) return 1;
-    {
+    if (!secure) {
         // A settings file that points the program at the test server; everything else is added
         // with its default at start-up.
         SettingsFile settings("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
@@ -124,6 +181,9 @@ int main(int argc, char** argv) {
     const std::string login = WaitForWindow("Quillbeam v1\\.61");
     Check(!login.empty(), "the login window appeared");
     Shot("1-login");
+    if (secure)
+        EnterServerAddress(
+            login, "https://localhost:" + std::to_string(server.Port()) + "/cgi-bin/log.cgi");
     ClickAt(login, 150, 229);
     Type("demo");
     ClickAt(login, 150, 252);
@@ -139,6 +199,9 @@ int main(int argc, char** argv) {
     const std::string options = WaitForWindow("Post Options");
     Check(!options.empty(), "the Post Options window appeared");
     Shot("4-post-options");
+    // "..." fills "Music:" from the playing track; the post below shows it arrived there.
+    ClickAt(options, 281, 50);
+    WindowShot(options, "4-music");
     // The Mood menu in name order: "Tired" (id 3) comes first.
     ClickAt(options, 50, 19);
     Shot("5-mood-menu");
@@ -164,9 +227,15 @@ int main(int argc, char** argv) {
 
     const std::string expected = "mode=postevent&event=Hello%20world&subject=My%20day&year=";
     std::vector<std::string> requests = server.Requests();
+    const std::string logOn = !requests.empty() ? Body(requests[0]) : "";
+    Check(logOn ==
+              "mode=login&getmoods=0&getpickws=1&ver=1&user=demo&password=demo"
+              "&clientversion=BeOS%2DQuillbeam%2F1%2E61",
+          "the log-on carries exactly its keys: " + logOn);
     const std::string post = requests.size() >= 2 ? Body(requests[1]) : "";
     Check(post.rfind(expected, 0) == 0, "the post begins as expected: " + post);
     const std::string tail =
+        "&prop_current_music=The%20Testers%20%2D%20Blue%20Song"
         "&prop_current_moodid=3&security=usemask&allowmask=1&prop_opt_preformatted=0&ver=1"
         "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
     Check(post.size() > tail.size() &&
@@ -182,6 +251,7 @@ int main(int argc, char** argv) {
     const std::string second = requests.size() >= 3 ? Body(requests[2]) : "";
     Check(second.rfind("mode=postevent&event=&subject=&year=", 0) == 0 &&
               second.find("prop_current_moodid") == std::string::npos &&
+              second.find("prop_current_music") == std::string::npos &&
               second.find("security") == std::string::npos,
           "the second post is empty and without options: " + second);
 
@@ -192,6 +262,15 @@ int main(int argc, char** argv) {
     if (!ended) kill(program, SIGKILL), waitpid(program, &status, 0);
     Check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program quit on Ctrl+Q");
     server.Stop();
+    if (secure) {
+        const std::vector<ServerTls::Handshake> handshakes = server.Handshakes();
+        bool allSecure = !handshakes.empty();
+        for (const ServerTls::Handshake& handshake : handshakes)
+            allSecure = allSecure && handshake.completed && handshake.serverName == "localhost";
+        Check(allSecure, "every request came through TLS to \"localhost\"");
+        Check(handshakes.size() >= 3 && handshakes[1].resumed && handshakes[2].resumed,
+              "the later connections resumed the first one's session");
+    }
     fprintf(stderr, "%s: %d failed checks; pictures in %s\n", gFailures ? "FAIL" : "OK", gFailures,
             gShots.c_str());
     return gFailures == 0 ? 0 : 1;

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Runs the user-level posting test on a private X server: Xvfb on a free display, and empty
-# directories of a user's own. Usage: post-under-xvfb.sh DRIVER QUILLBEAM SHOTS_DIR
+# directories of a user's own. --secure runs it over HTTPS.
+# Usage: post-under-xvfb.sh [--secure] DRIVER QUILLBEAM SHOTS_DIR
 set -euo pipefail
 source "$(dirname "$0")/xvfb-session.sh"
+mode=()
+if [ "$1" = --secure ]; then
+  mode=(--secure)
+  shift
+fi
 driver=$1
 program=$2
 shots_dir=$3
@@ -18,5 +24,7 @@ trap cleanup EXIT
 start_xvfb_session
 
 mkdir -p "$shots_dir"
-rm -f "$shots_dir"/post-*.png
-"$driver" "$program" "$shots_dir"
+prefix=post-
+[ ${#mode[@]} -eq 0 ] || prefix=secure-post-
+rm -f "$shots_dir"/$prefix*.png
+"$driver" "${mode[@]}" "$program" "$shots_dir"

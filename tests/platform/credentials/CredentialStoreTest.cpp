@@ -1,11 +1,7 @@
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CredentialStore.h"
+#include "PrivateBus.h"
 #include "TestDirectories.h"
 
 extern char** environ;
@@ -88,56 +83,6 @@ TEST(CredentialStore, RefusesMissingArguments) {
     EXPECT_EQ(store.Lookup("u", nullptr), B_BAD_VALUE);
     EXPECT_EQ(store.Remove(nullptr), B_BAD_VALUE);
 }
-
-// A private bus daemon with no activatable services, so nothing answers for the Secret
-// Service unless a test owns the name itself.
-class PrivateBus {
-public:
-    explicit PrivateBus(const std::string& directory) {
-        std::string socket = directory + "/bus";
-        fAddress = "unix:path=" + socket;
-        std::string config = directory + "/bus.conf";
-        std::ofstream(config) << "<busconfig><type>session</type><listen>" << fAddress
-                              << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
-                                 "</busconfig>\n";
-        std::string configArgument = "--config-file=" + config;
-        const char* argv[] = {"dbus-daemon", configArgument.c_str(), "--nofork", nullptr};
-        if (posix_spawnp(&fPid, "dbus-daemon", nullptr, nullptr, const_cast<char**>(argv),
-                         environ) != 0)
-            fPid = -1;
-        // The socket exists from the daemon's bind, a moment before it listens.
-        while (fPid > 0 && !_Accepts(socket)) {
-            if (waitpid(fPid, nullptr, WNOHANG) != 0) fPid = -1;
-            std::this_thread::yield();
-        }
-    }
-    ~PrivateBus() {
-        if (fPid > 0) {
-            kill(fPid, SIGTERM);
-            waitpid(fPid, nullptr, 0);
-        }
-    }
-    bool Running() const { return fPid > 0; }
-    const std::string& Address() const { return fAddress; }
-
-private:
-    static bool _Accepts(const std::string& path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof(address.sun_path)) return false;
-        memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        close(fd);
-        return accepted;
-    }
-
-    pid_t fPid = -1;
-    std::string fAddress;
-};
 
 // Owns org.freedesktop.secrets on a bus and never answers a call.
 class SilentSecretService {

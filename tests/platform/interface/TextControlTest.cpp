@@ -90,7 +90,7 @@ TEST(TextControl, SendsItsMessageOnceWhenTheUserCommitsAChange) {
     }
 }
 
-TEST(TextControl, ModificationMessageGoesOutOnEveryEdit) {
+TEST(TextControl, ModificationMessageGoesOutOnEveryEditWithTheTextItLeft) {
     TwoFields fields;
     {
         BAutolock lock(fields.window);
@@ -98,6 +98,14 @@ TEST(TextControl, ModificationMessageGoesOutOnEveryEdit) {
     }
     GuiThread::Call([&] { QTest::keyClicks(FieldOf(fields.port), "80"); });
     EXPECT_EQ(fields.window->Settle(), (std::vector<std::string>{"typd", "typd"}));
+    // Each message tells its own edit's text, though both were handled after the second edit.
+    const char* texts[] = {"8", "80"};
+    for (size_t i = 0; i < 2; i++) {
+        BMessage message = fields.window->Received(i);
+        const char* text = nullptr;
+        EXPECT_EQ(message.FindString(BTextControl::kEditedTextField, &text), B_OK);
+        EXPECT_STREQ(text, texts[i]);
+    }
 }
 
 TEST(TextControl, HiddenTypingShowsBulletsButTextIsWhatWasTyped) {

@@ -12,39 +12,9 @@
 
 #include "BNetEndpoint.h"
 #include "FreePort.h"
+#include "NetTestSupport.h"
 
 namespace {
-
-// A listening socket on 127.0.0.1 at an ephemeral port.
-class Listener {
-public:
-    explicit Listener(int backlog = 8) {
-        fSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        EXPECT_EQ(bind(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        EXPECT_EQ(listen(fSocket, backlog), 0);
-        getsockname(fSocket, reinterpret_cast<sockaddr*>(&address), &length);
-        fPort = ntohs(address.sin_port);
-    }
-    ~Listener() { close(fSocket); }
-    uint16 Port() const { return fPort; }
-    int Accept() { return accept4(fSocket, nullptr, nullptr, SOCK_CLOEXEC); }
-
-private:
-    int fSocket;
-    uint16 fPort;
-};
-
-// Runs a call that must end by itself; the generous limit only turns a hang into a failure.
-template <typename Call>
-auto Bounded(Call call) {
-    auto future = std::async(std::launch::async, call);
-    EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    return future.get();
-}
 
 TEST(BNetAddress, ResolvesNumericAndLocalNames) {
     for (const char* host : {"127.0.0.1", "localhost", "::1"}) {
