@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "AppHarness.h"
@@ -22,16 +21,6 @@
 namespace {
 
 constexpr char kOtherHelp[] = "Enter your mood here if it is not listed in the menu to the left";
-
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
-        snooze(20000);
-    }
-    return condition();
-}
-
-std::string Number(float value) { return std::to_string(int(value)); }
 
 // A point inside the control's text field, on the screen.
 BPoint InField(BTextControl* control) {
@@ -58,18 +47,18 @@ TEST(BubbleInTheProgram, ABubbleOverTheMusicFieldLeavesTheTypingThere) {
     ASSERT_NE(music, nullptr);
     ASSERT_NE(other, nullptr);
     harness.Post(kMsgShowPostOptions);
-    ASSERT_TRUE(WaitFor([&] { return IsExposed(window) && window->IsActive(); }));
+    ASSERT_TRUE(WaitUpToAMinute([&] { return IsExposed(window) && window->IsActive(); }));
 
     BPoint typing = InField(music);
     ASSERT_TRUE(RunTool(
         {"xdotool", "mousemove", "--sync", Number(typing.x), Number(typing.y), "click", "1"}));
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "20", "Night drive"}));
-    ASSERT_TRUE(WaitFor([&] { return TextOf(music) == "Night drive"; })) << TextOf(music);
+    ASSERT_TRUE(WaitUpToAMinute([&] { return TextOf(music) == "Night drive"; })) << TextOf(music);
 
     BubbleHelper* help = harness.App()->BubbleHelp();
     BPoint resting = InField(other);
     ASSERT_TRUE(RunTool({"xdotool", "mousemove", Number(resting.x), Number(resting.y)}));
-    ASSERT_TRUE(WaitFor([&] { return help->LastActivity().showing; }));
+    ASSERT_TRUE(WaitUpToAMinute([&] { return help->LastActivity().showing; }));
     BubbleHelper::Activity shown = help->LastActivity();
     EXPECT_EQ(shown.text, kOtherHelp);
     BRect musicOnScreen;
@@ -81,7 +70,8 @@ TEST(BubbleInTheProgram, ABubbleOverTheMusicFieldLeavesTheTypingThere) {
 
     // The field keeps the keyboard while the bubble is up.
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "20", " song"}));
-    EXPECT_TRUE(WaitFor([&] { return TextOf(music) == "Night drive song"; })) << TextOf(music);
+    EXPECT_TRUE(WaitUpToAMinute([&] { return TextOf(music) == "Night drive song"; }))
+        << TextOf(music);
     EXPECT_EQ(TextOf(other), "");
     EXPECT_TRUE(window->IsActive());
     EXPECT_TRUE(help->LastActivity().showing);
@@ -90,7 +80,7 @@ TEST(BubbleInTheProgram, ABubbleOverTheMusicFieldLeavesTheTypingThere) {
     std::string shots = directory != nullptr ? directory : ".";
     std::filesystem::create_directories(shots);
     BPoint inside(shown.frame.left + 1, shown.frame.top + 1);
-    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(inside) == make_color(240, 240, 100); }));
+    EXPECT_TRUE(WaitUpToAMinute([&] { return ScreenPixel(inside) == make_color(240, 240, 100); }));
     EXPECT_TRUE(HasDarkPixel(shown.frame));
     EXPECT_EQ(WindowSnapshot::SaveScreenPng((shots + "/bubble-over-music.png").c_str()), B_OK);
     harness.Quit();

@@ -95,18 +95,6 @@ private:
     std::unique_ptr<BubbleHelper> fHelp;
 };
 
-// Waits for a condition, checking every 20 ms, for up to a minute: long enough for any bubble's
-// whole course even on a loaded machine.
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
-        snooze(20000);
-    }
-    return condition();
-}
-
-std::string Number(float value) { return std::to_string(int(value)); }
-
 // The server has moved the pointer once xdotool has ended. (Its --sync waits for a move, in
 // vain when the pointer is there already.)
 void MovePointer(BPoint where) {
@@ -151,7 +139,7 @@ protected:
         fApp = std::make_unique<BubbleTestApp>();
         fRunner = std::thread([app = fApp.get()] { app->Run(); });
         fApp->ready.Wait();
-        ASSERT_TRUE(WaitFor([this] {
+        ASSERT_TRUE(WaitUpToAMinute([this] {
             return IsExposed(fApp->nested) && IsExposed(fApp->edge) && BubbleWindow() != nullptr;
         }));
     }
@@ -170,20 +158,20 @@ protected:
     // Rests the pointer at where and waits for the bubble count to reach bubbles.
     BubbleHelper::Activity RestUntilBubble(BPoint where, int32 bubbles) {
         MovePointer(where);
-        EXPECT_TRUE(WaitFor([&] { return Activity().bubbles >= bubbles; }))
+        EXPECT_TRUE(WaitUpToAMinute([&] { return Activity().bubbles >= bubbles; }))
             << "no bubble at " << where.x << "," << where.y;
         return Activity();
     }
     // Moves the pointer off and waits for the bubble to go.
     void MoveAway() {
         MovePointer(kAway);
-        EXPECT_TRUE(WaitFor([this] { return !Activity().showing; }));
+        EXPECT_TRUE(WaitUpToAMinute([this] { return !Activity().showing; }));
     }
     // Rests at where long enough for the helper to search there twice more.
     void RestForTwoSearches(BPoint where) {
         MovePointer(where);
         int32 searches = Activity().searches;
-        EXPECT_TRUE(WaitFor([&] { return Activity().searches >= searches + 2; }));
+        EXPECT_TRUE(WaitUpToAMinute([&] { return Activity().searches >= searches + 2; }));
     }
 
     std::unique_ptr<BubbleTestApp> fApp;
@@ -214,7 +202,7 @@ TEST_F(BubbleHelp, AChildWithoutHelpShowsItsParentsTextInAPaleYellowToolWindow) 
 
     // Pale yellow behind black text, on the screen as the server shows it.
     BPoint inside(shown.frame.left + 1, shown.frame.top + 1);
-    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(inside) == make_color(240, 240, 100); }));
+    EXPECT_TRUE(WaitUpToAMinute([&] { return ScreenPixel(inside) == make_color(240, 240, 100); }));
     EXPECT_TRUE(HasDarkPixel(shown.frame));
     EXPECT_EQ(WindowSnapshot::SaveScreenPng(ShotPath("bubble-nested.png").c_str()), B_OK);
 
@@ -226,9 +214,9 @@ TEST_F(BubbleHelp, AChildWithoutHelpShowsItsParentsTextInAPaleYellowToolWindow) 
 // The search is made on every fifth still poll for as long as the pointer rests there.
 TEST_F(BubbleHelp, NoHelpUpTheWholeChainShowsNothingAndTheSearchRepeats) {
     MovePointer(ScreenCentre(fApp->bare));
-    ASSERT_TRUE(WaitFor([this] { return Activity().searches >= 1; }));
+    ASSERT_TRUE(WaitUpToAMinute([this] { return Activity().searches >= 1; }));
     int32 first = Activity().searchPoll;
-    ASSERT_TRUE(WaitFor([this] { return Activity().searches >= 3; }));
+    ASSERT_TRUE(WaitUpToAMinute([this] { return Activity().searches >= 3; }));
     BubbleHelper::Activity later = Activity();
     EXPECT_EQ(later.searchPoll - first, 2 * 5);
     EXPECT_EQ(later.bubbles, 0);
@@ -246,7 +234,7 @@ TEST_F(BubbleHelp, ABubbleStaysAPollPerCharacterForLongTextsAndTwentyPollsOtherw
         SCOPED_TRACE(c.text);
         BubbleHelper::Activity shown = RestUntilBubble(ScreenCentre(c.view), ++bubbles);
         EXPECT_EQ(shown.text, c.text);
-        ASSERT_TRUE(WaitFor([this] { return !Activity().showing; }));
+        ASSERT_TRUE(WaitUpToAMinute([this] { return !Activity().showing; }));
         BubbleHelper::Activity gone = Activity();
         EXPECT_EQ(gone.shownPolls, c.polls);
         // Each poll sleeps 100 ms; the upper bound only catches a bubble that never went.
@@ -290,12 +278,12 @@ TEST_F(BubbleHelp, AButtonHidesTheBubbleWhichComesBackOnlyAfterAMoveAndARest) {
     BPoint where = ScreenCentre(fApp->shortView);
     RestUntilBubble(where, 1);
     ASSERT_TRUE(RunTool({"xdotool", "mousedown", "1"}));
-    EXPECT_TRUE(WaitFor([this] { return !Activity().showing; }));
+    EXPECT_TRUE(WaitUpToAMinute([this] { return !Activity().showing; }));
     EXPECT_LT(Activity().shownPolls, 20);
     ASSERT_TRUE(RunTool({"xdotool", "mouseup", "1"}));
 
     int32 polls = Activity().polls;
-    ASSERT_TRUE(WaitFor([&] { return Activity().polls >= polls + 15; }));
+    ASSERT_TRUE(WaitUpToAMinute([&] { return Activity().polls >= polls + 15; }));
     EXPECT_EQ(Activity().bubbles, 1) << "the bubble came back at the same spot";
     EXPECT_EQ(Activity().searches, 1);
 
@@ -343,7 +331,7 @@ TEST_F(BubbleHelp, HiddenOrCoveredViewsGiveNoBubble) {
         {"a view under another window", ScreenCentre(app->shortView),
          [app] {
              app->cover->Show();
-             ASSERT_TRUE(WaitFor([app] { return IsExposed(app->cover); }));
+             ASSERT_TRUE(WaitUpToAMinute([app] { return IsExposed(app->cover); }));
          },
          [app] { app->cover->Hide(); }, kShortHelp},
         {"a hidden window", BPoint(700, 700), [app] { app->edge->Hide(); },
@@ -367,7 +355,7 @@ TEST_F(BubbleHelp, WithHelpDisabledNoBubbleComes) {
     Help()->EnableHelp(false);
     MovePointer(ScreenCentre(fApp->shortView));
     int32 polls = Activity().polls;
-    ASSERT_TRUE(WaitFor([&] { return Activity().polls >= polls + 15; }));
+    ASSERT_TRUE(WaitUpToAMinute([&] { return Activity().polls >= polls + 15; }));
     EXPECT_EQ(Activity().searches, 0);
     EXPECT_EQ(Activity().bubbles, 0);
     Help()->EnableHelp(true);
@@ -404,8 +392,8 @@ TEST_F(BubbleHelp, QuittingWithABubbleUpLeavesNoThreadBehind) {
     Quit();
     EXPECT_LT(find_thread("helper"), 0);
     EXPECT_LT(find_thread("bubble"), 0);
-    EXPECT_TRUE(
-        WaitFor([] { return CountThreadsNamed("helper") + CountThreadsNamed("bubble") == 0; }));
+    EXPECT_TRUE(WaitUpToAMinute(
+        [] { return CountThreadsNamed("helper") + CountThreadsNamed("bubble") == 0; }));
 }
 
 // The helper deleted while the application runs on quits its bubble window itself.
@@ -413,8 +401,8 @@ TEST_F(BubbleHelp, DeletingTheHelperWithABubbleUpQuitsTheBubbleWindow) {
     RestUntilBubble(ScreenCentre(fApp->longView), 1);
     fApp->DropHelp();
     EXPECT_LT(find_thread("helper"), 0);
-    EXPECT_TRUE(WaitFor([] { return BubbleWindow() == nullptr; }));
-    EXPECT_TRUE(
-        WaitFor([] { return CountThreadsNamed("helper") + CountThreadsNamed("bubble") == 0; }));
+    EXPECT_TRUE(WaitUpToAMinute([] { return BubbleWindow() == nullptr; }));
+    EXPECT_TRUE(WaitUpToAMinute(
+        [] { return CountThreadsNamed("helper") + CountThreadsNamed("bubble") == 0; }));
     EXPECT_GE(fApp->CountWindows(), 2);
 }

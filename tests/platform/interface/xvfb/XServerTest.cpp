@@ -42,8 +42,6 @@ QRect ServerGeometry(WId window) {
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
-std::string Number(float value) { return std::to_string(int(value)); }
-
 WId WindowId(BWindow* window) {
     return GuiThread::Call([window] { return window->_Widget()->winId(); });
 }

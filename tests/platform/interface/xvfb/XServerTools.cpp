@@ -13,6 +13,7 @@
 
 #include "BWindow.h"
 #include "GuiThread.h"
+#include "OS.h"
 #include "WindowWidget.h"
 
 extern char** environ;
@@ -40,6 +41,16 @@ bool RunTool(std::vector<std::string> arguments, std::string* output) {
     int status = 1;
     if (spawned == 0) waitpid(pid, &status, 0);
     return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Number(float value) { return std::to_string(int(value)); }
+
+bool WaitUpToAMinute(const std::function<bool()>& condition) {
+    for (int i = 0; i < 3000; ++i) {
+        if (condition()) return true;
+        snooze(20000);
+    }
+    return condition();
 }
 
 bool IsExposed(BWindow* window) {
