@@ -66,9 +66,7 @@ private:
 int32 BubbleHelper::runcount = 0;
 
 BubbleHelper::BubbleHelper() {
-    if (atomic_add(&runcount, 1) != 0) {
-        debugger("only one BubbleHelper instance allowed/necessary");
-    }
+    if (atomic_add(&runcount, 1) != 0) debugger("only one BubbleHelper instance allowed/necessary");
     fThread = spawn_thread(_helper, "helper", B_NORMAL_PRIORITY, this);
     if (fThread >= 0) resume_thread(fThread);
 }
