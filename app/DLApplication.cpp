@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "AppDefs.h"
 #include "AppResources.h"
 #include "ApplicationIcon.h"
-#include "BAlert.h"
 #include "BAutolock.h"
 #include "BBitmap.h"
 #include "BCheckBox.h"
@@ -24,15 +22,19 @@
 #include "DLPostOptionsWindow.h"
 #include "DLProtocolHost.h"
 #include "DLSettings.h"
+#include "DLViewFriends.h"
+#include "DLViewHistory.h"
 #include "DLWriter.h"
-#include "HistoryJournals.h"
+#include "FriendListItem.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
+#include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
+#include "ServerAlerts.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
 
@@ -120,6 +122,12 @@ void DLApplication::MessageReceived(BMessage* message) {
         case kMsgLogOn:
             DoLogin();
             break;
+        case kMsgAddFriend:
+            _AddFriendFrom(message);
+            break;
+        case kMsgRemoveFriend:
+            _RemoveFriendFrom(message);
+            break;
         case kMsgLogOff:
             _LogOff();
             break;
@@ -186,7 +194,7 @@ const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPi
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {
     fLoginWindow = new DLLoginWindow();
-    fAccount = new DLAccount();
+    fAccount = new DLAccount(this);
     fSettings = new DLSettings();
     fWriter = new DLWriter();
     fEventEditor = new DLEventEditor();
@@ -317,16 +325,12 @@ void DLApplication::_ShowSettings() { fSettings->Show(); }
 // The Account Manager empties its lists but stays where it is; the current options stay too.
 void DLApplication::_LogOff() {
     fWriter->Hide();
-    {
-        BAutolock lock(fAccount);
-        fAccount->CleanUp();
-    }
+    fAccount->CleanUp();
     fLoginWindow->Show();
 }
 
 void DLApplication::_ShowAccountManager() {
     fAccount->Show();
-    BAutolock lock(fAccount);
     fAccount->FillList();
 }
 
@@ -430,7 +434,7 @@ void DLApplication::DoLogin() {
         fWriter->Show();
         _RecordLogOn();
     } else if (reply.ErrorMessage()) {
-        _ShowStopAlert(reply.ErrorMessage()->c_str());
+        ShowStopAlert(reply.ErrorMessage()->c_str());
     }
     _EnableLogOnFields(true);
     // The lists go out after a refusal too: the receivers only ever append.
@@ -510,7 +514,7 @@ void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::s
         BMessage message(kMsgNewJournal);
         message.AddString("usejournal", journal);
         fPostOptions->PostMessage(&message);
-        fAccount->HistoryHandler()->MessageReceived(&message);
+        fAccount->HistoryView()->MessageReceived(&message);
     }
 }
 
@@ -535,16 +539,7 @@ void DLApplication::SendEvent() {
                               fCurrentJournal, fCurrentPicture, fAutoformat};
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
-    std::unique_ptr<char[]> raw(SendCommand(&request));
-    if (raw == nullptr) return;
-    ResponseBlockManager reply(raw.get());
-    const char* success = reply.GetValue("success", false);
-    if (success == nullptr) return;
-    if (strcmp(success, "OK") == 0) {
-        _ClearPostedEntry();
-        return;
-    }
-    if (const char* errmsg = reply.GetValue("errmsg", false)) _ShowStopAlert(errmsg);
+    if (_Accepted(&request)) _ClearPostedEntry();
 }
 
 // The entry, the Post Options controls and the six current texts go; the autoformat flag stays.
@@ -566,7 +561,56 @@ void DLApplication::_ClearPostedEntry() {
     fCurrentSecurity.reset();
 }
 
-void DLApplication::_ShowStopAlert(const char* text) {
-    auto* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
-    alert->Go();
+void DLApplication::_AddFriendFrom(BMessage* message) {
+    const char* name = nullptr;
+    if (message->FindString(kUsernameField, &name) == B_OK) AddFriend(name);
+}
+
+void DLApplication::_RemoveFriendFrom(BMessage* message) {
+    void* row = nullptr;
+    if (message->FindPointer(kFriendItemField, &row) == B_OK)
+        RemoveFriend(static_cast<FriendListItem*>(row));
+}
+
+// Runs in the application thread, which the exchange and any alert hold for their whole time.
+// The name goes into the request as it is, without encoding.
+void DLApplication::AddFriend(const char* name) {
+    if (name == nullptr || *name == '\0') return;
+    if (!_EditFriends("editfriend_add_1_user", name)) return;
+    BAutolock lock(fAccount);
+    fAccount->FriendsView()->AddFriend(name);
+    fAccount->CompareLists();
+}
+
+// Runs in the application thread, as AddFriend. Only a row that the Friends tab handed out is
+// read: such a row lives as long as the window, in the list or out of it, so a second "bx05"
+// for a row already taken out asks the server again and then finds nothing to take out.
+void DLApplication::RemoveFriend(FriendListItem* item) {
+    std::string key = "editfriend_delete_";
+    {
+        BAutolock lock(fAccount);
+        if (!fAccount->FriendsView()->HandedOut(item)) return;
+        key += item->Name();
+    }
+    if (!_EditFriends(key.c_str(), "1")) return;
+    BAutolock lock(fAccount);
+    fAccount->FriendsView()->RemoveFriend(item);
+    fAccount->CompareLists();
+}
+
+bool DLApplication::_EditFriends(const char* key, const char* value) {
+    CommandBlockManager request;
+    request.SetValue("mode", "editfriends", false);
+    request.SetValue(key, value, false);
+    request.SetValue("ver", "1", false);
+    return _Accepted(&request);
+}
+
+bool DLApplication::_Accepted(CommandBlockManager* request) {
+    std::unique_ptr<char[]> raw(SendCommand(request));
+    if (raw == nullptr) return false;
+    ResponseBlockManager reply(raw.get());
+    const ReplyVerdict verdict(reply);
+    if (verdict.ErrorMessage() != nullptr) ShowStopAlert(verdict.ErrorMessage());
+    return verdict.Done();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BApplication.h"
+#include "CommandSender.h"
 #include "LoginReply.h"
 
 class BubbleHelper;
@@ -21,12 +22,13 @@ class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
 class DLEventEditor;
+class FriendListItem;
 class DLLoginWindow;
 class DLPostOptionsWindow;
 class DLSettings;
 class DLWriter;
 
-class DLApplication : public BApplication {
+class DLApplication : public BApplication, public CommandSender {
 public:
     DLApplication();
     ~DLApplication() override;
@@ -51,10 +53,16 @@ public:
     // Runs in the application thread for "bx14": posts the writer's entry with the current post
     // options; success empties the writer and the options, a refusal keeps everything.
     void SendEvent();
+    // Run in the application thread for "bx04" and "bx05": one "editfriends" exchange, then, once
+    // the server accepts, the row appended (selected alone and scrolled into view) or taken out,
+    // and the mutual marks made again; a refusal shows the server's text. An empty name asks
+    // nothing.
+    void AddFriend(const char* name);
+    void RemoveFriend(FriendListItem* item);
 
     // One exchange with the server, from any thread: the raw reply as a new text (delete[]), or
     // none after a network alert. The block gains "user", "password" and "clientversion".
-    char* SendCommand(CommandBlockManager* block);
+    char* SendCommand(CommandBlockManager* block) override;
     // Adds those three keys and returns the whole request as a new text (delete[]).
     char* FormatCommand(CommandBlockManager* block);
 
@@ -106,8 +114,14 @@ private:
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
     void _ClearPostedEntry();
-    // A modal stop alert with an empty title and one "OK" button; blocks this thread only.
-    static void _ShowStopAlert(const char* text);
+    void _AddFriendFrom(BMessage* message);
+    void _RemoveFriendFrom(BMessage* message);
+    // One "editfriends" exchange with this key and value, neither encoded; true when accepted.
+    bool _EditFriends(const char* key, const char* value);
+    // Runs the exchange; true when the server answered "success" exactly "OK". A refusal with
+    // an "errmsg" shows it in a stop alert; no reply (the network alert has been shown) or no
+    // "success" is false in silence.
+    bool _Accepted(CommandBlockManager* request);
 
     DLLoginWindow* fLoginWindow = nullptr;
     DLAccount* fAccount = nullptr;

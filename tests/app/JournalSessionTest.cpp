@@ -34,9 +34,9 @@
 #include "DLPostOptionsWindowMainView.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
+#include "DLViewHistory.h"
 #include "DLWriter.h"
 #include "GuiThread.h"
-#include "HistoryJournals.h"
 #include "InterfaceTestSupport.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
@@ -303,7 +303,7 @@ TEST_F(JournalSessionTest, FirstLogOnOpensTheWriterAndHandsOverEveryList) {
     }
     {
         BAutolock lock(app->AccountWindow());
-        EXPECT_EQ(app->AccountWindow()->HistoryHandler()->Journals(),
+        EXPECT_EQ(app->AccountWindow()->HistoryView()->Journals(),
                   std::vector<std::string>{"team_notes"});
     }
 

@@ -29,7 +29,7 @@ constexpr float kNoLimit = 16384;
 std::vector<WindowRow> FrameOnlyWindows() {
     return {
         {"Account Manager",
-         [] { return new DLAccount; },
+         [] { return new DLAccount(nullptr); },
          BRect(100, 100, 461, 355),
          B_NOT_ZOOMABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE,
          {},
@@ -120,7 +120,7 @@ TEST(SecondaryWindows, CloseBoxHidesWithoutClosing) {
     RegisterAppResources();
     RunningApp app;
     const std::pair<const char*, std::function<BWindow*()>> rows[] = {
-        {"Account Manager", [] { return new DLAccount; }},
+        {"Account Manager", [] { return new DLAccount(nullptr); }},
         {"Event Editor", [] { return new DLEventEditor; }},
         {"Post Options", [] { return new DLPostOptionsWindow; }},
         {"About", [] { return new DLAboutWindow; }},
