@@ -194,10 +194,10 @@ const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPi
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {
     fLoginWindow = new DLLoginWindow();
-    fAccount = new DLAccount(this);
+    fAccount = new DLAccount(this, fBubbleHelper.get());
     fSettings = new DLSettings();
     fWriter = new DLWriter();
-    fEventEditor = new DLEventEditor();
+    fEventEditor = new DLEventEditor(this);
     fPostOptions = new DLPostOptionsWindow(fBubbleHelper.get());
     fAbout = new DLAboutWindow();
     fHost->SetSettingsWindow(fSettings);
@@ -506,6 +506,8 @@ void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector
 
 // "default" goes to the Post Options window only; every other journal to the History tab too.
 void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::string>& journals) {
+    // This log-on's journals replace the previous one's in the History tab.
+    fAccount->HistoryView()->ForgetJournals();
     if (accessCount < 0) return;
     BMessage own(kMsgNewJournal);
     own.AddString("usejournal", "default");

@@ -30,6 +30,10 @@ class DLWriter;
 
 class DLApplication : public BApplication, public CommandSender {
 public:
+    // The current options' byte limits; a longer value is cut at a character boundary.
+    static constexpr size_t kMoodIdLimit = 15;
+    static constexpr size_t kOptionLimit = 127;
+
     DLApplication();
     ~DLApplication() override;
 
@@ -82,6 +86,9 @@ public:
 
     // The one tooltip object, on which the windows register their help texts; any thread.
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
+
+    // Cuts text to at most limit bytes without splitting a UTF-8 character.
+    static std::string CutToCharacterBoundary(const char* text, size_t limit);
 
 private:
     void _SetProgramIcon();

@@ -52,7 +52,7 @@ FriendListItem* RowAt(BListView* list, int32 index) {
 
 }  // namespace
 
-DLAccount::DLAccount(CommandSender* sender)
+DLAccount::DLAccount(CommandSender* sender, BubbleHelper* help)
     : BWindow(BRect(100, 100, 461, 355), "Account Manager", B_TITLED_WINDOW,
               B_NOT_ZOOMABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE, B_CURRENT_WORKSPACE) {
     fBackground =
@@ -67,7 +67,7 @@ DLAccount::DLAccount(CommandSender* sender)
 
     fFriends = new DLViewFriends(this, sender);
     fFriendsOf = new DLViewFriendsOf(this, sender);
-    fHistory = new DLViewHistory(this);
+    fHistory = new DLViewHistory(this, sender, help);
     // Tabs without labels of their own show their views' names.
     fTabView->AddTab(fFriends, new BTab());
     fTabView->AddTab(fFriendsOf, new BTab());
@@ -101,6 +101,7 @@ void DLAccount::CleanUp() {
     fFriendsFills.Retire();
     fFriends->MakeEmpty();
     fFriendsOf->MakeEmpty();
+    fHistory->EmptyList();
 }
 
 void DLAccount::CompareLists() {

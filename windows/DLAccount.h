@@ -13,6 +13,7 @@
 #include "FillGeneration.h"
 
 class BTabView;
+class BubbleHelper;
 class CommandSender;
 class DLViewFriends;
 class DLViewFriendsOf;
@@ -20,9 +21,10 @@ class DLViewHistory;
 
 class DLAccount : public BWindow {
 public:
-    // The sender runs the fills' exchanges; it outlives the window. A window that is never
-    // filled may have none.
-    explicit DLAccount(CommandSender* sender);
+    // The sender runs the fills' exchanges and the History tab registers its help text with
+    // help; both outlive the window. A window that is never filled may have no sender, and one
+    // without help shows none.
+    DLAccount(CommandSender* sender, BubbleHelper* help);
     ~DLAccount() override;
 
     // Runs in the window thread: hands "hsel" to the History tab and "bx06" to the Friends Of
@@ -31,11 +33,11 @@ public:
     // Hides the window and answers false.
     bool QuitRequested() override;
 
-    // Each locks the window. CleanUp empties the lists and keeps everything else; a fill still
-    // under way writes nothing more. CompareLists marks each Friends Of row whose user, compared
-    // byte for byte, stands in the Friends list, and redraws it. FillList starts the thread
-    // "wait_filllist", which runs both fills at once, waits for them and calls CompareLists, and
-    // returns at once.
+    // Each locks the window. CleanUp empties the three lists and keeps everything else; a fill
+    // still under way writes nothing more. CompareLists marks each Friends Of row whose user,
+    // compared byte for byte, stands in the Friends list, and redraws it. FillList starts the
+    // thread "wait_filllist", which runs both fills at once, waits for them and calls CompareLists,
+    // and returns at once.
     void CleanUp();
     void CompareLists();
     void FillList();

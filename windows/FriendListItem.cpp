@@ -1,6 +1,5 @@
 #include "FriendListItem.h"
 
-#include "BFont.h"
 #include "BView.h"
 
 namespace {
@@ -9,8 +8,6 @@ namespace {
 constexpr uint8 T = B_TRANSPARENT_MAGIC_CMAP8;
 constexpr uint8 K = 0;
 constexpr uint8 G = 62;
-
-constexpr float kFontSize = 11;
 
 }  // namespace
 
@@ -45,31 +42,11 @@ FriendListItem::~FriendListItem() = default;
 
 // Runs in the window thread, inside the list's Draw.
 void FriendListItem::DrawItem(BView* owner, BRect frame, bool complete) {
-    if (IsSelected() || complete) {
-        owner->SetHighColor(IsSelected() ? fSelectedBackground : fBackground);
-        owner->FillRect(frame, B_SOLID_HIGH);
-    }
-    if (IsSelected()) {
-        owner->SetHighColor(0, 0, 0, 255);
-        owner->SetLowColor(255, 255, 255, 255);
-        owner->StrokeRect(frame, B_MIXED_COLORS);
-        owner->SetHighColor(fSelectedBackground);
-    }
-    BFont font(be_plain_font);
-    font.SetSize(kFontSize);
-    owner->SetFont(&font, B_FONT_ALL);
+    DrawRowBackground(owner, frame, IsSelected(), complete, fColors);
     if (fMutual) {
         const BRect square(frame.right - (frame.bottom - frame.top), frame.top, frame.right,
                            frame.bottom);
         owner->DrawBitmap(&fTick, square);
     }
-    if (IsSelected()) {
-        owner->SetLowColor(fSelectedBackground);
-        owner->SetHighColor(fSelectedText);
-    } else {
-        owner->SetHighColor(fText);
-        owner->SetLowColor(fBackground);
-    }
-    owner->MovePenTo(frame.left + 2, frame.bottom - 3);
-    owner->DrawString(fName.c_str());
+    DrawRowText(owner, frame, fName.c_str(), IsSelected(), fColors);
 }

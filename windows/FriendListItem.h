@@ -10,7 +10,7 @@
 
 #include "BBitmap.h"
 #include "BListItem.h"
-#include "GraphicsDefs.h"
+#include "ListRowDrawing.h"
 
 class FriendListItem : public BListItem {
 public:
@@ -30,9 +30,6 @@ public:
 private:
     bool fMutual;
     std::string fName;
-    rgb_color fSelectedBackground = {180, 210, 255, 255};
-    rgb_color fBackground = {255, 255, 255, 255};
-    rgb_color fSelectedText = {0, 0, 0, 255};
-    rgb_color fText = {0, 0, 0, 255};
+    RowColors fColors;
     BBitmap fTick;
 };

@@ -14,7 +14,9 @@
 #include "BAutolock.h"
 #include "BButton.h"
 #include "BListView.h"
+#include "BMenuItem.h"
 #include "BMessenger.h"
+#include "BPopUpMenu.h"
 #include "BTabView.h"
 #include "BTextControl.h"
 #include "CommandBlockManager.h"
@@ -29,6 +31,7 @@
 #include "FriendListItem.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
+#include "JournalAppTest.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
 #include "OS.h"
@@ -64,27 +67,13 @@ Pairs FillReply(const std::vector<std::string>& friends, const std::vector<std::
     return reply;
 }
 
-class AccountManagerTest : public testing::Test {
+class AccountManagerTest : public JournalAppTest {
 protected:
     void SetUp() override {
-        AppHarness::FreshConfigDirectory();
-        ASSERT_EQ(server.Start(), B_OK);
-        harness.Start();
-        app = harness.App();
+        JournalAppTest::SetUp();
         account = app->AccountWindow();
-        harness.OnAppThread([&] {
-            BAutolock lock(app->SettingsWindow());
-            SettingsFile* store = app->SettingsWindow()->Settings();
-            store->RemoveName("server_host");
-            store->AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
-        });
-        {
-            BAutolock lock(app->LoginWindow());
-            app->LoginWindow()->UsernameField()->SetText("demo");
-            app->LoginWindow()->PasswordField()->SetText("demo");
-        }
-        harness.Post(kMsgLogOn);
-        harness.OnAppThread([] {});
+        Type("demo", "demo");
+        LogOn();
         ASSERT_FALSE(app->WriterWindow()->IsHidden());
     }
 
@@ -190,9 +179,6 @@ protected:
         });
     }
 
-    JournalTestServer server;
-    AppHarness harness;
-    TestApplication* app = nullptr;
     DLAccount* account = nullptr;
 };
 
@@ -312,7 +298,9 @@ TEST_F(AccountManagerTest, LogOffEmptiesTheListsAndKeepsTheRest) {
     BAutolock lock(account);
     EXPECT_EQ(account->TabView()->Selection(), 1);
     EXPECT_STREQ(account->FriendsView()->NameField()->Text(), "zed");
-    EXPECT_EQ(account->HistoryView()->Journals(), std::vector<std::string>{"team_notes"});
+    BPopUpMenu* journals = account->HistoryView()->JournalMenu();
+    ASSERT_EQ(journals->CountItems(), 2);
+    EXPECT_STREQ(journals->ItemAt(1)->Label(), "team_notes");
 }
 
 // A fill still under way at the log-off brings no row of the logged-off user; the next opening

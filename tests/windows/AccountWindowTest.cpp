@@ -67,7 +67,7 @@ protected:
     }
 
     RunningApp app;
-    DLAccount* window = new DLAccount(nullptr);
+    DLAccount* window = new DLAccount(nullptr, nullptr);
 };
 
 }  // namespace
@@ -148,7 +148,7 @@ TEST_F(AccountWindowTest, HoldsThreeTabsWithTheirViewsAsTabled) {
     EXPECT_EQ(friendsOf->ViewColor(), kGrey216);
     tabs->Select(2);
     EXPECT_EQ(history->ViewColor(), kGrey216);
-    EXPECT_EQ(history->CountChildren(), 0);
+    EXPECT_EQ(history->CountChildren(), 4);
     EXPECT_EQ(friends->CountChildren(), 7);
     EXPECT_EQ(friendsOf->CountChildren(), 3);
 }

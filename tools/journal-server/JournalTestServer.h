@@ -37,6 +37,7 @@ public:
         kGarbage,                 // bytes that are no HTTP reply, then closes
         kNoSuccess,               // a well-framed reply whose body has no "success"
         kFlood,                   // a reply that never ends, until the client closes
+        kHeld,                    // kNormal, once ReleaseHeld lets it go (answered then)
     };
 
     explicit JournalTestServer(JournalAccount account = JournalAccount::Demo());
@@ -69,6 +70,12 @@ public:
     // followed by the close: for statuses other than success.
     void QueueRawReply(std::string bytes);
 
+    // Waits until at least count requests are held (kHeld) and not yet let go; false when limit
+    // passed first.
+    bool WaitForHeld(size_t count, std::chrono::milliseconds limit) const;
+    // Lets every held request be answered.
+    void ReleaseHeld();
+
     // Every connection's received bytes, in the order the connections ended. A connection is
     // recorded when the client closed it (or the server stopped).
     std::vector<std::string> Requests() const;
@@ -96,6 +103,7 @@ private:
     void _Serve(Connection* connection);
     Behaviour _NextBehaviour();
     bool _NextScripted(std::string* reply);
+    void _Hold();
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
     void _Record(std::string bytes, ServerTls::Handshake handshake);
@@ -116,6 +124,9 @@ private:
     std::deque<std::string> fScripted;
     Behaviour fDefault = Behaviour::kNormal;
     std::chrono::milliseconds fSlowPause{20};
+    mutable std::condition_variable fHeldChanged;
+    size_t fHeld = 0;
+    uint64 fReleases = 0;
     std::vector<std::string> fRequests;
     std::vector<ServerTls::Handshake> fHandshakes;
     std::list<Connection> fConnections;

@@ -85,12 +85,7 @@ ListPicture ReadList(const std::string& shot, Point window, int left, int top) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
-        return 2;
-    }
-    gShots = argv[2];
-    gShotPrefix = "account";
+    if (!TakeArguments(argc, argv, "account")) return 2;
     JournalTestServer server;
     if (server.Start() != B_OK || !PointAt(server)) return 1;
     const pid_t program = StartProgram(argv[1]);

@@ -27,6 +27,17 @@ inline std::string gShots;
 inline std::string gShotPrefix;
 inline int gFailures = 0;
 
+// Reads the driver's arguments, QUILLBEAM SHOTS_DIR; false after printing the usage.
+inline bool TakeArguments(int argc, char** argv, const char* shotPrefix) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
+        return false;
+    }
+    gShots = argv[2];
+    gShotPrefix = shotPrefix;
+    return true;
+}
+
 inline void Check(bool condition, const std::string& what) {
     if (condition) return;
     fprintf(stderr, "FAIL: %s\n", what.c_str());
