@@ -30,7 +30,7 @@
 #include "DLLoginWindow.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
-#include "FileData.h"
+#include "FileBytes.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
 #include "JournalTestServer.h"
@@ -199,7 +199,7 @@ TEST_F(QuitAndRecoveryTest, AnUnreadableSettingsFileIsToldOnceAndSurvivesTheRun)
         harness.Quit();
 
         if (damaged) {
-            EXPECT_TRUE(FileData(settings + SettingsStartup::kDamagedSuffix) == original);
+            EXPECT_TRUE(FileBytes(settings + SettingsStartup::kDamagedSuffix) == original);
             // The defaults, saved at quit into a new file.
             BMessage fresh = SettingsOnDisk();
             const char* user = nullptr;
@@ -222,7 +222,7 @@ TEST_F(QuitAndRecoveryTest, AFailedSaveIsToldOnceAndTheQuitStillCompletes) {
     Start();
     ASSERT_TRUE(std::filesystem::is_regular_file(AppHarness::SettingsPath()));
     if (!PermissionsBind(folder)) GTEST_SKIP() << "file permissions do not bind this process";
-    const std::string before = FileData(AppHarness::SettingsPath());
+    const std::string before = FileBytes(AppHarness::SettingsPath());
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
 
     TypeLogOn("demo", "demo");
@@ -234,7 +234,7 @@ TEST_F(QuitAndRecoveryTest, AFailedSaveIsToldOnceAndTheQuitStillCompletes) {
     ASSERT_TRUE(harness.WaitForEnd()) << "a second alert would hold up the quit";
     harness.Quit();
     chmod(folder.c_str(), 0755);
-    EXPECT_TRUE(FileData(AppHarness::SettingsPath()) == before);
+    EXPECT_TRUE(FileBytes(AppHarness::SettingsPath()) == before);
 }
 
 // Worker exchanges read the settings and fields with the Settings window locked while the

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "AttributeDirectory.h"
-#include "FileData.h"
+#include "FileBytes.h"
 #include "SettingsFile.h"
 
 // The program's folder below the settings directory.

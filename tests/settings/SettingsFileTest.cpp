@@ -150,7 +150,7 @@ TEST_F(SettingsFileTest, WorkedExampleWritesDataAndFiveAttributes) {
     FillWorkedExample(store.get());
     ASSERT_EQ(store->Save(), B_OK);
 
-    EXPECT_EQ(FileData(fPath), Flattened(*store));
+    EXPECT_EQ(FileBytes(fPath), Flattened(*store));
     const std::vector<RawAttribute> expected = {
         {"username", std::string("CSTR"
                                  "abc\0",
@@ -430,7 +430,7 @@ TEST_F(SettingsFileTest, LoadAndSaveRespectAnotherOpenersLock) {
     auto store = NewStore();
     store->AddString("username", "abc");
     ASSERT_EQ(store->Save(), B_OK);
-    std::string before = FileData(fPath);
+    std::string before = FileBytes(fPath);
     chmod(fPath.c_str(), 0600);
     {
         BFile holder(fPath.c_str(), B_READ_ONLY);
@@ -439,7 +439,7 @@ TEST_F(SettingsFileTest, LoadAndSaveRespectAnotherOpenersLock) {
         EXPECT_EQ(store->Save(), B_BUSY);
         SettingsFile loaded(nullptr, kSubPath, B_USER_SETTINGS_DIRECTORY);
         EXPECT_EQ(loaded.Load(), B_BUSY);
-        EXPECT_EQ(FileData(fPath), before);
+        EXPECT_EQ(FileBytes(fPath), before);
     }
     ASSERT_EQ(store->Save(), B_OK);
     struct stat st;

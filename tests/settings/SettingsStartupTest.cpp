@@ -67,7 +67,7 @@ TEST_F(SettingsStartupTest, DamagedContentIsKeptAsideBeforeAnythingIsWritten) {
             ASSERT_EQ(truncate(fPath.c_str(), c.size), 0);
         }
         ASSERT_EQ(setxattr(fPath.c_str(), "user.username", "dora", 5, 0), 0);
-        const std::string original = FileData(fPath);
+        const std::string original = FileBytes(fPath);
 
         auto store = NewStore();
         store->AddString("stale", "from before");
@@ -84,7 +84,7 @@ TEST_F(SettingsStartupTest, DamagedContentIsKeptAsideBeforeAnythingIsWritten) {
 
         // The newest damaged copy is the one kept, bytes and attributes as they were.
         const std::string kept = fPath + SettingsStartup::kDamagedSuffix;
-        EXPECT_TRUE(FileData(kept) == original);
+        EXPECT_TRUE(FileBytes(kept) == original);
         EXPECT_EQ(Attribute(kept, "user.username"), std::string("dora", 5));
         SettingsFile fresh(nullptr, kSubPath, B_USER_SETTINGS_DIRECTORY);
         EXPECT_EQ(fresh.Load(), B_OK) << "a new, readable file in its place";
@@ -128,7 +128,7 @@ TEST_F(SettingsStartupTest, AFileThatCannotBeOpenedIsLeftAsItIsAndNeverSavedOver
         EXPECT_FALSE(std::filesystem::exists(fPath + SettingsStartup::kDamagedSuffix));
         if (c.unreadable) {
             ASSERT_EQ(chmod(fPath.c_str(), 0600), 0);
-            EXPECT_TRUE(FileData(fPath) == valid);
+            EXPECT_TRUE(FileBytes(fPath) == valid);
         } else {
             EXPECT_TRUE(std::filesystem::is_directory(fPath + "/inside"));
         }
