@@ -6,9 +6,12 @@
 #include "AppDefs.h"
 #include "AppResources.h"
 #include "ApplicationIcon.h"
+#include "BAlert.h"
 #include "BAutolock.h"
 #include "BBitmap.h"
 #include "BCheckBox.h"
+#include "BMessenger.h"
+#include "BPath.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "BTranslationUtils.h"
@@ -25,17 +28,21 @@
 #include "DLViewFriends.h"
 #include "DLViewHistory.h"
 #include "DLWriter.h"
+#include "DraftKeeper.h"
+#include "FindDirectory.h"
 #include "FriendListItem.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
+#include "QuitSignals.h"
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
 #include "ServerAlerts.h"
 #include "SettingsFile.h"
+#include "SettingsStartup.h"
 #include "SettingsValues.h"
 
 namespace {
@@ -55,6 +62,9 @@ constexpr char kAccountOriginKey[] = "account_window_origin";
 constexpr char kEditorOriginKey[] = "eventeditor_window_origin";
 constexpr char kEditorSizeKey[] = "eventeditor_window_size";
 const BPoint kDefaultOrigin(200, 200);
+// The quit only ever removes a remembered password, and never waits longer than this for it.
+constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
+constexpr char kDraftsFolderName[] = "Drafts";
 
 const char* TextOrNone(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
@@ -85,13 +95,48 @@ void TakeOption(BMessage* message, const char* field, size_t limit,
         *option = CutToCharacterBoundary(value, limit);
 }
 
+std::optional<std::string> CutOption(const std::optional<std::string>& value, size_t limit) {
+    if (!value) return std::nullopt;
+    return CutToCharacterBoundary(value->c_str(), limit);
+}
+
+void AddOption(BMessage* message, const char* field, const std::optional<std::string>& value) {
+    if (value) message->AddString(field, *value);
+}
+
+// What the writer's note line says while drafts cannot be written; "" once they can again.
+const char* DraftFailureNote(status_t status) {
+    switch (status) {
+        case B_OK:
+            return "";
+        case B_DEVICE_FULL:
+            return "The draft cannot be saved: the disk is full.";
+        case B_PERMISSION_DENIED:
+        case B_READ_ONLY_DEVICE:
+        case B_NOT_ALLOWED:
+            return "The draft cannot be saved: its folder cannot be written.";
+        default:
+            return "The draft cannot be saved.";
+    }
+}
+
 }  // namespace
 
 DLApplication::DLApplication()
     : BApplication(kSignature, B_SINGLE_LAUNCH),
       fBubbleHelper(std::make_unique<BubbleHelper>()),
-      fHost(std::make_unique<DLProtocolHost>()) {
+      fHost(std::make_unique<DLProtocolHost>()),
+      fCredentials(std::make_shared<CredentialStore>(kSignature)) {
     fBubbleHelper->EnableHelp(true);
+    if (be_app == this) {
+        // A quit request waits behind what the application thread is doing: an exchange, a
+        // keyring prompt. Those end at once, so the quit sequence runs without delay.
+        SetQuitRequestHook([network = fHost->Cancel(), keyring = fCredentials] {
+            network->Cancel();
+            keyring->CancelCalls();
+        });
+        fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
+    }
     // The images go into the registry before any window asks for them.
     for (size_t i = 0; i < kAppResourceCount; i++) {
         const AppResource& resource = kAppResources[i];
@@ -100,7 +145,10 @@ DLApplication::DLApplication()
     _SetProgramIcon();
 }
 
-DLApplication::~DLApplication() { fBubbleHelper.reset(); }
+DLApplication::~DLApplication() {
+    fQuitSignals.reset();
+    fBubbleHelper.reset();
+}
 
 // Every window carries the program's icon, in both of its sizes.
 void DLApplication::_SetProgramIcon() {
@@ -167,6 +215,9 @@ void DLApplication::MessageReceived(BMessage* message) {
 // Runs in the application thread: records the settings, saves them and quits every window.
 bool DLApplication::QuitRequested() {
     _RecordSettings();
+    // Quitting keeps the draft: what is pending is written now.
+    _SyncDraft();
+    fDrafts->Flush();
     // Exchanges still running on worker threads read the settings as defaults from now on.
     fHost->SetSettingsWindow(nullptr);
     _QuitWindows();
@@ -176,10 +227,16 @@ bool DLApplication::QuitRequested() {
 // Runs in the application thread, first of all its messages.
 void DLApplication::ReadyToRun() {
     _CreateWindows();
-    _RestoreLogin();
+    _StartDrafts();
+    const bool passwordFromFile = _RestoreLogin();
     _RestoreAutoformat();
     _PlaceWindows();
     fLoginWindow->Show();
+    _ReportSettingsStartup();
+    // A password that an older settings file kept in the clear moves to the keyring now, while
+    // the user is there to answer the desktop's prompt; the quit clears it from the file.
+    if (passwordFromFile)
+        _ReportCredentialFailure(fCredentials->Store(fUserName.c_str(), fPassword.c_str()));
 }
 
 void DLApplication::AboutRequested() { fAbout->Show(); }
@@ -203,9 +260,37 @@ void DLApplication::_CreateWindows() {
     fHost->SetSettingsWindow(fSettings);
 }
 
+status_t DLApplication::StateFolder(BPath* folder) {
+    return find_application_directory(B_USER_STATE_DIRECTORY, kSignature, folder, false);
+}
+
+std::string DLApplication::DraftsFolder() {
+    BPath folder;
+    if (StateFolder(&folder) != B_OK) return "";
+    return std::string(folder.Path()) + "/" + kDraftsFolderName;
+}
+
+// Write failures appear on the writer's note line, through a messenger: the keeper may report
+// from its own thread, which must not wait for the writer.
+void DLApplication::_StartDrafts() {
+    BMessenger writer(fWriter);
+    auto report = [writer](status_t status) {
+        BMessage note(kMsgWriterNote);
+        note.AddString("note", DraftFailureNote(status));
+        writer.SendMessage(&note);
+    };
+    fDrafts = std::make_unique<DraftKeeper>(
+        DraftStore(DraftsFolder()), std::chrono::milliseconds(kDraftDelayMs), std::move(report));
+    BAutolock lock(fWriter);
+    fWriter->SetEditListener([drafts = fDrafts.get()](const char* subject, const char* text) {
+        drafts->SetEntry(subject, text);
+    });
+}
+
 // Fills the login fields with the login window locked. The credential store is asked with the
-// settings unlocked, so a slow keyring never holds up the Settings window.
-void DLApplication::_RestoreLogin() {
+// settings unlocked, so a slow keyring never holds up the Settings window. True when the
+// remembered password came from the settings file, not from the keyring.
+bool DLApplication::_RestoreLogin() {
     BAutolock loginLock(fLoginWindow);
     bool savePassword = false;
     std::string storedPassword;
@@ -228,15 +313,19 @@ void DLApplication::_RestoreLogin() {
     }
     fUserName = fLoginWindow->UsernameField()->Text();
 
+    bool fromFile = false;
     if (savePassword) {
         fLoginWindow->RememberPasswordBox()->SetValue(B_CONTROL_ON);
         std::string remembered;
-        CredentialStore credentials(kSignature);
-        if (credentials.Lookup(fUserName.c_str(), &remembered) != B_OK) remembered = storedPassword;
+        if (fCredentials->Lookup(fUserName.c_str(), &remembered) != B_OK) {
+            remembered = storedPassword;
+            fromFile = !storedPassword.empty();
+        }
         fLoginWindow->PasswordField()->SetText(remembered.c_str());
     }
     fPassword = fLoginWindow->PasswordField()->Text();
     fHost->SetCredentials(fUserName, fPassword);
+    return fromFile;
 }
 
 void DLApplication::_RestoreAutoformat() {
@@ -266,6 +355,8 @@ void DLApplication::_PlaceWindows() {
 
 // Quit steps 1 to 6, in order. Hidden windows are measured where they are. The settings are
 // unlocked while the keyring is asked, so a slow keyring never holds up the Settings window.
+// The password was stored at log-on, where the user could answer the desktop's prompt; the quit
+// only removes it, within a bound, when the box is off.
 void DLApplication::_RecordSettings() {
     {
         BAutolock settingsLock(fSettings);
@@ -286,19 +377,43 @@ void DLApplication::_RecordSettings() {
         remember = fLoginWindow->RememberPasswordBox()->Value() == B_CONTROL_ON;
     }
     // What is recorded follows the box, whatever the keyring answers.
-    CredentialStore credentials(kSignature);
-    if (remember)
-        credentials.Store(fUserName.c_str(), fPassword.c_str());
-    else
-        credentials.Remove(fUserName.c_str());
+    if (!remember) fCredentials->Remove(fUserName.c_str(), kQuitKeyringLimit);
 
-    BAutolock settingsLock(fSettings);
-    SettingsFile* store = fSettings->Settings();
-    ReplaceOrAddString(store, kPasswordKey, "");
-    ReplaceOrAddBool(store, kAutoformatKey, fAutoformat);
-    ReplaceOrAddBool(store, kSavePasswordKey, remember);
-    // A failure to save is not reported.
-    store->Save();
+    {
+        BAutolock settingsLock(fSettings);
+        SettingsFile* store = fSettings->Settings();
+        ReplaceOrAddString(store, kPasswordKey, "");
+        ReplaceOrAddBool(store, kAutoformatKey, fAutoformat);
+        ReplaceOrAddBool(store, kSavePasswordKey, remember);
+    }
+    _SaveSettings();
+}
+
+void DLApplication::_ReportSettingsStartup() {
+    std::string text;
+    {
+        BAutolock lock(fSettings);
+        text = fSettings->Startup().AlertText();
+        // A file left alone at start-up refuses every save; the start-up alert has said so.
+        if (!fSettings->Startup().MaySave()) fSaveFailureTold = true;
+    }
+    if (text.empty()) return;
+    auto* alert =
+        new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+    alert->Go(nullptr);
+}
+
+void DLApplication::_SaveSettings() {
+    status_t status;
+    std::string path;
+    {
+        BAutolock lock(fSettings);
+        status = fSettings->SaveSettings();
+        if (const char* file = fSettings->Settings()->Path()) path = file;
+    }
+    if (status == B_OK || fSaveFailureTold) return;
+    fSaveFailureTold = true;
+    ShowStopAlert(SettingsStartup::SaveFailureText(path.c_str(), status).c_str());
 }
 
 // Quits the windows first to last, the ones this class did not make included.
@@ -322,10 +437,16 @@ void DLApplication::_QuitWindows() {
 
 void DLApplication::_ShowSettings() { fSettings->Show(); }
 
-// The Account Manager empties its lists but stays where it is; the current options stay too.
+// The Account Manager empties its lists but stays where it is. The leaving user's draft is
+// written before the writer and the post options are emptied, so whoever logs on next sees
+// neither.
 void DLApplication::_LogOff() {
     fWriter->Hide();
     fAccount->CleanUp();
+    _SyncDraft();
+    fDrafts->Close();
+    _EmptyWriter();
+    _ResetPostOptions();
     fLoginWindow->Show();
 }
 
@@ -334,10 +455,56 @@ void DLApplication::_ShowAccountManager() {
     fAccount->FillList();
 }
 
-void DLApplication::_ClearWriter() {
+void DLApplication::_ClearWriter() { _EmptyWriter(); }
+
+// The keeper learns of the emptying with the writer still locked, so no edit made after it can
+// be taken away with the draft.
+void DLApplication::_EmptyWriter() {
     BAutolock lock(fWriter);
     fWriter->EntryView()->SetText("");
     fWriter->SubjectField()->SetText("");
+    fWriter->ShowNote("", false);
+    fDrafts->Remove();
+}
+
+void DLApplication::_SyncDraft() {
+    BAutolock lock(fWriter);
+    fDrafts->SetEntry(fWriter->SubjectField()->Text(), fWriter->EntryView()->Text());
+}
+
+// Runs in the application thread after a successful log-on, once the lists have been posted to
+// the Post Options window, so the restored choices find their menu items there.
+void DLApplication::_OpenDraft() {
+    Draft stored;
+    if (fDrafts->Open(fUserName, &stored) != B_OK) return;
+    {
+        BAutolock lock(fWriter);
+        // What the writer holds already stays, and becomes this user's draft at its next edit.
+        if (fWriter->EntryView()->TextLength() > 0 || fWriter->SubjectField()->Text()[0] != '\0')
+            return;
+        fWriter->SubjectField()->SetText(stored.subject.c_str());
+        fWriter->EntryView()->SetText(stored.text.c_str());
+        fWriter->ShowNote(kDraftRestoredNote, true);
+    }
+    fCurrentMoodId = CutOption(stored.options.moodId, kMoodIdLimit);
+    fCurrentMoodName = CutOption(stored.options.moodName, kOptionLimit);
+    fCurrentMusic = CutOption(stored.options.music, kOptionLimit);
+    fCurrentJournal = CutOption(stored.options.journal, kOptionLimit);
+    fCurrentPicture = CutOption(stored.options.picture, kOptionLimit);
+    fCurrentSecurity = CutOption(stored.options.security, kOptionLimit);
+    BMessage choices(kMsgRestorePostOptions);
+    AddOption(&choices, "mood_id", fCurrentMoodId);
+    AddOption(&choices, "mood_name", fCurrentMoodName);
+    AddOption(&choices, "music", fCurrentMusic);
+    AddOption(&choices, "usejournal", fCurrentJournal);
+    AddOption(&choices, "picture", fCurrentPicture);
+    AddOption(&choices, "security", fCurrentSecurity);
+    fPostOptions->PostMessage(&choices);
+}
+
+PostOptions DLApplication::_CurrentOptions() const {
+    return PostOptions{fCurrentMusic,   fCurrentMoodId,  fCurrentMoodName, fCurrentSecurity,
+                       fCurrentJournal, fCurrentPicture, fAutoformat};
 }
 
 void DLApplication::_ShowPostOptions() { fPostOptions->Show(); }
@@ -356,6 +523,7 @@ void DLApplication::_StorePostOptions(BMessage* message) {
     bool autoformat = false;
     if (message->FindBool("autoformat", &autoformat) != B_OK) autoformat = false;
     fAutoformat = autoformat;
+    fDrafts->SetOptions(_CurrentOptions());
 }
 
 void DLApplication::_ClearEventEditor() {
@@ -441,6 +609,7 @@ void DLApplication::DoLogin() {
     _DeliverMoods(savedRecord, reply.Moods());
     _DeliverJournals(reply.AccessCount(), reply.Journals());
     _DeliverPictures(reply.Pictures());
+    if (reply.LoggedOn()) _OpenDraft();
 }
 
 void DLApplication::_TakeCredentials() {
@@ -470,7 +639,29 @@ void DLApplication::_RecordLogOn() {
         BAutolock lock(fLoginWindow);
         remember = fLoginWindow->RememberPasswordBox()->Value() == B_CONTROL_ON;
     }
-    if (remember) CredentialStore(kSignature).Store(fUserName.c_str(), fPassword.c_str());
+    if (remember)
+        _ReportCredentialFailure(fCredentials->Store(fUserName.c_str(), fPassword.c_str()));
+}
+
+void DLApplication::_ReportCredentialFailure(status_t status) {
+    if (status == B_OK || fCredentialFailureTold || fHost->Cancel()->IsCanceled()) return;
+    fCredentialFailureTold = true;
+    std::string reason;
+    switch (status) {
+        case B_UNSUPPORTED:
+            reason = "no keyring is available";
+            break;
+        case B_TIMED_OUT:
+            reason = "the keyring did not answer";
+            break;
+        case B_CANCELED:
+            reason = "the keyring was not opened";
+            break;
+        default:
+            reason = status_description(status);
+            break;
+    }
+    ShowStopAlert(("The password could not be remembered: " + reason + ".").c_str());
 }
 
 void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector<Mood>& newMoods) {
@@ -496,12 +687,13 @@ void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector
                      });
     for (const std::unique_ptr<BMessage>& message : work) fPostOptions->PostMessage(message.get());
     if (newMoods.empty()) return;
-    BAutolock lock(fSettings);
-    SettingsFile* store = fSettings->Settings();
-    store->RemoveName(kSavedMoodsKey);
-    store->AddMessage(kSavedMoodsKey, &saved.Record());
-    // A failure to save is not reported.
-    store->Save();
+    {
+        BAutolock lock(fSettings);
+        SettingsFile* store = fSettings->Settings();
+        store->RemoveName(kSavedMoodsKey);
+        store->AddMessage(kSavedMoodsKey, &saved.Record());
+    }
+    _SaveSettings();
 }
 
 // "default" goes to the Post Options window only; every other journal to the History tab too.
@@ -537,20 +729,20 @@ void DLApplication::SendEvent() {
         subject = fWriter->SubjectField()->Text();
     }
     const std::tm local = PostEventRequest::LocalNow();
-    const PostOptions options{fCurrentMusic,   fCurrentMoodId,  fCurrentMoodName, fCurrentSecurity,
-                              fCurrentJournal, fCurrentPicture, fAutoformat};
+    const PostOptions options = _CurrentOptions();
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
     if (_Accepted(&request)) _ClearPostedEntry();
 }
 
-// The entry, the Post Options controls and the six current texts go; the autoformat flag stays.
+// The entry, its draft, the Post Options controls and the six current texts go; the autoformat
+// flag stays.
 void DLApplication::_ClearPostedEntry() {
-    {
-        BAutolock lock(fWriter);
-        fWriter->EntryView()->SetText("");
-        fWriter->SubjectField()->SetText("");
-    }
+    _EmptyWriter();
+    _ResetPostOptions();
+}
+
+void DLApplication::_ResetPostOptions() {
     {
         BAutolock lock(fPostOptions);
         fPostOptions->clearCurrents();
@@ -561,6 +753,7 @@ void DLApplication::_ClearPostedEntry() {
     fCurrentJournal.reset();
     fCurrentPicture.reset();
     fCurrentSecurity.reset();
+    fDrafts->SetOptions(_CurrentOptions());
 }
 
 void DLApplication::_AddFriendFrom(BMessage* message) {

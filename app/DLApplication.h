@@ -5,6 +5,8 @@
 // Threads: the constructor and destructor run in the main thread; ReadyToRun, QuitRequested,
 // AboutRequested, MessageReceived and everything they call run in the application thread. The
 // settings store belongs to the Settings window: this class uses it with that window locked.
+// The logged-on user's draft is kept on disk by a DraftKeeper, which the writer's thread feeds
+// with every edit.
 #pragma once
 
 #include <memory>
@@ -15,9 +17,13 @@
 #include "BApplication.h"
 #include "CommandSender.h"
 #include "LoginReply.h"
+#include "PostOptions.h"
 
+class BPath;
 class BubbleHelper;
 class CommandBlockManager;
+class CredentialStore;
+class QuitSignals;
 class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
@@ -27,12 +33,14 @@ class DLLoginWindow;
 class DLPostOptionsWindow;
 class DLSettings;
 class DLWriter;
+class DraftKeeper;
 
 class DLApplication : public BApplication, public CommandSender {
 public:
-    // The current options' byte limits; a longer value is cut at a character boundary.
-    static constexpr size_t kMoodIdLimit = 15;
-    static constexpr size_t kOptionLimit = 127;
+    // The longest a change waits before its draft is written.
+    static constexpr int kDraftDelayMs = 500;
+    // The note the writer shows when it brings back a draft.
+    static constexpr const char* kDraftRestoredNote = "Your unsent entry was restored.";
 
     DLApplication();
     ~DLApplication() override;
@@ -86,18 +94,41 @@ public:
 
     // The one tooltip object, on which the windows register their help texts; any thread.
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
+    // The drafts of the logged-on user; from ReadyToRun on.
+    DraftKeeper* Drafts() const { return fDrafts.get(); }
 
-    // Cuts text to at most limit bytes without splitting a UTF-8 character.
-    static std::string CutToCharacterBoundary(const char* text, size_t limit);
+    // The folder the program keeps its per-user state in (drafts, archives): below the user's
+    // state directory, named after the signature. It is not created here; whatever first
+    // writes below it creates it owner-only (create_directory with mode 0700). Any thread.
+    static status_t StateFolder(BPath* folder);
+    // The folder of the drafts, inside StateFolder.
+    static std::string DraftsFolder();
 
 private:
     void _SetProgramIcon();
     void _CreateWindows();
-    void _RestoreLogin();
+    bool _RestoreLogin();
     void _RestoreAutoformat();
     void _PlaceWindows();
     void _RecordSettings();
     void _QuitWindows();
+    // Tells of a settings file that could not be read, without waiting for the answer.
+    void _ReportSettingsStartup();
+    // Saves the settings; the first failure of a run is told in a stop alert on this thread.
+    void _SaveSettings();
+    // Tells the first failure of a run to remember the password, unless quitting cut it short.
+    void _ReportCredentialFailure(status_t status);
+    void _StartDrafts();
+    // After a log-on: the user's draft comes back when the writer is empty.
+    void _OpenDraft();
+    // Hands the writer's texts to the keeper as they are now: an edit whose notice is still
+    // queued behind a command gets in before the command writes the draft.
+    void _SyncDraft();
+    // The post options as SendEvent sends them.
+    PostOptions _CurrentOptions() const;
+    // Empties the subject, the entry text and the note; the draft goes with them.
+    void _EmptyWriter();
+    void _ResetPostOptions();
 
     void _ShowSettings();
     void _LogOff();
@@ -139,6 +170,12 @@ private:
     DLAboutWindow* fAbout = nullptr;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
     std::unique_ptr<DLProtocolHost> fHost;
+    // Shared with the quit request, which ends its calls in flight from another thread.
+    std::shared_ptr<CredentialStore> fCredentials;
+    std::unique_ptr<QuitSignals> fQuitSignals;
+    bool fSaveFailureTold = false;
+    bool fCredentialFailureTold = false;
+    std::unique_ptr<DraftKeeper> fDrafts;
     std::string fUserName;
     std::string fPassword;
     std::optional<std::string> fCurrentMoodId;

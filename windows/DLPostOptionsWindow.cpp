@@ -1,5 +1,6 @@
 #include "DLPostOptionsWindow.h"
 
+#include <cstring>
 #include <string>
 
 #include "BApplication.h"
@@ -21,6 +22,19 @@ constexpr float kHeight = 143;
 
 void Unmark(BMenu* menu) {
     if (BMenuItem* marked = menu->FindMarked()) marked->SetMarked(false);
+}
+
+// Marks the first item whose message carries value under field; the menus are in radio mode.
+void MarkCarrying(BMenu* menu, const char* field, const char* value) {
+    for (int32 i = 0; i < menu->CountItems(); i++) {
+        BMenuItem* item = menu->ItemAt(i);
+        const char* carried = nullptr;
+        if (item->Message() != nullptr && item->Message()->FindString(field, &carried) == B_OK &&
+            strcmp(carried, value) == 0) {
+            item->SetMarked(true);
+            return;
+        }
+    }
 }
 
 // Only the last ".mp3" goes, wherever it stands, and only in lower case.
@@ -78,6 +92,9 @@ void DLPostOptionsWindow::MessageReceived(BMessage* message) {
             break;
         case kMsgNewPicture:
             _AddPicture(message);
+            break;
+        case kMsgRestorePostOptions:
+            _RestoreChoices(message);
             break;
         default:
             BWindow::MessageReceived(message);
@@ -196,4 +213,30 @@ void DLPostOptionsWindow::_AddPicture(BMessage* message) {
     auto* item = new BMenuItem(picture, chosen);
     item->SetTarget(this);
     fMainView->PictureMenu()->AddItem(item);
+}
+
+void DLPostOptionsWindow::_RestoreChoices(BMessage* message) {
+    clearCurrents();
+    struct Choice {
+        const char* field;
+        BMenu* menu;  // null: a text
+        BTextControl* text;
+    };
+    const Choice choices[] = {
+        {"mood_id", fMainView->MoodMenu(), nullptr},
+        {"mood_name", nullptr, fMainView->OtherMood()},
+        {"music", nullptr, fMainView->Music()},
+        {"usejournal", fMainView->JournalMenu(), nullptr},
+        {"picture", fMainView->PictureMenu(), nullptr},
+        {"security", fMainView->SecurityMenu(), nullptr},
+    };
+    for (const Choice& choice : choices) {
+        const char* value = nullptr;
+        if (message->FindString(choice.field, &value) != B_OK) continue;
+        _Replace(choice.field, value);
+        if (choice.menu != nullptr)
+            MarkCarrying(choice.menu, choice.field, value);
+        else
+            choice.text->SetText(value);
+    }
 }

@@ -1,6 +1,7 @@
 // The Post Options window: the choices for the next entry. Menu items and buttons record the
 // choices in the pending options message; "Save" hands a copy to the application and hides the
-// window. The log-on fills the menus with "newm", "newj" and "newp". It cannot be resized, and
+// window. The log-on fills the menus with "newm", "newj" and "newp", and a restored draft brings
+// its choices back with "rsto". It cannot be resized, and
 // its close box only hides it. The application shows it on "bx16" and sets its "Auto-Formatting"
 // box at start-up with the window locked.
 //
@@ -51,6 +52,8 @@ private:
     void _AddMood(BMessage* message);
     void _AddJournal(BMessage* message);
     void _AddPicture(BMessage* message);
+    // Shows the choices the message carries, as if the user had made them, and records them.
+    void _RestoreChoices(BMessage* message);
     // Removes every value of name from the pending options and adds value.
     void _Replace(const char* name, const char* value);
 

@@ -32,7 +32,9 @@ public:
     // Called with the looper locked. From the looper's own thread: the loop ends after the
     // current message and the looper is deleted. From another thread: the messages posted
     // before the call are still handled, then the thread ends; Quit releases the caller's lock,
-    // joins the thread and deletes the looper before it returns.
+    // joins the thread and deletes the looper before it returns. Once one Quit has ended the
+    // loop, a later one (a quit request queued ahead of the end) changes nothing but releasing
+    // another thread's lock: the first deletes the looper.
     virtual void Quit();
     // The answer to B_QUIT_REQUESTED; true by default.
     virtual bool QuitRequested();
@@ -104,6 +106,8 @@ private:
     // accepting is false), is not deleted when its loop ends, and loopEnded runs in its thread
     // once the loop has ended and the lock is released.
     void _BecomeApplication(bool accepting, std::function<void()> loopEnded);
+    // Runs hook on the posting thread, just after each B_QUIT_REQUESTED is queued.
+    void _SetQuitRequestHook(std::function<void()> hook);
     // Queues the message ahead of all others; B_BAD_PORT_ID once quitting.
     status_t _PostFirst(std::unique_ptr<BMessage> message);
     // Stops taking messages and ends the loop: in the looper's thread after the current

@@ -65,13 +65,17 @@ public:
 
 class AppHarness {
 public:
-    // A new, empty settings directory for the starts that follow.
+    // A new, empty settings directory, and a state directory beside it, for the starts that
+    // follow.
     static std::string FreshConfigDirectory() {
         static int counter = 0;
-        std::string dir =
-            TestDirectories::Current().Root() + "/config-" + std::to_string(++counter);
+        const std::string suffix = "-" + std::to_string(++counter);
+        std::string dir = TestDirectories::Current().Root() + "/config" + suffix;
+        std::string state = TestDirectories::Current().Root() + "/state" + suffix;
         std::filesystem::create_directories(dir);
+        std::filesystem::create_directories(state);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
         return dir;
     }
     static std::string SettingsPath() {
@@ -81,9 +85,16 @@ public:
     // Starts the application and waits until its start-up is done.
     void Start() {
         fApp = std::make_unique<TestApplication>();
-        fRunner = std::thread([app = fApp.get()] { app->Run(); });
+        fEnded = std::make_unique<Signal>();
+        fRunner = std::thread([app = fApp.get(), ended = fEnded.get()] {
+            app->Run();
+            ended->Raise();
+        });
         ASSERT_TRUE(fApp->ready.Wait());
     }
+    // Waits until the application has quit by itself (a signal, say) or after a quit request;
+    // false after a minute, which only a hang explains.
+    bool WaitForEnd() { return fEnded->Wait(); }
     // Asks the application to quit, as its "Quit" items do, and waits until it has.
     void Quit() {
         if (!fApp) return;
@@ -105,6 +116,15 @@ public:
         ASSERT_EQ(fApp->PostMessage(&message), B_OK);
         ASSERT_TRUE(task.done.Wait());
     }
+    // Points the exchanges at a server on this machine, as the "server_host" setting does.
+    void UseServer(uint16 port) {
+        OnAppThread([&] {
+            BAutolock lock(fApp->SettingsWindow());
+            SettingsFile* store = fApp->SettingsWindow()->Settings();
+            store->RemoveName("server_host");
+            store->AddString("server_host", "127.0.0.1:" + std::to_string(port));
+        });
+    }
     // A copy of the settings store, taken on the application thread with the window locked.
     BMessage Settings() {
         BMessage copy;
@@ -117,5 +137,6 @@ public:
 
 private:
     std::unique_ptr<TestApplication> fApp;
+    std::unique_ptr<Signal> fEnded;
     std::thread fRunner;
 };
