@@ -1,0 +1,114 @@
+#include "AppWindows.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "BWindow.h"
+#include "DLAboutWindow.h"
+#include "DLAccount.h"
+#include "DLApplication.h"
+#include "DLArchiveWindow.h"
+#include "DLEventEditor.h"
+#include "DLLoginWindow.h"
+#include "DLPostOptionsWindow.h"
+#include "DLSettings.h"
+#include "DLWriter.h"
+#include "SettingsValues.h"
+
+namespace {
+
+const BPoint kDefaultOrigin(200, 200);
+constexpr int kNoTurn = 0;
+
+constexpr std::array<AppWindowRow, size_t(AppWindow::kCount)> kTable = {{
+    {AppWindow::kLogin, [](DLApplication&) -> BWindow* { return new DLLoginWindow(); },
+     "login_window_origin", nullptr, 1, 1},
+    {AppWindow::kAccount,
+     [](DLApplication& app) -> BWindow* { return new DLAccount(&app, app.BubbleHelp()); },
+     "account_window_origin", nullptr, 4, 3},
+    // It creates and loads the settings store.
+    {AppWindow::kSettings, [](DLApplication&) -> BWindow* { return new DLSettings(); },
+     "settings_window_origin", nullptr, 2, 6},
+    {AppWindow::kWriter, [](DLApplication&) -> BWindow* { return new DLWriter(); },
+     "writer_window_origin", "writer_window_size", 3, 2},
+    {AppWindow::kEventEditor,
+     [](DLApplication& app) -> BWindow* { return new DLEventEditor(&app); },
+     "eventeditor_window_origin", "eventeditor_window_size", 5, 4},
+    {AppWindow::kPostOptions,
+     [](DLApplication& app) -> BWindow* { return new DLPostOptionsWindow(app.BubbleHelp()); },
+     nullptr, nullptr, kNoTurn, 5},
+    {AppWindow::kAbout, [](DLApplication&) -> BWindow* { return new DLAboutWindow(); }, nullptr,
+     nullptr, kNoTurn, 7},
+    {AppWindow::kArchive, [](DLApplication& app) -> BWindow* { return new DLArchiveWindow(&app); },
+     "archive_window_origin", "archive_window_size", 6, 8},
+}};
+
+constexpr bool RowsInOrder() {
+    for (size_t i = 0; i < kTable.size(); i++)
+        if (kTable[i].window != AppWindow(i)) return false;
+    return true;
+}
+static_assert(RowsInOrder(), "each window's row stands at its place in AppWindow");
+
+// The rows with keys, in their placing turns.
+std::vector<const AppWindowRow*> PlacedRows() {
+    std::vector<const AppWindowRow*> rows;
+    for (const AppWindowRow& row : kTable)
+        if (row.placeTurn != kNoTurn) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](const AppWindowRow* a, const AppWindowRow* b) {
+        return a->placeTurn < b->placeTurn;
+    });
+    return rows;
+}
+
+}  // namespace
+
+const std::array<AppWindowRow, size_t(AppWindow::kCount)>& AppWindows::Table() { return kTable; }
+
+void AppWindows::Create(DLApplication& application) {
+    for (const AppWindowRow& row : Table()) fWindows[size_t(row.window)] = row.create(application);
+}
+
+void AppWindows::Place(BMessage* store) const {
+    for (const AppWindowRow* row : PlacedRows()) {
+        BWindow* window = Get(row->window);
+        BPoint origin = kDefaultOrigin;
+        if (store->FindPoint(row->originKey, &origin) == B_NAME_NOT_FOUND)
+            store->AddPoint(row->originKey, origin);
+        window->MoveTo(origin);
+        if (row->sizeKey == nullptr) continue;
+        BPoint size;
+        if (store->FindPoint(row->sizeKey, &size) == B_NAME_NOT_FOUND) {
+            store->AddPoint(row->sizeKey, window->Bounds().RightBottom());
+            store->FindPoint(row->sizeKey, &size);
+        }
+        window->ResizeTo(size.x, size.y);
+    }
+}
+
+void AppWindows::Record(BMessage* store) const {
+    for (const AppWindowRow* row : PlacedRows()) {
+        BWindow* window = Get(row->window);
+        ReplaceOrAddPoint(store, row->originKey, window->Frame().LeftTop());
+        if (row->sizeKey != nullptr)
+            ReplaceOrAddPoint(store, row->sizeKey, window->Bounds().RightBottom());
+    }
+}
+
+BWindow* AppWindows::Front() const {
+    std::vector<const AppWindowRow*> rows;
+    for (const AppWindowRow& row : Table()) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](const AppWindowRow* a, const AppWindowRow* b) {
+        return a->frontTurn < b->frontTurn;
+    });
+    BWindow* front = nullptr;
+    for (const AppWindowRow* row : rows) {
+        BWindow* window = Get(row->window);
+        if (window == nullptr || window->IsHidden()) continue;
+        if (window->IsActive()) return window;
+        if (front == nullptr) front = window;
+    }
+    return front;
+}
+
+void AppWindows::Forget() { fWindows.fill(nullptr); }
