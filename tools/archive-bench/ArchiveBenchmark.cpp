@@ -1,11 +1,16 @@
 // Measures, against the journal test server on loopback serving a generated journal of 10,000
 // entries: a first sync into a new archive as a ratio to the same exchanges made and parsed
-// without a store (goal: at most 1.5), with the writing alone beside it, and searches over the
+// without a store (goal: at most 1.5), with the writing alone beside it; searches over the
 // archive it made, each query's slowest of many runs (goal: under 10 ms for two characters or
-// more).
+// more); and the GUI thread's longest gap, as a 1 ms timer on it sees it, while the Archive
+// window syncs the journal into a new archive and a user types into its search field (goal: no
+// stall of 16 ms or more), beside the gap while idle. Runs on Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 // Usage: archive_benchmark [ENTRIES]
 #include <unistd.h>
 
+#include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,15 +18,26 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ArchiveSync.h"
+#include "BApplication.h"
+#include "BAutolock.h"
+#include "BTextControl.h"
+#include "BTextView.h"
 #include "CommandSender.h"
+#include "DLArchiveWindow.h"
+#include "GuiThread.h"
 #include "JournalArchive.h"
 #include "JournalExchange.h"
 #include "JournalService.h"
 #include "JournalTestServer.h"
+#include "OS.h"
 #include "ResponseBlockManager.h"
+#include "TickRecorder.h"
+#include "ViewWidget.h"
+#include "WindowSnapshot.h"
 
 namespace {
 
@@ -113,15 +129,54 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
+// The GUI thread's longest gap while idle for half a second, and while the Archive window syncs
+// the journal into a new archive and a key is typed into its search field every 50 ms.
+void MeasureStalls(BenchmarkSender* sender, const std::string& path, double* idle, double* syncing,
+                   double* syncMs) {
+    for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
+    auto* window = new DLArchiveWindow(sender);
+    window->Show();
+    WindowSnapshot::SavePng(window, "/dev/null");
+    auto* recorder = GuiThread::Call([] {
+        auto* made = new TickRecorder;
+        made->Start();
+        return made;
+    });
+    snooze(500000);
+    *idle = GuiThread::Call([recorder] { return recorder->longestMs; });
 
-int main(int argc, char** argv) {
-    const int entries = argc > 1 ? atoi(argv[1]) : 10000;
+    GuiThread::Call([recorder] { recorder->Reset(); });
+    const auto start = Clock::now();
+    window->SetArchive(path);
+    window->Opened();
+    const char* keys = "morning garden coffee";
+    for (int i = 0;; i++) {
+        {
+            BAutolock lock(window);
+            if (!window->IsSyncing()) break;
+        }
+        if (i % 5 == 0) {
+            const char key = keys[(i / 5) % 21];
+            GuiThread::Post([widget = window->SearchField()->TextView()->_Widget(), key] {
+                QTest::keyClick(widget->Content(), key == ' ' ? Qt::Key_Space : Qt::Key(key - 32));
+            });
+        }
+        snooze(10000);
+    }
+    *syncMs = Milliseconds(Clock::now() - start);
+    WindowSnapshot::SavePng(window, "/dev/null");
+    *syncing = GuiThread::Call([recorder] { return recorder->longestMs; });
+    GuiThread::Call([recorder] { delete recorder; });
+    window->Lock();
+    window->Quit();
+}
+
+void Run(int entries, int* result) {
     JournalAccount account = JournalAccount::Demo();
     account.entries.clear();
     account.AddGenerated(entries);
     JournalTestServer server(account);
-    if (server.Start() != B_OK) return 1;
+    if (server.Start() != B_OK) return;
     BenchmarkSender sender(server.Port());
     const std::string path = "/tmp/archive-benchmark-" + std::to_string(getpid()) + ".archive";
 
@@ -145,26 +200,53 @@ int main(int argc, char** argv) {
         store, store / raw);
 
     std::unique_ptr<JournalArchive> archive;
-    if (JournalArchive::OpenExisting(path, &archive) != B_OK) return 1;
+    if (JournalArchive::OpenExisting(path, &archive) != B_OK) return;
     const char* queries[] = {
         "mo", "th",   "caf", "morning", "the river", "\"the river\"", "東京", "garden coffee",
         "zz", "jour", "a"};
     double slowest = 0;
     for (const char* query : queries) {
         std::vector<double> times;
-        SearchResult result;
+        SearchResult found;
         for (int run = 0; run < 50; run++) {
             const auto start = Clock::now();
-            archive->Search("", query, 200, &result);
+            archive->Search("", query, DLArchiveWindow::kShownRows, &found);
             times.push_back(Milliseconds(Clock::now() - start));
         }
         const double worst = *std::max_element(times.begin(), times.end());
         if (std::string(query).size() >= 2) slowest = std::max(slowest, worst);
         printf("search %-16s %6lld matches: median %.2f ms, slowest %.2f ms\n", query,
-               (long long)result.matches, Median(times), worst);
+               (long long)found.matches, Median(times), worst);
     }
     printf("slowest search of two characters or more: %.2f ms (goal: under 10 ms)\n", slowest);
     archive.reset();
+
+    double idle = 0, syncing = 0, windowSync = 0;
+    MeasureStalls(&sender, path, &idle, &syncing, &windowSync);
+    printf(
+        "GUI thread longest gap: idle %.2f ms; while the Archive window synced %d entries "
+        "(%.0f ms) and a user typed: %.2f ms (goal: under 16 ms)\n",
+        idle, entries, windowSync, syncing);
     for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
-    return 0;
+    *result = slowest < 10 && syncing < 16 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int entries = argc > 1 ? atoi(argv[1]) : 10000;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    GuiThread::Start();
+    BApplication app("application/x-vnd.qb-archive-bench");
+    std::thread appThread([&app] { app.Run(); });
+    int result = 1;
+    std::thread bench([&] {
+        Run(entries, &result);
+        app.PostMessage(B_QUIT_REQUESTED);
+        appThread.join();
+        GuiThread::StopLoop();
+    });
+    GuiThread::Loop();
+    bench.join();
+    return result;
 }
