@@ -4,7 +4,49 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Blanks, and every control byte, separate words; none reaches the index's query.
+bool IsSpace(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte <= ' ' || byte == 0x7F;
+}
+
+// The length of the well-formed UTF-8 character at text[i], or 0 when none starts there.
+size_t CharacterLength(const std::string& text, size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) return 1;
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; k++)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    const unsigned char second = static_cast<unsigned char>(text[i + 1]);
+    // Overlong forms, surrogates and code points beyond U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
+// The text with every control byte, and every byte that is not part of a well-formed UTF-8
+// character, made a blank: the index would read such a byte together with the ones after it, a
+// closing quote included, and a zero byte ends its query.
+std::string WellFormed(const std::string& text) {
+    std::string formed;
+    formed.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = CharacterLength(text, i);
+        if (length == 0 || IsSpace(text[i])) {
+            formed += ' ';
+            i++;
+        } else {
+            formed.append(text, i, length);
+            i += length;
+        }
+    }
+    return formed;
+}
 
 // A letter, a digit, or part of a character beyond ASCII.
 bool IsWordByte(char c) {
@@ -32,7 +74,8 @@ std::string Quoted(const Phrase& phrase) {
 
 }  // namespace
 
-std::string ArchiveQuery::FromTyped(const std::string& typed) {
+std::string ArchiveQuery::FromTyped(const std::string& text) {
+    const std::string typed = WellFormed(text);
     std::vector<Phrase> phrases;
     size_t i = 0;
     while (i < typed.size()) {
