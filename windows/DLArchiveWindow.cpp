@@ -291,7 +291,9 @@ void DLArchiveWindow::_ShowResult(status_t status, const SearchResult& result,
     _EmptyList();
     for (const FoundEntry& entry : result.entries)
         fListView->AddItem(new ArchiveListItem(entry, journal));
-    if (status == B_ENTRY_NOT_FOUND || (status == B_OK && state.entries == 0)) {
+    // No file yet, or no folder it could be in: whatever a sync could not make is said beside.
+    if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY ||
+        (status == B_OK && state.entries == 0)) {
         fCounts = "No entries yet";
     } else if (status != B_OK) {
         fCounts = "The archive cannot be read";
@@ -418,11 +420,13 @@ void DLArchiveWindow::_SyncProgress(BMessage* report) {
 void DLArchiveWindow::_SyncEnded(BMessage* report) {
     if (!_IsCurrentReport(report)) return;
     int32 outcome = int32(ArchiveSync::Outcome::kDone);
+    int32 status = B_OK;
     int64 pending = 0;
-    const char* errorMessage = nullptr;
-    report->FindInt32("outcome", &outcome);
-    report->FindInt64("pending", &pending);
+    const char* errorMessage = "";
     report->FindString("errmsg", &errorMessage);
+    report->FindInt32("outcome", &outcome);
+    report->FindInt32("status", &status);
+    report->FindInt64("pending", &pending);
     fTroubleJournal = fSyncJournal;
     switch (ArchiveSync::Outcome(outcome)) {
         case ArchiveSync::Outcome::kDone:
@@ -436,6 +440,7 @@ void DLArchiveWindow::_SyncEnded(BMessage* report) {
             break;
         case ArchiveSync::Outcome::kRefused:
             fTrouble = "the server refused the sync";
+            if (*errorMessage != '\0') fTrouble += std::string(": ") + errorMessage;
             break;
         case ArchiveSync::Outcome::kUnusable:
             fTrouble = "sync failed: the server's answer could not be used";
@@ -444,7 +449,7 @@ void DLArchiveWindow::_SyncEnded(BMessage* report) {
             fTrouble = "sync incomplete: " + Entries(pending) + " did not come";
             break;
         case ArchiveSync::Outcome::kStoreFailed:
-            fTrouble = "the archive cannot be written";
+            fTrouble = std::string("the archive cannot be written: ") + status_description(status);
             break;
     }
     _SetSyncing(false);

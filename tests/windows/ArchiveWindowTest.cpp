@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AlertTestSupport.h"
 #include "ArchiveListItem.h"
 #include "BButton.h"
 #include "BListView.h"
@@ -324,6 +325,27 @@ TEST_F(ArchiveWindowTest, SearchingNeedsNoNetwork) {
     EXPECT_TRUE(Status().ends_with("· sync failed: no answer from the server")) << Status();
     EXPECT_EQ(sender.host.Alerts().size(), 1u);
     EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(ArchiveWindowTest, ARefusalIsShownAndKeptOnTheStatusLine) {
+    sender.host.password = "wrong";
+    window->SetArchive(path);
+    window->Show();
+    window->Opened();
+    DismissAlert(be_app, "", "Invalid password");
+    Quiet();
+    EXPECT_EQ(Status(), "No entries yet · the server refused the sync: Invalid password");
+}
+
+TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeWrittenIsToldWithItsReason) {
+    const std::string file = TestDirectories::Current().Root() + "/not-a-folder";
+    FILE* made = fopen(file.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    fclose(made);
+    path = file + "/demo.archive";
+    OpenAfterLogOn();
+    EXPECT_EQ(Status(), "No entries yet · the archive cannot be written: Not a directory");
+    EXPECT_EQ(RequestCount(), 0u);
 }
 
 TEST_F(ArchiveWindowTest, ALogOffEmptiesTheWindowAndForgetsTheArchive) {
