@@ -189,6 +189,8 @@ DLArchiveWindow::DLArchiveWindow(CommandSender* sender)
 }
 
 DLArchiveWindow::~DLArchiveWindow() {
+    // The loop has ended; the views are still the window's, which BWindow's lock guards.
+    BAutolock lock(this);
     if (fSyncStop != nullptr) *fSyncStop = true;
     _EmptyList();
 }

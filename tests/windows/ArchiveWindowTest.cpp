@@ -293,8 +293,9 @@ TEST_F(ArchiveWindowTest, AJournalChosenIsListedAndSyncedOnce) {
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
     });
     ASSERT_EQ(app.log.WaitFor(2).size(), 2u);
+    const BMessage edit = app.log.MessageAt(1);
     const char* journal = nullptr;
-    EXPECT_EQ(app.log.MessageAt(1).FindString("usejournal", &journal), B_OK);
+    EXPECT_EQ(edit.FindString("usejournal", &journal), B_OK);
     EXPECT_STREQ(journal, "team_notes");
 }
 
