@@ -2,9 +2,16 @@
 
 #include <cmath>
 
+#include "GuiThread.h"
+#include "ViewWidget.h"
+
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
-    : BView(frame, name, resizingMode, flags), fText(text != nullptr ? text : "") {}
+    : BView(frame, name, resizingMode, flags), fText(text != nullptr ? text : "") {
+    GuiThread::Post(
+        [widget = _Widget()] { widget->SetAccessibleRole(QAccessible::StaticText); });
+    _PushAccessibleName();
+}
 
 BStringView::~BStringView() = default;
 
@@ -35,7 +42,10 @@ void BStringView::SetText(const char* text) {
     if (changed == fText) return;
     fText = std::move(changed);
     Invalidate();
+    _PushAccessibleName();
 }
+
+std::string BStringView::_DefaultAccessibleName() const { return fText; }
 
 const char* BStringView::Text() const { return fText.c_str(); }
 

@@ -1,6 +1,6 @@
 // A line of text drawn in the view's font and high colour, aligned left, right or centred in the
 // view's width and centred in its height. It takes its parent's view and low colours when it is
-// attached.
+// attached. A screen reader reads it as a label with its text.
 #pragma once
 
 #include <string>
@@ -20,6 +20,9 @@ public:
     const char* Text() const;
     void SetAlignment(alignment flag);
     alignment Alignment() const;
+
+protected:
+    std::string _DefaultAccessibleName() const override;
 
 private:
     std::string fText;

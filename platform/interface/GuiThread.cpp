@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Accessibility.h"
 #include "ApplicationStyle.h"
 #include "BFont.h"
 #include "OS.h"
@@ -165,6 +166,7 @@ void GuiThread::Start() {
             bridge.helpersChanged.notify_all();
         }).detach();
         QAccessible::installRootObjectHandler(&HoldRoot);
+        Accessibility::Install();
         bridge.eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (bridge.eventFd < 0) debugger("GuiThread: eventfd failed");
         auto* notifier = new QSocketNotifier(bridge.eventFd, QSocketNotifier::Read,
