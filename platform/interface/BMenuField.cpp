@@ -19,7 +19,6 @@ public:
     _Content() : label(new QLabel(this)), button(new QPushButton(this)), menu(new QMenu(button)) {
         button->setMenu(menu);
         button->setFocusPolicy(Qt::StrongFocus);
-        label->setBuddy(button);
     }
 
     void SetDivider(int newDivider) {
@@ -44,6 +43,8 @@ private:
         int labelWidth = std::clamp(divider, 0, width());
         label->setGeometry(0, 0, labelWidth, height());
         label->setVisible(labelWidth > 0);
+        // A label that takes no room names nothing, for a screen reader either.
+        label->setBuddy(labelWidth > 0 ? button : nullptr);
         button->setGeometry(labelWidth, 0, width() - labelWidth, height());
     }
 };
