@@ -46,8 +46,12 @@ BNetEndpoint::Deadline BNetEndpoint::TimeoutDeadline() const {
 
 status_t BNetEndpoint::WaitForSocket(short events, Deadline deadline) const {
     while (true) {
-        pollfd entry{fSocket, events, 0};
-        int result = poll(&entry, 1, MillisecondsUntil(deadline));
+        if (_Canceled()) return B_CANCELED;
+        // poll passes over a descriptor of -1: without a cancel only the socket is watched.
+        pollfd entries[2] = {{fSocket, events, 0},
+                             {fCancel != nullptr ? fCancel->Descriptor() : -1, POLLIN, 0}};
+        int result = poll(entries, 2, MillisecondsUntil(deadline));
+        if (entries[1].revents != 0) return B_CANCELED;
         if (result > 0) return B_OK;
         if (result == 0) {
             if (Clock::now() >= deadline) return B_TIMED_OUT;
@@ -61,9 +65,14 @@ void BNetEndpoint::SetTimeout(bigtime_t timeout) {
     fTimeout = timeout > 0 ? timeout : kMinimalTimeout;
 }
 
+void BNetEndpoint::SetCancel(std::shared_ptr<const NetCancel> cancel) {
+    fCancel = std::move(cancel);
+}
+
 status_t BNetEndpoint::Connect(const BNetAddress& address) {
     if (fStatus != B_OK) return fStatus;
     if (address.InitCheck() != B_OK) return address.InitCheck();
+    if (_Canceled()) return B_CANCELED;
     const Deadline deadline = TimeoutDeadline();
     status_t status = B_ERROR;
     for (const BNetAddress::Entry& entry : address.Entries()) {
@@ -89,6 +98,7 @@ status_t BNetEndpoint::Connect(const BNetAddress& address) {
 
 int32 BNetEndpoint::Send(const void* data, size_t size) {
     if (fSocket < 0) return B_NO_INIT;
+    if (_Canceled()) return B_CANCELED;
     const Deadline deadline = TimeoutDeadline();
     const char* bytes = static_cast<const char*>(data);
     size_t sent = 0;
@@ -108,6 +118,7 @@ int32 BNetEndpoint::Send(const void* data, size_t size) {
 int32 BNetEndpoint::Receive(void* buffer, size_t size) {
     if (fSocket < 0) return B_NO_INIT;
     if (size > size_t(INT32_MAX)) size = INT32_MAX;
+    if (_Canceled()) return B_CANCELED;
     const Deadline deadline = TimeoutDeadline();
     while (true) {
         ssize_t result = recv(fSocket, buffer, size, 0);
