@@ -137,8 +137,8 @@ public:
         if (child->object() == nullptr) {
             AccessibleItems* items = View()->Items();
             for (int i = 0; items != nullptr && i < items->Count(); ++i)
-                if (items->At(i).id != 0 && QAccessible::accessibleInterface(items->At(i).id) ==
-                                                child)
+                if (items->At(i).id != 0 &&
+                    QAccessible::accessibleInterface(items->At(i).id) == child)
                     return i;
             return -1;
         }
@@ -171,8 +171,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     // Our widgets declare no meta-object of their own: Qt asks about them as QWidget.
     if (className != QLatin1String("QWidget")) return nullptr;
     if (auto* window = dynamic_cast<WindowWidget*>(object))
-        return new QAccessibleWidget(window, window->IsDialog() ? QAccessible::Dialog
-                                                                : QAccessible::Window);
+        return new QAccessibleWidget(
+            window, window->IsDialog() ? QAccessible::Dialog : QAccessible::Window);
     if (auto* view = dynamic_cast<ViewWidget*>(object)) return new ViewAccessible(view);
     return nullptr;
 }
@@ -258,7 +258,8 @@ void AccessibleItems::Assign(const std::vector<Item>& wanted) {
     for (size_t i = 0; same && i < wanted.size(); ++i) same = wanted[i].key == fItems[i].key;
     if (!same) {
         Clear();
-        for (const Item& item : wanted) Insert(Count(), item.key, item.text, item.height, item.rect);
+        for (const Item& item : wanted)
+            Insert(Count(), item.key, item.text, item.height, item.rect);
         return;
     }
     for (size_t i = 0; i < wanted.size(); ++i) {
@@ -329,10 +330,9 @@ std::vector<QWidget*> Accessibility::TabChain(QWidget* window) {
         size_t end = row + 1;
         int middle = stops[row].first.center().y();
         while (end < stops.size() && stops[end].first.top() < middle) ++end;
-        std::stable_sort(stops.begin() + long(row), stops.begin() + long(end),
-                         [](const auto& a, const auto& b) {
-                             return a.first.left() < b.first.left();
-                         });
+        std::stable_sort(
+            stops.begin() + long(row), stops.begin() + long(end),
+            [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
         for (size_t i = row; i < end; ++i) chain.push_back(stops[i].second);
         row = end;
     }

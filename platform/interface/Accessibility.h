@@ -33,8 +33,8 @@ public:
     struct Item {
         const void* key = nullptr;
         QString text;
-        int height = 0;   // of a row, stacked from the top
-        QRect rect;       // of a tab or a label, in the widget's coordinates, when height is 0
+        int height = 0;  // of a row, stacked from the top
+        QRect rect;      // of a tab or a label, in the widget's coordinates, when height is 0
         QAccessible::Id id = 0;  // the item's interface, made when first asked for
     };
 

@@ -8,8 +8,7 @@
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
     : BView(frame, name, resizingMode, flags), fText(text != nullptr ? text : "") {
-    GuiThread::Post(
-        [widget = _Widget()] { widget->SetAccessibleRole(QAccessible::StaticText); });
+    GuiThread::Post([widget = _Widget()] { widget->SetAccessibleRole(QAccessible::StaticText); });
     _PushAccessibleName();
 }
 

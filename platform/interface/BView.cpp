@@ -140,8 +140,8 @@ const char* BView::AccessibleName() const { return fData->accessibleName.c_str()
 std::string BView::_DefaultAccessibleName() const { return std::string(); }
 
 void BView::_PushAccessibleName() {
-    std::string name = fData->accessibleName.empty() ? _DefaultAccessibleName()
-                                                     : fData->accessibleName;
+    std::string name =
+        fData->accessibleName.empty() ? _DefaultAccessibleName() : fData->accessibleName;
     GuiThread::Post([widget = fData->widget, name = StringToQt(name.c_str())] {
         widget->NamedWidget()->setAccessibleName(name);
     });

@@ -175,8 +175,7 @@ bool WaitForState(const Node& node, AtspiStateType state, bool wanted = true) {
 Node Window(AtspiRole role, const std::string& title) {
     return WaitForNode([&] {
         for (const Node& window : gProgram.Children())
-            if (window.Role() == role && window.Name() == title &&
-                window.Has(ATSPI_STATE_SHOWING))
+            if (window.Role() == role && window.Name() == title && window.Has(ATSPI_STATE_SHOWING))
                 return window;
         return Node();
     });
@@ -187,8 +186,8 @@ bool Hides(const Node& window) { return WaitForState(window, ATSPI_STATE_SHOWING
 // Finds the object under root or reports it missing with the tree it looked in.
 Node Expect(const Node& root, AtspiRole role, const std::string& name) {
     Node found = WaitForNode([&] { return root.Find(role, name); });
-    Check(bool(found), "\"" + root.Name() + "\" holds " + atspi_role_get_name(role) + " \"" +
-                           name + "\" in:\n" + root.Dump());
+    Check(bool(found), "\"" + root.Name() + "\" holds " + atspi_role_get_name(role) + " \"" + name +
+                           "\" in:\n" + root.Dump());
     return found;
 }
 
@@ -321,9 +320,9 @@ void CheckPostOptions(const Node& writer) {
     Check(TabTo(options, mood), "Tab reaches the Mood chooser first");
     std::vector<std::string> order{"Mood"};
     for (int i = 0; i < 9; i++) order.push_back(TabFrom(options, Focused(options)).Name());
-    const std::vector<std::string> expected{
-        "Mood",     "Other",           "Music", "...",   "Journals",
-        "Pictures", "Security",        "Auto-Formatting", "Clear", "Save"};
+    const std::vector<std::string> expected{"Mood",     "Other",    "Music",    "...",
+                                            "Journals", "Pictures", "Security", "Auto-Formatting",
+                                            "Clear",    "Save"};
     Check(order == expected, "Post Options' Tab order reads its rows");
     Keys("Escape");
     Check(Hides(options), "Escape closed Post Options");
@@ -353,9 +352,9 @@ void CheckAccountManager(const Node& writer) {
     Keys("Down");
     Check(WaitForState(alice, ATSPI_STATE_SELECTED), "Down selects alice");
     Keys("Down");
-    Check(WaitForState(bob, ATSPI_STATE_SELECTED) &&
-              WaitForState(alice, ATSPI_STATE_SELECTED, false),
-          "Down again selects bob instead");
+    Check(
+        WaitForState(bob, ATSPI_STATE_SELECTED) && WaitForState(alice, ATSPI_STATE_SELECTED, false),
+        "Down again selects bob instead");
     Keys("Up");
     Check(WaitForState(alice, ATSPI_STATE_SELECTED), "Up selects alice again");
     Shot("4-friends");
@@ -369,8 +368,7 @@ void CheckAccountManager(const Node& writer) {
     Check(history && WaitForState(history, ATSPI_STATE_SELECTED), "the History tab is selected");
     Node journal = Chooser(account, "Journal to Edit");
     Check(journal && journal.Description() == "default",
-          "the History tab's journal chooser is named and tells what it shows:\n" +
-              account.Dump());
+          "the History tab's journal chooser is named and tells what it shows:\n" + account.Dump());
     Node row = WaitForNode([&] {
         std::vector<Node> rows = account.All(ATSPI_ROLE_LIST_ITEM);
         return rows.empty() ? Node() : rows.front();
