@@ -297,11 +297,18 @@ Node Chooser(const Node& root, const std::string& name) {
     });
 }
 
+// Presses the object of that role and name through its action and returns the window of that
+// title it opens, a frame named by its title.
+Node Open(const Node& from, AtspiRole role, const std::string& name, const std::string& title) {
+    Node control = Expect(from, role, name);
+    Check(control && control.Act("Press"), "\"" + name + "\" pressed through its action");
+    Node window = Window(ATSPI_ROLE_FRAME, title);
+    Check(bool(window), "\"" + title + "\" is a frame named by its title");
+    return window;
+}
+
 void CheckPostOptions(const Node& writer) {
-    Node button = Expect(writer, ATSPI_ROLE_PUSH_BUTTON, "Post Options");
-    Check(button && button.Act("Press"), "\"Post Options\" pressed");
-    Node options = Window(ATSPI_ROLE_FRAME, "Post Options");
-    Check(bool(options), "Post Options is a frame with its title");
+    Node options = Open(writer, ATSPI_ROLE_PUSH_BUTTON, "Post Options", "Post Options");
     if (!options) return;
     Expect(options, ATSPI_ROLE_TEXT, "Other");
     Node music = Expect(options, ATSPI_ROLE_TEXT, "Music");
@@ -331,10 +338,7 @@ void CheckPostOptions(const Node& writer) {
 
 // The File menu's item, chosen through its action as a screen reader does.
 void CheckAccountManager(const Node& writer) {
-    Node item = Expect(writer, ATSPI_ROLE_MENU_ITEM, "Account Manager");
-    Check(item && item.Act("Press"), "\"Account Manager\" chosen through its action");
-    Node account = Window(ATSPI_ROLE_FRAME, "Account Manager");
-    Check(bool(account), "the Account Manager is a frame with its title");
+    Node account = Open(writer, ATSPI_ROLE_MENU_ITEM, "Account Manager", "Account Manager");
     if (!account) return;
     Node tabs = Expect(account, ATSPI_ROLE_PAGE_TAB_LIST, "");
     for (const char* tab : {"Friends", "Friends Of", "History"})
