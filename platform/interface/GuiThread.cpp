@@ -167,7 +167,6 @@ void GuiThread::Start() {
             bridge.helpersChanged.notify_all();
         }).detach();
         QAccessible::installRootObjectHandler(&HoldRoot);
-        Accessibility::Install();
         bridge.eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (bridge.eventFd < 0) debugger("GuiThread: eventfd failed");
         auto* notifier = new QSocketNotifier(bridge.eventFd, QSocketNotifier::Read,
@@ -186,6 +185,7 @@ void GuiThread::Start() {
             bridge.helpersChanged.wait(lock, [&bridge] { return bridge.helpers == 0; });
         });
         PointerState::Install();
+        Accessibility::Install();
         if (!bridge.queue.empty()) bridge.Wake();
     });
 }
