@@ -186,8 +186,11 @@ bool Hides(const Node& window) { return WaitForState(window, ATSPI_STATE_SHOWING
 // Finds the object under root or reports it missing with the tree it looked in.
 Node Expect(const Node& root, AtspiRole role, const std::string& name) {
     Node found = WaitForNode([&] { return root.Find(role, name); });
-    Check(bool(found), "\"" + root.Name() + "\" holds " + atspi_role_get_name(role) + " \"" + name +
-                           "\" in:\n" + root.Dump());
+    if (found) return found;
+    gchar* roleName = atspi_role_get_name(role);
+    Check(false,
+          "\"" + root.Name() + "\" holds " + roleName + " \"" + name + "\" in:\n" + root.Dump());
+    g_free(roleName);
     return found;
 }
 
