@@ -137,6 +137,16 @@ TEST_F(LoginLogicTest, CountsAreReadLeniently) {
     EXPECT_TRUE(odd.Moods().empty());
 }
 
+TEST(LoginReply, CountsBeyondSixteenBitsKeepTheLargestInsteadOfWrapping) {
+    const std::pair<const char*, int16> cases[] = {
+        {"32767", 32767}, {"32768", 32767},   {"40000", 32767},   {"99999999999999999999", 32767},
+        {"65537", 32767}, {"-32768", -32768}, {"-40000", -32768}, {"12abc", 12},
+        {nullptr, 0},
+    };
+    for (const auto& [text, count] : cases)
+        EXPECT_EQ(LoginReply::ReadCount(text), count) << (text != nullptr ? text : "(none)");
+}
+
 TEST_F(LoginLogicTest, AnnouncedEntriesThatAreMissingAreSkipped) {
     LoginReply reply = Scripted({{"success", "OK"},
                                  {"name", "Kim"},
