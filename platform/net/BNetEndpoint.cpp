@@ -29,8 +29,9 @@ status_t BNetEndpoint::_OpenSocket(int family) {
     if (fSocket >= 0) close(fSocket);
     fSocket = socket(family, fType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fSocket < 0) {
+        fError = errno;
         fFamily = AF_UNSPEC;
-        return status_from_errno(errno);
+        return status_from_errno(fError);
     }
     fFamily = family;
     return B_OK;
@@ -62,21 +63,29 @@ void BNetEndpoint::SetTimeout(bigtime_t timeout) {
 }
 
 status_t BNetEndpoint::Connect(const BNetAddress& address) {
+    fError = 0;
     if (fStatus != B_OK) return fStatus;
     if (address.InitCheck() != B_OK) return address.InitCheck();
     const Deadline deadline = TimeoutDeadline();
     status_t status = B_ERROR;
+    int error = 0;
     for (const BNetAddress::Entry& entry : address.Entries()) {
         // A socket whose connect failed cannot connect again, so every try gets a fresh one.
-        if ((status = _OpenSocket(entry.family)) != B_OK) continue;
+        if ((status = _OpenSocket(entry.family)) != B_OK) {
+            error = fError;
+            continue;
+        }
         if (connect(fSocket, reinterpret_cast<const sockaddr*>(&entry.address), entry.length) == 0)
             return B_OK;
         if (errno != EINPROGRESS) {
-            status = status_from_errno(errno);
+            error = errno;
+            status = status_from_errno(error);
             continue;
         }
-        if ((status = WaitForSocket(POLLOUT, deadline)) != B_OK) break;
-        int error = 0;
+        if ((status = WaitForSocket(POLLOUT, deadline)) != B_OK) {
+            error = status == B_TIMED_OUT ? ETIMEDOUT : errno;
+            break;
+        }
         socklen_t length = sizeof(error);
         if (getsockopt(fSocket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
         if (error == 0) return B_OK;
@@ -84,10 +93,12 @@ status_t BNetEndpoint::Connect(const BNetAddress& address) {
     }
     // Leave a fresh socket behind so that the endpoint can try another address.
     _OpenSocket(fFamily != AF_UNSPEC ? fFamily : AF_INET);
+    fError = error;
     return status;
 }
 
 int32 BNetEndpoint::Send(const void* data, size_t size) {
+    fError = 0;
     if (fSocket < 0) return B_NO_INIT;
     const Deadline deadline = TimeoutDeadline();
     const char* bytes = static_cast<const char*>(data);
@@ -99,13 +110,17 @@ int32 BNetEndpoint::Send(const void* data, size_t size) {
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return status_from_errno(errno);
-        if (status_t status = WaitForSocket(POLLOUT, deadline); status != B_OK) return status;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return _Failed(errno);
+        if (status_t status = WaitForSocket(POLLOUT, deadline); status != B_OK) {
+            fError = status == B_TIMED_OUT ? ETIMEDOUT : errno;
+            return status;
+        }
     }
     return sent > size_t(INT32_MAX) ? INT32_MAX : int32(sent);
 }
 
 int32 BNetEndpoint::Receive(void* buffer, size_t size) {
+    fError = 0;
     if (fSocket < 0) return B_NO_INIT;
     if (size > size_t(INT32_MAX)) size = INT32_MAX;
     const Deadline deadline = TimeoutDeadline();
@@ -113,11 +128,22 @@ int32 BNetEndpoint::Receive(void* buffer, size_t size) {
         ssize_t result = recv(fSocket, buffer, size, 0);
         if (result >= 0) return int32(result);
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return status_from_errno(errno);
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return _Failed(errno);
         status_t status = WaitForSocket(POLLIN, deadline);
-        if (status == B_TIMED_OUT) return 0;
-        if (status != B_OK) return status;
+        if (status == B_TIMED_OUT) {
+            fError = ETIMEDOUT;
+            return 0;
+        }
+        if (status != B_OK) {
+            fError = errno;
+            return status;
+        }
     }
+}
+
+status_t BNetEndpoint::_Failed(int error) {
+    fError = error;
+    return status_from_errno(error);
 }
 
 void BNetEndpoint::Close() {

@@ -28,12 +28,13 @@ public:
     void SetTimeout(bigtime_t timeout) override;
     bigtime_t Timeout() const { return fTimeout; }
     // Tries every resolved address of address in turn until one accepts, all within one
-    // time-out. Returns B_OK, the address's own error when it did not resolve, B_TIMED_OUT, or
-    // the status of the last refusal.
+    // time-out. Returns B_OK, the address's own error when it did not resolve (whose words are
+    // the address's ErrorStr), B_TIMED_OUT, or the status of the last refusal.
     status_t Connect(const BNetAddress& address);
     int32 Send(const void* data, size_t size) override;
     int32 Receive(void* buffer, size_t size) override;
     void Close() override;
+    int Error() const override { return fError; }
 
     int Socket() const { return fSocket; }
 
@@ -46,10 +47,13 @@ public:
 
 private:
     status_t _OpenSocket(int family);
+    // Notes error for Error() and returns its status.
+    status_t _Failed(int error);
 
     int fType;
     int fSocket = -1;
     int fFamily = AF_UNSPEC;
     status_t fStatus = B_NO_INIT;
     bigtime_t fTimeout = kDefaultTimeout;
+    int fError = 0;
 };
