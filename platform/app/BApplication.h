@@ -62,6 +62,11 @@ public:
     bool IsLaunching() const;
     status_t GetAppInfo(app_info* info) const;
     const char* Signature() const;
+    // The program's name as people read it ("Quillbeam"), which windows without a title of
+    // their own (the alerts) carry. Empty until set; set it before Run, which any thread may
+    // then read it after.
+    void SetDisplayName(const char* name);
+    const char* DisplayName() const;
 
     // Windows, in creation order. Any thread may ask; a window may quit right after.
     int32 CountWindows() const;
