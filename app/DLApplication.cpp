@@ -25,12 +25,14 @@
 #include "DLProtocolHost.h"
 #include "DLSettings.h"
 #include "DLWriter.h"
+#include "ExchangeAlerts.h"
 #include "HistoryJournals.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
+#include "ProgramVersion.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
 #include "SettingsFile.h"
@@ -90,6 +92,7 @@ DLApplication::DLApplication()
       fBubbleHelper(std::make_unique<BubbleHelper>()),
       fHost(std::make_unique<DLProtocolHost>()) {
     fBubbleHelper->EnableHelp(true);
+    SetDisplayName(kProgramName);
     // The images go into the registry before any window asks for them.
     for (size_t i = 0; i < kAppResourceCount; i++) {
         const AppResource& resource = kAppResources[i];
@@ -420,6 +423,9 @@ void DLApplication::DoLogin() {
     ResponseBlockManager pairs(raw.get());
     const LoginReply reply(pairs);
     if (!reply.HasSuccess()) {
+        // A proxy's page or garbage behind a success status: the user learns why nothing
+        // happened, and nothing else changes.
+        _ShowStopAlert(UnusableReplyText(raw.get()).c_str());
         _EnableLogOnFields(true);
         return;
     }
@@ -433,7 +439,9 @@ void DLApplication::DoLogin() {
         _ShowStopAlert(reply.ErrorMessage()->c_str());
     }
     _EnableLogOnFields(true);
-    // The lists go out after a refusal too: the receivers only ever append.
+    // The lists go out after a refusal too, and replace what an earlier log-on delivered.
+    BMessage newLists(kMsgNewLists);
+    fPostOptions->PostMessage(&newLists);
     _DeliverMoods(savedRecord, reply.Moods());
     _DeliverJournals(reply.AccessCount(), reply.Journals());
     _DeliverPictures(reply.Pictures());
@@ -539,7 +547,10 @@ void DLApplication::SendEvent() {
     if (raw == nullptr) return;
     ResponseBlockManager reply(raw.get());
     const char* success = reply.GetValue("success", false);
-    if (success == nullptr) return;
+    if (success == nullptr) {
+        _ShowStopAlert(UnusableReplyText(raw.get()).c_str());
+        return;
+    }
     if (strcmp(success, "OK") == 0) {
         _ClearPostedEntry();
         return;

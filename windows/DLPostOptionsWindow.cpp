@@ -23,6 +23,17 @@ void Unmark(BMenu* menu) {
     if (BMenuItem* marked = menu->FindMarked()) marked->SetMarked(false);
 }
 
+// Deletes every item of menu; returns the value under field of the one that was marked.
+std::optional<std::string> TakeItems(BMenu* menu, const char* field) {
+    std::optional<std::string> marked;
+    const char* value = nullptr;
+    if (BMenuItem* item = menu->FindMarked(); item != nullptr && item->Message() != nullptr &&
+                                              item->Message()->FindString(field, &value) == B_OK)
+        marked = value;
+    menu->RemoveItems(0, menu->CountItems(), true);
+    return marked;
+}
+
 // Only the last ".mp3" goes, wherever it stands, and only in lower case.
 std::string WithoutLastMp3(std::string name) {
     const size_t found = name.rfind(".mp3");
@@ -70,6 +81,9 @@ void DLPostOptionsWindow::MessageReceived(BMessage* message) {
         case kMsgGetTrackName:
             _QueryTrack();
             break;
+        case kMsgNewLists:
+            _BeginLists();
+            break;
         case kMsgNewMood:
             _AddMood(message);
             break;
@@ -99,6 +113,13 @@ void DLPostOptionsWindow::clearCurrents() {
     Unmark(fMainView->PictureMenu());
     Unmark(fMainView->SecurityMenu());
     fPending.MakeEmpty();
+    _ForgetMarks();
+}
+
+void DLPostOptionsWindow::_ForgetMarks() {
+    fMarkedMood.reset();
+    fMarkedJournal.reset();
+    fMarkedPicture.reset();
 }
 
 BCheckBox* DLPostOptionsWindow::AutoFormatBox() const { return fMainView->AutoFormatBox(); }
@@ -108,15 +129,19 @@ void DLPostOptionsWindow::_Replace(const char* name, const char* value) {
     fPending.AddString(name, value);
 }
 
+// A choice the user makes while a log-on's lists arrive stands: no earlier mark comes back.
 void DLPostOptionsWindow::_ChooseMood(BMessage* message) {
     const char* id = nullptr;
     if (message->FindString("mood_id", &id) == B_OK) _Replace("mood_id", id);
     fMainView->OtherMood()->SetText("");
+    fMarkedMood.reset();
 }
 
 void DLPostOptionsWindow::_Choose(BMessage* message, const char* name) {
     const char* value = nullptr;
     if (message->FindString(name, &value) == B_OK) _Replace(name, value);
+    if (message->what == kMsgJournalChosen) fMarkedJournal.reset();
+    if (message->what == kMsgPictureChosen) fMarkedPicture.reset();
 }
 
 void DLPostOptionsWindow::_Save() {
@@ -137,6 +162,8 @@ void DLPostOptionsWindow::_Clear() {
     Unmark(fMainView->JournalMenu());
     fMainView->OtherMood()->SetText("");
     fMainView->Music()->SetText("");
+    fMarkedMood.reset();
+    fMarkedJournal.reset();
 }
 
 // Runs in the window thread, which waits up to twice the time-out for the player, then up to
@@ -164,6 +191,25 @@ void DLPostOptionsWindow::_AskDesktopPlayers() {
     if (!text.empty()) fMainView->Music()->SetText(text.c_str());
 }
 
+void DLPostOptionsWindow::_BeginLists() {
+    fMarkedMood = TakeItems(fMainView->MoodMenu(), "mood_id");
+    fMarkedJournal = TakeItems(fMainView->JournalMenu(), "usejournal");
+    fMarkedPicture = TakeItems(fMainView->PictureMenu(), "picture");
+}
+
+void DLPostOptionsWindow::_AddItem(BMenu* menu, const char* label, BMessage* chosen,
+                                   const char* field, std::optional<std::string>* remembered) {
+    auto* item = new BMenuItem(label, chosen);
+    item->SetTarget(this);
+    const char* value = nullptr;
+    if (remembered->has_value() && chosen->FindString(field, &value) == B_OK &&
+        **remembered == value) {
+        item->SetMarked(true);
+        remembered->reset();
+    }
+    menu->AddItem(item);
+}
+
 void DLPostOptionsWindow::_AddMood(BMessage* message) {
     const char* id = nullptr;
     const char* name = nullptr;
@@ -173,9 +219,7 @@ void DLPostOptionsWindow::_AddMood(BMessage* message) {
     auto* chosen = new BMessage(kMsgMoodChosen);
     chosen->AddString("mood_id", id);
     chosen->AddString("mood_name", name);
-    auto* item = new BMenuItem(name, chosen);
-    item->SetTarget(this);
-    fMainView->MoodMenu()->AddItem(item);
+    _AddItem(fMainView->MoodMenu(), name, chosen, "mood_id", &fMarkedMood);
 }
 
 void DLPostOptionsWindow::_AddJournal(BMessage* message) {
@@ -183,9 +227,7 @@ void DLPostOptionsWindow::_AddJournal(BMessage* message) {
     if (message->FindString("usejournal", &journal) != B_OK) return;
     auto* chosen = new BMessage(kMsgJournalChosen);
     chosen->AddString("usejournal", journal);
-    auto* item = new BMenuItem(journal, chosen);
-    item->SetTarget(this);
-    fMainView->JournalMenu()->AddItem(item);
+    _AddItem(fMainView->JournalMenu(), journal, chosen, "usejournal", &fMarkedJournal);
 }
 
 void DLPostOptionsWindow::_AddPicture(BMessage* message) {
@@ -193,7 +235,5 @@ void DLPostOptionsWindow::_AddPicture(BMessage* message) {
     if (message->FindString("picture", &picture) != B_OK) return;
     auto* chosen = new BMessage(kMsgPictureChosen);
     chosen->AddString("picture", picture);
-    auto* item = new BMenuItem(picture, chosen);
-    item->SetTarget(this);
-    fMainView->PictureMenu()->AddItem(item);
+    _AddItem(fMainView->PictureMenu(), picture, chosen, "picture", &fMarkedPicture);
 }
