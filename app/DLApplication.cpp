@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "AppDefs.h"
 #include "AppResources.h"
 #include "ApplicationIcon.h"
-#include "BAlert.h"
 #include "BAutolock.h"
 #include "BBitmap.h"
 #include "BCheckBox.h"
@@ -24,17 +22,21 @@
 #include "DLPostOptionsWindow.h"
 #include "DLProtocolHost.h"
 #include "DLSettings.h"
+#include "DLViewFriends.h"
+#include "DLViewHistory.h"
 #include "DLWriter.h"
 #include "ExchangeAlerts.h"
-#include "HistoryJournals.h"
+#include "FriendListItem.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
 #include "ProgramVersion.h"
+#include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
+#include "ServerAlerts.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
 #include "WindowPlacement.h"
@@ -144,6 +146,12 @@ void DLApplication::MessageReceived(BMessage* message) {
         case kMsgLogOn:
             DoLogin();
             break;
+        case kMsgAddFriend:
+            _AddFriendFrom(message);
+            break;
+        case kMsgRemoveFriend:
+            _RemoveFriendFrom(message);
+            break;
         case kMsgLogOff:
             _LogOff();
             break;
@@ -210,10 +218,10 @@ const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPi
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {
     fLoginWindow = new DLLoginWindow();
-    fAccount = new DLAccount();
+    fAccount = new DLAccount(this, fBubbleHelper.get());
     fSettings = new DLSettings();
     fWriter = new DLWriter();
-    fEventEditor = new DLEventEditor();
+    fEventEditor = new DLEventEditor(this);
     fPostOptions = new DLPostOptionsWindow(fBubbleHelper.get());
     fAbout = new DLAboutWindow();
     fHost->SetSettingsWindow(fSettings);
@@ -347,16 +355,12 @@ void DLApplication::_ShowSettings() { fSettings->Show(); }
 // The Account Manager empties its lists but stays where it is; the current options stay too.
 void DLApplication::_LogOff() {
     fWriter->Hide();
-    {
-        BAutolock lock(fAccount);
-        fAccount->CleanUp();
-    }
+    fAccount->CleanUp();
     fLoginWindow->Show();
 }
 
 void DLApplication::_ShowAccountManager() {
     fAccount->Show();
-    BAutolock lock(fAccount);
     fAccount->FillList();
 }
 
@@ -452,7 +456,7 @@ void DLApplication::DoLogin() {
     if (!reply.HasSuccess()) {
         // A proxy's page or garbage behind a success status: the user learns why nothing
         // happened, and nothing else changes.
-        _ShowStopAlert(UnusableReplyText(raw.get()).c_str());
+        ShowStopAlert(UnusableReplyText(raw.get()).c_str());
         _EnableLogOnFields(true);
         return;
     }
@@ -463,7 +467,7 @@ void DLApplication::DoLogin() {
         fWriter->Show();
         _RecordLogOn();
     } else if (reply.ErrorMessage()) {
-        _ShowStopAlert(reply.ErrorMessage()->c_str());
+        ShowStopAlert(reply.ErrorMessage()->c_str());
     }
     _EnableLogOnFields(true);
     // The lists go out after a refusal too, and replace what an earlier log-on delivered.
@@ -537,6 +541,8 @@ void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector
 
 // "default" goes to the Post Options window only; every other journal to the History tab too.
 void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::string>& journals) {
+    // This log-on's journals replace the previous one's in the History tab.
+    fAccount->HistoryView()->ForgetJournals();
     if (accessCount < 0) return;
     BMessage own(kMsgNewJournal);
     own.AddString("usejournal", "default");
@@ -545,7 +551,7 @@ void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::s
         BMessage message(kMsgNewJournal);
         message.AddString("usejournal", journal);
         fPostOptions->PostMessage(&message);
-        fAccount->HistoryHandler()->MessageReceived(&message);
+        fAccount->HistoryView()->MessageReceived(&message);
     }
 }
 
@@ -570,19 +576,7 @@ void DLApplication::SendEvent() {
                               fCurrentJournal, fCurrentPicture, fAutoformat};
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
-    std::unique_ptr<char[]> raw(SendCommand(&request));
-    if (raw == nullptr) return;
-    ResponseBlockManager reply(raw.get());
-    const char* success = reply.GetValue("success", false);
-    if (success == nullptr) {
-        _ShowStopAlert(UnusableReplyText(raw.get()).c_str());
-        return;
-    }
-    if (strcmp(success, "OK") == 0) {
-        _ClearPostedEntry();
-        return;
-    }
-    if (const char* errmsg = reply.GetValue("errmsg", false)) _ShowStopAlert(errmsg);
+    if (_Accepted(&request, Unusable::kAlerted)) _ClearPostedEntry();
 }
 
 // The entry, the Post Options controls and the six current texts go; the autoformat flag stays.
@@ -604,7 +598,61 @@ void DLApplication::_ClearPostedEntry() {
     fCurrentSecurity.reset();
 }
 
-void DLApplication::_ShowStopAlert(const char* text) {
-    auto* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
-    alert->Go();
+void DLApplication::_AddFriendFrom(BMessage* message) {
+    const char* name = nullptr;
+    if (message->FindString(kUsernameField, &name) == B_OK) AddFriend(name);
+}
+
+void DLApplication::_RemoveFriendFrom(BMessage* message) {
+    void* row = nullptr;
+    if (message->FindPointer(kFriendItemField, &row) == B_OK)
+        RemoveFriend(static_cast<FriendListItem*>(row));
+}
+
+// Runs in the application thread, which the exchange and any alert hold for their whole time.
+// The name goes into the request as it is, without encoding.
+void DLApplication::AddFriend(const char* name) {
+    if (name == nullptr || *name == '\0') return;
+    if (!_EditFriends("editfriend_add_1_user", name)) return;
+    BAutolock lock(fAccount);
+    fAccount->FriendsView()->AddFriend(name);
+    fAccount->CompareLists();
+}
+
+// Runs in the application thread, as AddFriend. Only a row that the Friends tab handed out is
+// read: such a row lives as long as the window, in the list or out of it, so a second "bx05"
+// for a row already taken out asks the server again and then finds nothing to take out.
+void DLApplication::RemoveFriend(FriendListItem* item) {
+    std::string key = "editfriend_delete_";
+    {
+        BAutolock lock(fAccount);
+        if (!fAccount->FriendsView()->HandedOut(item)) return;
+        key += item->Name();
+    }
+    if (!_EditFriends(key.c_str(), "1")) return;
+    BAutolock lock(fAccount);
+    fAccount->FriendsView()->RemoveFriend(item);
+    fAccount->CompareLists();
+}
+
+bool DLApplication::_EditFriends(const char* key, const char* value) {
+    CommandBlockManager request;
+    request.SetValue("mode", "editfriends", false);
+    request.SetValue(key, value, false);
+    request.SetValue("ver", "1", false);
+    return _Accepted(&request, Unusable::kSilent);
+}
+
+// A post's reply without a verdict (a proxy's page, garbage behind a success status) is shown as
+// one that could not be understood, so the user learns why nothing happened.
+bool DLApplication::_Accepted(CommandBlockManager* request, Unusable unusable) {
+    std::unique_ptr<char[]> raw(SendCommand(request));
+    if (raw == nullptr) return false;
+    ResponseBlockManager reply(raw.get());
+    const ReplyVerdict verdict(reply);
+    if (!verdict.Answered() && unusable == Unusable::kAlerted)
+        ShowStopAlert(UnusableReplyText(raw.get()).c_str());
+    else if (verdict.ErrorMessage() != nullptr)
+        ShowStopAlert(verdict.ErrorMessage());
+    return verdict.Done();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BApplication.h"
+#include "CommandSender.h"
 #include "LoginReply.h"
 
 class BubbleHelper;
@@ -21,13 +22,18 @@ class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
 class DLEventEditor;
+class FriendListItem;
 class DLLoginWindow;
 class DLPostOptionsWindow;
 class DLSettings;
 class DLWriter;
 
-class DLApplication : public BApplication {
+class DLApplication : public BApplication, public CommandSender {
 public:
+    // The current options' byte limits; a longer value is cut at a character boundary.
+    static constexpr size_t kMoodIdLimit = 15;
+    static constexpr size_t kOptionLimit = 127;
+
     DLApplication();
     ~DLApplication() override;
 
@@ -51,10 +57,16 @@ public:
     // Runs in the application thread for "bx14": posts the writer's entry with the current post
     // options; success empties the writer and the options, a refusal keeps everything.
     void SendEvent();
+    // Run in the application thread for "bx04" and "bx05": one "editfriends" exchange, then, once
+    // the server accepts, the row appended (selected alone and scrolled into view) or taken out,
+    // and the mutual marks made again; a refusal shows the server's text. An empty name asks
+    // nothing.
+    void AddFriend(const char* name);
+    void RemoveFriend(FriendListItem* item);
 
     // One exchange with the server, from any thread: the raw reply as a new text (delete[]), or
     // none after a network alert. The block gains "user", "password" and "clientversion".
-    char* SendCommand(CommandBlockManager* block);
+    char* SendCommand(CommandBlockManager* block) override;
     // Adds those three keys and returns the whole request as a new text (delete[]).
     char* FormatCommand(CommandBlockManager* block);
 
@@ -74,6 +86,9 @@ public:
 
     // The one tooltip object, on which the windows register their help texts; any thread.
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
+
+    // Cuts text to at most limit bytes without splitting a UTF-8 character.
+    static std::string CutToCharacterBoundary(const char* text, size_t limit);
 
 private:
     void _SetProgramIcon();
@@ -106,8 +121,17 @@ private:
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
     void _ClearPostedEntry();
-    // A modal stop alert with an empty title and one "OK" button; blocks this thread only.
-    static void _ShowStopAlert(const char* text);
+    void _AddFriendFrom(BMessage* message);
+    void _RemoveFriendFrom(BMessage* message);
+    // One "editfriends" exchange with this key and value, neither encoded; true when accepted.
+    bool _EditFriends(const char* key, const char* value);
+    // What a reply without "success" does: nothing (friends edits), or the stop alert that it
+    // could not be understood (posts).
+    enum class Unusable { kSilent, kAlerted };
+    // Runs the exchange; true when the server answered "success" exactly "OK". A refusal with
+    // an "errmsg" shows it in a stop alert; no reply (the network alert has been shown) is false
+    // in silence, and a reply without "success" as unusable says.
+    bool _Accepted(CommandBlockManager* request, Unusable unusable);
 
     DLLoginWindow* fLoginWindow = nullptr;
     DLAccount* fAccount = nullptr;

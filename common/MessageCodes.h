@@ -13,11 +13,14 @@ constexpr uint32 kMsgShowSettings = FourCC("bx01");
 constexpr uint32 kMsgQuit = FourCC("bx02");  // also the writer's "Quit"
 constexpr uint32 kMsgLogOn = FourCC("bx03");
 
-// Friends tab: "username" string; "friendItem" pointer
+// Friends tab, to the application: "bx04" with the "username" string to add; "bx05" with the
+// "friendItem" pointer, the FriendListItem to delete.
 constexpr uint32 kMsgAddFriend = FourCC("bx04");
 constexpr uint32 kMsgRemoveFriend = FourCC("bx05");
+constexpr char kUsernameField[] = "username";
+constexpr char kFriendItemField[] = "friendItem";
 
-// Friends Of tab: nothing acts on it
+// Friends Of tab's "Add Friend", to the Account Manager: adds the selected user as "bx04" does.
 constexpr uint32 kMsgFriendsOfAdd = FourCC("bx06");
 
 // Settings window

@@ -38,16 +38,17 @@ ResponseBlockManager::ResponseBlockManager(const char* reply) {
         }
         position = end + 1;
     }
+    fFirstPair.reserve(fPairs.size());
+    for (size_t i = 0; i < fPairs.size(); i++) fFirstPair.emplace(fPairs[i].key, i);
 }
 
 ResponseBlockManager::~ResponseBlockManager() = default;
 
 char* ResponseBlockManager::GetValue(const char* key, bool decode) {
     if (key == nullptr) return nullptr;
-    for (Pair& pair : fPairs) {
-        if (pair.key != key) continue;
-        if (!pair.value) return nullptr;
-        return decode ? DecodeString(pair.value->c_str()) : pair.value->data();
-    }
-    return nullptr;
+    const auto found = fFirstPair.find(key);
+    if (found == fFirstPair.end()) return nullptr;
+    std::optional<std::string>& value = fPairs[found->second].value;
+    if (!value) return nullptr;
+    return decode ? DecodeString(value->c_str()) : value->data();
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class ResponseBlockManager {
@@ -28,4 +30,7 @@ private:
         std::optional<std::string> value;
     };
     std::vector<Pair> fPairs;
+    // Each key's first pair, so that a reply of many rows is read in time linear in its size;
+    // the views point into fPairs, which never changes after parsing.
+    std::unordered_map<std::string_view, size_t> fFirstPair;
 };

@@ -1,23 +1,169 @@
 #include "DLEventEditor.h"
 
+#include <memory>
+
+#include "BAutolock.h"
+#include "BButton.h"
+#include "BFont.h"
+#include "BMessenger.h"
+#include "BScrollView.h"
+#include "BStringView.h"
+#include "BTextControl.h"
+#include "BTextView.h"
 #include "BView.h"
+#include "CommandBlockManager.h"
+#include "CommandSender.h"
+#include "MessageCodes.h"
+#include "ReplyVerdict.h"
+#include "ResponseBlockManager.h"
+#include "ServerAlerts.h"
+#include "WorkerThread.h"
 
 namespace {
+
+constexpr char kThreadName[] = "EventEditor::GetEvent";
 constexpr float kMinWidth = 395;
 constexpr float kMinHeight = 218;
 constexpr float kMaxSize = 16384;
+constexpr float kTextFontSize = 13;
+constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+constexpr uint32 kBottomRight = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
+constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
+
+BTextControl* MakeField(BRect frame, const char* label, float divider,
+                        uint32 resizingMode = kTopLeft) {
+    auto* field = new BTextControl(frame, "tc", label, "", new BMessage(kMsgNothing), resizingMode,
+                                   kControlFlags);
+    field->SetDivider(divider);
+    return field;
+}
+
+BStringView* MakeSeparator(BRect frame, const char* text) {
+    auto* separator = new BStringView(frame, "StringView", text, kTopLeft, kControlFlags);
+    separator->SetAlignment(B_ALIGN_RIGHT);
+    return separator;
+}
+
+// What a fetch thread takes with it: the entry it asks for, and which fetch it is.
+struct FetchJob {
+    DLEventEditor* editor;
+    CommandSender* sender;
+    std::string itemId;
+    std::string journal;
+    FillGeneration::Ticket fetch;
+};
+
+// What a save thread takes with it: the entry and the fields as they stood at "Save".
+struct SaveJob {
+    BMessenger editor;
+    CommandSender* sender;
+    std::string itemId;
+    std::string journal;
+    EventFields fields;
+};
+
 }  // namespace
 
-DLEventEditor::DLEventEditor()
-    : BWindow(BRect(100, 100, 495, 318), "Event Editor", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE) {
+// Runs in a worker thread; the window is locked only to write the fields.
+int32 get_event(void* data) {
+    std::unique_ptr<FetchJob> job = TakeJob<FetchJob>(data);
+    CommandBlockManager request;
+    EventRequest::FillFetch(&request, job->itemId, job->journal);
+    std::unique_ptr<char[]> raw(job->sender->SendCommand(&request));
+    if (raw == nullptr) return B_OK;
+    ResponseBlockManager reply(raw.get());
+    const ReplyVerdict verdict(reply);
+    if (verdict.Refused() && verdict.ErrorMessage() != nullptr) {
+        bool current;
+        {
+            BAutolock lock(job->editor);
+            current = lock.IsLocked() && job->fetch.IsCurrent();
+        }
+        // A refusal for an entry the user has moved on from is not worth an alert.
+        if (current) ShowStopAlert(verdict.ErrorMessage());
+    }
+    if (!verdict.Done()) return B_OK;
+    const FetchedEvent fetched = EventRequest::ReadFetched(reply);
+    BAutolock lock(job->editor);
+    if (lock.IsLocked() && job->fetch.IsCurrent()) job->editor->_ShowFetched(fetched);
+    return B_OK;
+}
+
+// Runs in a worker thread, which no lock holds during the exchange or the alerts.
+int32 send_event(void* data) {
+    std::unique_ptr<SaveJob> job = TakeJob<SaveJob>(data);
+    CommandBlockManager request;
+    EventRequest::FillSave(&request, job->itemId, job->journal, job->fields);
+    std::unique_ptr<char[]> raw(job->sender->SendCommand(&request));
+    if (raw == nullptr) return B_OK;
+    ResponseBlockManager reply(raw.get());
+    const ReplyVerdict verdict(reply);
+    if (verdict.Refused() && verdict.ErrorMessage() != nullptr)
+        ShowStopAlert(verdict.ErrorMessage());
+    if (!verdict.Done()) return B_OK;
+    ShowInfoAlert("Event Updated");
+    job->editor.SendMessage(B_QUIT_REQUESTED);
+    return B_OK;
+}
+
+DLEventEditor::DLEventEditor(CommandSender* sender)
+    : BWindow(BRect(100, 100, 495, 318), "Event Editor", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE),
+      fSender(sender) {
     fBackground =
         new BView(BRect(0, 0, 395, 218), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
     fBackground->SetViewColor(219, 219, 219);
     AddChild(fBackground);
+
+    fTextView = new BTextView(BRect(11, 81, 370, 172), "View", BRect(0, 0, 90, 90),
+                              B_FOLLOW_ALL_SIDES, B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW);
+    fScrollView = new BScrollView("View", fTextView, B_FOLLOW_ALL_SIDES, kControlFlags, false, true,
+                                  B_FANCY_BORDER);
+    fSaveButton = new BButton(BRect(318, 186, 382, 208), "Button", "Save",
+                              new BMessage(kMsgSaveEvent), kBottomRight, kControlFlags);
+    fCancelButton = new BButton(BRect(240, 185, 304, 208), "Button", "Cancel",
+                                new BMessage(kMsgCancelEdit), kBottomRight, kControlFlags);
+    fSubject = MakeField(BRect(8, 46, 386, 65), "Subject", 40, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    fMonth = MakeField(BRect(8, 12, 86, 31), "Month", 30);
+    fDay = MakeField(BRect(82, 12, 151, 31), "Day", 20);
+    fYear = MakeField(BRect(145, 12, 217, 31), "Year", 25);
+    fDateSlash1 = MakeSeparator(BRect(72, 15, 82, 28), "/");
+    fDateSlash2 = MakeSeparator(BRect(134, 15, 145, 28), "/");
+    fHour = MakeField(BRect(222, 12, 279, 31), "H", 10);
+    fMinute = MakeField(BRect(278, 12, 336, 31), "M", 10);
+    fSecond = MakeField(BRect(331, 12, 387, 31), "S", 10);
+    fTimeColon1 = MakeSeparator(BRect(266, 15, 277, 28), ":");
+    fTimeColon2 = MakeSeparator(BRect(318, 15, 330, 28), ":");
+    _AddChildren();
+
+    fTextView->SetTextRect(fTextView->Bounds());
+    BFont font(be_plain_font);
+    font.SetSize(kTextFontSize);
+    fTextView->SetFontAndColor(&font, B_FONT_ALL);
     SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
+    _SetHasEntry(false);
 }
 
 DLEventEditor::~DLEventEditor() = default;
+
+void DLEventEditor::_AddChildren() {
+    BView* children[] = {fScrollView, fSaveButton, fCancelButton, fSubject,    fMonth,
+                         fDay,        fYear,       fDateSlash1,   fDateSlash2, fHour,
+                         fMinute,     fSecond,     fTimeColon1,   fTimeColon2};
+    for (BView* child : children) fBackground->AddChild(child);
+}
+
+void DLEventEditor::MessageReceived(BMessage* message) {
+    switch (message->what) {
+        case kMsgSaveEvent:
+            _StartSave();
+            break;
+        case kMsgCancelEdit:
+            Hide();
+            break;
+        default:
+            break;
+    }
+}
 
 // Runs in the window thread: the close box only hides the window.
 bool DLEventEditor::QuitRequested() {
@@ -25,12 +171,63 @@ bool DLEventEditor::QuitRequested() {
     return false;
 }
 
+// Runs in the window thread, after the views have followed the new size.
+void DLEventEditor::FrameResized(float, float) { fTextView->SetTextRect(fTextView->Bounds()); }
+
 void DLEventEditor::SetItemId(const char* itemId) { fItemId = itemId != nullptr ? itemId : ""; }
 
 void DLEventEditor::SetJournal(const char* journal) {
     fJournal = journal != nullptr ? journal : "";
 }
 
-void DLEventEditor::ClearEditor() {}
+void DLEventEditor::ClearEditor() {
+    BAutolock lock(this);
+    fTextView->SetText("");
+    for (BTextControl* field : {fSubject, fYear, fMonth, fDay, fHour, fMinute, fSecond})
+        field->SetText("");
+    _SetHasEntry(false);
+}
 
-void DLEventEditor::GetItem() {}
+// Runs in the application thread with the window locked; the thread gets copies.
+void DLEventEditor::GetItem() {
+    BAutolock lock(this);
+    StartWorker(
+        get_event, kThreadName,
+        std::make_unique<FetchJob>(FetchJob{this, fSender, fItemId, fJournal, fFetches.Begin()}));
+}
+
+EventFields DLEventEditor::Fields() const {
+    return {fSubject->Text(),
+            fTextView->Text(),
+            {fYear->Text(), fMonth->Text(), fDay->Text(), fHour->Text(), fMinute->Text(),
+             fSecond->Text()}};
+}
+
+// Runs in the window thread, which holds the lock: the fields go with the thread as they stand,
+// so a later "cled" or "ehev" cannot mix into the save.
+void DLEventEditor::_StartSave() {
+    if (!fHasEntry) return;
+    StartWorker(
+        send_event, kThreadName,
+        std::make_unique<SaveJob>(SaveJob{BMessenger(this), fSender, fItemId, fJournal, Fields()}));
+}
+
+void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {
+    if (fetched.text) fTextView->SetText(fetched.text->c_str());
+    if (fetched.date) {
+        if (fetched.subject) fSubject->SetText(fetched.subject->c_str());
+        const EventDate& date = *fetched.date;
+        fYear->SetText(date.year.c_str());
+        fMonth->SetText(date.month.c_str());
+        fDay->SetText(date.day.c_str());
+        fHour->SetText(date.hour.c_str());
+        fMinute->SetText(date.minute.c_str());
+        fSecond->SetText(date.second.c_str());
+    }
+    _SetHasEntry(true);
+}
+
+void DLEventEditor::_SetHasEntry(bool hasEntry) {
+    fHasEntry = hasEntry;
+    fSaveButton->SetEnabled(hasEntry);
+}

@@ -59,8 +59,10 @@ BTextView* BTextControl::TextView() const { return fTextView; }
 // A label wider than the room left of the divider would hide behind the field: the divider then
 // moves right just far enough, and the field narrows. A divider at 0 hides the label on purpose.
 void BTextControl::SetDivider(float position) {
-    if (position > 0 && Label()[0] != '\0')
-        position = std::max(position, std::ceil(StringWidth(Label())) + kLeastLabelGap);
+    if (position > 0 && Label()[0] != '\0') {
+        const float labelWidth = StringWidth(Label());
+        if (labelWidth > position) position = std::ceil(labelWidth) + kLeastLabelGap;
+    }
     fDivider = std::clamp(position, 0.0f, Bounds().right);
     fTextView->MoveTo(fDivider, 0);
     fTextView->ResizeTo(Bounds().right - fDivider, Bounds().Height());

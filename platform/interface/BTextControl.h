@@ -35,7 +35,7 @@ public:
     // The field; owned by the control.
     BTextView* TextView() const;
     // In the control's coordinates; clamped to its bounds. A positive position left of where
-    // the label ends, in this system's font, moves right to just past the label (2 pixels).
+    // the label ends, in this system's font, moves right to 2 pixels past the label.
     virtual void SetDivider(float position);
     float Divider() const;
     // Takes ownership of message (null for none).

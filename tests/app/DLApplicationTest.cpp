@@ -361,36 +361,6 @@ TEST(DLApplication, ShowCommandsShowTheirWindowsLoggedOnOrNot) {
     EXPECT_FALSE(app->LoginWindow()->IsHidden());
 }
 
-TEST(DLApplication, EditEventHandsTheItemAndJournalToTheEventEditor) {
-    AppHarness::FreshConfigDirectory();
-    AppHarness harness;
-    harness.Start();
-    DLEventEditor* editor = harness.App()->EventEditor();
-    auto editorState = [editor] {
-        BAutolock lock(editor);
-        return std::string(editor->ItemId()) + "|" + editor->Journal();
-    };
-    struct Case {
-        const char* itemId;
-        const char* journal;
-        std::string expected;
-    } cases[] = {
-        {"17", "community", "17|community"},
-        // Without "usejournal" the journal is the user's own.
-        {"18", nullptr, "18|"},
-        // Without "itemid" nothing changes.
-        {nullptr, "other", "18|"},
-    };
-    for (const Case& c : cases) {
-        BMessage message(kMsgEditEvent);
-        if (c.itemId != nullptr) message.AddString("itemid", c.itemId);
-        if (c.journal != nullptr) message.AddString("usejournal", c.journal);
-        harness.Post(&message);
-        harness.OnAppThread([] {});
-        EXPECT_EQ(editorState(), c.expected);
-    }
-}
-
 TEST(DLApplication, SavedPlacesOffScreenOrNotANumberComeBackOnScreen) {
     const char* const origins[] = {"login_window_origin",       "settings_window_origin",
                                    "writer_window_origin",      "account_window_origin",

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QTest>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,12 +33,13 @@
 #include "DLPostOptionsWindowMainView.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
+#include "DLViewHistory.h"
 #include "DLWriter.h"
 #include "ExchangeAlerts.h"
 #include "FreePort.h"
 #include "GuiThread.h"
-#include "HistoryJournals.h"
 #include "InterfaceTestSupport.h"
+#include "JournalAppTest.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
@@ -51,59 +50,8 @@
 namespace {
 
 using Pairs = JournalService::Pairs;
-using Keys = std::vector<std::pair<std::string, std::string>>;
 
 constexpr char kSettingsPath[] = "x-ZVK/Quillbeam-Client";
-
-// Presses a button as a user does, through its widget.
-void Click(BView* view) {
-    GuiThread::Call(
-        [widget = view->_Widget()] { QTest::mouseClick(widget->Content(), Qt::LeftButton); });
-}
-
-// The button of the window with this label; the window is locked meanwhile.
-BButton* FindButton(BWindow* window, const char* label) {
-    BAutolock lock(window);
-    std::vector<BView*> pending;
-    for (int32 i = 0; i < window->CountChildren(); i++) pending.push_back(window->ChildAt(i));
-    while (!pending.empty()) {
-        BView* view = pending.back();
-        pending.pop_back();
-        if (auto* button = dynamic_cast<BButton*>(view))
-            if (std::string(button->Label()) == label) return button;
-        for (int32 i = 0; i < view->CountChildren(); i++) pending.push_back(view->ChildAt(i));
-    }
-    return nullptr;
-}
-
-// Returns once the looper has handled everything posted to it before.
-void Settle(BLooper* looper) {
-    BMessage ping(kMsgNothing), reply;
-    BMessenger(looper).SendMessage(&ping, &reply);
-}
-
-std::vector<std::string> Labels(BMenu* menu) {
-    std::vector<std::string> labels;
-    for (int32 i = 0; i < menu->CountItems(); i++) labels.push_back(menu->ItemAt(i)->Label());
-    return labels;
-}
-
-// The form body of a recorded request, split into pairs, values as sent.
-Keys BodyPairs(const std::string& request) {
-    Keys pairs;
-    size_t start = request.find("\r\n\r\n");
-    if (start == std::string::npos) return pairs;
-    std::string body = request.substr(start + 4);
-    if (!body.empty() && body.back() == '\0') body.pop_back();
-    std::stringstream stream(body);
-    std::string pair;
-    while (std::getline(stream, pair, '&')) {
-        size_t equals = pair.find('=');
-        pairs.emplace_back(pair.substr(0, equals),
-                           equals == std::string::npos ? "" : pair.substr(equals + 1));
-    }
-    return pairs;
-}
 
 // The pairs without the five date fields and the three every request carries.
 Keys OwnPairs(const Keys& pairs) {
@@ -145,81 +93,11 @@ private:
     int fSaved;
 };
 
-class JournalSessionTest : public testing::Test {
+class JournalSessionTest : public JournalAppTest {
 protected:
-    void SetUp() override {
-        AppHarness::FreshConfigDirectory();
-        ASSERT_EQ(server.Start(), B_OK);
-        Start();
-    }
-
-    void Start() {
-        harness.Start();
-        app = harness.App();
-        harness.OnAppThread([&] {
-            BAutolock lock(app->SettingsWindow());
-            SettingsFile* store = app->SettingsWindow()->Settings();
-            store->RemoveName("server_host");
-            store->AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
-            // A window's thread starts at its first showing; until then what the log-on posts
-            // to the Post Options window waits in its queue.
-            app->PostOptionsWindow()->Show();
-            app->PostOptionsWindow()->Hide();
-        });
-    }
-
-    void Type(const char* user, const char* password, bool remember = false) {
-        DLLoginWindow* login = app->LoginWindow();
-        BAutolock lock(login);
-        login->UsernameField()->SetText(user);
-        login->PasswordField()->SetText(password);
-        login->RememberPasswordBox()->SetValue(remember ? B_CONTROL_ON : B_CONTROL_OFF);
-    }
-
-    // "Log On" as the login window sends it; returns once the log-on and the Post Options
-    // window's handling of its lists are over.
-    void LogOn() {
-        harness.Post(kMsgLogOn);
-        harness.OnAppThread([] {});
-        Settle(app->PostOptionsWindow());
-    }
-
-    // The stop alert that the application thread shows, once it is on screen.
-    BAlert* ShownAlert() {
-        BAlert* alert = nullptr;
-        EXPECT_TRUE(WaitUntil([&] {
-            for (int32 i = 0; i < app->CountWindows(); i++)
-                if ((alert = dynamic_cast<BAlert*>(app->WindowAt(i))) && !alert->IsHidden())
-                    return true;
-            return false;
-        }));
-        return alert;
-    }
-
-    // Waits for the stop alert that the application thread shows, checks its window name, its
-    // title (the program's name) and its text, and presses its one button.
-    void DismissAlert(const char* name, const std::string& text) {
-        BAlert* alert = ShownAlert();
-        ASSERT_NE(alert, nullptr);
-        EXPECT_STREQ(alert->Name(), name);
-        EXPECT_STREQ(alert->Title(), "Quillbeam");
-        EXPECT_EQ(alert->Text(), text);
-        EXPECT_EQ(alert->Type(), B_STOP_ALERT);
-        ASSERT_EQ(alert->CountButtons(), 1);
-        EXPECT_STREQ(alert->ButtonAt(0)->Label(), "OK");
-        Click(alert->ButtonAt(0));
-    }
-
     // The second line of a network alert for the test server: its host and port, and why.
     std::string AtTheServer(const std::string& why) const {
         return "\n127.0.0.1, port " + std::to_string(server.Port()) + ": " + why + ".";
-    }
-
-    bool AnAlertIsShown() {
-        for (int32 i = 0; i < app->CountWindows(); i++)
-            if (auto* alert = dynamic_cast<BAlert*>(app->WindowAt(i)); alert && !alert->IsHidden())
-                return true;
-        return false;
     }
 
     std::vector<std::string> MoodLabels() {
@@ -255,12 +133,6 @@ protected:
         });
     }
 
-    std::string LastRequest() {
-        EXPECT_TRUE(server.WaitForRequests(server.ConnectionsAccepted(), std::chrono::seconds(10)));
-        std::vector<std::string> requests = server.Requests();
-        return requests.empty() ? "" : requests.back();
-    }
-
     // Options as the Post Options window's "Save" hands them over.
     void SaveOptions(const Keys& strings, bool autoformat) {
         BMessage options(kMsgSavePostOptions);
@@ -286,10 +158,6 @@ protected:
         harness.Post(kMsgSendEvent);
         harness.OnAppThread([] {});
     }
-
-    JournalTestServer server;
-    AppHarness harness;
-    TestApplication* app = nullptr;
 };
 
 }  // namespace
@@ -320,8 +188,8 @@ TEST_F(JournalSessionTest, FirstLogOnOpensTheWriterAndHandsOverEveryList) {
     }
     {
         BAutolock lock(app->AccountWindow());
-        EXPECT_EQ(app->AccountWindow()->HistoryHandler()->Journals(),
-                  std::vector<std::string>{"team_notes"});
+        EXPECT_EQ(Labels(app->AccountWindow()->HistoryView()->JournalMenu()),
+                  (std::vector<std::string>{"default", "team_notes"}));
     }
 
     // The record holds the moods in the server's order, and it is on disk.
@@ -462,8 +330,8 @@ TEST_F(JournalSessionTest, EveryLogOnReplacesTheListsAndKeepsTheMarksThatComeAga
     }
     {
         BAutolock lock(app->AccountWindow());
-        EXPECT_EQ(app->AccountWindow()->HistoryHandler()->Journals(),
-                  (std::vector<std::string>{"team_notes", "team_notes"}));
+        EXPECT_EQ(Labels(app->AccountWindow()->HistoryView()->JournalMenu()),
+                  (std::vector<std::string>{"default", "team_notes"}));
     }
 
     // Another answer brings other lists: what it does not bring is gone, with its mark.
@@ -570,8 +438,8 @@ TEST_F(JournalSessionTest, NetworkAlertsNameTheHostPortAndReason) {
         store->AddString("server_host", "127.0.0.1:" + std::to_string(port));
     });
     harness.Post(kMsgLogOn);
-    BAlert* alert = ShownAlert();
-    ASSERT_NE(alert, nullptr);
+    BAlert* alert = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }));
     const std::string refused = std::string(kCantConnect) + "\n127.0.0.1, port " +
                                 std::to_string(port) + ": Connection refused.";
     EXPECT_EQ(alert->Text(), refused);

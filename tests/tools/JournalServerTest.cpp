@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
@@ -148,6 +149,46 @@ TEST_F(JournalServerTest, EditEventChangesWhatGetEventsOneReturns) {
                {{"success", "FAIL"}, {"errmsg", "Unknown mode: nosuchmode"}});
 }
 
+// An entry lives in one journal: it is found and saved only with that journal named, and saving
+// it with an empty text deletes it, whatever the date fields say.
+TEST_F(JournalServerTest, EditEventFindsTheEntryInItsJournalAndAnEmptyTextDeletesIt) {
+    const std::vector<std::pair<const char*, std::string>> wipe = {
+        {"mode", "editevent"}, {"itemid", "3"}, {"event", ""}, {"year", ""}, {"ver", "1"}};
+    ExpectKeys(*Ask(wipe), {{"success", "FAIL"}, {"errmsg", "No such entry"}});
+    auto inTeam = wipe;
+    inTeam.emplace_back("usejournal", "team_notes");
+    ExpectKeys(*Ask(inTeam), {{"success", "OK"}, {"itemid", "3"}});
+    ExpectKeys(*Ask({{"mode", "getevents"},
+                     {"selecttype", "one"},
+                     {"itemid", "3"},
+                     {"usejournal", "team_notes"}}),
+               {{"success", "FAIL"}, {"errmsg", "No such entry"}});
+    ExpectKeys(*Ask({{"mode", "getevents"}, {"selecttype", "lastn"}, {"usejournal", "team_notes"}}),
+               {{"success", "OK"}, {"events_count", "0"}});
+    // The user's own entries are untouched.
+    ExpectKeys(*Ask({{"mode", "getevents"}, {"selecttype", "lastn"}}), {{"events_count", "2"}});
+}
+
+// "truncate" counts bytes but never ends a text inside a character.
+TEST_F(JournalServerTest, TruncationKeepsWholeCharacters) {
+    const std::string text = std::string(59, 'a') + "\xC3\xA9" + "tail";
+    ExpectKeys(*Ask({{"mode", "postevent"},
+                     {"event", text},
+                     {"year", "2030"},
+                     {"mon", "01"},
+                     {"day", "01"},
+                     {"hour", "00"},
+                     {"min", "00"}},
+                    true),
+               {{"success", "OK"}});
+    for (const auto& [limit, expected] : {std::pair{"60", std::string(59, 'a')},
+                                          std::pair{"61", std::string(59, 'a') + "\xC3\xA9"}}) {
+        auto listed = Ask({{"mode", "getevents"}, {"selecttype", "lastn"}, {"truncate", limit}});
+        std::unique_ptr<char[]> decoded(listed->GetValue("events_1_event", true));
+        EXPECT_EQ(std::string(decoded.get()), expected) << limit;
+    }
+}
+
 std::string WriteFile(const std::string& name, const std::string& text) {
     std::string path = TestDirectories::Current().Root() + "/" + name;
     std::ofstream(path) << text;
@@ -232,4 +273,17 @@ TEST_F(JournalServerTest, AScriptedReplyAnswersOneRequestInsteadOfTheAccount) {
     ExpectKeys(*scripted, {{"success", "ok"}, {"errmsg", "scripted"}});
     auto next = Ask({{"mode", "login"}, {"getmoods", "0"}});
     ExpectKeys(*next, {{"success", "OK"}, {"name", "Demo Writer"}});
+}
+
+// A held request is answered only once let go, from the account as it stands by then, while
+// other requests are answered meanwhile.
+TEST_F(JournalServerTest, AHeldRequestIsAnsweredAfterTheReleaseFromTheAccountThen) {
+    fServer.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    std::unique_ptr<ResponseBlockManager> held;
+    std::thread asker([&] { held = Ask({{"mode", "getevents"}, {"selecttype", "lastn"}}); });
+    ASSERT_TRUE(fServer.WaitForHeld(1, std::chrono::seconds(10)));
+    ExpectKeys(*Ask({{"mode", "editevent"}, {"itemid", "1"}, {"event", ""}}), {{"success", "OK"}});
+    fServer.ReleaseHeld();
+    asker.join();
+    ExpectKeys(*held, {{"success", "OK"}, {"events_count", "1"}, {"events_1_itemid", "2"}});
 }

@@ -29,14 +29,14 @@ constexpr float kNoLimit = 16384;
 std::vector<WindowRow> FrameOnlyWindows() {
     return {
         {"Account Manager",
-         [] { return new DLAccount; },
+         [] { return new DLAccount(nullptr, nullptr); },
          BRect(100, 100, 461, 355),
          B_NOT_ZOOMABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE,
          {},
          {"View", BRect(0, 0, 361, 255), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
          kGrey216},
         {"Event Editor",
-         [] { return new DLEventEditor; },
+         [] { return new DLEventEditor(nullptr); },
          BRect(100, 100, 495, 318),
          0,
          {395, kNoLimit, 218, kNoLimit},
@@ -120,8 +120,8 @@ TEST(SecondaryWindows, CloseBoxHidesWithoutClosing) {
     RegisterAppResources();
     RunningApp app;
     const std::pair<const char*, std::function<BWindow*()>> rows[] = {
-        {"Account Manager", [] { return new DLAccount; }},
-        {"Event Editor", [] { return new DLEventEditor; }},
+        {"Account Manager", [] { return new DLAccount(nullptr, nullptr); }},
+        {"Event Editor", [] { return new DLEventEditor(nullptr); }},
         {"Post Options", [] { return new DLPostOptionsWindow; }},
         {"About", [] { return new DLAboutWindow; }},
     };
@@ -144,7 +144,7 @@ TEST(SecondaryWindows, CloseBoxHidesWithoutClosing) {
 
 TEST(EventEditor, KeepsCopiesOfItsItemIdAndJournal) {
     RunningApp app;
-    auto* editor = new DLEventEditor;
+    auto* editor = new DLEventEditor(nullptr);
     EXPECT_STREQ(editor->Journal(), "");
     EXPECT_STREQ(editor->ItemId(), "");
     {

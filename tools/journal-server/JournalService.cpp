@@ -77,6 +77,13 @@ std::string EventTime(const Pairs& request, const std::string& seconds) {
     return year + "-" + month + "-" + day + " " + hour + ":" + minute + ":" + seconds;
 }
 
+// The longest prefix of at most limit bytes that does not end inside a UTF-8 character.
+size_t CharacterBoundary(const std::string& text, size_t limit) {
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
+    return cut;
+}
+
 }  // namespace
 
 JournalService::JournalService(JournalAccount account) : fAccount(std::move(account)) {}
@@ -192,11 +199,17 @@ Pairs JournalService::_EditEvent(const Pairs& request) {
             return std::to_string(entry.itemId) == itemId && entry.journal == journal;
         });
     if (found == fAccount.entries.end()) return Refuse("No such entry");
+    // An entry saved with an empty text is deleted, whatever its date, as live servers do.
+    const std::string* event = Find(request, "event");
+    if (event != nullptr && event->empty()) {
+        fAccount.entries.erase(found);
+        return {{"success", "OK"}, {"itemid", itemId}};
+    }
     std::string eventTime = EventTime(request, found->eventTime.substr(17, 2));
     if (eventTime.empty()) return Refuse("Invalid date or time");
     found->eventTime = eventTime;
     if (const std::string* subject = Find(request, "subject")) found->subject = *subject;
-    if (const std::string* event = Find(request, "event")) found->event = *event;
+    if (event != nullptr) found->event = *event;
     return {{"success", "OK"}, {"itemid", itemId}};
 }
 
@@ -235,7 +248,7 @@ Pairs JournalService::_GetEvents(const Pairs& request) {
         const JournalAccount::Entry& entry = *chosen[i];
         std::string prefix = "events_" + std::to_string(i + 1);
         std::string text = entry.event;
-        if (truncate > 0 && text.size() > truncate) text.resize(truncate);
+        if (truncate > 0 && text.size() > truncate) text.resize(CharacterBoundary(text, truncate));
         reply.emplace_back(prefix + "_itemid", std::to_string(entry.itemId));
         reply.emplace_back(prefix + "_eventtime", entry.eventTime);
         reply.emplace_back(prefix + "_event", FormEncode(text));

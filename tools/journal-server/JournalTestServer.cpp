@@ -124,7 +124,11 @@ status_t JournalTestServer::Start(uint16 port) {
 }
 
 void JournalTestServer::Stop() {
-    fStopping = true;
+    {
+        std::lock_guard lock(fLock);
+        fStopping = true;
+        fHeldChanged.notify_all();
+    }
     if (fWake[1] >= 0) {
         char byte = 0;
         while (write(fWake[1], &byte, 1) < 0 && errno == EINTR) {
@@ -174,6 +178,27 @@ void JournalTestServer::QueueScriptedReply(JournalService::Pairs pairs) {
 void JournalTestServer::QueueRawReply(std::string bytes, bool thenClose) {
     std::lock_guard lock(fLock);
     fScripted.push_back({std::move(bytes), thenClose});
+}
+
+bool JournalTestServer::WaitForHeld(size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(fLock);
+    return fHeldChanged.wait_for(lock, limit, [&] { return fHeld >= count; });
+}
+
+void JournalTestServer::ReleaseHeld() {
+    std::lock_guard lock(fLock);
+    fReleases++;
+    fHeldChanged.notify_all();
+}
+
+// Waits, as one held request, until the next release or the stop.
+void JournalTestServer::_Hold() {
+    std::unique_lock lock(fLock);
+    const uint64 release = fReleases;
+    fHeld++;
+    fHeldChanged.notify_all();
+    fHeldChanged.wait(lock, [&] { return fReleases != release || fStopping; });
+    fHeld--;
 }
 
 std::vector<std::string> JournalTestServer::Requests() const {
@@ -373,6 +398,11 @@ void JournalTestServer::_Serve(Connection* connection) {
                 channel.EndWrite();
                 break;
             }
+            case Behaviour::kHeld:
+                _Hold();
+                if (!fStopping) send(Reply(body, Behaviour::kNormal));
+                channel.EndWrite();
+                break;
             case Behaviour::kGarbage:
                 send(std::string("\x01\xfe garbage, no reply here\n\n\xff\x00 more", 34));
                 channel.EndWrite();

@@ -38,6 +38,7 @@ public:
         kGarbage,                 // bytes that are no HTTP reply, then closes
         kNoSuccess,               // a well-framed reply whose body has no "success"
         kFlood,                   // a reply that never ends, until the client closes
+        kHeld,                    // kNormal, once ReleaseHeld lets it go (answered then)
     };
 
     explicit JournalTestServer(JournalAccount account = JournalAccount::Demo());
@@ -71,6 +72,12 @@ public:
     // success and for answers cut short.
     void QueueRawReply(std::string bytes, bool thenClose = true);
 
+    // Waits until at least count requests are held (kHeld) and not yet let go; false when limit
+    // passed first.
+    bool WaitForHeld(size_t count, std::chrono::milliseconds limit) const;
+    // Lets every held request be answered.
+    void ReleaseHeld();
+
     // Every connection's received bytes, in the order the connections ended. A connection is
     // recorded when the client closed it (or the server stopped).
     std::vector<std::string> Requests() const;
@@ -102,6 +109,7 @@ private:
         bool thenClose;
     };
     bool _NextScripted(Scripted* reply);
+    void _Hold();
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
     void _Record(std::string bytes, ServerTls::Handshake handshake);
@@ -122,6 +130,9 @@ private:
     std::deque<Scripted> fScripted;
     Behaviour fDefault = Behaviour::kNormal;
     std::chrono::milliseconds fSlowPause{20};
+    mutable std::condition_variable fHeldChanged;
+    size_t fHeld = 0;
+    uint64 fReleases = 0;
     std::vector<std::string> fRequests;
     std::vector<ServerTls::Handshake> fHandshakes;
     std::list<Connection> fConnections;

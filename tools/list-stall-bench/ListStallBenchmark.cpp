@@ -18,6 +18,7 @@
 #include "BScrollView.h"
 #include "BView.h"
 #include "BWindow.h"
+#include "FriendListItem.h"
 #include "GuiThread.h"
 #include "OS.h"
 #include "WindowSnapshot.h"
@@ -26,29 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRows = 10000;
-
-// A row drawn as the program's friend rows are.
-class Row : public BListItem {
-public:
-    explicit Row(std::string name) : fName(std::move(name)) {}
-    void DrawItem(BView* owner, BRect frame, bool complete) override {
-        rgb_color background = IsSelected() ? make_color(180, 210, 255) : make_color(255, 255, 255);
-        if (IsSelected() || complete) {
-            owner->SetHighColor(background);
-            owner->FillRect(frame);
-        }
-        BFont font(be_plain_font);
-        font.SetSize(11);
-        owner->SetFont(&font, B_FONT_ALL);
-        owner->SetHighColor(0, 0, 0);
-        owner->SetLowColor(background);
-        owner->MovePenTo(frame.left + 2, frame.bottom - 3);
-        owner->DrawString(fName.c_str());
-    }
-
-private:
-    std::string fName;
-};
 
 // The GUI thread's ticks; GUI thread only.
 struct TickRecorder {
@@ -97,7 +75,7 @@ void Run(int* result) {
     window->Show();
     // One row drawn first: the first text in a new font costs Qt a one-time font set-up, which
     // is not what is measured here.
-    Row warmUp("warm-up");
+    FriendListItem warmUp("warm-up", false);
     {
         BAutolock lock(window);
         list->AddItem(&warmUp);
@@ -109,9 +87,10 @@ void Run(int* result) {
     }
     WindowSnapshot::SavePng(window, "/dev/null");
 
-    std::vector<std::unique_ptr<Row>> rows;
+    std::vector<std::unique_ptr<FriendListItem>> rows;
     for (int i = 0; i < kRows; ++i)
-        rows.push_back(std::make_unique<Row>("friend_" + std::to_string(i)));
+        rows.push_back(
+            std::make_unique<FriendListItem>(("friend_" + std::to_string(i)).c_str(), false));
 
     auto* recorder = GuiThread::Call([] {
         auto* made = new TickRecorder;

@@ -4,95 +4,25 @@
 // sends an entry, and checks what the server received. Each step's screen is saved as a PNG
 // in the directory given. With --secure the server speaks HTTPS with a throwaway certificate
 // that the program is told to trust, and the user enters its address on the Settings window's
-// Server tab; every request must then have come through TLS. Runs inside post-under-xvfb.sh,
-// which provides DISPLAY, the user's directories and a session bus of the test's own. Exits 0
-// when every check held.
-#include <signal.h>
-#include <spawn.h>
-#include <stdio.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Server tab; every request must then have come through TLS. Runs inside drive-under-xvfb.sh,
+// which provides DISPLAY and the user's directories, in a desktop session with a bus of the
+// test's own. Exits 0 when every check held.
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "JournalTestServer.h"
 #include "MediaPlayers.h"
-#include "SettingsFile.h"
 #include "TestPlayers.h"
 #include "ThrowawayCertificates.h"
+#include "XvfbDriver.h"
 
-extern char** environ;
+using namespace xvfb;
 
 namespace {
-
-std::string gShots;
-std::string gShotPrefix = "post-";
-int gFailures = 0;
-
-void Check(bool condition, const std::string& what) {
-    if (condition) return;
-    fprintf(stderr, "FAIL: %s\n", what.c_str());
-    gFailures++;
-}
-
-// Runs a shell command and returns its standard output without the last line break.
-std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) output += buffer;
-    pclose(pipe);
-    while (!output.empty() && output.back() == '\n') output.pop_back();
-    return output;
-}
-
-// The first visible window with exactly this title, waited for up to 30 seconds.
-std::string WaitForWindow(const std::string& title) {
-    return Run("timeout 30 xdotool search --sync --onlyvisible --name '^" + title +
-               "$' 2>/dev/null | head -n1");
-}
-
-void Shot(const char* name) {
-    // The windows draw on their own threads; give the last input a moment to show.
-    Run("sleep 0.3; import -window root '" + gShots + "/" + gShotPrefix + name + ".png'");
-}
-
-// Saves what one window shows.
-void WindowShot(const std::string& window, const char* name) {
-    Run("sleep 0.3; import -window " + window + " '" + gShots + "/" + gShotPrefix + name + ".png'");
-}
-
-void ClickAt(const std::string& window, int x, int y) {
-    Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-        " click 1");
-}
-
-void Type(const std::string& text) { Run("xdotool type --delay 20 '" + text + "'"); }
-
-void Keys(const std::string& keys) { Run("xdotool key --delay 50 " + keys); }
-
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 300; i++) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
-}
-
-std::string Body(const std::string& request) {
-    size_t start = request.find("\r\n\r\n");
-    std::string body = start == std::string::npos ? "" : request.substr(start + 4);
-    if (!body.empty() && body.back() == '\0') body.pop_back();
-    return body;
-}
 
 // The five date fields right after the subject, each of its width in digits.
 bool OneDateAndTime(const std::string& body) {
@@ -114,7 +44,9 @@ bool OneDateAndTime(const std::string& body) {
 
 // Opens Settings from the login window's File menu, types the server's whole address into the
 // Server tab's Host field and commits it, then moves the window aside, as a user would drag it.
-void EnterServerAddress(const std::string& login, const std::string& address) {
+void EnterServerAddress(const std::string& address) {
+    const std::string login = WaitForWindow("Quillbeam v1\\.61");
+    Check(!login.empty(), "the login window appeared");
     ClickAt(login, 15, 8);
     Keys("Down Return");
     const std::string settings = WaitForWindow("Settings");
@@ -139,6 +71,7 @@ int main(int argc, char** argv) {
     }
     if (secure) argv++;
     gShots = argv[2];
+    gShotPrefix = "post";
     const std::string unavailable = MediaPlayerUnavailable();
     if (!unavailable.empty()) {
         fprintf(stderr, "FAIL: no media player: %s\n", unavailable.c_str());
@@ -154,7 +87,7 @@ int main(int argc, char** argv) {
     JournalTestServer server;
     ThrowawayCertificates certificates;
     if (secure) {
-        gShotPrefix = "secure-post-";
+        gShotPrefix = "secure-post";
         std::string error;
         if (certificates.Make(std::string(getenv("HOME")) + "/certificates", &error) != B_OK ||
             server.UseTls(certificates.Trusted().certificate, certificates.Trusted().key, true,
@@ -166,34 +99,14 @@ int main(int argc, char** argv) {
         setenv("SSL_CERT_FILE", certificates.AuthorityFile().c_str(), 1);
     }
     if (server.Start() != B_OK) return 1;
-    if (!secure) {
-        // A settings file that points the program at the test server; everything else is added
-        // with its default at start-up.
-        SettingsFile settings("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
-        settings.AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
-        if (settings.Save() != B_OK) return 1;
-    }
+    if (!secure && !PointAt(server)) return 1;
 
-    pid_t program = -1;
-    char* arguments[] = {argv[1], nullptr};
-    if (posix_spawn(&program, argv[1], nullptr, nullptr, arguments, environ) != 0) return 1;
-
-    const std::string login = WaitForWindow("Quillbeam v1\\.61");
-    Check(!login.empty(), "the login window appeared");
-    Shot("1-login");
+    const pid_t program = StartProgram(argv[1]);
+    if (program < 0) return 1;
     if (secure)
-        EnterServerAddress(
-            login, "https://localhost:" + std::to_string(server.Port()) + "/cgi-bin/log.cgi");
-    ClickAt(login, 150, 229);
-    Type("demo");
-    ClickAt(login, 150, 252);
-    Type("demo");
-    Shot("2-typed");
-    ClickAt(login, 98, 307);
-
-    const std::string writer = WaitForWindow("Demo Writer.s Dayleaf");
-    Check(!writer.empty(), "the writer appeared under the user's title");
-    Shot("3-writer");
+        EnterServerAddress("https://localhost:" + std::to_string(server.Port()) +
+                           "/cgi-bin/log.cgi");
+    const std::string writer = LogOn();
 
     ClickAt(writer, 49, 167);
     const std::string options = WaitForWindow("Post Options");
@@ -255,12 +168,7 @@ int main(int argc, char** argv) {
               second.find("security") == std::string::npos,
           "the second post is empty and without options: " + second);
 
-    Run("xdotool windowfocus --sync " + writer +
-        " 2>/dev/null; xdotool key --clearmodifiers ctrl+q");
-    int status = 0;
-    bool ended = WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; });
-    if (!ended) kill(program, SIGKILL), waitpid(program, &status, 0);
-    Check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program quit on Ctrl+Q");
+    QuitFrom(writer, program);
     server.Stop();
     if (secure) {
         const std::vector<ServerTls::Handshake> handshakes = server.Handshakes();
@@ -271,7 +179,5 @@ int main(int argc, char** argv) {
         Check(handshakes.size() >= 3 && handshakes[1].resumed && handshakes[2].resumed,
               "the later connections resumed the first one's session");
     }
-    fprintf(stderr, "%s: %d failed checks; pictures in %s\n", gFailures ? "FAIL" : "OK", gFailures,
-            gShots.c_str());
-    return gFailures == 0 ? 0 : 1;
+    return Finish();
 }

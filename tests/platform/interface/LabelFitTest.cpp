@@ -4,6 +4,7 @@
 
 #include "BButton.h"
 #include "BCheckBox.h"
+#include "BStringView.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "ControlTestWindow.h"
@@ -33,10 +34,16 @@ TEST(LabelFit, ControlsGrowToTheRightUntilTheLabelFits) {
                                new BMessage(kMsgNothing));
     auto* neighbour = new BCheckBox(BRect(45, 10, 80, 28), "short", "x", new BMessage(kMsgNothing));
     auto* wide = new BCheckBox(BRect(10, 70, 300, 88), "wide", "Fits", new BMessage(kMsgNothing));
+    auto* text = new BStringView(BRect(10, 100, 20, 112), "text", "A line of text");
     window->Lock();
-    for (BView* view : {static_cast<BView*>(box), static_cast<BView*>(button),
-                        static_cast<BView*>(neighbour), static_cast<BView*>(wide)})
+    for (BView* view :
+         {static_cast<BView*>(box), static_cast<BView*>(button), static_cast<BView*>(neighbour),
+          static_cast<BView*>(wide), static_cast<BView*>(text)})
         window->fBackground->AddChild(view);
+    EXPECT_EQ(text->Frame().LeftTop(), BPoint(10, 100));
+    EXPECT_GE(text->Bounds().Width() + 1, text->StringWidth(text->Text()));
+    text->SetText("A much longer line of text than before");
+    EXPECT_GE(text->Bounds().Width() + 1, text->StringWidth(text->Text()));
 
     for (BControl* control : {static_cast<BControl*>(box), static_cast<BControl*>(button)}) {
         SCOPED_TRACE(control->Label());

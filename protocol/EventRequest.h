@@ -1,0 +1,70 @@
+// The exchanges about past entries: the History tab's "getevents" request for the latest
+// entries and the rows its reply lists, the Event Editor's "getevents" request for one entry and
+// what its reply holds for the editor, and the "editevent" request that saves the edited fields.
+// Plain values and functions; any thread may use them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class CommandBlockManager;
+class ResponseBlockManager;
+
+// The six date and time fields of the editor, as texts.
+struct EventDate {
+    std::string year;
+    std::string month;
+    std::string day;
+    std::string hour;
+    std::string minute;
+    std::string second;
+
+    bool operator==(const EventDate&) const = default;
+};
+
+// What the editor shows of one entry, and what a save sends.
+struct EventFields {
+    std::string subject;
+    std::string text;
+    EventDate date;
+};
+
+// What a successful fetch's reply holds for the editor; absent parts leave its fields as they are.
+struct FetchedEvent {
+    // "events_1_event", decoded.
+    std::optional<std::string> text;
+    // "events_1_subject" as sent, read only when the reply has "events_1_eventtime".
+    std::optional<std::string> subject;
+    // Cut from "events_1_eventtime"; none without that key.
+    std::optional<EventDate> date;
+};
+
+// One row of the History tab.
+struct ListedEvent {
+    // "events_N_event", decoded; empty when the reply lacks it.
+    std::string text;
+    // "events_N_itemid" as sent.
+    std::string itemId;
+};
+
+class EventRequest {
+public:
+    // The History tab's request: the latest 50 entries, each text cut to 60 bytes.
+    static void FillList(CommandBlockManager* block, const std::string& journal);
+    // The rows of the reply, in its order; none when it has no "events_count" (read as
+    // ReadRowCount reads counts). An entry without an item id cannot be opened and is left out.
+    static std::optional<std::vector<ListedEvent>> ReadList(ResponseBlockManager& reply);
+
+    // The journal is the user's own when empty, and is then not named.
+    static void FillFetch(CommandBlockManager* block, const std::string& itemId,
+                          const std::string& journal);
+    static FetchedEvent ReadFetched(ResponseBlockManager& reply);
+    // The second is not sent: the server keeps the entry's own.
+    static void FillSave(CommandBlockManager* block, const std::string& itemId,
+                         const std::string& journal, const EventFields& fields);
+
+    // "YYYY-MM-DD hh:mm:ss" cut at its fixed positions. A field whose characters do not all lie
+    // within the text stays empty.
+    static EventDate CutTime(const std::string& time);
+};

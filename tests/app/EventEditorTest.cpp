@@ -1,0 +1,391 @@
+// The Event Editor against the journal test server over real sockets, with real widgets on the
+// offscreen platform: opening an entry as the History tab asks for it ("cled", then "ehev"),
+// what the fetch writes into the fields, saving the changed entry, and the whole road from the
+// Account Manager's History tab.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <optional>
+#include <string>
+
+#include "BListView.h"
+#include "BPopUpMenu.h"
+#include "BTabView.h"
+#include "BTextView.h"
+#include "DLAccount.h"
+#include "DLEventEditor.h"
+#include "DLViewHistory.h"
+#include "HistoryListItem.h"
+#include "JournalAppTest.h"
+#include "WindowSnapshot.h"
+
+namespace {
+
+constexpr char kThreadName[] = "EventEditor::GetEvent";
+// The keys every request ends with, and the zero byte sent after the body.
+const std::string kClientKeys =
+    std::string("&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61") + '\0';
+
+// The body of a recorded request, as sent.
+std::string Body(const std::string& request) {
+    const size_t start = request.find("\r\n\r\n");
+    return start == std::string::npos ? "" : request.substr(start + 4);
+}
+
+class EventEditorTest : public JournalAppTest {
+protected:
+    void SetUp() override {
+        JournalAppTest::SetUp();
+        Type("demo", "demo");
+        LogOn();
+        editor = app->EventEditor();
+    }
+
+    // "cled" and then "ehev", as the History tab sends them for a row; returns once the
+    // application has handled both.
+    void Open(const char* itemId, const char* journal = nullptr) {
+        harness.Post(kMsgClearEventEditor);
+        Edit(itemId, journal);
+    }
+    // "ehev" alone.
+    void Edit(const char* itemId, const char* journal = nullptr) {
+        BMessage message(kMsgEditEvent);
+        if (itemId != nullptr) message.AddString("itemid", itemId);
+        if (journal != nullptr) message.AddString("usejournal", journal);
+        harness.Post(&message);
+        harness.OnAppThread([] {});
+    }
+    // Opens the entry and waits until its fetch is over.
+    void Load(const char* itemId, const char* journal = nullptr) {
+        Open(itemId, journal);
+        JoinThreads(kThreadName);
+    }
+
+    EventFields Fields() {
+        BAutolock lock(editor);
+        return editor->Fields();
+    }
+    bool HasEntry() {
+        BAutolock lock(editor);
+        return editor->HasEntry();
+    }
+    // Sets a field's text as the user leaves it.
+    void Set(const char* label, const char* text) {
+        BTextControl* field = FindTextControl(editor, label);
+        ASSERT_NE(field, nullptr) << label;
+        BAutolock lock(editor);
+        field->SetText(text);
+    }
+    // The entry's text, as the user leaves it.
+    void SetText(const char* text) {
+        BTextView* view = FindView<BTextView>(editor, [](BTextView* view) {
+            return dynamic_cast<BTextControl*>(view->Parent()) == nullptr;
+        });
+        BAutolock lock(editor);
+        view->SetText(text);
+    }
+    void Save() { Click(FindButton(editor, "Save")); }
+
+    std::string LastBody() { return Body(LastRequest()); }
+
+    // The entry as the server holds it now.
+    std::optional<JournalAccount::Entry> Stored(int32 itemId) {
+        for (const JournalAccount::Entry& entry : server.Service().Account().entries)
+            if (entry.itemId == itemId) return entry;
+        return std::nullopt;
+    }
+
+    DLEventEditor* editor = nullptr;
+};
+
+const EventFields kFirstEntry = {
+    "First day", "Hello, journal!\nA second line.", {"2024", "05", "01", "09", "30", "00"}};
+
+}  // namespace
+
+TEST_F(EventEditorTest, OpeningAnEntryShowsTheEditorClearedThenFillsIt) {
+    EXPECT_TRUE(editor->IsHidden());
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    Open("1");
+    // While the entry is on its way the editor is shown, empty, and cannot save.
+    ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
+    EXPECT_FALSE(editor->IsHidden());
+    EXPECT_EQ(Fields().subject, "");
+    EXPECT_FALSE(HasEntry());
+    server.ReleaseHeld();
+    JoinThreads(kThreadName);
+
+    EXPECT_EQ(Fields().subject, kFirstEntry.subject);
+    EXPECT_EQ(Fields().text, kFirstEntry.text);
+    EXPECT_EQ(Fields().date, kFirstEntry.date);
+    EXPECT_TRUE(HasEntry());
+    EXPECT_EQ(
+        LastBody(),
+        std::string("mode=getevents&selecttype=one&itemid=1&lineendings=unix&ver=1") + kClientKeys);
+    ASSERT_EQ(WindowSnapshot::SavePng(editor, SnapshotPath("event-editor-filled").c_str()), B_OK);
+
+    // The close box hides it; the next row opened shows it cleared, then filled.
+    editor->PostMessage(B_QUIT_REQUESTED);
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    Open("2");
+    ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
+    EXPECT_FALSE(editor->IsHidden());
+    EXPECT_EQ(Fields().subject, "");
+    EXPECT_EQ(Fields().text, "");
+    EXPECT_EQ(Fields().date, EventDate());
+    server.ReleaseHeld();
+    JoinThreads(kThreadName);
+    EXPECT_EQ(Fields().text, "An entry without a subject & with 100% symbols.");
+    EXPECT_EQ(Fields().date, (EventDate{"2024", "05", "02", "21", "05", "00"}));
+}
+
+TEST_F(EventEditorTest, TheItemIdAndJournalGoToTheEditorAndIntoTheRequest) {
+    struct Case {
+        const char* itemId;
+        const char* journal;
+        std::string state;  // item id "|" journal afterwards
+        std::string body;   // the fetch's body before the client keys; empty: no fetch
+    } cases[] = {
+        {"3", "team_notes", "3|team_notes",
+         "mode=getevents&selecttype=one&itemid=3&lineendings=unix&usejournal=team%5Fnotes&ver=1"},
+        // Without "usejournal" the journal is the user's own, and the request names none.
+        {"1", nullptr, "1|", "mode=getevents&selecttype=one&itemid=1&lineendings=unix&ver=1"},
+        // Without "itemid" nothing changes and nothing is fetched.
+        {nullptr, "other", "1|", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        const size_t before = server.ConnectionsAccepted();
+        Load(c.itemId, c.journal);
+        {
+            BAutolock lock(editor);
+            EXPECT_EQ(std::string(editor->ItemId()) + "|" + editor->Journal(), c.state);
+        }
+        if (c.body.empty()) {
+            EXPECT_EQ(server.ConnectionsAccepted(), before);
+        } else {
+            EXPECT_EQ(LastBody(), c.body + kClientKeys);
+        }
+    }
+}
+
+// Only what the reply holds is written: without a time text the subject and the date stay as
+// they were; the text is decoded, the subject taken as sent, and a short time text fills only
+// the fields whose characters it holds.
+TEST_F(EventEditorTest, TheFetchWritesOnlyWhatTheReplyHolds) {
+    const EventFields typed = {"typed", "typed text", {"1999", "12", "31", "23", "59", "58"}};
+    struct Case {
+        JournalService::Pairs reply;
+        EventFields expected;
+    } cases[] = {
+        {{{"success", "OK"},
+          {"events_1_event", "a+plus%21%0Aline"},
+          {"events_1_subject", "S%21 &+"},
+          {"events_1_eventtime", "2001-05-09 13:45:07"}},
+         {"S%21 &+", "a plus!\nline", {"2001", "05", "09", "13", "45", "07"}}},
+        {{{"success", "OK"}, {"events_1_event", "new"}, {"events_1_subject", "ignored"}},
+         {typed.subject, "new", typed.date}},
+        {{{"success", "OK"}, {"events_1_eventtime", "2001-05-09 13:45:07"}},
+         {typed.subject, typed.text, {"2001", "05", "09", "13", "45", "07"}}},
+        {{{"success", "OK"}, {"events_1_eventtime", "2001-05-09 13:4"}},
+         {typed.subject, typed.text, {"2001", "05", "09", "13", "", ""}}},
+        {{{"success", "OK"}, {"events_1_eventtime", "200"}}, {typed.subject, typed.text, {}}},
+        // Only "OK" fills; other answers, and an answer without "success", leave everything.
+        {{{"success", "ok"}, {"events_1_event", "no"}}, typed},
+        {{{"events_1_event", "no"}}, typed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.front().second);
+        Set("Subject", typed.subject.c_str());
+        SetText(typed.text.c_str());
+        const char* labels[] = {"Year", "Month", "Day", "H", "M", "S"};
+        const std::string* values[] = {&typed.date.year, &typed.date.month,  &typed.date.day,
+                                       &typed.date.hour, &typed.date.minute, &typed.date.second};
+        for (int i = 0; i < 6; i++) Set(labels[i], values[i]->c_str());
+        server.QueueScriptedReply(c.reply);
+        Edit("1");
+        JoinThreads(kThreadName);
+        EXPECT_EQ(Fields().subject, c.expected.subject);
+        EXPECT_EQ(Fields().text, c.expected.text);
+        EXPECT_EQ(Fields().date, c.expected.date);
+    }
+    EXPECT_FALSE(AnAlertIsShown());
+}
+
+TEST_F(EventEditorTest, ARefusedFetchShowsTheErrorAndLeavesNothingToSave) {
+    Load("1");
+    Open("99");
+    // The alert blocks the fetch thread only: the editor and the application go on meanwhile.
+    ASSERT_TRUE(WaitUntil([&] { return AnAlertIsShown(); }));
+    Settle(editor);
+    harness.OnAppThread([] {});
+    DismissAlert("", "No such entry");
+    JoinThreads(kThreadName);
+    EXPECT_FALSE(editor->IsHidden());
+    EXPECT_EQ(Fields().text, "");
+    EXPECT_FALSE(HasEntry());
+    // "Save" is disabled: a click sends nothing.
+    const size_t before = server.ConnectionsAccepted();
+    Save();
+    Settle(editor);
+    EXPECT_EQ(server.ConnectionsAccepted(), before);
+    EXPECT_FALSE(AnAlertIsShown());
+}
+
+// Of two fetches in flight, only the newest writes into the editor, whichever answers last.
+TEST_F(EventEditorTest, OnlyTheNewestFetchWritesIntoTheEditor) {
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    Open("1");
+    ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
+    Open("2");
+    ASSERT_TRUE(WaitUntil([&] { return HasEntry(); }));
+    server.ReleaseHeld();
+    JoinThreads(kThreadName);
+    EXPECT_EQ(Fields().text, "An entry without a subject & with 100% symbols.");
+    BAutolock lock(editor);
+    EXPECT_STREQ(editor->ItemId(), "2");
+}
+
+TEST_F(EventEditorTest, SavingSendsTheChangedEntryAndHidesTheEditorAfterEventUpdated) {
+    Load("1");
+    Set("M", "46");
+    Set("Subject", "Tea & cake = 100% fun");
+    SetText("a&b=c%d e+f\nnext");
+    Save();
+    ASSERT_TRUE(WaitUntil([&] { return AnAlertIsShown(); }));
+    Settle(editor);
+    EXPECT_FALSE(editor->IsHidden());
+    DismissAlert("", "Event Updated", B_INFO_ALERT);
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    JoinThreads(kThreadName);
+
+    // No seconds go out; the subject and the text are encoded, the date fields sent as typed.
+    EXPECT_EQ(LastBody(), std::string("mode=editevent&itemid=1&lineendings=unix"
+                                      "&subject=Tea%20%26%20cake%20%3D%20100%25%20fun"
+                                      "&event=a%26b%3Dc%25d%20e%2Bf%0Anext"
+                                      "&year=2024&mon=05&day=01&hour=09&min=46&ver=1") +
+                              kClientKeys);
+    const std::optional<JournalAccount::Entry> entry = Stored(1);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->subject, "Tea & cake = 100% fun");
+    EXPECT_EQ(entry->event, "a&b=c%d e+f\nnext");
+    EXPECT_EQ(entry->eventTime, "2024-05-01 09:46:00");
+}
+
+TEST_F(EventEditorTest, AnEntryOfAnotherJournalIsSavedToIt) {
+    Load("3", "team_notes");
+    Set("Subject", "Team!");
+    Save();
+    DismissAlert("", "Event Updated", B_INFO_ALERT);
+    JoinThreads(kThreadName);
+    EXPECT_EQ(LastBody(),
+              std::string("mode=editevent&itemid=3&lineendings=unix&subject=Team%21"
+                          "&event=A%20note%20in%20the%20team%20journal%2E&usejournal=team%5Fnotes"
+                          "&year=2024&mon=05&day=03&hour=12&min=00&ver=1") +
+                  kClientKeys);
+    ASSERT_TRUE(Stored(3).has_value());
+    EXPECT_EQ(Stored(3)->subject, "Team!");
+}
+
+TEST_F(EventEditorTest, ARefusedOrUnansweredSaveKeepsTheEditorOpenWithTheUsersText) {
+    Load("1");
+    for (const char* label : {"Year", "Month", "Day", "H", "M"}) Set(label, "");
+    Set("Subject", "kept");
+    Save();
+    DismissAlert("", "Invalid date or time");
+    JoinThreads(kThreadName);
+    EXPECT_EQ(LastBody(), std::string("mode=editevent&itemid=1&lineendings=unix&subject=kept"
+                                      "&event=Hello%2C%20journal%21%0AA%20second%20line%2E"
+                                      "&year=&mon=&day=&hour=&min=&ver=1") +
+                              kClientKeys);
+    EXPECT_FALSE(editor->IsHidden());
+    EXPECT_EQ(Fields().subject, "kept");
+
+    server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
+    Save();
+    DismissAlert("neterror_alert",
+                 "Network Error : no answer  -- connection timed out.\n127.0.0.1, port " +
+                     std::to_string(server.Port()) +
+                     ": the connection was closed without an answer.");
+    JoinThreads(kThreadName);
+    EXPECT_FALSE(editor->IsHidden());
+    EXPECT_EQ(Fields().subject, "kept");
+    EXPECT_EQ(Stored(1)->subject, "First day");
+}
+
+TEST_F(EventEditorTest, CancelHidesTheEditorWithoutSaving) {
+    Load("1");
+    Set("Subject", "not saved");
+    const size_t before = server.ConnectionsAccepted();
+    Click(FindButton(editor, "Cancel"));
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    EXPECT_EQ(server.ConnectionsAccepted(), before);
+    EXPECT_EQ(Stored(1)->subject, "First day");
+}
+
+// The road through the application: the Account Manager's History tab lists the entries, a
+// double click on a row opens it in the editor, and a save there changes what the tab lists
+// once it is shown again.
+TEST_F(EventEditorTest, ARowOpenedInTheHistoryTabIsEditedAndSaved) {
+    DLAccount* account = app->AccountWindow();
+    harness.Post(kMsgShowAccountManager);
+    harness.OnAppThread([] {});
+    {
+        BAutolock lock(account);
+        account->TabView()->Select(2);
+    }
+    JoinThreads("DLViewHistory::FillList");
+    BListView* list = account->HistoryView()->ListView();
+    QPoint row;
+    {
+        BAutolock lock(account);
+        ASSERT_EQ(list->CountItems(), 2);
+        const BRect frame = list->ItemFrame(1);
+        row = QPoint(20, int(frame.top + frame.Height() / 2));
+    }
+    GuiThread::Call([&] {
+        auto* area = static_cast<QAbstractScrollArea*>(list->_Widget()->Content());
+        QTest::mouseDClick(area->viewport(), Qt::LeftButton, {}, row);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return HasEntry(); }));
+    JoinThreads(kThreadName);
+    EXPECT_FALSE(editor->IsHidden());
+    EXPECT_EQ(Fields().subject, kFirstEntry.subject);
+
+    SetText("Changed & saved");
+    Save();
+    DismissAlert("", "Event Updated", B_INFO_ALERT);
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    JoinThreads(kThreadName);
+    {
+        BAutolock lock(account);
+        account->TabView()->Select(0);
+        account->TabView()->Select(2);
+    }
+    JoinThreads("DLViewHistory::FillList");
+    BAutolock lock(account);
+    ASSERT_EQ(list->CountItems(), 2);
+    EXPECT_STREQ(static_cast<HistoryListItem*>(list->ItemAt(1))->Text(), "Changed & saved");
+}
+
+// A log-off empties the History tab; the next log-on's journals replace the previous one's.
+TEST_F(EventEditorTest, LogOffEmptiesTheHistoryAndTheNextLogOnReplacesItsJournals) {
+    DLAccount* account = app->AccountWindow();
+    account->Show();
+    {
+        BAutolock lock(account);
+        account->TabView()->Select(2);
+    }
+    JoinThreads("DLViewHistory::FillList");
+    harness.Post(kMsgLogOff);
+    harness.OnAppThread([] {});
+    {
+        BAutolock lock(account);
+        EXPECT_EQ(account->HistoryView()->ListView()->CountItems(), 0);
+    }
+    LogOn();
+    BAutolock lock(account);
+    EXPECT_EQ(Labels(account->HistoryView()->JournalMenu()),
+              (std::vector<std::string>{"default", "team_notes"}));
+}

@@ -1,0 +1,120 @@
+// A user's road to a changed past entry, driven through the X server: it starts Quillbeam
+// against the journal test server, logs on, opens the Account Manager from the writer's File
+// menu, selects the History tab, double-clicks an entry, changes its subject and minute in the
+// Event Editor, saves, dismisses "Event Updated", and checks what the server received and holds.
+// Each step's screen is saved as a PNG in the directory given. Runs inside drive-under-xvfb.sh,
+// which provides DISPLAY and the user's directories. Exits 0 when every check held.
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "JournalTestServer.h"
+#include "XvfbDriver.h"
+
+using namespace xvfb;
+
+namespace {
+
+// The ids of the visible windows.
+std::vector<std::string> VisibleWindows() {
+    std::istringstream lines(Run("xdotool search --onlyvisible --name '' 2>/dev/null"));
+    std::vector<std::string> windows;
+    for (std::string line; std::getline(lines, line);) windows.push_back(line);
+    return windows;
+}
+
+// The bodies of the requests the server has received in this mode.
+std::vector<std::string> Bodies(const JournalTestServer& server, const std::string& mode) {
+    std::vector<std::string> bodies;
+    for (const std::string& request : server.Requests())
+        if (std::string body = Body(request); body.rfind("mode=" + mode + "&", 0) == 0)
+            bodies.push_back(body);
+    return bodies;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!TakeArguments(argc, argv, "edit")) return 2;
+    JournalTestServer server;
+    if (server.Start() != B_OK || !PointAt(server)) return 1;
+    const pid_t program = StartProgram(argv[1]);
+    if (program < 0) return 1;
+    const std::string writer = LogOn();
+
+    // File, then its second item, "Account Manager".
+    ClickAt(writer, 15, 8);
+    Shot("4-file-menu");
+    Keys("Down Down Return");
+    const std::string account = WaitForWindow("Account Manager");
+    Check(!account.empty(), "the Account Manager appeared");
+    Shot("5-account-manager");
+
+    // The third tab, "History": its showing lists the user's entries, newest first.
+    ClickAt(account, 182, 16);
+    Check(WaitFor([&] { return !Bodies(server, "getevents").empty(); }),
+          "the History tab asked for the entries");
+    WindowShot(account, "6-history");
+    const std::vector<std::string> listed = Bodies(server, "getevents");
+    Check(!listed.empty() &&
+              listed[0] ==
+                  "mode=getevents&truncate=60&selecttype=lastn&howmany=50&lineendings=unix&ver=1"
+                  "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61",
+          "the History tab's request: " + (listed.empty() ? "" : listed[0]));
+
+    // The second row is the first entry, "Hello, journal!".
+    ClickAt(account, 60, 100, 2);
+    const std::string editor = WaitForWindow("Event Editor");
+    Check(!editor.empty(), "the Event Editor appeared");
+    Check(WaitFor([&] { return Bodies(server, "getevents").size() >= 2; }),
+          "the editor asked for the entry");
+    WindowShot(editor, "7-editor-filled");
+
+    // A new subject, and the minute 46.
+    ClickAt(editor, 200, 55);
+    Keys("ctrl+a");
+    Type("Edited under X");
+    ClickAt(editor, 315, 21);
+    Keys("ctrl+a");
+    Type("46");
+    WindowShot(editor, "8-edited");
+    const std::vector<std::string> before = VisibleWindows();
+    ClickAt(editor, 350, 197);
+    Check(WaitFor([&] { return !Bodies(server, "editevent").empty(); }),
+          "the save reached the server");
+
+    // "Event Updated" comes in an alert of its own; Enter presses its one button.
+    std::string alert;
+    Check(WaitFor([&] {
+              for (const std::string& window : VisibleWindows())
+                  if (std::find(before.begin(), before.end(), window) == before.end())
+                      alert = window;
+              return !alert.empty();
+          }),
+          "the alert appeared");
+    Shot("9-event-updated");
+    Run("xdotool windowfocus --sync " + alert + " 2>/dev/null; xdotool key Return");
+    Check(WaitFor([] { return !IsShown("Event Editor"); }),
+          "the editor hid once the alert was dismissed");
+    Shot("10-saved");
+
+    const std::vector<std::string> saved = Bodies(server, "editevent");
+    const std::string expected =
+        "mode=editevent&itemid=1&lineendings=unix&subject=Edited%20under%20X"
+        "&event=Hello%2C%20journal%21%0AA%20second%20line%2E"
+        "&year=2024&mon=05&day=01&hour=09&min=46&ver=1"
+        "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
+    Check(saved.size() == 1 && saved[0] == expected,
+          "the save sent exactly the edited entry: " + (saved.empty() ? "" : saved[0]));
+    const JournalAccount held = server.Service().Account();
+    auto entry = std::find_if(held.entries.begin(), held.entries.end(),
+                              [](const JournalAccount::Entry& entry) { return entry.itemId == 1; });
+    Check(entry != held.entries.end() && entry->subject == "Edited under X" &&
+              entry->eventTime == "2024-05-01 09:46:00",
+          "the server holds the new subject and minute");
+
+    QuitFrom(writer, program);
+    server.Stop();
+    return Finish();
+}

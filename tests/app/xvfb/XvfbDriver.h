@@ -1,0 +1,155 @@
+// What the programs that drive Quillbeam through the X server share: checks that count their
+// failures, shell commands, xdotool's windows, clicks and keys, and pictures of the screen
+// (ImageMagick's import). They run inside a script that provides DISPLAY and the user's
+// directories (xvfb-session.sh).
+#pragma once
+
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "JournalTestServer.h"
+#include "SettingsFile.h"
+
+extern char** environ;
+
+namespace xvfb {
+
+// The folder the pictures go to and the first part of their names, set by the driver's main.
+inline std::string gShots;
+inline std::string gShotPrefix;
+inline int gFailures = 0;
+
+// Reads the driver's arguments, QUILLBEAM SHOTS_DIR; false after printing the usage.
+inline bool TakeArguments(int argc, char** argv, const char* shotPrefix) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s QUILLBEAM SHOTS_DIR\n", argv[0]);
+        return false;
+    }
+    gShots = argv[2];
+    gShotPrefix = shotPrefix;
+    return true;
+}
+
+inline void Check(bool condition, const std::string& what) {
+    if (condition) return;
+    fprintf(stderr, "FAIL: %s\n", what.c_str());
+    gFailures++;
+}
+
+// Runs a shell command and returns its standard output without the last line break.
+inline std::string Run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) output += buffer;
+    pclose(pipe);
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
+// The first visible window with exactly this title, waited for up to 30 seconds.
+inline std::string WaitForWindow(const std::string& title) {
+    return Run("timeout 30 xdotool search --sync --onlyvisible --name '^" + title +
+               "$' 2>/dev/null | head -n1");
+}
+
+inline bool IsShown(const std::string& title) {
+    return !Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty();
+}
+
+inline void Shot(const char* name) {
+    // The windows draw on their own threads; give the last input a moment to show.
+    Run("sleep 0.3; import -window root '" + gShots + "/" + gShotPrefix + "-" + name + ".png'");
+}
+
+// Saves what one window shows.
+inline void WindowShot(const std::string& window, const char* name) {
+    Run("sleep 0.3; import -window " + window + " '" + gShots + "/" + gShotPrefix + "-" + name +
+        ".png'");
+}
+
+inline void ClickAt(const std::string& window, int x, int y, int clicks = 1) {
+    Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click --repeat " + std::to_string(clicks) + " --delay 80 1");
+}
+
+inline void Type(const std::string& text) { Run("xdotool type --delay 20 '" + text + "'"); }
+
+inline void Keys(const std::string& keys) { Run("xdotool key --delay 50 " + keys); }
+
+inline bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 300; i++) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+// A request's form body, without the zero byte sent after it.
+inline std::string Body(const std::string& request) {
+    size_t start = request.find("\r\n\r\n");
+    std::string body = start == std::string::npos ? "" : request.substr(start + 4);
+    if (!body.empty() && body.back() == '\0') body.pop_back();
+    return body;
+}
+
+// A settings file that points the program at the server; everything else is added with its
+// default at start-up.
+inline bool PointAt(const JournalTestServer& server) {
+    SettingsFile settings("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+    settings.AddString("server_host", "127.0.0.1:" + std::to_string(server.Port()));
+    return settings.Save() == B_OK;
+}
+
+// Starts the program; -1 when it cannot be started.
+inline pid_t StartProgram(const char* path) {
+    pid_t program = -1;
+    char* arguments[] = {const_cast<char*>(path), nullptr};
+    if (posix_spawn(&program, path, nullptr, nullptr, arguments, environ) != 0) return -1;
+    return program;
+}
+
+// Logs on as "demo" through the login window, and returns the writer.
+inline std::string LogOn() {
+    const std::string login = WaitForWindow("Quillbeam v1\\.61");
+    Check(!login.empty(), "the login window appeared");
+    Shot("1-login");
+    ClickAt(login, 150, 229);
+    Type("demo");
+    ClickAt(login, 150, 252);
+    Type("demo");
+    Shot("2-typed");
+    ClickAt(login, 98, 307);
+    const std::string writer = WaitForWindow("Demo Writer.s Dayleaf");
+    Check(!writer.empty(), "the writer appeared under the user's title");
+    Shot("3-writer");
+    return writer;
+}
+
+// Quits with Ctrl+Q in the writer and checks that the program ended well.
+inline void QuitFrom(const std::string& writer, pid_t program) {
+    Run("xdotool windowfocus --sync " + writer +
+        " 2>/dev/null; xdotool key --clearmodifiers ctrl+q");
+    int status = 0;
+    bool ended = WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; });
+    if (!ended) kill(program, SIGKILL), waitpid(program, &status, 0);
+    Check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program quit on Ctrl+Q");
+}
+
+// The driver's last words and its exit status.
+inline int Finish() {
+    fprintf(stderr, "%s: %d failed checks; pictures in %s\n", gFailures ? "FAIL" : "OK", gFailures,
+            gShots.c_str());
+    return gFailures == 0 ? 0 : 1;
+}
+
+}  // namespace xvfb

@@ -1,0 +1,37 @@
+// The list views of the Account Manager's tabs, made alike: a single-selection list of drawn rows
+// that follows all sides, in the bold font at 12 points (which sets the rows' height), drawing
+// over what is there, inside a scroll view with a vertical bar and a fancy border.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "BRect.h"
+#include "FillGeneration.h"
+
+class BListItem;
+class BListView;
+class BScrollView;
+class BWindow;
+class CommandSender;
+
+BListView* MakeAccountList(BRect frame);
+// The scroll view "View" around the list, where the list stands; the list becomes its child.
+BScrollView* MakeAccountListScroller(BListView* list);
+// Empties the list and hands its rows to the caller, first to last; the ones the caller drops
+// are deleted.
+std::vector<std::unique_ptr<BListItem>> EmptyAccountList(BListView* list);
+
+// What a list's fill thread takes with it: the window that holds the list's view (locked for
+// every change, tab shown or not), the view, the sender of the exchange and the fill's ticket.
+template <typename View>
+struct AccountListFill {
+    BWindow* account;
+    View* view;
+    CommandSender* sender;
+    FillGeneration::Ticket ticket;
+};
+
+// Asks the server for a list: "mode", then "ver" "1". The raw reply (delete[]), or none after
+// the network alert. Runs in the fill thread, with no lock held.
+std::unique_ptr<char[]> FetchAccountList(CommandSender* sender, const char* mode);

@@ -1,0 +1,52 @@
+#include "FriendListItem.h"
+
+#include "BView.h"
+
+namespace {
+
+// The tick's colours: a green stroke (index 62), its black outline and transparent pixels.
+constexpr uint8 T = B_TRANSPARENT_MAGIC_CMAP8;
+constexpr uint8 K = 0;
+constexpr uint8 G = 62;
+
+}  // namespace
+
+const uint8 FriendListItem::trueIconBits[256] = {
+    T, T, T, T, T, T, T, T, T, T, T, T, T, T, T, T,  //
+    T, T, T, T, T, T, T, T, T, T, T, T, K, K, K, K,  //
+    T, T, T, T, T, T, T, T, T, T, T, K, K, G, G, K,  //
+    T, T, T, T, T, T, T, T, T, T, T, K, G, G, G, K,  //
+    T, T, T, T, T, T, T, T, T, T, K, K, G, G, K, K,  //
+    T, T, T, T, T, T, T, T, T, T, K, G, G, G, K, T,  //
+    T, T, T, T, T, T, T, T, T, K, K, G, G, K, K, T,  //
+    K, K, K, K, T, T, T, T, K, K, G, G, K, K, T, T,  //
+    K, G, G, K, K, T, T, T, K, G, G, G, K, T, T, T,  //
+    K, G, G, G, K, K, T, K, K, G, G, K, K, T, T, T,  //
+    K, K, G, G, G, K, K, K, G, G, K, K, T, T, T, T,  //
+    T, K, K, G, G, G, K, G, G, G, K, T, T, T, T, T,  //
+    T, T, K, K, G, G, G, G, G, K, K, T, T, T, T, T,  //
+    T, T, T, K, K, G, G, G, G, K, T, T, T, T, T, T,  //
+    T, T, T, T, K, K, G, G, K, K, T, T, T, T, T, T,  //
+    T, T, T, T, T, K, K, K, K, T, T, T, T, T, T, T,  //
+};
+
+FriendListItem::FriendListItem(const char* name, bool mutual)
+    : BListItem(0, true),
+      fMutual(mutual),
+      fName(name != nullptr ? name : ""),
+      fTick(BRect(0, 0, 15, 15), B_CMAP8) {
+    fTick.SetBits(trueIconBits, sizeof(trueIconBits), 0, B_CMAP8);
+}
+
+FriendListItem::~FriendListItem() = default;
+
+// Runs in the window thread, inside the list's Draw.
+void FriendListItem::DrawItem(BView* owner, BRect frame, bool complete) {
+    DrawRowBackground(owner, frame, IsSelected(), complete, fColors);
+    if (fMutual) {
+        const BRect square(frame.right - (frame.bottom - frame.top), frame.top, frame.right,
+                           frame.bottom);
+        owner->DrawBitmap(&fTick, square);
+    }
+    DrawRowText(owner, frame, fName.c_str(), IsSelected(), fColors);
+}

@@ -1,0 +1,35 @@
+// One row of the Account Manager's Friends and Friends Of lists: a user name, drawn in the plain
+// 11-point font, and a green tick at the row's right end while the user stands in both lists
+// (the mutual flag, which only DLAccount::CompareLists sets). A selected row is drawn on light
+// blue inside a dotted outline. The list view sets the row's height from its own font.
+//
+// Threads: used with the Account Manager window locked, as its lists are.
+#pragma once
+
+#include <string>
+
+#include "BBitmap.h"
+#include "BListItem.h"
+#include "ListRowDrawing.h"
+
+class FriendListItem : public BListItem {
+public:
+    // The name is copied. Every row starts with mutual false.
+    FriendListItem(const char* name, bool mutual);
+    ~FriendListItem() override;
+
+    void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+
+    const char* Name() const { return fName.c_str(); }
+    bool IsMutual() const { return fMutual; }
+    void SetMutual(bool mutual) { fMutual = mutual; }
+
+    // The tick's 16 x 16 indices into the system colour map, row 0 first.
+    static const uint8 trueIconBits[256];
+
+private:
+    bool fMutual;
+    std::string fName;
+    RowColors fColors;
+    BBitmap fTick;
+};
