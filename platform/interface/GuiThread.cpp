@@ -23,6 +23,7 @@
 #include "OS.h"
 #include "PointerState.h"
 #include "QtConvert.h"
+#include "WindowKeys.h"
 
 namespace {
 
@@ -183,6 +184,7 @@ void GuiThread::Start() {
             bridge.helpersChanged.wait(lock, [&bridge] { return bridge.helpers == 0; });
         });
         PointerState::Install();
+        WindowKeys::Install();
         if (!bridge.queue.empty()) bridge.Wake();
     });
 }

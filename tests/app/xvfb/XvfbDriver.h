@@ -77,6 +77,20 @@ inline void WindowShot(const std::string& window, const char* name) {
         ".png'");
 }
 
+struct Point {
+    int x, y;
+};
+
+// The window's upper-left corner on the screen.
+inline Point WindowOrigin(const std::string& window) {
+    Point origin{-1, -1};
+    const std::string geometry = Run("xdotool getwindowgeometry " + window);
+    const size_t at = geometry.find("Position: ");
+    if (at != std::string::npos)
+        sscanf(geometry.c_str() + at, "Position: %d,%d", &origin.x, &origin.y);
+    return origin;
+}
+
 inline void ClickAt(const std::string& window, int x, int y, int clicks = 1) {
     Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
         " click --repeat " + std::to_string(clicks) + " --delay 80 1");
