@@ -9,6 +9,8 @@
 #include "BAutolock.h"
 #include "BBitmap.h"
 #include "BCheckBox.h"
+#include "BMessenger.h"
+#include "BPath.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "BTranslationUtils.h"
@@ -25,7 +27,9 @@
 #include "DLViewFriends.h"
 #include "DLViewHistory.h"
 #include "DLWriter.h"
+#include "DraftKeeper.h"
 #include "ExchangeAlerts.h"
+#include "FindDirectory.h"
 #include "FriendListItem.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
@@ -61,6 +65,7 @@ constexpr char kPostOptionsOriginKey[] = "postoptions_window_origin";
 const BPoint kDefaultOrigin(200, 200);
 // Between the writer and the Post Options window beside it.
 constexpr float kBesideGap = 10;
+constexpr char kDraftsFolderName[] = "Drafts";
 
 const char* TextOrNone(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
@@ -106,6 +111,31 @@ void TakeOption(BMessage* message, const char* field, size_t limit,
     const char* value = nullptr;
     if (message->FindString(field, &value) == B_OK && value != nullptr)
         *option = CutToCharacterBoundary(value, limit);
+}
+
+std::optional<std::string> CutOption(const std::optional<std::string>& value, size_t limit) {
+    if (!value) return std::nullopt;
+    return CutToCharacterBoundary(value->c_str(), limit);
+}
+
+void AddOption(BMessage* message, const char* field, const std::optional<std::string>& value) {
+    if (value) message->AddString(field, *value);
+}
+
+// What the writer's note line says while drafts cannot be written; "" once they can again.
+const char* DraftFailureNote(status_t status) {
+    switch (status) {
+        case B_OK:
+            return "";
+        case B_DEVICE_FULL:
+            return "The draft cannot be saved: the disk is full.";
+        case B_PERMISSION_DENIED:
+        case B_READ_ONLY_DEVICE:
+        case B_NOT_ALLOWED:
+            return "The draft cannot be saved: its folder cannot be written.";
+        default:
+            return "The draft cannot be saved.";
+    }
 }
 
 }  // namespace
@@ -191,6 +221,9 @@ void DLApplication::MessageReceived(BMessage* message) {
 // Runs in the application thread: records the settings, saves them and quits every window.
 bool DLApplication::QuitRequested() {
     _RecordSettings();
+    // Quitting keeps the draft: what is pending is written now.
+    _SyncDraft();
+    fDrafts->Flush();
     // Exchanges still running on worker threads read the settings as defaults from now on.
     fHost->SetSettingsWindow(nullptr);
     _QuitWindows();
@@ -200,6 +233,7 @@ bool DLApplication::QuitRequested() {
 // Runs in the application thread, first of all its messages.
 void DLApplication::ReadyToRun() {
     _CreateWindows();
+    _StartDrafts();
     _RestoreLogin();
     _RestoreAutoformat();
     _PlaceWindows();
@@ -225,6 +259,33 @@ void DLApplication::_CreateWindows() {
     fPostOptions = new DLPostOptionsWindow(fBubbleHelper.get());
     fAbout = new DLAboutWindow();
     fHost->SetSettingsWindow(fSettings);
+}
+
+status_t DLApplication::StateFolder(BPath* folder) {
+    return find_application_directory(B_USER_STATE_DIRECTORY, kSignature, folder, false);
+}
+
+std::string DLApplication::DraftsFolder() {
+    BPath folder;
+    if (StateFolder(&folder) != B_OK) return "";
+    return std::string(folder.Path()) + "/" + kDraftsFolderName;
+}
+
+// Write failures appear on the writer's note line, through a messenger: the keeper may report
+// from its own thread, which must not wait for the writer.
+void DLApplication::_StartDrafts() {
+    BMessenger writer(fWriter);
+    auto report = [writer](status_t status) {
+        BMessage note(kMsgWriterNote);
+        note.AddString("note", DraftFailureNote(status));
+        writer.SendMessage(&note);
+    };
+    fDrafts = std::make_unique<DraftKeeper>(
+        DraftStore(DraftsFolder()), std::chrono::milliseconds(kDraftDelayMs), std::move(report));
+    BAutolock lock(fWriter);
+    fWriter->SetEditListener([drafts = fDrafts.get()](const char* subject, const char* text) {
+        drafts->SetEntry(subject, text);
+    });
 }
 
 // Fills the login fields with the login window locked. The credential store is asked with the
@@ -352,10 +413,16 @@ void DLApplication::_QuitWindows() {
 
 void DLApplication::_ShowSettings() { fSettings->Show(); }
 
-// The Account Manager empties its lists but stays where it is; the current options stay too.
+// The Account Manager empties its lists but stays where it is. The leaving user's draft is
+// written before the writer and the post options are emptied, so whoever logs on next sees
+// neither.
 void DLApplication::_LogOff() {
     fWriter->Hide();
     fAccount->CleanUp();
+    _SyncDraft();
+    fDrafts->Close();
+    _EmptyWriter();
+    _ResetPostOptions();
     fLoginWindow->Show();
 }
 
@@ -364,10 +431,56 @@ void DLApplication::_ShowAccountManager() {
     fAccount->FillList();
 }
 
-void DLApplication::_ClearWriter() {
+void DLApplication::_ClearWriter() { _EmptyWriter(); }
+
+// The keeper learns of the emptying with the writer still locked, so no edit made after it can
+// be taken away with the draft.
+void DLApplication::_EmptyWriter() {
     BAutolock lock(fWriter);
     fWriter->EntryView()->SetText("");
     fWriter->SubjectField()->SetText("");
+    fWriter->ShowNote("", false);
+    fDrafts->Remove();
+}
+
+void DLApplication::_SyncDraft() {
+    BAutolock lock(fWriter);
+    fDrafts->SetEntry(fWriter->SubjectField()->Text(), fWriter->EntryView()->Text());
+}
+
+// Runs in the application thread after a successful log-on, once the lists have been posted to
+// the Post Options window, so the restored choices find their menu items there.
+void DLApplication::_OpenDraft() {
+    Draft stored;
+    if (fDrafts->Open(fUserName, &stored) != B_OK) return;
+    {
+        BAutolock lock(fWriter);
+        // What the writer holds already stays, and becomes this user's draft at its next edit.
+        if (fWriter->EntryView()->TextLength() > 0 || fWriter->SubjectField()->Text()[0] != '\0')
+            return;
+        fWriter->SubjectField()->SetText(stored.subject.c_str());
+        fWriter->EntryView()->SetText(stored.text.c_str());
+        fWriter->ShowNote(kDraftRestoredNote, true);
+    }
+    fCurrentMoodId = CutOption(stored.options.moodId, kMoodIdLimit);
+    fCurrentMoodName = CutOption(stored.options.moodName, kOptionLimit);
+    fCurrentMusic = CutOption(stored.options.music, kOptionLimit);
+    fCurrentJournal = CutOption(stored.options.journal, kOptionLimit);
+    fCurrentPicture = CutOption(stored.options.picture, kOptionLimit);
+    fCurrentSecurity = CutOption(stored.options.security, kOptionLimit);
+    BMessage choices(kMsgRestorePostOptions);
+    AddOption(&choices, "mood_id", fCurrentMoodId);
+    AddOption(&choices, "mood_name", fCurrentMoodName);
+    AddOption(&choices, "music", fCurrentMusic);
+    AddOption(&choices, "usejournal", fCurrentJournal);
+    AddOption(&choices, "picture", fCurrentPicture);
+    AddOption(&choices, "security", fCurrentSecurity);
+    fPostOptions->PostMessage(&choices);
+}
+
+PostOptions DLApplication::_CurrentOptions() const {
+    return PostOptions{fCurrentMusic,   fCurrentMoodId,  fCurrentMoodName, fCurrentSecurity,
+                       fCurrentJournal, fCurrentPicture, fAutoformat};
 }
 
 void DLApplication::_ShowPostOptions() { fPostOptions->Show(); }
@@ -386,6 +499,7 @@ void DLApplication::_StorePostOptions(BMessage* message) {
     bool autoformat = false;
     if (message->FindBool("autoformat", &autoformat) != B_OK) autoformat = false;
     fAutoformat = autoformat;
+    fDrafts->SetOptions(_CurrentOptions());
 }
 
 void DLApplication::_ClearEventEditor() {
@@ -476,6 +590,7 @@ void DLApplication::DoLogin() {
     _DeliverMoods(savedRecord, reply.Moods());
     _DeliverJournals(reply.AccessCount(), reply.Journals());
     _DeliverPictures(reply.Pictures());
+    if (reply.LoggedOn()) _OpenDraft();
 }
 
 void DLApplication::_TakeCredentials() {
@@ -572,20 +687,20 @@ void DLApplication::SendEvent() {
         subject = fWriter->SubjectField()->Text();
     }
     const std::tm local = PostEventRequest::LocalNow();
-    const PostOptions options{fCurrentMusic,   fCurrentMoodId,  fCurrentMoodName, fCurrentSecurity,
-                              fCurrentJournal, fCurrentPicture, fAutoformat};
+    const PostOptions options = _CurrentOptions();
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
     if (_Accepted(&request, Unusable::kAlerted)) _ClearPostedEntry();
 }
 
-// The entry, the Post Options controls and the six current texts go; the autoformat flag stays.
+// The entry, its draft, the Post Options controls and the six current texts go; the autoformat
+// flag stays.
 void DLApplication::_ClearPostedEntry() {
-    {
-        BAutolock lock(fWriter);
-        fWriter->EntryView()->SetText("");
-        fWriter->SubjectField()->SetText("");
-    }
+    _EmptyWriter();
+    _ResetPostOptions();
+}
+
+void DLApplication::_ResetPostOptions() {
     {
         BAutolock lock(fPostOptions);
         fPostOptions->clearCurrents();
@@ -596,6 +711,7 @@ void DLApplication::_ClearPostedEntry() {
     fCurrentJournal.reset();
     fCurrentPicture.reset();
     fCurrentSecurity.reset();
+    fDrafts->SetOptions(_CurrentOptions());
 }
 
 void DLApplication::_AddFriendFrom(BMessage* message) {

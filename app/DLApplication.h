@@ -5,6 +5,8 @@
 // Threads: the constructor and destructor run in the main thread; ReadyToRun, QuitRequested,
 // AboutRequested, MessageReceived and everything they call run in the application thread. The
 // settings store belongs to the Settings window: this class uses it with that window locked.
+// The logged-on user's draft is kept on disk by a DraftKeeper, which the writer's thread feeds
+// with every edit.
 #pragma once
 
 #include <memory>
@@ -15,7 +17,9 @@
 #include "BApplication.h"
 #include "CommandSender.h"
 #include "LoginReply.h"
+#include "PostOptions.h"
 
+class BPath;
 class BubbleHelper;
 class CommandBlockManager;
 class DLProtocolHost;
@@ -27,12 +31,14 @@ class DLLoginWindow;
 class DLPostOptionsWindow;
 class DLSettings;
 class DLWriter;
+class DraftKeeper;
 
 class DLApplication : public BApplication, public CommandSender {
 public:
-    // The current options' byte limits; a longer value is cut at a character boundary.
-    static constexpr size_t kMoodIdLimit = 15;
-    static constexpr size_t kOptionLimit = 127;
+    // The longest a change waits before its draft is written.
+    static constexpr int kDraftDelayMs = 500;
+    // The note the writer shows when it brings back a draft.
+    static constexpr const char* kDraftRestoredNote = "Your unsent entry was restored.";
 
     DLApplication();
     ~DLApplication() override;
@@ -86,9 +92,15 @@ public:
 
     // The one tooltip object, on which the windows register their help texts; any thread.
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
+    // The drafts of the logged-on user; from ReadyToRun on.
+    DraftKeeper* Drafts() const { return fDrafts.get(); }
 
-    // Cuts text to at most limit bytes without splitting a UTF-8 character.
-    static std::string CutToCharacterBoundary(const char* text, size_t limit);
+    // The folder the program keeps its per-user state in (drafts, archives): below the user's
+    // state directory, named after the signature. It is not created here; whatever first
+    // writes below it creates it owner-only (create_directory with mode 0700). Any thread.
+    static status_t StateFolder(BPath* folder);
+    // The folder of the drafts, inside StateFolder.
+    static std::string DraftsFolder();
 
 private:
     void _SetProgramIcon();
@@ -98,6 +110,17 @@ private:
     void _PlaceWindows();
     void _RecordSettings();
     void _QuitWindows();
+    void _StartDrafts();
+    // After a log-on: the user's draft comes back when the writer is empty.
+    void _OpenDraft();
+    // Hands the writer's texts to the keeper as they are now: an edit whose notice is still
+    // queued behind a command gets in before the command writes the draft.
+    void _SyncDraft();
+    // The post options as SendEvent sends them.
+    PostOptions _CurrentOptions() const;
+    // Empties the subject, the entry text and the note; the draft goes with them.
+    void _EmptyWriter();
+    void _ResetPostOptions();
 
     void _ShowSettings();
     void _LogOff();
@@ -142,6 +165,7 @@ private:
     DLAboutWindow* fAbout = nullptr;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
     std::unique_ptr<DLProtocolHost> fHost;
+    std::unique_ptr<DraftKeeper> fDrafts;
     std::string fUserName;
     std::string fPassword;
     std::optional<std::string> fCurrentMoodId;

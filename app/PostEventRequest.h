@@ -4,22 +4,10 @@
 #pragma once
 
 #include <ctime>
-#include <optional>
-#include <string>
+
+#include "PostOptions.h"
 
 class CommandBlockManager;
-
-struct PostOptions {
-    std::optional<std::string> music;
-    std::optional<std::string> moodId;
-    std::optional<std::string> moodName;
-    // "public", "private" or "friends"; "friends" goes out as a mask of all friends.
-    std::optional<std::string> security;
-    // "default" is the user's own journal and is not named in the request.
-    std::optional<std::string> journal;
-    std::optional<std::string> picture;
-    bool autoformat = true;
-};
 
 class PostEventRequest {
 public:

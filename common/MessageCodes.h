@@ -41,6 +41,10 @@ constexpr uint32 kMsgShowAccountManager = FourCC("bx13");
 constexpr uint32 kMsgSendEvent = FourCC("bx14");
 constexpr uint32 kMsgClearWriter = FourCC("bx15");
 constexpr uint32 kMsgShowPostOptions = FourCC("bx16");
+// The writer's own: its subject or entry text was edited; a note for its note line, "note"
+// string ("" takes the note away).
+constexpr uint32 kMsgWriterEdited = FourCC("wred");
+constexpr uint32 kMsgWriterNote = FourCC("wrnt");
 
 // Event Editor
 constexpr uint32 kMsgSaveEvent = FourCC("bx17");
@@ -64,6 +68,9 @@ constexpr uint32 kMsgNewLists = FourCC("newl");
 constexpr uint32 kMsgNewMood = FourCC("newm");
 constexpr uint32 kMsgNewJournal = FourCC("newj");
 constexpr uint32 kMsgNewPicture = FourCC("newp");
+// Log-on, from the application thread to the Post Options window once the lists above are
+// posted: the choices of a restored draft, in the fields of "bx19" but "autoformat".
+constexpr uint32 kMsgRestorePostOptions = FourCC("rsto");
 
 // History tab: "cled" then "ehev" with "itemid" and, for another journal, "usejournal";
 // "hsel" with the "source" menu item.

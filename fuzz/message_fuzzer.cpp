@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BMessage.h"
+#include "FuzzSeed.h"
 
 namespace {
 
@@ -49,18 +50,7 @@ void Fail(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // The last argument that is not an option names the corpus directory.
-    for (int i = *argc - 1; i > 0; i--) {
-        const char* arg = (*argv)[i];
-        if (arg[0] == '-') continue;
-        std::string path = std::string(arg) + "/seed-sample-message";
-        if (FILE* file = std::fopen(path.c_str(), "wb")) {
-            std::string flat = SampleMessage();
-            std::fwrite(flat.data(), 1, flat.size(), file);
-            std::fclose(file);
-        }
-        break;
-    }
+    WriteSeed(*argc, *argv, "seed-sample-message", SampleMessage());
     return 0;
 }
 

@@ -6,10 +6,11 @@ set -euo pipefail
 if [ "${QB_IN_TEST_SESSION:-}" != 1 ]; then
   scratch=$(mktemp -d /tmp/qb-session-XXXXXX)
   trap 'rm -rf "$scratch"' EXIT
-  mkdir -p "$scratch"/{home,config,data,cache,runtime}
+  mkdir -p "$scratch"/{home,config,data,state,cache,runtime}
   chmod 700 "$scratch/runtime"
   export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
-  export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
+  export XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache"
+  export XDG_RUNTIME_DIR="$scratch/runtime"
   export QB_IN_TEST_SESSION=1
   status=0
   dbus-run-session -- "$0" "$@" || status=$?

@@ -52,27 +52,6 @@ bool is_leaf_type(type_code type) {
 
 bool is_text_type(type_code type) { return type == B_STRING_TYPE || type == B_MIME_TYPE; }
 
-// The part of a signature that names the application's settings folder, e.g.
-// "application/x-ZVK.Quillbeam-Client" gives "x-ZVK/Quillbeam-Client".
-status_t folder_from_signature(const char* signature, std::string* folder) {
-    static constexpr char kVendorPrefix[] = "application/x-vnd.";
-    static constexpr char kPrefix[] = "application/";
-    if (strncmp(signature, kVendorPrefix, sizeof(kVendorPrefix) - 1) == 0)
-        *folder = signature + sizeof(kVendorPrefix) - 1;
-    else if (strncmp(signature, kPrefix, sizeof(kPrefix) - 1) == 0)
-        *folder = signature + sizeof(kPrefix) - 1;
-    else
-        return B_BAD_VALUE;
-    size_t dot = folder->find('.');
-    if (dot != std::string::npos) {
-        for (; dot != std::string::npos; dot = folder->find('.', dot + 1)) (*folder)[dot] = '/';
-    } else {
-        size_t dash = folder->find('-');
-        if (dash != std::string::npos) (*folder)[dash] = '/';
-    }
-    return B_OK;
-}
-
 // Number of decimal digits of value (value >= 0).
 int digits_of(int32 value) {
     char buffer[16];
@@ -177,7 +156,7 @@ status_t SettingsFile::_BuildPath(const char* name, const char* path, directory_
         if ((status = be_app->GetAppInfo(&info)) != B_OK) return status;
         info.signature[sizeof(info.signature) - 1] = '\0';
         std::string folder;
-        if ((status = folder_from_signature(info.signature, &folder)) != B_OK) return status;
+        if ((status = application_folder(info.signature, &folder)) != B_OK) return status;
         status = fPath.Append(folder.c_str());
     }
     if (status != B_OK) return status;

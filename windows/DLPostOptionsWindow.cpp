@@ -1,5 +1,6 @@
 #include "DLPostOptionsWindow.h"
 
+#include <cstring>
 #include <string>
 
 #include "BApplication.h"
@@ -23,15 +24,33 @@ void Unmark(BMenu* menu) {
     if (BMenuItem* marked = menu->FindMarked()) marked->SetMarked(false);
 }
 
+// The value under field of the item's message; none when it carries none.
+const char* Carried(const BMenuItem* item, const char* field) {
+    const char* value = nullptr;
+    if (item == nullptr || item->Message() == nullptr ||
+        item->Message()->FindString(field, &value) != B_OK)
+        return nullptr;
+    return value;
+}
+
 // Deletes every item of menu; returns the value under field of the one that was marked.
 std::optional<std::string> TakeItems(BMenu* menu, const char* field) {
     std::optional<std::string> marked;
-    const char* value = nullptr;
-    if (BMenuItem* item = menu->FindMarked(); item != nullptr && item->Message() != nullptr &&
-                                              item->Message()->FindString(field, &value) == B_OK)
-        marked = value;
+    if (const char* value = Carried(menu->FindMarked(), field)) marked = value;
     menu->RemoveItems(0, menu->CountItems(), true);
     return marked;
+}
+
+// Marks the first item whose message carries value under field; the menus are in radio mode.
+void MarkCarrying(BMenu* menu, const char* field, const char* value) {
+    for (int32 i = 0; i < menu->CountItems(); i++) {
+        BMenuItem* item = menu->ItemAt(i);
+        const char* carried = Carried(item, field);
+        if (carried != nullptr && strcmp(carried, value) == 0) {
+            item->SetMarked(true);
+            return;
+        }
+    }
 }
 
 // Only the last ".mp3" goes, wherever it stands, and only in lower case.
@@ -92,6 +111,9 @@ void DLPostOptionsWindow::MessageReceived(BMessage* message) {
             break;
         case kMsgNewPicture:
             _AddPicture(message);
+            break;
+        case kMsgRestorePostOptions:
+            _RestoreChoices(message);
             break;
         default:
             BWindow::MessageReceived(message);
@@ -236,4 +258,30 @@ void DLPostOptionsWindow::_AddPicture(BMessage* message) {
     auto* chosen = new BMessage(kMsgPictureChosen);
     chosen->AddString("picture", picture);
     _AddItem(fMainView->PictureMenu(), picture, chosen, "picture", &fMarkedPicture);
+}
+
+void DLPostOptionsWindow::_RestoreChoices(BMessage* message) {
+    clearCurrents();
+    struct Choice {
+        const char* field;
+        BMenu* menu;  // null: a text
+        BTextControl* text;
+    };
+    const Choice choices[] = {
+        {"mood_id", fMainView->MoodMenu(), nullptr},
+        {"mood_name", nullptr, fMainView->OtherMood()},
+        {"music", nullptr, fMainView->Music()},
+        {"usejournal", fMainView->JournalMenu(), nullptr},
+        {"picture", fMainView->PictureMenu(), nullptr},
+        {"security", fMainView->SecurityMenu(), nullptr},
+    };
+    for (const Choice& choice : choices) {
+        const char* value = nullptr;
+        if (message->FindString(choice.field, &value) != B_OK) continue;
+        _Replace(choice.field, value);
+        if (choice.menu != nullptr)
+            MarkCarrying(choice.menu, choice.field, value);
+        else
+            choice.text->SetText(value);
+    }
 }

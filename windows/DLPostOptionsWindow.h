@@ -2,8 +2,9 @@
 // choices in the pending options message; "Save" hands a copy to the application and hides the
 // window. Each log-on fills the menus anew: "newl" empties the Mood, Journals and Pictures
 // menus, then "newm", "newj" and "newp" add the items; an item that was marked is marked again
-// when it comes again. It cannot be resized, and its close box only hides it. The application shows
-// it on "bx16" and sets its "Auto-Formatting" box at start-up with the window locked.
+// when it comes again. A restored draft brings its choices back with "rsto". It cannot be
+// resized, and its close box only hides it. The application shows it on "bx16" and sets its
+// "Auto-Formatting" box at start-up with the window locked.
 //
 // Threads: MessageReceived and QuitRequested run in the window thread; clearCurrents and the
 // accessors are called with the window locked.
@@ -64,6 +65,8 @@ private:
     void _AddItem(BMenu* menu, const char* label, BMessage* chosen, const char* field,
                   std::optional<std::string>* remembered);
     void _ForgetMarks();
+    // Shows the choices the message carries, as if the user had made them, and records them.
+    void _RestoreChoices(BMessage* message);
     // Removes every value of name from the pending options and adds value.
     void _Replace(const char* name, const char* value);
 

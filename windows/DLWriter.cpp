@@ -8,6 +8,7 @@
 #include "BMenuBar.h"
 #include "BMenuItem.h"
 #include "BScrollView.h"
+#include "BStringView.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "BView.h"
@@ -60,6 +61,9 @@ DLWriter::DLWriter()
     fPostOptionsButton = new BButton(BRect(7, 155, 91, 180), "Button", "Post Options",
                                      new BMessage(kMsgShowPostOptions),
                                      B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+    // In the free band between the text and the buttons, following both.
+    fNote =
+        new BStringView(BRect(8, 137, 360, 151), "note", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
 
     AddChild(fMainView);
     fMainView->AddChild(fMenuBar);
@@ -68,6 +72,7 @@ DLWriter::DLWriter()
     fMainView->AddChild(fSendButton);
     fMainView->AddChild(fClearButton);
     fMainView->AddChild(fPostOptionsButton);
+    fMainView->AddChild(fNote);
 
     fMainView->SetViewColor(kBackground);
     SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
@@ -75,6 +80,9 @@ DLWriter::DLWriter()
     BFont font(be_plain_font);
     font.SetSize(kEntryFontSize);
     fEntryView->SetFontAndColor(&font, B_FONT_ALL);
+    fNote->SetFont(&font, B_FONT_ALL);
+    fSubject->SetModificationMessage(new BMessage(kMsgWriterEdited));
+    fEntryView->SetModificationMessage(new BMessage(kMsgWriterEdited));
     // These two bypass the window.
     fSendButton->SetTarget(be_app);
     fAccountItem->SetTarget(be_app);
@@ -87,6 +95,12 @@ void DLWriter::MessageReceived(BMessage* message) {
     switch (message->what) {
         case kMsgQuit:
             be_app->PostMessage(B_QUIT_REQUESTED);
+            break;
+        case kMsgWriterEdited:
+            _Edited();
+            break;
+        case kMsgWriterNote:
+            _ShowPostedNote(message);
             break;
         case kMsgLogOff:
         case kMsgShowAccountManager:
@@ -107,3 +121,22 @@ bool DLWriter::QuitRequested() {
 
 // Runs in the window thread, after the views have followed the new size.
 void DLWriter::FrameResized(float, float) { fEntryView->SetTextRect(fEntryView->Bounds()); }
+
+void DLWriter::SetEditListener(EditListener listener) { fEditListener = std::move(listener); }
+
+void DLWriter::ShowNote(const char* text, bool clearsOnEdit) {
+    fNote->SetText(text);
+    fNoteClearsOnEdit = clearsOnEdit;
+}
+
+// Runs in the window thread.
+void DLWriter::_Edited() {
+    if (fNoteClearsOnEdit) ShowNote("", false);
+    if (fEditListener) fEditListener(fSubject->Text(), fEntryView->Text());
+}
+
+void DLWriter::_ShowPostedNote(BMessage* message) {
+    const char* note = "";
+    message->FindString("note", &note);
+    ShowNote(note, false);
+}

@@ -1,10 +1,14 @@
 // The writer: the logged-on user's main window, with a subject line, the entry text and the
-// "Send", "Clear" and "Post Options" buttons. It decides nothing: every command goes on to the
+// "Send", "Clear" and "Post Options" buttons, and a note line above the buttons for what the
+// user should know about the draft. It decides nothing: every command goes on to the
 // application, and a close asks the application to quit.
 //
 // The window's hooks run in its own thread. The application reads and empties the subject and
-// the entry text from its thread with the window locked.
+// the entry text from its thread with the window locked, and so calls SetEditListener and
+// ShowNote.
 #pragma once
+
+#include <functional>
 
 #include "BWindow.h"
 
@@ -13,6 +17,7 @@ class BMenu;
 class BMenuBar;
 class BMenuItem;
 class BScrollView;
+class BStringView;
 class BTextControl;
 class BTextView;
 
@@ -30,8 +35,20 @@ public:
 
     BTextView* EntryView() const { return fEntryView; }
     BTextControl* SubjectField() const { return fSubject; }
+    BStringView* NoteView() const { return fNote; }
+
+    // Called in the window thread, with the window locked, after each edit of the subject or
+    // the entry text by the user, with both texts as they are now.
+    using EditListener = std::function<void(const char* subject, const char* text)>;
+    void SetEditListener(EditListener listener);
+    // Shows text on the note line ("" for none). A note that clearsOnEdit goes at the user's
+    // next edit; any other stays until the next note. "wrnt" messages show theirs this way.
+    void ShowNote(const char* text, bool clearsOnEdit);
 
 private:
+    void _Edited();
+    void _ShowPostedNote(BMessage* message);
+
     BView* fMainView;
     BMenuBar* fMenuBar;
     BMenu* fFileMenu;
@@ -44,4 +61,7 @@ private:
     BButton* fSendButton;
     BButton* fClearButton;
     BButton* fPostOptionsButton;
+    BStringView* fNote;
+    bool fNoteClearsOnEdit = false;
+    EditListener fEditListener;
 };

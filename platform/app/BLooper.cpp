@@ -146,6 +146,13 @@ thread_id BLooper::Run() {
 
 void BLooper::Quit() {
     thread_id thread = _EndLoop();
+    if (thread == B_BAD_PORT_ID) {
+        // Another Quit has ended the loop already, and that one deletes the looper: a quit
+        // request handled ahead of its end mark, or a second thread that took the lock while the
+        // first waited for the loop to end.
+        if (_ThreadOf(*fInternals->core) != find_thread(nullptr)) _ReleaseLock();
+        return;
+    }
     if (thread >= 0 && thread == find_thread(nullptr)) return;
     // The loop needs the lock to finish the messages posted before the end mark.
     _ReleaseLock();

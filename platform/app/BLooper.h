@@ -32,7 +32,9 @@ public:
     // Called with the looper locked. From the looper's own thread: the loop ends after the
     // current message and the looper is deleted. From another thread: the messages posted
     // before the call are still handled, then the thread ends; Quit releases the caller's lock,
-    // joins the thread and deletes the looper before it returns.
+    // joins the thread and deletes the looper before it returns. Once one Quit has ended the
+    // loop, a later one (a quit request queued ahead of the end) changes nothing but releasing
+    // another thread's lock: the first deletes the looper.
     virtual void Quit();
     // The answer to B_QUIT_REQUESTED; true by default.
     virtual bool QuitRequested();

@@ -1,7 +1,9 @@
 #include "BScreen.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
+#include <QWindow>
+#include <cmath>
 
 #include "BWindow.h"
 #include "GuiThread.h"
@@ -31,5 +33,21 @@ BRect BScreen::Frame() const {
         QList<QScreen*> screens = QGuiApplication::screens();
         if (index >= screens.size()) return BRect();
         return RectFromQt(screens[index]->geometry());
+    });
+}
+
+BWindow* BScreen::WindowAt(BPoint point) const {
+    if (!fValid) return nullptr;
+    QPoint where(int(std::floor(point.x)), int(std::floor(point.y)));
+    return GuiThread::Call([where]() -> BWindow* {
+        // The window system knows the stacking order; on X it is asked through the server.
+        QWindow* front = QGuiApplication::topLevelAt(where);
+        if (front == nullptr) return nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() != front) continue;
+            auto* window = dynamic_cast<WindowWidget*>(widget);
+            return window != nullptr ? window->Window() : nullptr;
+        }
+        return nullptr;
     });
 }

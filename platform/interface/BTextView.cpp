@@ -16,6 +16,7 @@
 
 #include "BMessage.h"
 #include "BTextControl.h"
+#include "BWindow.h"
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
@@ -351,15 +352,25 @@ void BTextView::HideTyping(bool enabled) {
 
 bool BTextView::IsTypingHidden() const { return fHidden; }
 
+void BTextView::SetModificationMessage(BMessage* message) { fModificationMessage.reset(message); }
+
+BMessage* BTextView::ModificationMessage() const { return fModificationMessage.get(); }
+
 void BTextView::_WidgetEvent(BMessage* event) {
+    bool changed = false;
     switch (event->what) {
         case kTextEdited:
-            if (_ApplyUserText(event) && fControl != nullptr) fControl->_TextEdited();
+            if (!_ApplyUserText(event, &changed)) break;
+            if (fControl != nullptr)
+                fControl->_TextEdited();
+            else if (changed && fModificationMessage != nullptr && Window() != nullptr)
+                Window()->PostMessage(fModificationMessage.get());
             break;
         case kTextCommitted: {
             bool enter = false;
             event->FindBool("enter", &enter);
-            if (_ApplyUserText(event) && fControl != nullptr) fControl->_TextCommitted(enter);
+            if (_ApplyUserText(event, &changed) && fControl != nullptr)
+                fControl->_TextCommitted(enter);
             break;
         }
         default:
@@ -370,13 +381,14 @@ void BTextView::_WidgetEvent(BMessage* event) {
 
 // Takes the widget's text when the widget showed the current generation. A user edit sets the
 // modified flag; a commit that changed nothing leaves it as it was.
-bool BTextView::_ApplyUserText(BMessage* event) {
+bool BTextView::_ApplyUserText(BMessage* event, bool* changed) {
     int32 generation = 0;
     std::string text;
     if (event->FindInt32("generation", &generation) != B_OK || uint32(generation) != fGeneration ||
         event->FindString("text", &text) != B_OK)
         return false;
-    if (text != fText) {
+    *changed = text != fText;
+    if (*changed) {
         fText = std::move(text);
         fLinesValid = false;
         fUserModified = true;

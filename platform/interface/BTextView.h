@@ -9,6 +9,10 @@
 // older generation was made on text that a later programmatic change has replaced, and is dropped:
 // the programmatic text wins, and it is also what the widget shows, so member and widget agree.
 //
+// The modification message, when one is set, is posted to the window after every user edit that
+// changed the text, in the window thread, with Text() already the edited text; programmatic
+// changes send none. (A text control's field reports to its control instead.)
+//
 // Lines are the text's paragraphs, each broken at the text rectangle's width when word wrap is
 // on (none of the widget's own scrolling comes into it). CountLines, LineWidth and TextHeight
 // measure them on the GUI thread and keep the result until the text, the font, the text
@@ -62,6 +66,9 @@ public:
     // Shows every typed character as a bullet; Text() still returns what was typed.
     void HideTyping(bool enabled);
     bool IsTypingHidden() const;
+    // Takes ownership of message (null for none).
+    void SetModificationMessage(BMessage* message);
+    BMessage* ModificationMessage() const;
 
     int32 CountLines() const;
     // The width of a line's text, in pixels; 0 for a line that does not exist.
@@ -93,7 +100,9 @@ private:
     void _PushInteraction();
     void _SetFieldEnabled(bool enabled);
     void _EditorChanged();
-    bool _ApplyUserText(BMessage* event);
+    // False for an edit made on text that a programmatic change has replaced since; changed
+    // tells whether the text is another now.
+    bool _ApplyUserText(BMessage* event, bool* changed);
     const std::vector<Line>& _Lines() const;
 
     BTextControl* const fControl;  // null for a free-standing text view
@@ -108,6 +117,7 @@ private:
     // Set by a user edit, cleared by a programmatic change and by a commit of the control.
     bool fUserModified = false;
     uint32 fGeneration = 0;
+    std::unique_ptr<BMessage> fModificationMessage;
     mutable std::vector<Line> fLines;
     mutable bool fLinesValid = false;
 

@@ -113,8 +113,9 @@ public:
     // The visible part of the view in its own coordinates: its bounds cut by every parent's and
     // by the window's, less its children's frames; empty when the view or its window is hidden.
     void GetClippingRegion(BRegion* region) const;
-    // The pointer in view coordinates and the mouse buttons down, as the GUI thread last saw
-    // them (the state is always current, so checkMessageQueue changes nothing).
+    // The pointer in view coordinates, wherever it is on the screen, and the mouse buttons down
+    // as the application's windows last saw them (both are current, so checkMessageQueue
+    // changes nothing).
     void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
 
     // Colours and drawing state.

@@ -54,22 +54,19 @@ void LookAndFeelOf(window_type type, window_look* look, window_feel* feel) {
     }
 }
 
+bool IsFloating(window_feel feel) {
+    return feel == B_FLOATING_APP_WINDOW_FEEL || feel == B_FLOATING_SUBSET_WINDOW_FEEL ||
+           feel == B_FLOATING_ALL_WINDOW_FEEL;
+}
+
 Qt::WindowFlags QtFlagsOf(window_look look, window_feel feel, uint32 flags) {
     Qt::WindowFlags result = Qt::Window;
-    switch (look) {
-        case B_BORDERED_WINDOW_LOOK:
-        case B_NO_BORDER_WINDOW_LOOK:
-            result |= Qt::FramelessWindowHint;
-            break;
-        case B_MODAL_WINDOW_LOOK:
-            result = Qt::Dialog;
-            break;
-        case B_FLOATING_WINDOW_LOOK:
-            result = Qt::Tool;
-            break;
-        default:
-            break;
-    }
+    if (look == B_MODAL_WINDOW_LOOK) result = Qt::Dialog;
+    // A tool window belongs to the application's others (transient for them, a utility window
+    // to the desktop), so the task bar leaves it out.
+    if (look == B_FLOATING_WINDOW_LOOK || IsFloating(feel)) result = Qt::Tool;
+    if (look == B_BORDERED_WINDOW_LOOK || look == B_NO_BORDER_WINDOW_LOOK)
+        result |= Qt::FramelessWindowHint;
     if (feel == B_FLOATING_ALL_WINDOW_FEEL || feel == B_MODAL_ALL_WINDOW_FEEL)
         result |= Qt::WindowStaysOnTopHint;
     if (flags & B_AVOID_FOCUS) result |= Qt::WindowDoesNotAcceptFocus;

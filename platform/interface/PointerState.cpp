@@ -1,6 +1,7 @@
 #include "PointerState.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <mutex>
 
@@ -11,7 +12,6 @@ namespace {
 
 struct State {
     std::mutex mutex;
-    BPoint where;
     uint32 buttons = 0;
 };
 
@@ -39,12 +39,11 @@ protected:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick: {
-                auto* mouse = static_cast<QMouseEvent*>(event);
-                // Each event reaches the filter once per widget it propagates to; the window
-                // receives it first, and all carry the same global position.
-                QPointF global = mouse->globalPosition();
-                PointerState::Set(BPoint(float(global.x()), float(global.y())),
-                                  ButtonsFromQt(mouse->buttons()));
+                // Each event reaches the filter once per widget it propagates to; all carry the
+                // same buttons.
+                State& state = TheState();
+                std::lock_guard lock(state.mutex);
+                state.buttons = ButtonsFromQt(static_cast<QMouseEvent*>(event)->buttons());
                 break;
             }
             default:
@@ -63,15 +62,15 @@ void PointerState::Install() {
 }
 
 void PointerState::Get(BPoint* screenWhere, uint32* buttons) {
-    State& state = TheState();
-    std::lock_guard lock(state.mutex);
-    if (screenWhere != nullptr) *screenWhere = state.where;
-    if (buttons != nullptr) *buttons = state.buttons;
-}
-
-void PointerState::Set(BPoint screenWhere, uint32 buttons) {
-    State& state = TheState();
-    std::lock_guard lock(state.mutex);
-    state.where = screenWhere;
-    state.buttons = buttons;
+    // The events stop where the application's windows end; the window system knows where the
+    // pointer went from there.
+    if (screenWhere != nullptr) {
+        QPoint where = GuiThread::Call([] { return QCursor::pos(); });
+        *screenWhere = BPoint(float(where.x()), float(where.y()));
+    }
+    if (buttons != nullptr) {
+        State& state = TheState();
+        std::lock_guard lock(state.mutex);
+        *buttons = state.buttons;
+    }
 }

@@ -1,6 +1,6 @@
-// The pointer as the GUI thread last saw it: position in screen coordinates and the mouse
-// buttons down. The GUI thread records every mouse event of the application; any thread may
-// read the state, which is kept under our own mutex.
+// The pointer: its position in screen coordinates, asked of the window system wherever the
+// pointer is, and the mouse buttons down as the GUI thread last saw them. The GUI thread records
+// the buttons of every mouse event of the application under our own mutex; any thread may ask.
 #pragma once
 
 #include "BPoint.h"
@@ -11,5 +11,4 @@ public:
     // GUI thread, once: starts recording.
     static void Install();
     static void Get(BPoint* screenWhere, uint32* buttons);
-    static void Set(BPoint screenWhere, uint32 buttons);
 };

@@ -30,6 +30,9 @@ public:
                      bool fixedWidth, bool fixedHeight);
     // Whether Enter has a default button to press.
     bool HasDefaultButton() const;
+    // The window this widget shows, to post to or to compare with; never to call otherwise,
+    // since its methods may take its lock, which the GUI thread never waits for.
+    BWindow* Window() const { return fWindow; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -39,7 +42,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    BWindow* const fWindow;  // for posting only
+    BWindow* const fWindow;
     std::shared_ptr<WindowState> fState;
     uint64 fAppliedSerial = 0;  // the last of the window's own changes applied here
     bool fApplying = false;     // inside ApplyFrame or ShowWindow

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "BPath.h"
@@ -59,6 +60,9 @@ status_t find_directory(directory_which which, BPath* path, bool createIt, BVolu
         case B_USER_CACHE_DIRECTORY:
             status = xdg_directory("XDG_CACHE_HOME", "/.cache", &directory);
             break;
+        case B_USER_STATE_DIRECTORY:
+            status = xdg_directory("XDG_STATE_HOME", "/.local/state", &directory);
+            break;
         case B_SYSTEM_TEMP_DIRECTORY: {
             const char* value = getenv("TMPDIR");
             directory = value != nullptr && value[0] == '/' ? value : "/tmp";
@@ -71,4 +75,39 @@ status_t find_directory(directory_which which, BPath* path, bool createIt, BVolu
     if (status != B_OK) return status;
     if (createIt && (status = create_directory(directory.c_str(), 0700)) != B_OK) return status;
     return path->SetTo(directory.c_str());
+}
+
+status_t application_folder(const char* signature, std::string* folder) {
+    static constexpr char kVendorPrefix[] = "application/x-vnd.";
+    static constexpr char kPrefix[] = "application/";
+    if (signature == nullptr || folder == nullptr) return B_BAD_VALUE;
+    if (strncmp(signature, kVendorPrefix, sizeof(kVendorPrefix) - 1) == 0)
+        *folder = signature + sizeof(kVendorPrefix) - 1;
+    else if (strncmp(signature, kPrefix, sizeof(kPrefix) - 1) == 0)
+        *folder = signature + sizeof(kPrefix) - 1;
+    else
+        return B_BAD_VALUE;
+    size_t dot = folder->find('.');
+    if (dot != std::string::npos) {
+        for (; dot != std::string::npos; dot = folder->find('.', dot + 1)) (*folder)[dot] = '/';
+    } else {
+        size_t dash = folder->find('-');
+        if (dash != std::string::npos) (*folder)[dash] = '/';
+    }
+    return B_OK;
+}
+
+status_t find_application_directory(directory_which which, const char* signature, BPath* path,
+                                    bool createIt) {
+    if (path == nullptr) return B_BAD_VALUE;
+    std::string folder;
+    status_t status = application_folder(signature, &folder);
+    if (status != B_OK) return status;
+    BPath found;
+    if ((status = find_directory(which, &found, createIt)) != B_OK ||
+        (status = found.Append(folder.c_str())) != B_OK)
+        return status;
+    if (createIt && (status = create_directory(found.Path(), 0700)) != B_OK) return status;
+    *path = found;
+    return B_OK;
 }

@@ -2,6 +2,8 @@
 // Reads the environment; any thread may call it.
 #pragma once
 
+#include <string>
+
 #include "SupportDefs.h"
 
 class BPath;
@@ -16,6 +18,9 @@ enum directory_which : int32 {
     B_USER_DATA_DIRECTORY = 3002,
     // $XDG_CACHE_HOME, or ~/.cache.
     B_USER_CACHE_DIRECTORY = 3003,
+    // $XDG_STATE_HOME, or ~/.local/state: what a program keeps between runs that is neither a
+    // setting nor a document (drafts, archives, histories).
+    B_USER_STATE_DIRECTORY = 3004,
     // $TMPDIR, or /tmp.
     B_SYSTEM_TEMP_DIRECTORY = 3100,
 };
@@ -25,3 +30,14 @@ enum directory_which : int32 {
 // holds a relative path is ignored, as the XDG rules say.
 status_t find_directory(directory_which which, BPath* path, bool createIt = false,
                         BVolume* volume = nullptr);
+
+// The folder an application keeps its files in below one of the directories above, named after
+// its signature: "application/x-vnd." or else "application/" is dropped, and every "." becomes
+// "/" (the first "-" when there is no "."), so "application/x-ZVK.Quillbeam-Client" gives
+// "x-ZVK/Quillbeam-Client". Any other signature is B_BAD_VALUE.
+status_t application_folder(const char* signature, std::string* folder);
+
+// Sets path to which's directory with the application's folder appended. With createIt, the
+// missing directories of that path are created readable by their owner only (mode 0700).
+status_t find_application_directory(directory_which which, const char* signature, BPath* path,
+                                    bool createIt = false);

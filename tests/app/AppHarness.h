@@ -65,13 +65,17 @@ public:
 
 class AppHarness {
 public:
-    // A new, empty settings directory for the starts that follow.
+    // A new, empty settings directory, and a state directory beside it, for the starts that
+    // follow.
     static std::string FreshConfigDirectory() {
         static int counter = 0;
-        std::string dir =
-            TestDirectories::Current().Root() + "/config-" + std::to_string(++counter);
+        const std::string suffix = "-" + std::to_string(++counter);
+        std::string dir = TestDirectories::Current().Root() + "/config" + suffix;
+        std::string state = TestDirectories::Current().Root() + "/state" + suffix;
         std::filesystem::create_directories(dir);
+        std::filesystem::create_directories(state);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
         return dir;
     }
     static std::string SettingsPath() {

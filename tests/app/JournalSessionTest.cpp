@@ -2,6 +2,7 @@
 // on the offscreen platform: logging on, choosing post options and posting.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "BMenuItem.h"
 #include "BMessenger.h"
 #include "BPopUpMenu.h"
+#include "BStringView.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "BubbleHelper.h"
@@ -35,6 +38,9 @@
 #include "DLSettingsViewNetwork.h"
 #include "DLViewHistory.h"
 #include "DLWriter.h"
+#include "DraftKeeper.h"
+#include "DraftStore.h"
+#include "DraftTestSupport.h"
 #include "ExchangeAlerts.h"
 #include "FreePort.h"
 #include "GuiThread.h"
@@ -151,6 +157,29 @@ protected:
         BAutolock lock(app->WriterWindow());
         return {app->WriterWindow()->SubjectField()->Text(),
                 app->WriterWindow()->EntryView()->Text()};
+    }
+
+    // Types text at the end of a text view, through its widget, as a user does.
+    static void TypeInto(BTextView* view, const char* text) {
+        GuiThread::Call([widget = view->_Widget(), text = QString::fromUtf8(text)] {
+            QWidget* editor = widget->Content();
+            QTest::mouseClick(editor, Qt::LeftButton);
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+        });
+    }
+
+    std::string Note() {
+        BAutolock lock(app->WriterWindow());
+        return app->WriterWindow()->NoteView()->Text();
+    }
+
+    static std::optional<Draft> DraftOnDisk(const char* user) {
+        Draft draft;
+        std::string aside;
+        if (DraftStore(DLApplication::DraftsFolder()).Read(user, &draft, &aside) != B_OK)
+            return std::nullopt;
+        return draft;
     }
 
     // "Send" as the writer sends it; returns once the post is over.
@@ -306,16 +335,15 @@ TEST_F(JournalSessionTest, MissingCountsDeliverTheDefaultJournalAndNoPictures) {
 }
 
 TEST_F(JournalSessionTest, EveryLogOnReplacesTheListsAndKeepsTheMarksThatComeAgain) {
-    Type("demo", "demo");
-    LogOn();
     DLPostOptionsWindow* options = app->PostOptionsWindow();
     DLPostOptionsWindowMainView* view = options->MainView();
-    {
-        BAutolock lock(options);
-        view->MoodMenu()->FindItem("happy")->SetMarked(true);
-        view->JournalMenu()->FindItem("team_notes")->SetMarked(true);
-        view->PictureMenu()->FindItem("sunset")->SetMarked(true);
-    }
+    auto marked = [](BMenu* menu) {
+        BMenuItem* item = menu->FindMarked();
+        return std::string(item != nullptr ? item->Label() : "(none)");
+    };
+    // Two log-ons, with Log Off between: each item once.
+    Type("demo", "demo");
+    LogOn();
     harness.Post(kMsgLogOff);
     LogOn();
     {
@@ -324,9 +352,6 @@ TEST_F(JournalSessionTest, EveryLogOnReplacesTheListsAndKeepsTheMarksThatComeAga
                   (std::vector<std::string>{"Tired", "excited", "happy", "sad"}));
         EXPECT_EQ(Labels(view->JournalMenu()), (std::vector<std::string>{"default", "team_notes"}));
         EXPECT_EQ(Labels(view->PictureMenu()), (std::vector<std::string>{"portrait", "sunset"}));
-        EXPECT_STREQ(view->MoodMenu()->FindMarked()->Label(), "happy");
-        EXPECT_STREQ(view->JournalMenu()->FindMarked()->Label(), "team_notes");
-        EXPECT_STREQ(view->PictureMenu()->FindMarked()->Label(), "sunset");
     }
     {
         BAutolock lock(app->AccountWindow());
@@ -334,8 +359,26 @@ TEST_F(JournalSessionTest, EveryLogOnReplacesTheListsAndKeepsTheMarksThatComeAga
                   (std::vector<std::string>{"default", "team_notes"}));
     }
 
-    // Another answer brings other lists: what it does not bring is gone, with its mark.
+    // Chosen between a refused attempt and the log-on that follows: still marked after it.
     harness.Post(kMsgLogOff);
+    server.QueueScriptedReply({{"success", "FAIL"}});
+    LogOn();
+    {
+        BAutolock lock(options);
+        EXPECT_EQ(Labels(view->JournalMenu()), std::vector<std::string>{"default"});
+        view->MoodMenu()->FindItem("happy")->SetMarked(true);
+        view->JournalMenu()->FindItem("default")->SetMarked(true);
+    }
+    LogOn();
+    {
+        BAutolock lock(options);
+        EXPECT_EQ(Labels(view->JournalMenu()), (std::vector<std::string>{"default", "team_notes"}));
+        EXPECT_EQ(marked(view->MoodMenu()), "happy");
+        EXPECT_EQ(marked(view->JournalMenu()), "default");
+        view->PictureMenu()->FindItem("sunset")->SetMarked(true);
+    }
+
+    // Another answer brings other lists: what it does not bring is gone, with its mark.
     server.QueueScriptedReply({{"success", "OK"},
                                {"name", "Kim"},
                                {"access_count", "1"},
@@ -346,10 +389,10 @@ TEST_F(JournalSessionTest, EveryLogOnReplacesTheListsAndKeepsTheMarksThatComeAga
     BAutolock lock(options);
     EXPECT_EQ(Labels(view->JournalMenu()), (std::vector<std::string>{"default", "club"}));
     EXPECT_EQ(Labels(view->PictureMenu()), std::vector<std::string>{"face"});
-    EXPECT_EQ(view->JournalMenu()->FindMarked(), nullptr);
-    EXPECT_EQ(view->PictureMenu()->FindMarked(), nullptr);
+    EXPECT_EQ(marked(view->JournalMenu()), "default");
+    EXPECT_EQ(marked(view->PictureMenu()), "(none)");
     // The saved moods come with every log-on.
-    EXPECT_STREQ(view->MoodMenu()->FindMarked()->Label(), "happy");
+    EXPECT_EQ(marked(view->MoodMenu()), "happy");
 }
 
 TEST_F(JournalSessionTest, AReplyWithoutSuccessShowsItsFirstLineAndChangesNothing) {
@@ -638,4 +681,162 @@ TEST_F(JournalSessionTest, ExchangesOnOtherThreadsRunBesideALogOn) {
     EXPECT_STREQ(
         app->BubbleHelp()->GetHelp(app->PostOptionsWindow()->MainView()->FindView("securityField")),
         "Who should be allowed to see this post?");
+}
+
+// What the user types is on disk soon after, without the password; a successful post removes it.
+TEST_F(JournalSessionTest, TypedTextReachesTheDiskAndASuccessfulPostRemovesIt) {
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->SubjectField()->TextView(), "Typed subject");
+    TypeInto(app->WriterWindow()->EntryView(), "Typed line");
+    SaveOptions({{"mood_id", "3"}, {"security", "friends"}}, true);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::optional<Draft> draft = DraftOnDisk("demo");
+        return draft && draft->subject == "Typed subject" && draft->text == "Typed line" &&
+               draft->options.moodId == "3" && draft->options.security == "friends";
+    }));
+    const std::string path = DraftStore(DLApplication::DraftsFolder()).PathOf("demo");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(FileBytes(path).find("demo"), std::string::npos);
+
+    Send();
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(path); }));
+}
+
+TEST_F(JournalSessionTest, ARefusedPostKeepsTheDraftAndClearRemovesIt) {
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->EntryView(), "Kept");
+    SaveOptions({{"usejournal", "not_mine"}}, true);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::optional<Draft> draft = DraftOnDisk("demo");
+        return draft && draft->text == "Kept" && draft->options.journal == "not_mine";
+    }));
+    harness.Post(kMsgSendEvent);
+    DismissAlert("", "You do not have access to that journal");
+    harness.OnAppThread([&] { EXPECT_EQ(app->Drafts()->Flush(), B_OK); });
+    ASSERT_TRUE(DraftOnDisk("demo").has_value());
+    EXPECT_EQ(DraftOnDisk("demo")->text, "Kept");
+
+    Click(FindButton(app->WriterWindow(), "Clear"));
+    EXPECT_TRUE(WaitUntil([&] { return !DraftOnDisk("demo").has_value(); }));
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+}
+
+// Log Off writes the leaving user's draft and empties the writer and the options; each user
+// then finds his own draft, restored with its options and a note, and nobody else's.
+TEST_F(JournalSessionTest, LogOffKeepsTheDraftAndEachUserFindsOnlyHisOwn) {
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->SubjectField()->TextView(), "Demo's subject");
+    TypeInto(app->WriterWindow()->EntryView(), "Demo's entry");
+    SaveOptions({{"mood_id", "3"}, {"music", "Song"}, {"security", "private"}}, true);
+    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Demo's entry"; }));
+    harness.Post(kMsgLogOff);
+    harness.OnAppThread([&] {
+        EXPECT_EQ(app->CurrentMoodId(), nullptr);
+        EXPECT_EQ(app->CurrentMusic(), nullptr);
+    });
+    // Written by Log Off itself, not later.
+    ASSERT_TRUE(DraftOnDisk("demo").has_value());
+    EXPECT_EQ(DraftOnDisk("demo")->subject, "Demo's subject");
+    EXPECT_EQ(DraftOnDisk("demo")->options.music, "Song");
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+    {
+        BAutolock lock(app->PostOptionsWindow());
+        EXPECT_TRUE(app->PostOptionsWindow()->PendingOptions().IsEmpty());
+    }
+
+    server.QueueScriptedReply({{"success", "OK"}, {"name", "Kim"}});
+    Type("kim", "secret");
+    LogOn();
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(Note(), "");
+    TypeInto(app->WriterWindow()->EntryView(), "Kim's entry");
+    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Kim's entry"; }));
+    harness.Post(kMsgLogOff);
+
+    Type("demo", "demo");
+    LogOn();
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Demo's subject", "Demo's entry"}));
+    EXPECT_EQ(Note(), DLApplication::kDraftRestoredNote);
+    harness.OnAppThread([&] {
+        EXPECT_STREQ(app->CurrentMoodId(), "3");
+        EXPECT_STREQ(app->CurrentMusic(), "Song");
+        EXPECT_STREQ(app->CurrentSecurity(), "private");
+    });
+    {
+        DLPostOptionsWindow* options = app->PostOptionsWindow();
+        BAutolock lock(options);
+        ASSERT_NE(options->MainView()->MoodMenu()->FindMarked(), nullptr);
+        EXPECT_STREQ(options->MainView()->MoodMenu()->FindMarked()->Label(), "Tired");
+        EXPECT_STREQ(options->MainView()->SecurityMenu()->FindMarked()->Label(), "Private");
+        EXPECT_STREQ(options->MainView()->Music()->Text(), "Song");
+        EXPECT_EQ(StringOf(options->PendingOptions(), "mood_id"), "3");
+    }
+    // The note goes with the first edit.
+    TypeInto(app->WriterWindow()->EntryView(), ".");
+    ASSERT_TRUE(WaitUntil([&] { return Note().empty(); }));
+    Send();
+    const Keys sent = OwnPairs(BodyPairs(LastRequest()));
+    const Keys expected = {{"mode", "postevent"},
+                           {"event", "Demo%27s%20entry%2E"},
+                           {"subject", "Demo%27s%20subject"},
+                           {"prop_current_music", "Song"},
+                           {"prop_current_moodid", "3"},
+                           {"security", "private"},
+                           {"prop_opt_preformatted", "0"},
+                           {"ver", "1"}};
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(WaitUntil([&] { return !DraftOnDisk("demo").has_value(); }));
+    EXPECT_EQ(DraftOnDisk("kim")->text, "Kim's entry");
+}
+
+TEST_F(JournalSessionTest, QuittingKeepsTheDraftForTheNextStart) {
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->EntryView(), "Before quitting");
+    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Before quitting"; }));
+    // At once: the quit writes it, not the delay.
+    harness.Quit();
+    ASSERT_TRUE(DraftOnDisk("demo").has_value());
+    EXPECT_EQ(DraftOnDisk("demo")->text, "Before quitting");
+    Start();
+    Type("demo", "demo");
+    LogOn();
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", "Before quitting"}));
+}
+
+// A damaged draft is moved aside at log-on and the writer starts empty; a folder that cannot be
+// written shows a note in the writer until a write succeeds.
+TEST_F(JournalSessionTest, DraftTroubleNeitherStopsTheProgramNorTheTyping) {
+    const std::string folder = DLApplication::DraftsFolder();
+    std::filesystem::create_directories(folder);
+    const std::string path = DraftStore(folder).PathOf("demo");
+    WriteBytes(path, "QBDR and then nothing that holds");
+    testing::internal::CaptureStderr();
+    Type("demo", "demo");
+    LogOn();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("is damaged; it was moved to " + path + ".damaged"), std::string::npos)
+        << said;
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_FALSE(app->WriterWindow()->IsHidden());
+
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (!readOnly.Holds()) GTEST_SKIP() << "no way to make a folder read-only here";
+        TypeInto(app->WriterWindow()->EntryView(), "Typed");
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Note() == "The draft cannot be saved: its folder cannot be written."; }));
+        TypeInto(app->WriterWindow()->EntryView(), " on");
+        EXPECT_TRUE(WaitUntil([&] { return Writer().second == "Typed on"; }));
+    }
+    TypeInto(app->WriterWindow()->EntryView(), "!");
+    EXPECT_TRUE(WaitUntil([&] { return Note().empty(); }));
+    ASSERT_TRUE(DraftOnDisk("demo").has_value());
+    EXPECT_EQ(DraftOnDisk("demo")->text, "Typed on!");
 }

@@ -77,3 +77,17 @@ TEST(BubbleHelper, ThreadsMaySetAndReadAtOnce) {
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < 4; t++) EXPECT_STREQ(helper.GetHelp(views[t]), "done");
 }
+
+TEST(BubbleHelperDeathTest, ASecondInstanceStopsTheProgramWithTheMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            BubbleHelper first;
+            BubbleHelper second;
+        },
+        "only one BubbleHelper instance allowed/necessary");
+    // One after the other is fine.
+    { BubbleHelper again; }
+    BubbleHelper last;
+    EXPECT_TRUE(last.IsEnabled());
+}

@@ -1,5 +1,7 @@
 #include <QPushButton>
 #include <QTest>
+#include <mutex>
+#include <utility>
 
 #include "AppDefs.h"
 #include "BButton.h"
@@ -7,6 +9,7 @@
 #include "BMenu.h"
 #include "BMenuItem.h"
 #include "BScrollView.h"
+#include "BStringView.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "DLWriter.h"
@@ -38,6 +41,9 @@ std::vector<ViewRow> WriterChildren(float dw, float dh) {
          B_WILL_DRAW | B_NAVIGABLE},
         {"Button", BRect(7, 155 + dh, 91, 180 + dh), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
          B_WILL_DRAW | B_NAVIGABLE},
+        // The note line, between the text and the buttons.
+        {"note", BRect(8, 137 + dh, 360 + dw, 151 + dh), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
+         B_WILL_DRAW},
     };
 }
 
@@ -237,11 +243,62 @@ TEST_F(WriterTest, ViewsFollowAResizeAndTheTextWrapsAtTheNewWidth) {
     EXPECT_LT(window->EntryView()->CountLines(), narrowLines);
 }
 
+// What the user types in either text reaches the listener with both texts as they are then; the
+// application's own changes do not. A note that goes with the next edit goes; another stays.
+TEST_F(WriterTest, EditsReachTheListenerAndTakeAwayAPassingNote) {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> heard;
+    {
+        BAutolock lock(window);
+        window->SetEditListener([&](const char* subject, const char* text) {
+            std::lock_guard guard(mutex);
+            heard.emplace_back(subject, text);
+        });
+        window->SubjectField()->SetText("Set");
+        window->EntryView()->SetText("by the program");
+        window->ShowNote("Restored.", true);
+    }
+    window->Show();
+    auto last = [&] {
+        std::lock_guard guard(mutex);
+        return heard.empty() ? std::pair<std::string, std::string>() : heard.back();
+    };
+    ViewWidget* entryWidget = window->EntryView()->_Widget();
+    ViewWidget* subjectWidget = window->SubjectField()->TextView()->_Widget();
+    GuiThread::Call([entryWidget] {
+        QWidget* entry = entryWidget->Content();
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTest::keyClick(entry, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(entry, "!");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return last().second == "by the program!"; }));
+    EXPECT_EQ(last().first, "Set");
+    {
+        BAutolock lock(window);
+        EXPECT_STREQ(window->NoteView()->Text(), "");
+        window->ShowNote("Cannot be saved.", false);
+    }
+    GuiThread::Call([subjectWidget] {
+        QWidget* subject = subjectWidget->Content();
+        QTest::mouseClick(subject, Qt::LeftButton);
+        QTest::keyClick(subject, Qt::Key_End);
+        QTest::keyClicks(subject, "s");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return last().first == "Sets"; }));
+    EXPECT_EQ(last().second, "by the program!");
+    BAutolock lock(window);
+    EXPECT_STREQ(window->NoteView()->Text(), "Cannot be saved.");
+    // Only the user's edits were heard.
+    std::lock_guard guard(mutex);
+    EXPECT_EQ(heard.size(), 2u);
+}
+
 TEST_F(WriterTest, SnapshotShowsTheWriter) {
     {
         BAutolock lock(window);
         window->SubjectField()->SetText("A subject");
         window->EntryView()->SetText("The entry text, written in the writer window.");
+        window->ShowNote("Your unsent entry was restored.", true);
     }
     window->Show();
     std::string path = SnapshotPath("writer");

@@ -2,7 +2,6 @@
 // for each row as the friends-of fill does, while a 1 ms timer on the GUI thread records the
 // longest gap between its ticks. Reports the longest gap while idle and while appending. Runs on
 // Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,39 +20,13 @@
 #include "FriendListItem.h"
 #include "GuiThread.h"
 #include "OS.h"
+#include "TickRecorder.h"
 #include "WindowSnapshot.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRows = 10000;
-
-// The GUI thread's ticks; GUI thread only.
-struct TickRecorder {
-    QTimer timer;
-    Clock::time_point last;
-    double longestMs = 0;
-    long ticks = 0;
-
-    void Start() {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            Clock::time_point now = Clock::now();
-            longestMs =
-                std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-            ++ticks;
-        });
-        Reset();
-        timer.start();
-    }
-    void Reset() {
-        last = Clock::now();
-        longestMs = 0;
-        ticks = 0;
-    }
-};
 
 double Measure(TickRecorder* recorder, const std::function<void()>& work, long* ticks) {
     GuiThread::Call([recorder] { recorder->Reset(); });

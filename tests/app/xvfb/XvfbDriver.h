@@ -132,14 +132,17 @@ inline pid_t StartProgram(const char* path) {
     return program;
 }
 
-// Logs on as "demo" through the login window, and returns the writer.
+// Logs on as "demo" through the login window, and returns the writer. What the fields hold
+// already (a user name remembered from an earlier run) is replaced.
 inline std::string LogOn() {
     const std::string login = WaitForWindow("Quillbeam v1\\.61");
     Check(!login.empty(), "the login window appeared");
     Shot("1-login");
     ClickAt(login, 150, 229);
+    Keys("ctrl+a");
     Type("demo");
     ClickAt(login, 150, 252);
+    Keys("ctrl+a");
     Type("demo");
     Shot("2-typed");
     ClickAt(login, 98, 307);

@@ -66,7 +66,8 @@ grep -q '^user\.login_window_origin=' "$scratch/attributes" ||
 echo "settings file attributes: $(grep -c '^user\.' "$scratch/attributes")"
 
 mkdir -p "$shots_dir"
-rm -f "$shots_dir"/*.png
+# Only its own pictures: the other drivers save theirs into the same folder, maybe meanwhile.
+rm -f "$shots_dir"/{login,writer,settings,about}.png
 timeout 60 "$shots_program" "$shots_dir" || fail "the window pictures were not saved"
 for name in login writer settings post-options about; do
   [ -s "$shots_dir/$name.png" ] || fail "no picture of the $name window"

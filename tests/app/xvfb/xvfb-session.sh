@@ -19,8 +19,9 @@ start_xvfb_session() {
   export QT_QPA_PLATFORM=xcb
 
   # A user's own directories, empty: a first start.
-  mkdir -p "$scratch"/{home,config,data,cache,runtime}
+  mkdir -p "$scratch"/{home,config,data,state,cache,runtime}
   chmod 700 "$scratch/runtime"
   export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
-  export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
+  export XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache"
+  export XDG_RUNTIME_DIR="$scratch/runtime"
 }

@@ -235,6 +235,19 @@ TEST(Looper, QuitFromAnotherThreadHandlesEarlierMessagesThenDeletes) {
     EXPECT_EQ(messenger.SendMessage(kMsgTick), B_BAD_PORT_ID);
 }
 
+// A quit request that is still queued when another thread quits the looper is handled first, and
+// its Quit, in the looper's own thread, leaves the deleting to the other thread's.
+TEST(Looper, AQuitRequestAheadOfAnotherThreadsQuitDeletesTheLooperOnce) {
+    Record record;
+    auto* looper = new RecordingLooper(record);
+    looper->Run();
+    ASSERT_TRUE(looper->Lock());
+    ASSERT_EQ(looper->PostMessage(B_QUIT_REQUESTED), B_OK);
+    looper->Quit();
+    EXPECT_TRUE(record.WaitForDeletion());
+    EXPECT_EQ(record.Deletions(), 1);
+}
+
 TEST(Looper, QuitRequestedDecidesWhetherTheLooperQuits) {
     Record record;
     auto* looper = new RecordingLooper(record);

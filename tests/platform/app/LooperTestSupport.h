@@ -27,6 +27,7 @@ struct Record {
     std::condition_variable changed;
     std::vector<Entry> entries;
     bool deleted = false;
+    int deletions = 0;
 
     void Add(const Entry& entry) {
         std::lock_guard lock(mutex);
@@ -42,6 +43,10 @@ struct Record {
     bool WaitForDeletion() {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::minutes(1), [&] { return deleted; });
+    }
+    int Deletions() {
+        std::lock_guard lock(mutex);
+        return deletions;
     }
     std::vector<Entry> Entries() {
         std::lock_guard lock(mutex);
@@ -72,6 +77,7 @@ public:
     ~RecordingLooper() override {
         std::lock_guard lock(fRecord.mutex);
         fRecord.deleted = true;
+        fRecord.deletions++;
         fRecord.changed.notify_all();
     }
 

@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "AttributeDirectory.h"
 #include "BFile.h"
+#include "FileBytes.h"
 
 namespace {
-
-std::string Contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 class BFileTest : public testing::Test {
 protected:
@@ -42,13 +35,13 @@ TEST_F(BFileTest, OpenModes) {
         BFile appending(fPath.c_str(), B_WRITE_ONLY | B_OPEN_AT_END);
         EXPECT_EQ(appending.Write(" you", 4), 4);
     }
-    EXPECT_EQ(Contents(fPath), "hello you");
+    EXPECT_EQ(FileBytes(fPath), "hello you");
     {
         BFile readOnly(fPath.c_str(), B_READ_ONLY);
         EXPECT_LT(readOnly.Write("x", 1), 0);
     }
     { BFile erased(fPath.c_str(), B_READ_WRITE | B_ERASE_FILE); }
-    EXPECT_EQ(Contents(fPath), "");
+    EXPECT_EQ(FileBytes(fPath), "");
     EXPECT_EQ(BFile(fPath.c_str(), 3).InitCheck(), B_BAD_VALUE);
 }
 

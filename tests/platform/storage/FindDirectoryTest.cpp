@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "AttributeDirectory.h"
 #include "BPath.h"
@@ -37,27 +39,64 @@ private:
     bool fHadOld = false;
 };
 
-TEST(FindDirectory, SettingsDirectoryFollowsXdgConfigHome) {
+TEST(FindDirectory, UserDirectoriesFollowTheirXdgVariables) {
     ScopedVariable home("HOME", "/home/someone");
     struct Case {
+        directory_which which;
+        const char* variable;
         const char* xdg;
         const char* expected;
     };
     const Case cases[] = {
-        {"/elsewhere/config", "/elsewhere/config"},
-        {nullptr, "/home/someone/.config"},
-        {"", "/home/someone/.config"},
+        {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "/elsewhere/config", "/elsewhere/config"},
+        {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", nullptr, "/home/someone/.config"},
+        {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "", "/home/someone/.config"},
         // A relative value is not allowed by the XDG rules and is ignored.
-        {"relative/config", "/home/someone/.config"},
+        {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "relative/config", "/home/someone/.config"},
+        {B_USER_STATE_DIRECTORY, "XDG_STATE_HOME", "/elsewhere/state", "/elsewhere/state"},
+        {B_USER_STATE_DIRECTORY, "XDG_STATE_HOME", nullptr, "/home/someone/.local/state"},
+        {B_USER_STATE_DIRECTORY, "XDG_STATE_HOME", "state", "/home/someone/.local/state"},
     };
     for (const Case& c : cases) {
-        ScopedVariable xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedVariable xdg(c.variable, c.xdg);
         BPath path;
-        ASSERT_EQ(find_directory(B_USER_SETTINGS_DIRECTORY, &path), B_OK);
-        EXPECT_STREQ(path.Path(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+        ASSERT_EQ(find_directory(c.which, &path), B_OK);
+        EXPECT_STREQ(path.Path(), c.expected) << c.variable << "=" << (c.xdg ? c.xdg : "(unset)");
     }
     BPath path;
     EXPECT_EQ(find_directory(directory_which(-1), &path), B_BAD_VALUE);
+}
+
+TEST(FindDirectory, AnApplicationsFolderIsNamedAfterItsSignature) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"application/x-ZVK.Quillbeam-Client", "x-ZVK/Quillbeam-Client"},
+        {"application/x-vnd.Maker.Tool", "Maker/Tool"},
+        {"application/Maker-Tool", "Maker/Tool"},
+        {"application/plain", "plain"},
+    };
+    for (const auto& [signature, expected] : cases) {
+        std::string folder;
+        ASSERT_EQ(application_folder(signature, &folder), B_OK) << signature;
+        EXPECT_EQ(folder, expected);
+    }
+    std::string folder;
+    EXPECT_EQ(application_folder("text/x-ZVK.Quillbeam", &folder), B_BAD_VALUE);
+
+    // Created, the folder and any missing directory above it are its owner's only.
+    std::string root = AttributeDirectory();
+    ScopedVariable xdg("XDG_STATE_HOME", (root + "/state").c_str());
+    mode_t previous = umask(0);
+    BPath path;
+    status_t status = find_application_directory(B_USER_STATE_DIRECTORY,
+                                                 "application/x-ZVK.Quillbeam-Client", &path, true);
+    umask(previous);
+    ASSERT_EQ(status, B_OK);
+    EXPECT_EQ(std::string(path.Path()), root + "/state/x-ZVK/Quillbeam-Client");
+    for (const char* directory : {"/state", "/state/x-ZVK", "/state/x-ZVK/Quillbeam-Client"}) {
+        struct stat st;
+        ASSERT_EQ(stat((root + directory).c_str(), &st), 0) << directory;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << directory;
+    }
 }
 
 TEST(FindDirectory, CreateItMakesTheMissingChain) {

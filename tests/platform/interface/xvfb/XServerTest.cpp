@@ -2,9 +2,6 @@
 // pointer where the server put it, clicks that the server delivers. xwininfo and xdotool speak
 // for the server; a test skips when they are missing.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QWidget>
 #include <QWindow>
@@ -16,42 +13,15 @@
 #include "BAutolock.h"
 #include "BButton.h"
 #include "BCheckBox.h"
+#include "BScreen.h"
 #include "ControlTestWindow.h"
 #include "InterfaceDefs.h"
 #include "ViewWidget.h"
 #include "WindowWidget.h"
+#include "XServerTools.h"
 #include "XvfbServer.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs a program to its end; true when it ended with status 0. What it wrote to its standard
-// output goes to output, when given.
-bool RunTool(std::vector<std::string> arguments, std::string* output = nullptr) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while (spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        if (output != nullptr) output->append(buffer, size_t(got));
-    close(pipeEnds[0]);
-    int status = 1;
-    if (spawned == 0) waitpid(pid, &status, 0);
-    return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The window's client area as the X server has it: left, top, width and height; empty when
 // xwininfo could not tell.
@@ -71,8 +41,6 @@ QRect ServerGeometry(WId window) {
     if (values[2] < 0 || values[3] < 0) return QRect();
     return QRect(values[0], values[1], values[2], values[3]);
 }
-
-std::string Number(float value) { return std::to_string(int(value)); }
 
 WId WindowId(BWindow* window) {
     return GuiThread::Call([window] { return window->_Widget()->winId(); });
@@ -118,11 +86,7 @@ TEST(XServer, GetMouseAndConvertFromScreenAgreeWithThePointerTheServerMoved) {
         window->fBackground->AddChild(view);
     }
     window->Show();
-    EXPECT_TRUE(WaitUntil([&] {
-        return GuiThread::Call([window] {
-            return window->_Widget()->isVisible() && window->_Widget()->windowHandle()->isExposed();
-        });
-    }));
+    EXPECT_TRUE(WaitUntil([&] { return IsExposed(window); }));
 
     const BPoint points[] = {BPoint(7, 9), BPoint(0, 0), BPoint(99, 99), BPoint(50, 2)};
     for (BPoint inView : points) {
@@ -145,6 +109,17 @@ TEST(XServer, GetMouseAndConvertFromScreenAgreeWithThePointerTheServerMoved) {
             << where.x << "," << where.y;
         EXPECT_EQ(buttons, 0u);
     }
+
+    // Outside every window of the application no event says where the pointer is; the server
+    // still does.
+    EXPECT_TRUE(RunTool({"xdotool", "mousemove", "700", "600"}));
+    EXPECT_TRUE(WaitUntil([&] {
+        BAutolock lock(window);
+        BPoint where;
+        view->GetMouse(&where, nullptr);
+        return view->ConvertToScreen(where) == BPoint(700, 600);
+    }));
+    EXPECT_TRUE(RunTool({"xdotool", "mousemove", "130", "140"}));
 
     // A button held down at the server shows in GetMouse until it is let go.
     uint32 buttons = 0;
@@ -180,9 +155,7 @@ TEST(XServer, AClickAtTheServerReachesTheControlUnderThePointer) {
         window->fBackground->AddChild(checkBox);
     }
     window->Show();
-    EXPECT_TRUE(WaitUntil([&] {
-        return GuiThread::Call([window] { return window->_Widget()->windowHandle()->isExposed(); });
-    }));
+    EXPECT_TRUE(WaitUntil([&] { return IsExposed(window); }));
 
     struct Case {
         BControl* control;
@@ -213,4 +186,94 @@ TEST(XServer, AClickAtTheServerReachesTheControlUnderThePointer) {
         EXPECT_EQ(checkBox->Value(), B_CONTROL_ON);
     }
     window->Close();
+}
+
+namespace {
+
+// What xprop says of a window's property, one line; empty when it could not tell.
+std::string Property(WId window, const char* name) {
+    std::string output;
+    if (!RunTool({"xprop", "-id", std::to_string(window), name}, &output)) return "";
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
+}  // namespace
+
+// Where windows overlap, the one in front is the one the screen shows, as the server stacks
+// them; a raise changes it, and where no window of the application shows there is none.
+TEST(XServer, WindowAtFollowsTheServersStackingOrder) {
+    auto* back = new ControlTestWindow(BRect(100, 100, 299, 249));
+    auto* front = new ControlTestWindow(BRect(200, 150, 399, 349));
+    back->Show();
+    ASSERT_TRUE(WaitUntil([&] { return IsExposed(back); }));
+    front->Show();
+    ASSERT_TRUE(WaitUntil([&] { return IsExposed(front); }));
+    BScreen screen;
+    const BPoint overlap(250, 200), backOnly(120, 120), frontOnly(350, 300), neither(700, 600);
+    EXPECT_TRUE(WaitUntil([&] { return screen.WindowAt(overlap) == front; }));
+    EXPECT_EQ(screen.WindowAt(backOnly), back);
+    EXPECT_EQ(screen.WindowAt(frontOnly), front);
+    EXPECT_EQ(screen.WindowAt(neither), nullptr);
+
+    back->Activate();
+    EXPECT_TRUE(WaitUntil([&] { return screen.WindowAt(overlap) == back; }));
+    EXPECT_EQ(screen.WindowAt(frontOnly), front);
+
+    back->Hide();
+    EXPECT_TRUE(WaitUntil([&] { return screen.WindowAt(overlap) == front; }));
+    EXPECT_TRUE(WaitUntil([&] { return screen.WindowAt(backOnly) == nullptr; }));
+    back->Close();
+    front->Close();
+}
+
+// A bordered, floating-all window that avoids the focus is a tool window without decorations:
+// above the others, transient for the application so the task bar leaves it out, never taking
+// the input focus. Shown again, it comes in front of a window shown after it was first shown,
+// and the window being typed in keeps the focus.
+TEST(XServer, AFloatingWindowThatAvoidsFocusStaysInFrontAndLeavesTheFocus) {
+    SKIP_WITHOUT("xprop");
+    SKIP_WITHOUT("xdotool");
+    auto* floating = new BWindow(BRect(150, 150, 249, 199), "", B_BORDERED_WINDOW_LOOK,
+                                 B_FLOATING_ALL_WINDOW_FEEL, B_NOT_MOVABLE | B_AVOID_FOCUS);
+    floating->Show();
+    ASSERT_TRUE(WaitUntil([&] { return IsExposed(floating); }));
+    floating->Hide();
+    ASSERT_TRUE(WaitUntil([&] { return !IsExposed(floating); }));
+    auto* typing = new ControlTestWindow(BRect(100, 100, 399, 299));
+    typing->Show();
+    ASSERT_TRUE(WaitUntil([&] { return IsExposed(typing); }));
+    WId typingId = WindowId(typing);
+    ASSERT_TRUE(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(typingId)}));
+    ASSERT_TRUE(WaitUntil([&] { return typing->IsActive(); }));
+
+    floating->Show();
+    ASSERT_TRUE(WaitUntil([&] { return IsExposed(floating); }));
+    WId floatingId = WindowId(floating);
+    BScreen screen;
+    EXPECT_TRUE(WaitUntil([&] { return screen.WindowAt(BPoint(200, 175)) == floating; }));
+    EXPECT_TRUE(WaitUntil([&] { return ServerGeometry(floatingId) == QRect(150, 150, 100, 50); }));
+
+    std::string focus;
+    EXPECT_TRUE(RunTool({"xdotool", "getwindowfocus"}, &focus));
+    EXPECT_EQ(std::stoul(focus), typingId);
+    EXPECT_TRUE(typing->IsActive());
+    EXPECT_FALSE(floating->IsActive());
+    floating->Activate();
+    EXPECT_EQ(typing->Settle(), std::vector<std::string>{}) << "no activation message came";
+    EXPECT_FALSE(floating->IsActive());
+
+    EXPECT_NE(Property(floatingId, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_UTILITY"),
+              std::string::npos);
+    EXPECT_NE(Property(floatingId, "WM_TRANSIENT_FOR").find("window id #"), std::string::npos);
+    EXPECT_NE(Property(floatingId, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+    // Flags, functions, decorations: decorations 0.
+    EXPECT_NE(Property(floatingId, "_MOTIF_WM_HINTS").find("= 0x2, 0x1, 0x0"), std::string::npos)
+        << Property(floatingId, "_MOTIF_WM_HINTS");
+    EXPECT_NE(Property(floatingId, "WM_HINTS").find("accepts input or input focus: False"),
+              std::string::npos)
+        << Property(floatingId, "WM_HINTS");
+    floating->Lock();
+    floating->Quit();
+    typing->Close();
 }

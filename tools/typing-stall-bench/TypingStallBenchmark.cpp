@@ -1,0 +1,149 @@
+// Types into a 100 KB entry in the writer, one key every 15 ms through its Qt widget, while a
+// 1 ms timer on the GUI thread records the longest gap between its ticks. Each round types once
+// with the writer's edits going to a draft keeper that writes the draft 50 ms after a change
+// (ten times as often as the program does) and once with no keeper, the baseline; the longest
+// gap of each is reported, with the time one draft write takes. Runs on Qt's offscreen
+// platform unless QT_QPA_PLATFORM says otherwise.
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "BApplication.h"
+#include "BAutolock.h"
+#include "BTextControl.h"
+#include "BTextView.h"
+#include "DLWriter.h"
+#include "DraftKeeper.h"
+#include "GuiThread.h"
+#include "OS.h"
+#include "TickRecorder.h"
+#include "ViewWidget.h"
+#include "WindowSnapshot.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kEntryBytes = 100 * 1024;
+constexpr int kKeys = 200;
+constexpr bigtime_t kKeyInterval = 15000;
+constexpr int kRounds = 3;
+
+// Types kKeys letters at the end of the entry and returns the GUI thread's longest gap meanwhile.
+double TypeAndMeasure(TickRecorder* recorder, DLWriter* writer, DraftKeeper* keeper) {
+    GuiThread::Call([widget = writer->EntryView()->_Widget()] {
+        QTest::keyClick(widget->Content(), Qt::Key_End, Qt::ControlModifier);
+    });
+    GuiThread::Call([recorder] { recorder->Reset(); });
+    for (int i = 0; i < kKeys; i++) {
+        GuiThread::Post([widget = writer->EntryView()->_Widget()] {
+            QTest::keyClick(widget->Content(), Qt::Key_A);
+        });
+        snooze(kKeyInterval);
+    }
+    // The last edits reach the window and the keeper before the measurement ends.
+    GuiThread::Call([] {});
+    { BAutolock lock(writer); }
+    if (keeper != nullptr) keeper->Flush();
+    snooze(100000);
+    return GuiThread::Call([recorder] { return recorder->longestMs; });
+}
+
+void SetListener(DLWriter* writer, DraftKeeper* keeper) {
+    BAutolock lock(writer);
+    if (keeper == nullptr)
+        writer->SetEditListener(nullptr);
+    else
+        writer->SetEditListener(
+            [keeper](const char* subject, const char* text) { keeper->SetEntry(subject, text); });
+}
+
+void Run(int* result) {
+    const std::string folder =
+        std::filesystem::temp_directory_path() / ("qb-typing-bench-" + std::to_string(getpid()));
+    DraftKeeper keeper(DraftStore(folder), std::chrono::milliseconds(50), nullptr);
+    Draft none;
+    keeper.Open("bench", &none);
+
+    auto* writer = new DLWriter;
+    std::string entry;
+    while (entry.size() < kEntryBytes) entry += "A line of a long entry, typed earlier today.\n";
+    {
+        BAutolock lock(writer);
+        writer->SubjectField()->SetText("A long entry");
+        writer->EntryView()->SetText(entry.c_str());
+    }
+    writer->Show();
+    WindowSnapshot::SavePng(writer, "/dev/null");
+
+    // One draft write alone, for scale.
+    Draft draft;
+    draft.subject = "A long entry";
+    draft.text = entry;
+    DraftStore store(folder);
+    const Clock::time_point writeStart = Clock::now();
+    constexpr int kWrites = 20;
+    for (int i = 0; i < kWrites; i++) store.Write("alone", draft);
+    const double writeMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - writeStart).count() / kWrites;
+
+    auto* recorder = GuiThread::Call([] {
+        auto* made = new TickRecorder;
+        made->Start();
+        return made;
+    });
+    // A first run unmeasured: Qt lays the long text out once.
+    TypeAndMeasure(recorder, writer, nullptr);
+    double baseline = 0, drafts = 0;
+    for (int round = 0; round < kRounds; round++) {
+        SetListener(writer, nullptr);
+        baseline = std::max(baseline, TypeAndMeasure(recorder, writer, nullptr));
+        SetListener(writer, &keeper);
+        drafts = std::max(drafts, TypeAndMeasure(recorder, writer, &keeper));
+    }
+    SetListener(writer, nullptr);
+    Draft written;
+    std::string aside;
+    const bool whole =
+        store.Read("bench", &written, &aside) == B_OK && written.text.size() >= kEntryBytes + kKeys;
+
+    printf("entry: %zu bytes, %d keys a run, one every %.0f ms, %d rounds\n", entry.size(), kKeys,
+           kKeyInterval / 1000.0, kRounds);
+    printf("one draft write (%zu bytes, flushed): %.2f ms\n", DraftStore::Encode(draft).size(),
+           writeMs);
+    printf("GUI thread longest gap, no drafts:     %.2f ms\n", baseline);
+    printf("GUI thread longest gap, drafts kept:   %.2f ms (%.2f x the baseline)\n", drafts,
+           baseline > 0 ? drafts / baseline : 0);
+    printf("last draft on disk whole:              %s\n", whole ? "yes" : "no");
+    const bool met = whole && drafts <= 16;
+    printf("goal: no stall over 16 ms:             %s\n", met ? "met" : "missed");
+    *result = met ? 0 : 1;
+
+    GuiThread::Call([recorder] { delete recorder; });
+    writer->Lock();
+    writer->Quit();
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+int main() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    GuiThread::Start();
+    BApplication app("application/x-vnd.qb-typing-bench");
+    std::thread appThread([&app] { app.Run(); });
+    int result = 1;
+    std::thread bench([&] {
+        Run(&result);
+        app.PostMessage(B_QUIT_REQUESTED);
+        appThread.join();
+        GuiThread::StopLoop();
+    });
+    GuiThread::Loop();
+    bench.join();
+    return result;
+}
