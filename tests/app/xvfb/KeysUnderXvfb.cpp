@@ -5,7 +5,6 @@
 // and quits from it with Ctrl+Q; a second start opens Post Options where it was left. Each
 // step's screen is saved as a PNG in the directory given. Runs inside drive-under-xvfb.sh, which
 // provides DISPLAY and the user's directories. Exits 0 when every check held.
-#include <signal.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -18,21 +17,7 @@ using namespace xvfb;
 
 namespace {
 
-// Presses keys with the window focused, as a user who has just clicked it.
-void PressIn(const std::string& window, const std::string& keys) {
-    Run("xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key --clearmodifiers " +
-        keys);
-}
-
 bool Running(pid_t program) { return waitpid(program, nullptr, WNOHANG) == 0; }
-
-// Waits for the program to end by itself; true when it did so with status 0.
-bool EndedWell(pid_t program) {
-    int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; });
-    if (!ended) kill(program, SIGKILL), waitpid(program, &status, 0);
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Opens the Post Options window from the writer's button.
 std::string OpenPostOptions(const std::string& writer) {
@@ -51,14 +36,8 @@ int main(int argc, char** argv) {
     pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
 
-    // Settings, a window without a menu bar, from the login window's File menu.
-    const std::string login = WaitForWindow("Quillbeam v1\\.61");
-    Check(!login.empty(), "the login window appeared");
-    ClickAt(login, 15, 8);
-    Keys("Down Return");
-    const std::string settings = WaitForWindow("Settings");
-    Check(!settings.empty(), "the Settings window appeared");
-    ClickAt(settings, 100, 15);
+    // Settings, a window without a menu bar, with its Host field focused.
+    const std::string settings = OpenServerTab();
     ClickAt(settings, 200, 67);
     Shot("1-settings");
     PressIn(settings, "ctrl+w");
@@ -80,8 +59,8 @@ int main(int argc, char** argv) {
     const Point left = WindowOrigin(options);
     Check(left.x == 620 && left.y == 410, "the Post Options window moved to (620, 410)");
     Shot("3-post-options");
-    PressIn(options, "ctrl+q");
-    Check(EndedWell(program), "Ctrl+Q in Post Options quit the program");
+    // Post Options has no menu bar either.
+    QuitFrom(options, program);
 
     SettingsFile saved("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
     BPoint origin(-1, -1);
@@ -104,8 +83,7 @@ int main(int argc, char** argv) {
                                                 ", " + std::to_string(again.y) +
                                                 "), where it was left");
     Shot("4-post-options-again");
-    PressIn(options, "ctrl+q");
-    Check(EndedWell(program), "Ctrl+Q quit the second start");
+    QuitFrom(options, program);
     server.Stop();
     return Finish();
 }
