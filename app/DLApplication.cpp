@@ -6,6 +6,7 @@
 #include "AppDefs.h"
 #include "AppResources.h"
 #include "ApplicationIcon.h"
+#include "BAlert.h"
 #include "BAutolock.h"
 #include "BBitmap.h"
 #include "BCheckBox.h"
@@ -37,11 +38,13 @@
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
 #include "ProgramVersion.h"
+#include "QuitSignals.h"
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
 #include "ServerAlerts.h"
 #include "SettingsFile.h"
+#include "SettingsStartup.h"
 #include "SettingsValues.h"
 #include "WindowPlacement.h"
 
@@ -65,6 +68,8 @@ constexpr char kPostOptionsOriginKey[] = "postoptions_window_origin";
 const BPoint kDefaultOrigin(200, 200);
 // Between the writer and the Post Options window beside it.
 constexpr float kBesideGap = 10;
+// The quit only ever removes a remembered password, and never waits longer than this for it.
+constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 constexpr char kDraftsFolderName[] = "Drafts";
 
 const char* TextOrNone(const std::optional<std::string>& text) {
@@ -143,9 +148,19 @@ const char* DraftFailureNote(status_t status) {
 DLApplication::DLApplication()
     : BApplication(kSignature, B_SINGLE_LAUNCH),
       fBubbleHelper(std::make_unique<BubbleHelper>()),
-      fHost(std::make_unique<DLProtocolHost>()) {
+      fHost(std::make_unique<DLProtocolHost>()),
+      fCredentials(std::make_shared<CredentialStore>(kSignature)) {
     fBubbleHelper->EnableHelp(true);
     SetDisplayName(kProgramName);
+    if (be_app == this) {
+        // A quit request waits behind what the application thread is doing: an exchange, a
+        // keyring prompt. Those end at once, so the quit sequence runs without delay.
+        SetQuitRequestHook([network = fHost->Cancel(), keyring = fCredentials] {
+            network->Cancel();
+            keyring->CancelCalls();
+        });
+        fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
+    }
     // The images go into the registry before any window asks for them.
     for (size_t i = 0; i < kAppResourceCount; i++) {
         const AppResource& resource = kAppResources[i];
@@ -154,7 +169,10 @@ DLApplication::DLApplication()
     _SetProgramIcon();
 }
 
-DLApplication::~DLApplication() { fBubbleHelper.reset(); }
+DLApplication::~DLApplication() {
+    fQuitSignals.reset();
+    fBubbleHelper.reset();
+}
 
 // Every window carries the program's icon, in both of its sizes.
 void DLApplication::_SetProgramIcon() {
@@ -234,10 +252,15 @@ bool DLApplication::QuitRequested() {
 void DLApplication::ReadyToRun() {
     _CreateWindows();
     _StartDrafts();
-    _RestoreLogin();
+    const bool passwordFromFile = _RestoreLogin();
     _RestoreAutoformat();
     _PlaceWindows();
     fLoginWindow->Show();
+    _ReportSettingsStartup();
+    // A password that an older settings file kept in the clear moves to the keyring now, while
+    // the user is there to answer the desktop's prompt; the quit clears it from the file.
+    if (passwordFromFile)
+        _ReportCredentialFailure(fCredentials->Store(fUserName.c_str(), fPassword.c_str()));
 }
 
 void DLApplication::AboutRequested() { fAbout->Show(); }
@@ -289,8 +312,9 @@ void DLApplication::_StartDrafts() {
 }
 
 // Fills the login fields with the login window locked. The credential store is asked with the
-// settings unlocked, so a slow keyring never holds up the Settings window.
-void DLApplication::_RestoreLogin() {
+// settings unlocked, so a slow keyring never holds up the Settings window. True when the
+// remembered password came from the settings file, not from the keyring.
+bool DLApplication::_RestoreLogin() {
     BAutolock loginLock(fLoginWindow);
     bool savePassword = false;
     std::string storedPassword;
@@ -313,15 +337,19 @@ void DLApplication::_RestoreLogin() {
     }
     fUserName = fLoginWindow->UsernameField()->Text();
 
+    bool fromFile = false;
     if (savePassword) {
         fLoginWindow->RememberPasswordBox()->SetValue(B_CONTROL_ON);
         std::string remembered;
-        CredentialStore credentials(kSignature);
-        if (credentials.Lookup(fUserName.c_str(), &remembered) != B_OK) remembered = storedPassword;
+        if (fCredentials->Lookup(fUserName.c_str(), &remembered) != B_OK) {
+            remembered = storedPassword;
+            fromFile = !storedPassword.empty();
+        }
         fLoginWindow->PasswordField()->SetText(remembered.c_str());
     }
     fPassword = fLoginWindow->PasswordField()->Text();
     fHost->SetCredentials(fUserName, fPassword);
+    return fromFile;
 }
 
 void DLApplication::_RestoreAutoformat() {
@@ -355,7 +383,9 @@ void DLApplication::_PlaceWindows() {
 
 // The quit sequence up to the save: window places, user name, password, autoformat. Hidden
 // windows are measured where they are. The settings are unlocked while the keyring is asked, so
-// a slow keyring never holds up the Settings window.
+// a slow keyring never holds up the Settings window. The password was stored at log-on, where
+// the user could answer the desktop's prompt; the quit only removes it, within a bound, when
+// the box is off.
 void DLApplication::_RecordSettings() {
     {
         BAutolock settingsLock(fSettings);
@@ -377,19 +407,43 @@ void DLApplication::_RecordSettings() {
         remember = fLoginWindow->RememberPasswordBox()->Value() == B_CONTROL_ON;
     }
     // What is recorded follows the box, whatever the keyring answers.
-    CredentialStore credentials(kSignature);
-    if (remember)
-        credentials.Store(fUserName.c_str(), fPassword.c_str());
-    else
-        credentials.Remove(fUserName.c_str());
+    if (!remember) fCredentials->Remove(fUserName.c_str(), kQuitKeyringLimit);
 
-    BAutolock settingsLock(fSettings);
-    SettingsFile* store = fSettings->Settings();
-    ReplaceOrAddString(store, kPasswordKey, "");
-    ReplaceOrAddBool(store, kAutoformatKey, fAutoformat);
-    ReplaceOrAddBool(store, kSavePasswordKey, remember);
-    // A failure to save is not reported.
-    store->Save();
+    {
+        BAutolock settingsLock(fSettings);
+        SettingsFile* store = fSettings->Settings();
+        ReplaceOrAddString(store, kPasswordKey, "");
+        ReplaceOrAddBool(store, kAutoformatKey, fAutoformat);
+        ReplaceOrAddBool(store, kSavePasswordKey, remember);
+    }
+    _SaveSettings();
+}
+
+void DLApplication::_ReportSettingsStartup() {
+    std::string text;
+    {
+        BAutolock lock(fSettings);
+        text = fSettings->Startup().AlertText();
+        // A file left alone at start-up refuses every save; the start-up alert has said so.
+        if (!fSettings->Startup().MaySave()) fSaveFailureTold = true;
+    }
+    if (text.empty()) return;
+    auto* alert =
+        new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+    alert->Go(nullptr);
+}
+
+void DLApplication::_SaveSettings() {
+    status_t status;
+    std::string path;
+    {
+        BAutolock lock(fSettings);
+        status = fSettings->SaveSettings();
+        if (const char* file = fSettings->Settings()->Path()) path = file;
+    }
+    if (status == B_OK || fSaveFailureTold) return;
+    fSaveFailureTold = true;
+    ShowStopAlert(SettingsStartup::SaveFailureText(path.c_str(), status).c_str());
 }
 
 // Quits the windows first to last, the ones this class did not make included.
@@ -620,7 +674,29 @@ void DLApplication::_RecordLogOn() {
         BAutolock lock(fLoginWindow);
         remember = fLoginWindow->RememberPasswordBox()->Value() == B_CONTROL_ON;
     }
-    if (remember) CredentialStore(kSignature).Store(fUserName.c_str(), fPassword.c_str());
+    if (remember)
+        _ReportCredentialFailure(fCredentials->Store(fUserName.c_str(), fPassword.c_str()));
+}
+
+void DLApplication::_ReportCredentialFailure(status_t status) {
+    if (status == B_OK || fCredentialFailureTold || fHost->Cancel()->IsCanceled()) return;
+    fCredentialFailureTold = true;
+    std::string reason;
+    switch (status) {
+        case B_UNSUPPORTED:
+            reason = "no keyring is available";
+            break;
+        case B_TIMED_OUT:
+            reason = "the keyring did not answer";
+            break;
+        case B_CANCELED:
+            reason = "the keyring was not opened";
+            break;
+        default:
+            reason = status_description(status);
+            break;
+    }
+    ShowStopAlert(("The password could not be remembered: " + reason + ".").c_str());
 }
 
 void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector<Mood>& newMoods) {
@@ -646,12 +722,13 @@ void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector
                      });
     for (const std::unique_ptr<BMessage>& message : work) fPostOptions->PostMessage(message.get());
     if (newMoods.empty()) return;
-    BAutolock lock(fSettings);
-    SettingsFile* store = fSettings->Settings();
-    store->RemoveName(kSavedMoodsKey);
-    store->AddMessage(kSavedMoodsKey, &saved.Record());
-    // A failure to save is not reported.
-    store->Save();
+    {
+        BAutolock lock(fSettings);
+        SettingsFile* store = fSettings->Settings();
+        store->RemoveName(kSavedMoodsKey);
+        store->AddMessage(kSavedMoodsKey, &saved.Record());
+    }
+    _SaveSettings();
 }
 
 // "default" goes to the Post Options window only; every other journal to the History tab too.

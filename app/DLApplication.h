@@ -22,6 +22,8 @@
 class BPath;
 class BubbleHelper;
 class CommandBlockManager;
+class CredentialStore;
+class QuitSignals;
 class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
@@ -105,11 +107,17 @@ public:
 private:
     void _SetProgramIcon();
     void _CreateWindows();
-    void _RestoreLogin();
+    bool _RestoreLogin();
     void _RestoreAutoformat();
     void _PlaceWindows();
     void _RecordSettings();
     void _QuitWindows();
+    // Tells of a settings file that could not be read, without waiting for the answer.
+    void _ReportSettingsStartup();
+    // Saves the settings; the first failure of a run is told in a stop alert on this thread.
+    void _SaveSettings();
+    // Tells the first failure of a run to remember the password, unless quitting cut it short.
+    void _ReportCredentialFailure(status_t status);
     void _StartDrafts();
     // After a log-on: the user's draft comes back when the writer is empty.
     void _OpenDraft();
@@ -165,6 +173,11 @@ private:
     DLAboutWindow* fAbout = nullptr;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
     std::unique_ptr<DLProtocolHost> fHost;
+    // Shared with the quit request, which ends its calls in flight from another thread.
+    std::shared_ptr<CredentialStore> fCredentials;
+    std::unique_ptr<QuitSignals> fQuitSignals;
+    bool fSaveFailureTold = false;
+    bool fCredentialFailureTold = false;
     std::unique_ptr<DraftKeeper> fDrafts;
     std::string fUserName;
     std::string fPassword;

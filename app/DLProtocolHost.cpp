@@ -8,7 +8,7 @@
 #include "SettingsFile.h"
 #include "SettingsValues.h"
 
-DLProtocolHost::DLProtocolHost() = default;
+DLProtocolHost::DLProtocolHost() : fCancel(std::make_shared<NetCancel>()) {}
 
 DLProtocolHost::~DLProtocolHost() = default;
 
@@ -27,31 +27,41 @@ ProtocolHost::Credentials DLProtocolHost::GetCredentials() {
     return fCredentials;
 }
 
-bool DLProtocolHost::UseProxy() {
+// The pointer is copied under the mutex and the window locked after it is released. A window
+// deleted meanwhile fails its Lock instead of being touched.
+DLSettings* DLProtocolHost::_SettingsWindow() {
     std::lock_guard lock(fLock);
-    if (fSettings == nullptr) return false;
-    BAutolock settingsLock(fSettings);
+    return fSettings;
+}
+
+bool DLProtocolHost::UseProxy() {
+    DLSettings* settings = _SettingsWindow();
+    if (settings == nullptr) return false;
+    BAutolock settingsLock(settings);
+    if (!settingsLock.IsLocked()) return false;
     bool useProxy = false;
-    if (fSettings->Settings()->FindBool(DLSettings::kUseProxyKey, &useProxy) != B_OK) return false;
+    if (settings->Settings()->FindBool(DLSettings::kUseProxyKey, &useProxy) != B_OK) return false;
     return useProxy;
 }
 
 ProtocolHost::Server DLProtocolHost::GetServer() {
-    std::lock_guard lock(fLock);
-    if (fSettings == nullptr)
-        return {DLSettings::kDefaultServerHost, DLSettings::kDefaultServerPath, false};
-    BAutolock settingsLock(fSettings);
-    SettingsFile* store = fSettings->Settings();
+    DLSettings* settings = _SettingsWindow();
+    const Server defaults{DLSettings::kDefaultServerHost, DLSettings::kDefaultServerPath, false};
+    if (settings == nullptr) return defaults;
+    BAutolock settingsLock(settings);
+    if (!settingsLock.IsLocked()) return defaults;
+    SettingsFile* store = settings->Settings();
     return {FindOrAddString(store, DLSettings::kServerHostKey, DLSettings::kDefaultServerHost),
             FindOrAddString(store, DLSettings::kServerPathKey, DLSettings::kDefaultServerPath),
             FindOrAddBool(store, DLSettings::kServerSecureKey, false)};
 }
 
 ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {
-    std::lock_guard lock(fLock);
-    if (fSettings == nullptr) return {};
-    BAutolock settingsLock(fSettings);
-    DLSettingsViewNetwork* network = fSettings->NetworkView();
+    DLSettings* settings = _SettingsWindow();
+    if (settings == nullptr) return {};
+    BAutolock settingsLock(settings);
+    if (!settingsLock.IsLocked()) return {};
+    DLSettingsViewNetwork* network = settings->NetworkView();
     return {network->AddressField()->Text(), network->PortField()->Text(),
             network->WaitField()->Text()};
 }
@@ -62,3 +72,5 @@ void DLProtocolHost::ShowNetworkAlert(const char* windowName, const char* text,
         new BAlert(windowName, text, button, nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
     alert->Go();
 }
+
+std::shared_ptr<const NetCancel> DLProtocolHost::ExchangeCancel() { return fCancel; }

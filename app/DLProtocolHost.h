@@ -1,9 +1,12 @@
 // The application's side of every exchange: the log-on's credentials, the network settings of
-// the Settings window and its store, and the network alert. Exchanges run on the application's
-// thread and on worker threads, several at once, so the credentials are guarded by a mutex and
-// the settings are read with the Settings window locked.
+// the Settings window and its store, the network alert, and the cancel that the quit fires.
+// Exchanges run on the application's thread and on worker threads, several at once, so the
+// credentials and the window pointer are guarded by a mutex, and the settings are read with the
+// Settings window locked after that mutex is released: a thread that holds the window and wants
+// the mutex never waits for one that holds the mutex and wants the window.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -21,6 +24,10 @@ public:
     void SetSettingsWindow(DLSettings* settings);
     // Replaces both together, as a log-on takes them from the login window.
     void SetCredentials(const std::string& user, const std::string& password);
+    // The cancel that ends every exchange in flight and every later one at once, without
+    // alerts; it is fired from any thread (the quit request), and shared so that it outlives
+    // this object for whoever holds it.
+    std::shared_ptr<NetCancel> Cancel() const { return fCancel; }
 
     Credentials GetCredentials() override;
     bool UseProxy() override;
@@ -28,9 +35,13 @@ public:
     NetworkFields GetNetworkFields() override;
     // A modal stop alert that blocks the calling thread only.
     void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override;
+    std::shared_ptr<const NetCancel> ExchangeCancel() override;
 
 private:
+    DLSettings* _SettingsWindow();
+
     std::mutex fLock;
     Credentials fCredentials;
     DLSettings* fSettings = nullptr;
+    const std::shared_ptr<NetCancel> fCancel;
 };

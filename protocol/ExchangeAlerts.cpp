@@ -55,6 +55,8 @@ std::string SecureReason(const ExchangeFailure& failure) {
             return "no answer to the handshake -- timed out";
         case SecureFailure::kUnavailable:
             return WithDetail("secure connections are not available", failure.detail);
+        // A cancelled exchange is never told.
+        case SecureFailure::kCanceled:
         case SecureFailure::kHandshake:
         case SecureFailure::kNone:
             break;

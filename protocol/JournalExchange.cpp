@@ -226,6 +226,7 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
     if (endpoint == nullptr) return failed(ExchangeFailure{Kind::kCantOpen});
     if (endpoint->InitCheck() != B_OK)
         return failed(ExchangeFailure{Kind::kCantOpen}, endpoint->ErrorStr());
+    endpoint->SetCancel(fHost->ExchangeCancel());
     endpoint->SetTimeout(ParseTimeout(fields.wait.c_str()));
     const bigtime_t timeout = endpoint->Timeout();
     if (address.InitCheck() != B_OK)
@@ -282,9 +283,16 @@ char* JournalExchange::SendCommand(CommandBlockManager* block) {
     const ProtocolHost::NetworkFields fields = fHost->GetNetworkFields();
     const std::string request = _Format(block, useProxy && !server.secure, server);
 
+    const std::shared_ptr<const NetCancel> cancel = fHost->ExchangeCancel();
+    auto canceled = [&cancel] { return cancel != nullptr && cancel->IsCanceled(); };
+    if (canceled()) return nullptr;
+
     std::string reply;
     reply.reserve(4096);
-    if (std::optional<ExchangeFailure> failure = _Run(request, useProxy, server, fields, &reply)) {
+    std::optional<ExchangeFailure> failure = _Run(request, useProxy, server, fields, &reply);
+    // Whatever a cancelled exchange met on its way, its caller wants nothing more of it.
+    if (canceled()) return nullptr;
+    if (failure) {
         fHost->ShowNetworkAlert(kNetworkAlertName, AlertText(*failure).c_str(),
                                 kNetworkAlertButton);
         return nullptr;

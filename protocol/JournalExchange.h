@@ -1,8 +1,8 @@
 // One exchange with the journal server: the request built from a command block, sent over a new
 // connection straight to the server or through the HTTP proxy, plain or over TLS, and the whole
-// reply read back. Failures end in a network alert (ExchangeAlerts) and no reply. The exchange
-// keeps no state between calls, takes no lock of its own and runs on its caller's thread;
-// several may run at once.
+// reply read back. Failures end in a network alert (ExchangeAlerts) and no reply; an exchange
+// that the host's cancel stops ends silently. The exchange keeps no state between calls, takes no
+// lock of its own and runs on its caller's thread; several may run at once.
 //
 // The request is HTTP/1.1 without a connection header, so servers keep the connection open after
 // replying. Reading therefore also ends as soon as the reply is complete by its own framing
@@ -38,7 +38,8 @@ public:
     // returns the complete request as a new text (delete[]).
     char* FormatCommand(CommandBlockManager* block);
     // Runs the exchange. Returns every byte received followed by a zero byte as a new text
-    // (delete[]), or none after the host showed a network alert. The block gains the three keys.
+    // (delete[]), or none after the host showed a network alert, or none without an alert once
+    // the host's cancel has fired. The block gains the three keys.
     char* SendCommand(CommandBlockManager* block);
 
     // The "Wait " text as a time-out in microseconds: a decimal number (leading white space

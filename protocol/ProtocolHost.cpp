@@ -10,6 +10,8 @@ std::unique_ptr<BNetEndpoint> ProtocolHost::CreateEndpoint() {
     return std::make_unique<BNetEndpoint>(SOCK_STREAM);
 }
 
+std::shared_ptr<const NetCancel> ProtocolHost::ExchangeCancel() { return nullptr; }
+
 SecureContext* ProtocolHost::SecureConnections() {
     std::call_once(fSecureMade, [this] { fSecure = std::make_unique<SecureContext>(); });
     return fSecure.get();

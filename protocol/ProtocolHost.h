@@ -1,7 +1,8 @@
 // What an exchange needs from the rest of the program: the log-on's credentials, the server and
-// proxy settings, the Settings window's network fields, a way to alert the user, and the
-// transport. The application implements it; tests give their own. Called on the thread that
-// runs the exchange, which may be the application's thread or a worker thread, several at once.
+// proxy settings, the Settings window's network fields, a way to alert the user, the transport,
+// and the cancel that ends every exchange at once. The application implements it; tests give their
+// own. Called on the thread that runs the exchange, which may be the application's thread or a
+// worker thread, several at once.
 #pragma once
 
 #include <memory>
@@ -47,6 +48,10 @@ public:
     virtual void ShowNetworkAlert(const char* windowName, const char* text, const char* button) = 0;
     // A new, unconnected transport for one exchange: a plain TCP endpoint.
     virtual std::unique_ptr<BNetEndpoint> CreateEndpoint();
+    // The cancel every exchange's endpoint watches, and with it the tunnel and the secure
+    // stream over it; once it has fired, exchanges end at once, show no alert and give none.
+    // Null (the default) when exchanges are never cancelled.
+    virtual std::shared_ptr<const NetCancel> ExchangeCancel();
     // What the secure connections of this host share (the trust store, kept sessions), made at
     // the first call, so a program that never connects securely never reads the trust store.
     SecureContext* SecureConnections();

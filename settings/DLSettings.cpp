@@ -55,12 +55,10 @@ DLSettings::DLSettings()
     fTabView->AddTab(fServer, new BTab());
     fTabView->Select(0);
 
-    // The window's thread has not started: the store is this thread's alone for now.
+    // The window's thread has not started: the store is this thread's alone for now. A file
+    // that cannot be read is never written over: it is kept aside or left alone.
     fSettings = std::make_unique<SettingsFile>(nullptr, nullptr, B_USER_SETTINGS_DIRECTORY);
-    if (fSettings->InitCheck() == B_OK) {
-        // A failed first save is not reported: the program works on the values in memory.
-        if (fSettings->Load() != B_OK || fSettings->CountNames(B_ANY_TYPE) == 0) fSettings->Save();
-    }
+    if (fSettings->InitCheck() == B_OK) fStartup = SettingsStartup::Load(fSettings.get());
     _FillControls();
     _FillServer();
 }
@@ -98,6 +96,11 @@ void DLSettings::MessageReceived(BMessage* message) {
         default:
             break;
     }
+}
+
+status_t DLSettings::SaveSettings() {
+    if (!fStartup.MaySave()) return B_NOT_ALLOWED;
+    return fSettings->Save();
 }
 
 bool DLSettings::QuitRequested() {

@@ -1,7 +1,8 @@
 // The Settings window: it creates, loads and owns the program's one settings store, and edits
 // the network settings on its "Network" tab and the journal server's on its "Server" tab. Each
-// committed change goes into the store at once; nothing is written to disk here (the
-// application saves the store).
+// committed change goes into the store at once; nothing is written to disk here but on a first
+// run (the application saves the store). A settings file that cannot be read at start-up is never
+// written over (SettingsStartup).
 //
 // Threads: the constructor runs in the application thread before the window's own thread
 // starts. MessageReceived runs in the window thread with the window locked. Any other thread
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "BWindow.h"
+#include "SettingsStartup.h"
 
 class BTabView;
 class BView;
@@ -40,6 +42,11 @@ public:
 
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }
+    // What became of the settings file when the store was loaded.
+    const SettingsStartup& Startup() const { return fStartup; }
+    // Writes the store to its file, unless the file was left alone at start-up (B_NOT_ALLOWED).
+    // Called with the window locked.
+    status_t SaveSettings();
     DLSettingsViewNetwork* NetworkView() const { return fNetwork; }
     DLSettingsViewServer* ServerView() const { return fServer; }
 
@@ -64,4 +71,5 @@ private:
     // The Host field's text after the last edit handled, to tell a paste from a keystroke.
     std::string fHostText;
     std::unique_ptr<SettingsFile> fSettings;
+    SettingsStartup fStartup;
 };

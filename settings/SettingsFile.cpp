@@ -287,6 +287,13 @@ status_t SettingsFile::Save() const {
     return attributeStatus;
 }
 
+status_t SettingsFile::MoveAside(const char* suffix) const {
+    const char* path = fPath.Path();
+    if (path == nullptr) return B_NO_INIT;
+    if (suffix == nullptr || suffix[0] == '\0') return B_BAD_VALUE;
+    return replace_entry(path, (std::string(path) + suffix).c_str());
+}
+
 status_t SettingsFile::_OpenTemporary(const char* path, BFile* file) const {
     constexpr uint32 kMode = B_READ_WRITE | B_CREATE_FILE;
     status_t status = file->SetTo(path, kMode);

@@ -22,6 +22,8 @@ public:
     ~SettingsFile() override;
 
     status_t InitCheck() const;
+    // The file's absolute path; null when InitCheck failed.
+    const char* Path() const { return fPath.Path(); }
 
     // Replaces the content with the file's. A missing file leaves the content untouched and
     // returns the open error; data that does not unflatten empties the store.
@@ -31,6 +33,9 @@ public:
     // (no room, no attribute support), the new file is still put in place with the attributes
     // written so far, and that error is returned.
     status_t Save() const;
+    // Renames the file to its path followed by suffix, replacing an earlier file of that name,
+    // so that its bytes and attributes survive untouched beside the place a save writes to.
+    status_t MoveAside(const char* suffix) const;
 
 private:
     status_t _BuildPath(const char* name, const char* path, directory_which which);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "BusAutolaunch.h"
 #include "LaunchRoster.h"
 
 BApplication* be_app = nullptr;
@@ -58,6 +59,8 @@ BApplication::BApplication(const char* signature, status_t* error)
 
 BApplication::BApplication(const char* signature, uint32 launchFlags, status_t* error)
     : BLooper(ThreadName(signature).c_str()), fAppInternals(new AppInternals) {
+    // Before the roster's thread and the GUI's start, which may read the environment.
+    PreventBusAutolaunch();
     status_t status = B_OK;
     if (signature == nullptr ||
         strncasecmp(signature, kSignaturePrefix, sizeof(kSignaturePrefix) - 1) != 0 ||
@@ -166,6 +169,10 @@ BWindow* BApplication::WindowAt(int32 index) const {
     std::lock_guard lock(registry.mutex);
     if (index < 0 || size_t(index) >= registry.windows.size()) return nullptr;
     return registry.windows[size_t(index)].first;
+}
+
+void BApplication::SetQuitRequestHook(std::function<void()> hook) {
+    _SetQuitRequestHook(std::move(hook));
 }
 
 void BApplication::SetMainThreadLoopFactory(MainThreadLoopFactory factory) {

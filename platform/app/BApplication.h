@@ -12,6 +12,7 @@
 // is told to quit, and Run returns. The application object is not deleted by Quit.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "BLooper.h"
@@ -67,6 +68,14 @@ public:
     // then read it after.
     void SetDisplayName(const char* name);
     const char* DisplayName() const;
+
+    // Runs hook on the posting thread each time a B_QUIT_REQUESTED is queued for the
+    // application, before the application thread comes to it: the quit request waits behind
+    // whatever that thread is doing, and the hook can cut that short (end the exchanges in
+    // flight, say). The hook may run on any thread, the GUI thread included, also while or
+    // after the application object is destroyed, so it holds what it needs itself and must not
+    // block, lock a looper or post. Null removes it.
+    void SetQuitRequestHook(std::function<void()> hook);
 
     // Windows, in creation order. Any thread may ask; a window may quit right after.
     int32 CountWindows() const;

@@ -45,6 +45,8 @@ struct BLooper::Core {
     thread_id thread = -1;
     // The application is a valid target only while it runs; other loopers from construction.
     bool validBeforeRun = true;
+    // Run on the posting thread for every B_QUIT_REQUESTED queued (the application's, if set).
+    std::function<void()> quitRequestHook;
 };
 
 struct BLooper::Internals {
@@ -382,10 +384,16 @@ status_t BLooper::_Lock(Core& core, bigtime_t timeout) {
 
 status_t BLooper::_Post(Core& core, std::unique_ptr<BMessage> message, BHandler* handler,
                         bool preferred) {
-    std::lock_guard lock(core.queueMutex);
-    if (!core.accepting) return B_BAD_PORT_ID;
-    core.queue.push_back(QueuedMessage{std::move(message), handler, preferred, false});
-    core.queueChanged.notify_one();
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(core.queueMutex);
+        if (!core.accepting) return B_BAD_PORT_ID;
+        if (message->what == B_QUIT_REQUESTED) hook = core.quitRequestHook;
+        core.queue.push_back(QueuedMessage{std::move(message), handler, preferred, false});
+        core.queueChanged.notify_one();
+    }
+    // Outside the queue's mutex, which is a leaf.
+    if (hook) hook();
     return B_OK;
 }
 
@@ -409,6 +417,11 @@ void BLooper::_BecomeApplication(bool accepting, std::function<void()> loopEnded
     }
     fInternals->deleteOnQuit = false;
     fInternals->loopEnded = std::move(loopEnded);
+}
+
+void BLooper::_SetQuitRequestHook(std::function<void()> hook) {
+    std::lock_guard lock(fInternals->core->queueMutex);
+    fInternals->core->quitRequestHook = std::move(hook);
 }
 
 status_t BLooper::_PostFirst(std::unique_ptr<BMessage> message) {

@@ -106,6 +106,8 @@ private:
     // accepting is false), is not deleted when its loop ends, and loopEnded runs in its thread
     // once the loop has ended and the lock is released.
     void _BecomeApplication(bool accepting, std::function<void()> loopEnded);
+    // Runs hook on the posting thread, just after each B_QUIT_REQUESTED is queued.
+    void _SetQuitRequestHook(std::function<void()> hook);
     // Queues the message ahead of all others; B_BAD_PORT_ID once quitting.
     status_t _PostFirst(std::unique_ptr<BMessage> message);
     // Stops taking messages and ends the loop: in the looper's thread after the current

@@ -25,12 +25,16 @@ std::string FileStem(const char* signature) {
     return stem;
 }
 
+// Where $XDG_RUNTIME_DIR is missing (a bare session, cron, su), two starts must still find the
+// same directory, and nobody else may place files in it.
 std::string RuntimeDirectory() {
     const char* dir = getenv("XDG_RUNTIME_DIR");
-    if (dir == nullptr || dir[0] != '/') return {};
     struct stat info;
-    if (stat(dir, &info) != 0 || !S_ISDIR(info.st_mode)) return {};
-    return dir;
+    if (dir != nullptr && dir[0] == '/' && stat(dir, &info) == 0 && S_ISDIR(info.st_mode))
+        return dir;
+    std::string fallback;
+    if (LaunchRoster::PrivateDirectory("/tmp", &fallback) != B_OK) return {};
+    return fallback;
 }
 
 bool FillAddress(const std::string& path, sockaddr_un* address) {
@@ -75,6 +79,22 @@ std::string LaunchRoster::LockPath(const char* signature) {
 std::string LaunchRoster::SocketPath(const char* signature) {
     std::string dir = RuntimeDirectory();
     return dir.empty() ? dir : dir + "/" + FileStem(signature) + ".sock";
+}
+
+status_t LaunchRoster::PrivateDirectory(const std::string& parent, std::string* directory) {
+    const std::string path = parent + "/runtime-" + std::to_string(geteuid());
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return status_from_errno(errno);
+    // Checked through the opened directory itself, so a name swapped meanwhile is not followed.
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOTDIR || errno == ELOOP ? B_NOT_ALLOWED : status_from_errno(errno);
+    struct stat info;
+    const bool own = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+                     (info.st_mode & 077) == 0;
+    close(fd);
+    if (!own) return B_NOT_ALLOWED;
+    *directory = path;
+    return B_OK;
 }
 
 status_t LaunchRoster::Register(std::function<void()> onActivate) {

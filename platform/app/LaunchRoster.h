@@ -1,6 +1,7 @@
 // One running instance per user and application signature. The first process to register holds
-// an exclusive lock on "<signature>.lock" in the user's runtime directory ($XDG_RUNTIME_DIR) and
-// listens on the Unix socket "<signature>.sock" beside it; a later process finds the lock taken,
+// an exclusive lock on "<signature>.lock" in the user's runtime directory ($XDG_RUNTIME_DIR, or
+// where that is not set, a private directory of the user's below /tmp) and listens on the Unix
+// socket "<signature>.sock" beside it; a later process finds the lock taken,
 // connects, sends "activate" and is told to end. The lock goes with the process, so an instance
 // that crashed never blocks the next start, and a stale socket is replaced.
 //
@@ -29,8 +30,9 @@ public:
     // B_OK: this process is the instance, and onActivate runs for every later start.
     // B_ALREADY_RUNNING: another instance holds the lock and has been asked to come forward (or
     // could not be reached; either way this process must not run). B_UNSUPPORTED when there is
-    // no usable runtime directory: no check is made and the caller runs unguarded. Other errors
-    // are those of the lock file or the socket; the caller then runs unguarded as well.
+    // no usable runtime directory (the private one is not the user's alone): no check is made and
+    // the caller runs unguarded. Other errors are those of the lock file or the socket; the
+    // caller then runs unguarded as well.
     status_t Register(std::function<void()> onActivate);
 
     // Asks the instance that listens at socketPath to come forward; B_OK once the request is
@@ -41,6 +43,11 @@ public:
     // The two paths for a signature, empty when there is no runtime directory.
     static std::string LockPath(const char* signature);
     static std::string SocketPath(const char* signature);
+
+    // The user's private directory "runtime-<uid>" below parent, made with mode 0700 when
+    // missing. B_NOT_ALLOWED when what is there is not a directory, is a symbolic link, belongs
+    // to another user or is open to others; the path is set only on B_OK.
+    static status_t PrivateDirectory(const std::string& parent, std::string* directory);
 
 private:
     void _Listen();

@@ -1,9 +1,11 @@
 #include "CredentialStore.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "SecretLibrary.h"
 
@@ -25,17 +27,43 @@ const SecretSchema kSchema = {"org.freedesktop.Secret.Generic",
                               nullptr,
                               nullptr};
 
-// Cancels a GCancellable when its deadline passes. The watching thread is joined by the
-// destructor, so it never outlives the call that made it.
-class Deadline {
+}  // namespace
+
+// The calls of one store in flight, so that CancelCalls reaches them.
+class CredentialStore::Calls {
 public:
-    Deadline(const SecretLibrary& secret, std::chrono::milliseconds timeout)
+    class Deadline;
+
+    void Add(Deadline* deadline) {
+        std::lock_guard lock(fMutex);
+        fActive.push_back(deadline);
+    }
+    void Remove(Deadline* deadline) {
+        std::lock_guard lock(fMutex);
+        std::erase(fActive, deadline);
+    }
+    void CancelAll();
+
+private:
+    std::mutex fMutex;
+    std::vector<Deadline*> fActive;
+};
+
+// Cancels a GCancellable when its deadline passes or the store cancels its calls. The watching
+// thread is joined by the destructor, so it never outlives the call that made it.
+class CredentialStore::Calls::Deadline {
+public:
+    Deadline(const SecretLibrary& secret, std::chrono::steady_clock::time_point end, Calls* calls)
         : fSecret(secret),
           fCancellable(secret.cancellable_new()),
-          fEnd(std::chrono::steady_clock::now() + timeout),
-          fThread([this] { _Watch(); }) {}
+          fEnd(end),
+          fCalls(calls),
+          fThread([this] { _Watch(); }) {
+        fCalls->Add(this);
+    }
 
     ~Deadline() {
+        fCalls->Remove(this);
         {
             std::lock_guard<std::mutex> lock(fMutex);
             fDone = true;
@@ -50,11 +78,20 @@ public:
 
     GCancellable* Cancellable() const { return fCancellable; }
 
-    void Extend(std::chrono::milliseconds timeout) {
+    void ExtendUntil(std::chrono::steady_clock::time_point end) {
         {
             std::lock_guard<std::mutex> lock(fMutex);
             if (fExpired) return;
-            fEnd = std::chrono::steady_clock::now() + timeout;
+            fEnd = end;
+        }
+        fChanged.notify_one();
+    }
+
+    // The watching thread cancels, so that the caller of CancelCalls never calls into GLib.
+    void CancelNow() {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fCancelNow = true;
         }
         fChanged.notify_one();
     }
@@ -68,8 +105,12 @@ private:
     void _Watch() {
         std::unique_lock<std::mutex> lock(fMutex);
         while (!fDone) {
+            if (fCancelNow) {
+                fSecret.cancellable_cancel(fCancellable);
+                return;
+            }
             if (fChanged.wait_until(lock, fEnd) == std::cv_status::timeout && !fDone &&
-                std::chrono::steady_clock::now() >= fEnd) {
+                !fCancelNow && std::chrono::steady_clock::now() >= fEnd) {
                 fExpired = true;
                 fSecret.cancellable_cancel(fCancellable);
                 return;
@@ -82,10 +123,21 @@ private:
     mutable std::mutex fMutex;
     std::condition_variable fChanged;
     std::chrono::steady_clock::time_point fEnd;
+    Calls* fCalls;
     bool fDone = false;
     bool fExpired = false;
+    bool fCancelNow = false;
     std::thread fThread;
 };
+
+void CredentialStore::Calls::CancelAll() {
+    std::lock_guard lock(fMutex);
+    for (Deadline* deadline : fActive) deadline->CancelNow();
+}
+
+namespace {
+
+using Deadline = CredentialStore::Calls::Deadline;
 
 // Translates a failure of the bus or the service and frees it. Failures that mean "nobody
 // there" become B_UNSUPPORTED only where reaching the service is what failed.
@@ -130,60 +182,79 @@ status_t check_service_answers(const SecretLibrary& secret, Deadline& deadline) 
 }
 
 // Runs operation once the service has answered the cheap question, with the deadline extended
-// for a prompt: the common course of every call.
+// for a prompt, the whole within limit: the common course of every call.
 template <typename Operation>
-status_t with_answering_service(Operation operation) {
+status_t with_answering_service(CredentialStore::Calls* calls, std::chrono::milliseconds limit,
+                                Operation operation) {
     const SecretLibrary* secret = SecretLibrary::Get();
     if (secret == nullptr) return B_UNSUPPORTED;
-    Deadline deadline(*secret, CredentialStore::kAnswerTimeout);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + limit;
+    Deadline deadline(*secret, std::min(start + CredentialStore::kAnswerTimeout, end), calls);
     status_t status = check_service_answers(*secret, deadline);
     if (status != B_OK) return status;
-    deadline.Extend(CredentialStore::kPromptTimeout);
+    deadline.ExtendUntil(
+        std::min(std::chrono::steady_clock::now() + CredentialStore::kPromptTimeout, end));
     return operation(*secret, deadline);
 }
 
+// Without a limit of its own a call waits as long as the two time-outs allow.
+constexpr std::chrono::milliseconds kNoLimit =
+    CredentialStore::kAnswerTimeout + CredentialStore::kPromptTimeout;
+
 }  // namespace
 
-CredentialStore::CredentialStore(const char* signature) : fSignature(signature ? signature : "") {}
+CredentialStore::CredentialStore(const char* signature)
+    : fSignature(signature ? signature : ""), fCalls(std::make_unique<Calls>()) {}
+
+CredentialStore::~CredentialStore() = default;
+
+void CredentialStore::CancelCalls() { fCalls->CancelAll(); }
 
 status_t CredentialStore::Store(const char* user, const char* password) const {
     if (user == nullptr || user[0] == '\0' || password == nullptr) return B_BAD_VALUE;
-    return with_answering_service([&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
-        std::string label = "Password of " + std::string(user) + " (" + fSignature + ")";
-        GError* error = nullptr;
-        gboolean stored = secret.password_store_sync(
-            &kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), password, deadline.Cancellable(),
-            &error, "user", user, "application", fSignature.c_str(), nullptr);
-        return stored ? B_OK : status_from_gerror(secret, error, deadline, false);
-    });
+    return with_answering_service(
+        fCalls.get(), kNoLimit, [&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
+            std::string label = "Password of " + std::string(user) + " (" + fSignature + ")";
+            GError* error = nullptr;
+            gboolean stored =
+                secret.password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                           password, deadline.Cancellable(), &error, "user", user,
+                                           "application", fSignature.c_str(), nullptr);
+            return stored ? B_OK : status_from_gerror(secret, error, deadline, false);
+        });
 }
 
 status_t CredentialStore::Lookup(const char* user, std::string* password) const {
     if (user == nullptr || user[0] == '\0' || password == nullptr) return B_BAD_VALUE;
-    return with_answering_service([&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
-        GError* error = nullptr;
-        gchar* found =
-            secret.password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
-                                        "application", fSignature.c_str(), nullptr);
-        if (found == nullptr)
-            return error == nullptr ? B_ENTRY_NOT_FOUND
-                                    : status_from_gerror(secret, error, deadline, false);
-        password->assign(found);
-        // Wipes the service's copy before freeing it.
-        secret.password_free(found);
-        return B_OK;
-    });
+    return with_answering_service(
+        fCalls.get(), kNoLimit, [&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
+            GError* error = nullptr;
+            gchar* found =
+                secret.password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
+                                            "application", fSignature.c_str(), nullptr);
+            if (found == nullptr)
+                return error == nullptr ? B_ENTRY_NOT_FOUND
+                                        : status_from_gerror(secret, error, deadline, false);
+            password->assign(found);
+            // Wipes the service's copy before freeing it.
+            secret.password_free(found);
+            return B_OK;
+        });
 }
 
-status_t CredentialStore::Remove(const char* user) const {
+status_t CredentialStore::Remove(const char* user) const { return Remove(user, kNoLimit); }
+
+status_t CredentialStore::Remove(const char* user, std::chrono::milliseconds limit) const {
     if (user == nullptr || user[0] == '\0') return B_BAD_VALUE;
-    return with_answering_service([&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
-        GError* error = nullptr;
-        gboolean removed =
-            secret.password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
-                                       "application", fSignature.c_str(), nullptr);
-        if (removed) return B_OK;
-        return error == nullptr ? B_ENTRY_NOT_FOUND
-                                : status_from_gerror(secret, error, deadline, false);
-    });
+    return with_answering_service(
+        fCalls.get(), limit, [&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
+            GError* error = nullptr;
+            gboolean removed =
+                secret.password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
+                                           "application", fSignature.c_str(), nullptr);
+            if (removed) return B_OK;
+            return error == nullptr ? B_ENTRY_NOT_FOUND
+                                    : status_from_gerror(secret, error, deadline, false);
+        });
 }

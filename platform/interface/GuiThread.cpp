@@ -22,6 +22,7 @@
 #include "BFont.h"
 #include "OS.h"
 #include "PointerState.h"
+#include "QtApplicationStart.h"
 #include "QtConvert.h"
 #include "WindowKeys.h"
 
@@ -105,8 +106,8 @@ void HandOverRoot() {
 }
 
 // Qt's exec hands the accessibility bridge its root first thing, and the bridge then connects
-// to the session bus on the GUI thread (10 ms and more when the bus must be launched first),
-// before the loop runs any task. Until the first window is shown the root waits here.
+// to the session bus on the GUI thread (10 ms and more), before the loop runs any task. Until the
+// first window is shown the root waits here.
 void HoldRoot(QObject* root) {
     Bridge& bridge = TheBridge();
     bridge.heldRoot = root;
@@ -150,14 +151,14 @@ void GuiThread::Start() {
             bridge.helpersChanged.notify_all();
         }).detach();
         // Our menu bars are drawn in their windows. Without this, making the first one asks
-        // the session bus (launching it, if need be) for a global menu service.
+        // the session bus for a global menu service.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-        if (QCoreApplication::instance() == nullptr) new QApplication(sArgc, sArgv);
+        if (QCoreApplication::instance() == nullptr) CreateQtApplication(sArgc, sArgv);
         QApplication::setStyle(new ApplicationStyle);
         QApplication::setQuitOnLastWindowClosed(false);
         // The first accessibility query of a widget (a text set, a window shown) makes Qt's
         // accessibility bridge connect to the session bus, on the GUI thread, and that takes
-        // 10 ms and more when the bus must be launched first. A thread of its own connects
+        // 10 ms and more. A thread of its own connects
         // now, while the first window is built, and the bridge finds the connection made.
         std::thread([&bridge] {
             QDBusConnection::sessionBus();

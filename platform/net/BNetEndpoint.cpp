@@ -19,6 +19,13 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return left > INT_MAX ? INT_MAX : int(left);
 }
 
+// The error number for a wait that did not end ready: read right after it, errno is the poll's.
+int WaitError(status_t status) {
+    if (status == B_TIMED_OUT) return ETIMEDOUT;
+    if (status == B_CANCELED) return ECANCELED;
+    return errno;
+}
+
 }  // namespace
 
 BNetEndpoint::BNetEndpoint(int type) : fType(type) { fStatus = _OpenSocket(AF_INET); }
@@ -47,8 +54,12 @@ BNetEndpoint::Deadline BNetEndpoint::TimeoutDeadline() const {
 
 status_t BNetEndpoint::WaitForSocket(short events, Deadline deadline) const {
     while (true) {
-        pollfd entry{fSocket, events, 0};
-        int result = poll(&entry, 1, MillisecondsUntil(deadline));
+        if (_Canceled()) return B_CANCELED;
+        // poll passes over a descriptor of -1: without a cancel only the socket is watched.
+        pollfd entries[2] = {{fSocket, events, 0},
+                             {fCancel != nullptr ? fCancel->Descriptor() : -1, POLLIN, 0}};
+        int result = poll(entries, 2, MillisecondsUntil(deadline));
+        if (entries[1].revents != 0) return B_CANCELED;
         if (result > 0) return B_OK;
         if (result == 0) {
             if (Clock::now() >= deadline) return B_TIMED_OUT;
@@ -62,10 +73,15 @@ void BNetEndpoint::SetTimeout(bigtime_t timeout) {
     fTimeout = timeout > 0 ? timeout : kMinimalTimeout;
 }
 
+void BNetEndpoint::SetCancel(std::shared_ptr<const NetCancel> cancel) {
+    fCancel = std::move(cancel);
+}
+
 status_t BNetEndpoint::Connect(const BNetAddress& address) {
     fError = 0;
     if (fStatus != B_OK) return fStatus;
     if (address.InitCheck() != B_OK) return address.InitCheck();
+    if (_Canceled()) return _Failed(ECANCELED);
     const Deadline deadline = TimeoutDeadline();
     status_t status = B_ERROR;
     int error = 0;
@@ -83,7 +99,7 @@ status_t BNetEndpoint::Connect(const BNetAddress& address) {
             continue;
         }
         if ((status = WaitForSocket(POLLOUT, deadline)) != B_OK) {
-            error = status == B_TIMED_OUT ? ETIMEDOUT : errno;
+            error = WaitError(status);
             break;
         }
         socklen_t length = sizeof(error);
@@ -100,6 +116,7 @@ status_t BNetEndpoint::Connect(const BNetAddress& address) {
 int32 BNetEndpoint::Send(const void* data, size_t size) {
     fError = 0;
     if (fSocket < 0) return B_NO_INIT;
+    if (_Canceled()) return _Failed(ECANCELED);
     const Deadline deadline = TimeoutDeadline();
     const char* bytes = static_cast<const char*>(data);
     size_t sent = 0;
@@ -112,7 +129,7 @@ int32 BNetEndpoint::Send(const void* data, size_t size) {
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return _Failed(errno);
         if (status_t status = WaitForSocket(POLLOUT, deadline); status != B_OK) {
-            fError = status == B_TIMED_OUT ? ETIMEDOUT : errno;
+            fError = WaitError(status);
             return status;
         }
     }
@@ -123,6 +140,7 @@ int32 BNetEndpoint::Receive(void* buffer, size_t size) {
     fError = 0;
     if (fSocket < 0) return B_NO_INIT;
     if (size > size_t(INT32_MAX)) size = INT32_MAX;
+    if (_Canceled()) return _Failed(ECANCELED);
     const Deadline deadline = TimeoutDeadline();
     while (true) {
         ssize_t result = recv(fSocket, buffer, size, 0);
@@ -130,14 +148,9 @@ int32 BNetEndpoint::Receive(void* buffer, size_t size) {
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return _Failed(errno);
         status_t status = WaitForSocket(POLLIN, deadline);
-        if (status == B_TIMED_OUT) {
-            fError = ETIMEDOUT;
-            return 0;
-        }
-        if (status != B_OK) {
-            fError = errno;
-            return status;
-        }
+        if (status == B_OK) continue;
+        fError = WaitError(status);
+        return status == B_TIMED_OUT ? 0 : status;
     }
 }
 

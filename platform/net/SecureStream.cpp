@@ -147,6 +147,7 @@ SecureStream::Step SecureStream::_Drive(Call call, BNetEndpoint::Deadline deadli
             return Step::kFailed;
         const status_t status = fTransport->WaitForSocket(events, deadline);
         if (status == B_TIMED_OUT) return Step::kTimedOut;
+        if (status == B_CANCELED) return Step::kCanceled;
         if (status != B_OK) {
             fError = SSL_ERROR_SYSCALL;
             fErrno = 0;
@@ -196,6 +197,8 @@ status_t SecureStream::Handshake(const char* serverName, uint16 port) {
     data->Forget(fSessionKey);
     if (step == Step::kTimedOut)
         _Fail(SecureFailure::kTimedOut, "");
+    else if (step == Step::kCanceled)
+        _Fail(SecureFailure::kCanceled, "");
     else
         _ClassifyHandshakeError();
     return B_ERROR;
@@ -240,6 +243,10 @@ int32 SecureStream::Send(const void* data, size_t size) {
             fLastError = ETIMEDOUT;
             return B_TIMED_OUT;
         }
+        if (step == Step::kCanceled) {
+            fLastError = ECANCELED;
+            return B_CANCELED;
+        }
         if (step == Step::kFailed) {
             _Broke();
             return B_ERROR;
@@ -260,6 +267,10 @@ int32 SecureStream::Receive(void* buffer, size_t size) {
     if (step == Step::kTimedOut) {
         fLastError = ETIMEDOUT;
         return 0;
+    }
+    if (step == Step::kCanceled) {
+        fLastError = ECANCELED;
+        return B_CANCELED;
     }
     // The server's closing alert, or (the end being taken as one) the connection's close.
     if (fError == SSL_ERROR_ZERO_RETURN) return 0;

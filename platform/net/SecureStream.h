@@ -2,8 +2,8 @@
 // endpoint's bytes encrypted both ways. It takes the endpoint over once it is connected (straight
 // to the server or through a proxy's tunnel), so where the bytes go stays the endpoint's affair.
 // The endpoint's time-out bounds the whole handshake and each send and receive after it; every
-// wait is the endpoint's WaitForSocket. A stream belongs to the one thread that runs its
-// exchange; its context may be shared.
+// wait is the endpoint's WaitForSocket, so the endpoint's cancel ends them too (B_CANCELED). A
+// stream belongs to the one thread that runs its exchange; its context may be shared.
 #pragma once
 
 #include <memory>
@@ -27,6 +27,7 @@ enum class SecureFailure {
     kHandshake,    // the peer does not speak TLS as required, or broke off with an alert
     kClosed,       // the peer closed the connection during the handshake
     kTimedOut,     // the handshake did not end within the time-out
+    kCanceled,     // the endpoint's cancel fired during the handshake
 };
 
 class SecureStream : public BNetStream {
@@ -60,7 +61,7 @@ public:
     int Error() const override { return fLastError; }
 
 private:
-    enum class Step { kDone, kTimedOut, kFailed };
+    enum class Step { kDone, kTimedOut, kCanceled, kFailed };
     // Runs one TLS call until it completes, waiting on the socket whenever the library asks to,
     // until deadline. On kFailed, fError holds the library's error code.
     template <typename Call>

@@ -96,3 +96,6 @@ constexpr status_t B_ENTRY_LOCKED = B_STORAGE_ERROR_BASE + 15;
 
 // Translates an errno value into the matching status result (B_ERROR when none matches).
 status_t status_from_errno(int error);
+// A short English description of a status result for people to read ("Permission denied",
+// "Read-only file system"), as strerror gives one for an errno value. Never null.
+const char* status_description(status_t status);

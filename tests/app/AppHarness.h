@@ -85,9 +85,16 @@ public:
     // Starts the application and waits until its start-up is done.
     void Start() {
         fApp = std::make_unique<TestApplication>();
-        fRunner = std::thread([app = fApp.get()] { app->Run(); });
+        fEnded = std::make_unique<Signal>();
+        fRunner = std::thread([app = fApp.get(), ended = fEnded.get()] {
+            app->Run();
+            ended->Raise();
+        });
         ASSERT_TRUE(fApp->ready.Wait());
     }
+    // Waits until the application has quit by itself (a signal, say) or after a quit request;
+    // false after a minute, which only a hang explains.
+    bool WaitForEnd() { return fEnded->Wait(); }
     // Asks the application to quit, as its "Quit" items do, and waits until it has.
     void Quit() {
         if (!fApp) return;
@@ -109,6 +116,15 @@ public:
         ASSERT_EQ(fApp->PostMessage(&message), B_OK);
         ASSERT_TRUE(task.done.Wait());
     }
+    // Points the exchanges at a server on this machine, as the "server_host" setting does.
+    void UseServer(uint16 port) {
+        OnAppThread([&] {
+            BAutolock lock(fApp->SettingsWindow());
+            SettingsFile* store = fApp->SettingsWindow()->Settings();
+            store->RemoveName("server_host");
+            store->AddString("server_host", "127.0.0.1:" + std::to_string(port));
+        });
+    }
     // A copy of the settings store, taken on the application thread with the window locked.
     BMessage Settings() {
         BMessage copy;
@@ -121,5 +137,6 @@ public:
 
 private:
     std::unique_ptr<TestApplication> fApp;
+    std::unique_ptr<Signal> fEnded;
     std::thread fRunner;
 };

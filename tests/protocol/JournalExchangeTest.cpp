@@ -205,6 +205,30 @@ TEST_F(JournalExchangeTest, RepliesCutShortEndInTheIncompleteAlert) {
     EXPECT_TRUE(fHost.Alerts().empty());
 }
 
+// What quitting does to the exchanges in flight, on any thread: they end at once, silently.
+TEST_F(JournalExchangeTest, ACancelledExchangeEndsWithoutAnAlertAndGivesNone) {
+    fHost.cancel = std::make_shared<NetCancel>();
+    fHost.fields.wait = "3600";
+    fServer.SetDefaultBehaviour(Behaviour::kSilence);
+    std::vector<std::future<std::string>> exchanges;
+    for (int i = 0; i < 3; i++)
+        exchanges.push_back(std::async(std::launch::async, [this] { return Exchange(); }));
+    // Once connected, each exchange waits to send or for an answer that never comes; the cancel
+    // reaches either wait.
+    for (int i = 0; i < 60000 && fServer.ConnectionsAccepted() < 3; i++)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(fServer.ConnectionsAccepted(), 3u);
+    fHost.cancel->Cancel();
+    for (auto& exchange : exchanges) EXPECT_EQ(exchange.get(), "");
+    // A later exchange does not even connect.
+    const size_t accepted = fServer.ConnectionsAccepted();
+    bool answered = true;
+    Exchange(&answered);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(fServer.ConnectionsAccepted(), accepted);
+    EXPECT_TRUE(fHost.Alerts().empty());
+}
+
 TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
     const struct {
         std::string reply;

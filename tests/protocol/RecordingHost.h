@@ -27,6 +27,8 @@ public:
     NetworkFields fields{"", "", "10"};
     // Makes the transport fail to be created, as when no socket can be had.
     bool failStream = false;
+    // The cancel the exchanges watch, as the application's quit fires it.
+    std::shared_ptr<NetCancel> cancel;
 
     Credentials GetCredentials() override { return {user, password}; }
     bool UseProxy() override { return useProxy; }
@@ -40,6 +42,8 @@ public:
         // An impossible socket type makes socket() itself fail.
         return failStream ? std::make_unique<BNetEndpoint>(-1) : ProtocolHost::CreateEndpoint();
     }
+
+    std::shared_ptr<const NetCancel> ExchangeCancel() override { return cancel; }
 
     std::vector<Alert> Alerts() const {
         std::lock_guard lock(fLock);

@@ -101,11 +101,14 @@ TEST_F(SecureExchangeTest, LogOnAndPostTravelInsideTheTunnelByteForByte) {
             "mode=login&getmoods=0&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61",
             "mode=postevent&event=Hello%2C%20TLS%20%26%20all&year=2024&mon=05&day=06&hour=07&min=08"
             "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61"};
+        // The server records a connection when it sees it closed, so each is waited for before
+        // the next begins: the records then keep the order of the exchanges.
+        size_t recorded = connections;
         for (CommandBlockManager* block : {&login, &post}) {
             ResponseBlockManager reply(Exchange(fHost, *block).c_str());
             EXPECT_STREQ(reply.GetValue("success", false), "OK");
+            ASSERT_TRUE(fServer.WaitForRequests(++recorded, 60s));
         }
-        ASSERT_TRUE(fServer.WaitForRequests(connections + 2, 60s));
         const std::vector<std::string> requests = fServer.Requests();
         const std::vector<ServerTls::Handshake> handshakes = fServer.Handshakes();
         for (const std::string& body : bodies) {

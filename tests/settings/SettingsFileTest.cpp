@@ -19,12 +19,11 @@
 
 #include "AttributeDirectory.h"
 #include "BApplication.h"
+#include "SettingsDirectory.h"
 #include "SettingsFile.h"
 #include "TypeConstants.h"
 
 namespace {
-
-constexpr char kSubPath[] = "x-ZVK/Quillbeam-Client";
 
 struct RawAttribute {
     std::string name;
@@ -71,13 +70,6 @@ std::string Flattened(const BMessage& message) {
     return bytes;
 }
 
-std::string FileData(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 // Whether this file system lists attributes in the order they were written (ext4 does for
 // the few that fit in the inode; tmpfs does not).
 bool ListsInWriteOrder(const std::string& directory) {
@@ -100,28 +92,7 @@ void FillWorkedExample(BMessage* store) {
     store->AddMessage("saved_moods", &moods);
 }
 
-// Each test has a settings directory of its own on a file system with user attributes.
-class SettingsFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        fConfig = AttributeDirectory();
-        setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
-        fDirectory = fConfig + "/" + kSubPath;
-        fPath = fDirectory + "/Settings";
-    }
-
-    // A store at fPath whose directory exists.
-    std::unique_ptr<SettingsFile> NewStore() {
-        std::filesystem::create_directories(fDirectory);
-        auto store = std::make_unique<SettingsFile>(nullptr, kSubPath, B_USER_SETTINGS_DIRECTORY);
-        EXPECT_EQ(store->InitCheck(), B_OK);
-        return store;
-    }
-
-    std::string fConfig;
-    std::string fDirectory;
-    std::string fPath;
-};
+class SettingsFileTest : public SettingsDirectory {};
 
 TEST_F(SettingsFileTest, PathIsBuiltFromTheApplicationSignature) {
     struct Case {
@@ -179,7 +150,7 @@ TEST_F(SettingsFileTest, WorkedExampleWritesDataAndFiveAttributes) {
     FillWorkedExample(store.get());
     ASSERT_EQ(store->Save(), B_OK);
 
-    EXPECT_EQ(FileData(fPath), Flattened(*store));
+    EXPECT_EQ(FileBytes(fPath), Flattened(*store));
     const std::vector<RawAttribute> expected = {
         {"username", std::string("CSTR"
                                  "abc\0",
@@ -459,7 +430,7 @@ TEST_F(SettingsFileTest, LoadAndSaveRespectAnotherOpenersLock) {
     auto store = NewStore();
     store->AddString("username", "abc");
     ASSERT_EQ(store->Save(), B_OK);
-    std::string before = FileData(fPath);
+    std::string before = FileBytes(fPath);
     chmod(fPath.c_str(), 0600);
     {
         BFile holder(fPath.c_str(), B_READ_ONLY);
@@ -468,7 +439,7 @@ TEST_F(SettingsFileTest, LoadAndSaveRespectAnotherOpenersLock) {
         EXPECT_EQ(store->Save(), B_BUSY);
         SettingsFile loaded(nullptr, kSubPath, B_USER_SETTINGS_DIRECTORY);
         EXPECT_EQ(loaded.Load(), B_BUSY);
-        EXPECT_EQ(FileData(fPath), before);
+        EXPECT_EQ(FileBytes(fPath), before);
     }
     ASSERT_EQ(store->Save(), B_OK);
     struct stat st;

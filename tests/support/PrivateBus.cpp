@@ -1,7 +1,9 @@
 #include "PrivateBus.h"
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -16,6 +18,21 @@
 extern char** environ;
 
 namespace {
+
+// The program's path along PATH, found before a fork, after which the child may only make system
+// calls; empty when there is none.
+std::string FindProgram(const char* name) {
+    const char* path = getenv("PATH");
+    const std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= directories.size();) {
+        size_t end = directories.find(':', start);
+        if (end == std::string::npos) end = directories.size();
+        std::string candidate = directories.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
 
 bool Accepts(const std::string& path) {
     sockaddr_un address{};
@@ -58,10 +75,19 @@ PrivateBus::PrivateBus(const std::string& directory) {
                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
                              "</busconfig>\n";
     std::string configArgument = "--config-file=" + config;
+    const std::string program = FindProgram("dbus-daemon");
     const char* argv[] = {"dbus-daemon", configArgument.c_str(), "--nofork", nullptr};
-    if (posix_spawnp(&fPid, "dbus-daemon", nullptr, nullptr, const_cast<char**>(argv), environ) !=
-        0)
-        fPid = -1;
+    // The daemon ends with the thread that made it, also when a test crashes, and does not hold
+    // the test's output open, which a test runner waits to see closed.
+    fPid = program.empty() ? -1 : fork();
+    if (fPid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execve(program.c_str(), const_cast<char**>(argv), environ);
+        _exit(127);
+    }
     // The socket exists from the daemon's bind, a moment before it listens.
     while (fPid > 0 && !Accepts(socket)) {
         if (waitpid(fPid, nullptr, WNOHANG) != 0) fPid = -1;

@@ -19,12 +19,6 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  # What the program said is the first thing to read when it failed.
-  [ -s "$scratch/stderr" ] && { echo "--- the program's standard error:" >&2; cat "$scratch/stderr" >&2; }
-  exit 1
-}
 
 start_xvfb_session
 

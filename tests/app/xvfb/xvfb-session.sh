@@ -1,7 +1,16 @@
 # Sourced by the scripts that run the program under Xvfb. start_xvfb_session starts a private
 # X server on a free display, points Qt's xcb platform at it, and gives the user empty
 # directories of their own, all below $scratch; it sets xvfb_pid for the caller's cleanup and
-# exits the script when the server does not start.
+# exits the script when the server does not start. fail ends a script with a message.
+
+# Ends the script with a message, and with what the program said on its standard error
+# ($scratch/stderr), the first thing to read when it failed.
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$scratch/stderr" ] && { echo "--- the program's standard error:" >&2; cat "$scratch/stderr" >&2; }
+  exit 1
+}
+
 start_xvfb_session() {
   # Xvfb picks a free display itself and writes its number to the descriptor.
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BApplication.h"
+#include "Latch.h"
 #include "OS.h"
 
 namespace {
@@ -105,6 +108,55 @@ TEST(Application, QuitRequestedFalseKeepsItRunning) {
     EXPECT_EQ(app.quitRequests, 3);
     EXPECT_EQ(app.events, (std::vector<std::string>{"ReadyToRun", "QuitRequested", "QuitRequested",
                                                     "QuitRequested"}));
+}
+
+namespace {
+
+// Holds its thread in ReadyToRun until released.
+class BusyApp : public BApplication {
+public:
+    BusyApp() : BApplication(kSignature) {}
+    Latch busy;
+    Latch released;
+    std::atomic<int> quitRequests{0};
+    void ReadyToRun() override {
+        busy.Open();
+        released.Wait();
+    }
+    bool QuitRequested() override {
+        quitRequests++;
+        return true;
+    }
+};
+
+}  // namespace
+
+// A quit request waits behind whatever the application thread is doing; the hook runs at once,
+// on the thread that posts it, and can cut that work short.
+TEST(Application, TheQuitRequestHookRunsOnThePostingThreadWhileTheApplicationIsBusy) {
+    BusyApp app;
+    std::atomic<int> hooks{0};
+    std::atomic<thread_id> hookThread{-1};
+    app.SetQuitRequestHook([&] {
+        hookThread = find_thread(nullptr);
+        hooks++;
+        app.released.Open();
+    });
+    std::thread poster([&] {
+        app.busy.Wait();
+        EXPECT_EQ(app.PostMessage(kMsgEarly), B_OK);
+        EXPECT_EQ(hooks.load(), 0) << "only quit requests run it";
+        EXPECT_EQ(BMessenger(&app).SendMessage(B_QUIT_REQUESTED), B_OK);
+        EXPECT_EQ(hooks.load(), 1) << "before the send returned";
+        EXPECT_EQ(hookThread.load(), find_thread(nullptr));
+    });
+    app.Run();
+    poster.join();
+    EXPECT_EQ(app.quitRequests.load(), 1);
+    EXPECT_EQ(hooks.load(), 1);
+    // Once the loop has ended, a request is refused and the hook stays quiet.
+    EXPECT_NE(app.PostMessage(B_QUIT_REQUESTED), B_OK);
+    EXPECT_EQ(hooks.load(), 1);
 }
 
 TEST(Application, ASecondApplicationOrABadSignatureNeverRuns) {

@@ -1,12 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -103,14 +107,81 @@ TEST(LaunchRoster, OnlyTheExactRequestActivates) {
     EXPECT_EQ(activations.Count(), 2);
 }
 
-TEST(LaunchRoster, WithoutARuntimeDirectoryNoCheckIsMade) {
+// Without a usable runtime directory the user's private one below /tmp takes its place, so two
+// starts still find each other.
+TEST(LaunchRoster, WithoutARuntimeDirectoryThePrivateOneBelowTmpServes) {
     std::string saved = getenv("XDG_RUNTIME_DIR");
+    const std::string fallback = "/tmp/runtime-" + std::to_string(geteuid());
+    // A signature of this process's own: the directory is shared with every run of the user's.
+    const std::string signature = std::string(kSignature) + "-" + std::to_string(getpid());
     for (const char* value : {"", "relative/dir", "/nonexistent/runtime"}) {
         setenv("XDG_RUNTIME_DIR", value, 1);
-        LaunchRoster roster(kSignature);
-        EXPECT_EQ(roster.Register([] {}), B_UNSUPPORTED) << value;
+        EXPECT_EQ(LaunchRoster::LockPath(signature.c_str()).rfind(fallback + "/", 0), 0u) << value;
+        LaunchRoster first(signature.c_str());
+        ASSERT_EQ(first.Register([] {}), B_OK) << value;
+        LaunchRoster second(signature.c_str());
+        EXPECT_EQ(second.Register([] {}), B_ALREADY_RUNNING) << value;
     }
     setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    struct stat info;
+    ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, geteuid());
+}
+
+TEST(LaunchRoster, APrivateDirectoryThatIsNotTheUsersAloneIsRefused) {
+    const std::string parent = TestDirectories::Current().Root() + "/private-parents";
+    const std::string name = "/runtime-" + std::to_string(geteuid());
+    // Each makes what lies at path before the call; false when it cannot be made here.
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& path)> make;
+        status_t status;
+    } cases[] = {
+        {"missing", [](const std::string&) { return true; }, B_OK},
+        {"mode 0700", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }, B_OK},
+        {"open to the group",
+         [](const std::string& path) {
+             return mkdir(path.c_str(), 0700) == 0 && chmod(path.c_str(), 0750) == 0;
+         },
+         B_NOT_ALLOWED},
+        {"a file",
+         [](const std::string& path) {
+             int fd = creat(path.c_str(), 0600);
+             return fd >= 0 && close(fd) == 0;
+         },
+         B_NOT_ALLOWED},
+        {"a symbolic link to a private directory",
+         [](const std::string& path) {
+             return mkdir((path + "-target").c_str(), 0700) == 0 &&
+                    symlink((path + "-target").c_str(), path.c_str()) == 0;
+         },
+         B_NOT_ALLOWED},
+        // Only root can give a directory away.
+        {"another user's",
+         [](const std::string& path) {
+             return mkdir(path.c_str(), 0700) == 0 &&
+                    chown(path.c_str(), geteuid() + 1, getegid()) == 0;
+         },
+         B_NOT_ALLOWED},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string base = parent + "/" + std::to_string(index++);
+        std::filesystem::create_directories(base);
+        if (!c.make(base + name)) continue;
+        std::string found;
+        EXPECT_EQ(LaunchRoster::PrivateDirectory(base, &found), c.status) << c.what;
+        if (c.status != B_OK) {
+            EXPECT_TRUE(found.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(found, base + name);
+        struct stat info;
+        ASSERT_EQ(lstat(found.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+    }
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "CredentialStore.h"
 #include "PrivateBus.h"
+#include "SecretServiceDoubles.h"
 #include "TestDirectories.h"
 
 extern char** environ;
@@ -83,57 +84,6 @@ TEST(CredentialStore, RefusesMissingArguments) {
     EXPECT_EQ(store.Lookup("u", nullptr), B_BAD_VALUE);
     EXPECT_EQ(store.Remove(nullptr), B_BAD_VALUE);
 }
-
-// Owns org.freedesktop.secrets on a bus and never answers a call.
-class SilentSecretService {
-public:
-    explicit SilentSecretService(const std::string& address) {
-        GError* error = nullptr;
-        fConnection = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        if (fConnection == nullptr) {
-            g_error_free(error);
-            return;
-        }
-        g_dbus_connection_add_filter(fConnection, &SilentSecretService::_Swallow, nullptr, nullptr);
-        GVariant* reply = g_dbus_connection_call_sync(
-            fConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u),
-            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-        if (reply == nullptr) {
-            g_error_free(error);
-            return;
-        }
-        guint32 result = 0;
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
-        fOwned = result == 1;
-    }
-    ~SilentSecretService() {
-        if (fConnection != nullptr) {
-            g_dbus_connection_close_sync(fConnection, nullptr, nullptr);
-            g_object_unref(fConnection);
-        }
-    }
-    bool Owned() const { return fOwned; }
-
-private:
-    static GDBusMessage* _Swallow(GDBusConnection*, GDBusMessage* message, gboolean incoming,
-                                  gpointer) {
-        if (incoming &&
-            g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
-            g_object_unref(message);
-            return nullptr;
-        }
-        return message;
-    }
-
-    GDBusConnection* fConnection = nullptr;
-    bool fOwned = false;
-};
 
 struct ProbeResult {
     status_t status = 1;
@@ -227,7 +177,7 @@ TEST(CredentialStoreUnreachable, SilentSecretServiceIsGivenUp) {
     std::filesystem::create_directories(directory);
     PrivateBus bus(directory);
     ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start";
-    SilentSecretService silent(bus.Address());
+    SecretServiceDouble silent(bus.Address(), SecretServiceDouble::Manner::kSilent);
     ASSERT_TRUE(silent.Owned());
     ProbeResult result = RunProbe("lookup", bus.Address().c_str());
     EXPECT_EQ(result.status, B_TIMED_OUT);

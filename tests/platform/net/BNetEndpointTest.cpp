@@ -2,17 +2,23 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BNetEndpoint.h"
 #include "FreePort.h"
+#include "NetCancel.h"
 #include "NetTestSupport.h"
 
 namespace {
@@ -153,6 +159,69 @@ TEST(BNetEndpoint, SendAfterThePeerClosedFailsWithoutSignal) {
     for (int i = 0; i < 100 && result >= 0; i++) result = endpoint.Send(block.data(), block.size());
     EXPECT_LT(result, 0);
     EXPECT_TRUE(endpoint.Error() == EPIPE || endpoint.Error() == ECONNRESET) << endpoint.Error();
+}
+
+// With an hour to wait, only the cancel can end these waits.
+TEST(BNetEndpoint, ACancelEndsConnectSendAndReceiveWaitsAtOnce) {
+    constexpr bigtime_t kHour = 3600'000'000;
+    {
+        // A listener that never accepts and has no room left drops further handshakes.
+        Listener full(0);
+        std::vector<std::unique_ptr<BNetEndpoint>> filling;
+        for (int i = 0; i < 4; i++) {
+            filling.push_back(std::make_unique<BNetEndpoint>());
+            filling.back()->SetTimeout(200'000);
+            filling.back()->Connect(BNetAddress("127.0.0.1", full.Port()));
+        }
+        auto cancel = std::make_shared<NetCancel>();
+        BNetEndpoint endpoint;
+        endpoint.SetTimeout(kHour);
+        endpoint.SetCancel(cancel);
+        EXPECT_EQ(
+            CancelInsideTheWait(
+                cancel, [&] { return endpoint.Connect(BNetAddress("127.0.0.1", full.Port())); }),
+            B_CANCELED);
+    }
+    for (const char* direction : {"send", "receive"}) {
+        SCOPED_TRACE(direction);
+        Listener listener;
+        auto cancel = std::make_shared<NetCancel>();
+        BNetEndpoint endpoint;
+        endpoint.SetTimeout(kHour);
+        endpoint.SetCancel(cancel);
+        ASSERT_EQ(endpoint.Connect(BNetAddress("127.0.0.1", listener.Port())), B_OK);
+        // The peer never reads nor writes: a large send fills the buffers and waits.
+        int peer = listener.Accept();
+        const std::string big(64 * 1024 * 1024, 'x');
+        char byte;
+        status_t status = CancelInsideTheWait(cancel, [&]() -> status_t {
+            if (std::string(direction) == "send") return endpoint.Send(big.data(), big.size());
+            return endpoint.Receive(&byte, 1);
+        });
+        EXPECT_EQ(status, B_CANCELED);
+        close(peer);
+    }
+}
+
+TEST(BNetEndpoint, AfterACancelEveryWaitFailsAtOnce) {
+    Listener listener;
+    auto cancel = std::make_shared<NetCancel>();
+    BNetEndpoint connected;
+    ASSERT_EQ(connected.Connect(BNetAddress("127.0.0.1", listener.Port())), B_OK);
+    int peer = listener.Accept();
+    // Data waiting to be read makes no difference.
+    ASSERT_EQ(send(peer, "hello", 5, 0), 5);
+    connected.SetCancel(cancel);
+    cancel->Cancel();
+    cancel->Cancel();
+    EXPECT_TRUE(cancel->IsCanceled());
+    char buffer[8];
+    EXPECT_EQ(connected.Receive(buffer, sizeof(buffer)), B_CANCELED);
+    EXPECT_EQ(connected.Send("x", 1), B_CANCELED);
+    BNetEndpoint fresh;
+    fresh.SetCancel(cancel);
+    EXPECT_EQ(fresh.Connect(BNetAddress("127.0.0.1", listener.Port())), B_CANCELED);
+    close(peer);
 }
 
 }  // namespace

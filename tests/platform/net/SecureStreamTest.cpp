@@ -163,6 +163,42 @@ protected:
     std::unique_ptr<SecureContext> fContext;
 };
 
+// The endpoint's cancel reaches the secure stream's waits too: a handshake with a peer that stalls
+// and a receive from a server that says nothing, each with an hour to wait.
+TEST_F(SecureStreamWithServer, TheEndpointsCancelEndsAStalledHandshakeOrReceive) {
+    for (bool handshaken : {false, true}) {
+        SCOPED_TRACE(handshaken ? "receiving" : "in the handshake");
+        Peer peer([this, handshaken](int socket) {
+            if (handshaken) {
+                ServerChannel channel(socket, &fTls);
+                ServerTls::Handshake handshake;
+                if (!channel.Accept(&handshake)) return;
+            } else {
+                ReadSome(socket);
+            }
+            WaitForClose(socket);
+        });
+        auto cancel = std::make_shared<NetCancel>();
+        auto endpoint = std::make_unique<BNetEndpoint>();
+        endpoint->SetTimeout(3600'000'000);
+        endpoint->SetCancel(cancel);
+        ASSERT_EQ(endpoint->Connect(BNetAddress("127.0.0.1", peer.Port())), B_OK);
+        SecureStream stream(fContext.get(), std::move(endpoint));
+        if (handshaken) {
+            ASSERT_EQ(stream.Handshake("localhost", peer.Port()), B_OK) << stream.FailureDetail();
+            char byte;
+            EXPECT_EQ(CancelInsideTheWait(cancel, [&] { return stream.Receive(&byte, 1); }),
+                      B_CANCELED);
+        } else {
+            EXPECT_EQ(CancelInsideTheWait(
+                          cancel, [&] { return stream.Handshake("localhost", peer.Port()); }),
+                      B_ERROR);
+            EXPECT_EQ(stream.GetFailure(), SecureFailure::kCanceled);
+        }
+        stream.Close();
+    }
+}
+
 TEST_F(SecureStreamWithServer, ClosingAlertEndsTheStreamAndSessionsResumePerServerName) {
     const struct {
         const char* name;
