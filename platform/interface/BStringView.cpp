@@ -15,9 +15,16 @@ BStringView::BStringView(BRect frame, const char* name, const char* text, uint32
 BStringView::~BStringView() = default;
 
 void BStringView::AttachedToWindow() {
+    _FitText();
     if (Parent() == nullptr) return;
     SetViewColor(Parent()->ViewColor());
     SetLowColor(Parent()->ViewColor());
+}
+
+void BStringView::_FitText() {
+    if (Window() == nullptr || fText.empty()) return;
+    const float overflow = StringWidth(fText.c_str()) - (Bounds().Width() + 1);
+    if (overflow > 0) ResizeBy(std::ceil(overflow), 0);
 }
 
 void BStringView::Draw(BRect) {
@@ -40,6 +47,7 @@ void BStringView::SetText(const char* text) {
     std::string changed = text != nullptr ? text : "";
     if (changed == fText) return;
     fText = std::move(changed);
+    _FitText();
     Invalidate();
     _PushAccessibleName();
 }

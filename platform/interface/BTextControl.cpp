@@ -18,8 +18,10 @@ rgb_color Mix(rgb_color a, rgb_color b) {
                       uint8((a.blue + b.blue) / 2), 255);
 }
 
-// A gap between the label's end and the field, when the divider is chosen for the label.
+// A gap between the label's end and the field, when the divider is chosen for the label, and
+// the least one when the divider is given.
 constexpr float kLabelGap = 6;
+constexpr float kLeastLabelGap = 2;
 
 }  // namespace
 
@@ -59,7 +61,13 @@ const char* BTextControl::Text() const { return fTextView->Text(); }
 
 BTextView* BTextControl::TextView() const { return fTextView; }
 
+// A label wider than the room left of the divider would hide behind the field: the divider then
+// moves right just far enough, and the field narrows. A divider at 0 hides the label on purpose.
 void BTextControl::SetDivider(float position) {
+    if (position > 0 && Label()[0] != '\0') {
+        const float labelWidth = StringWidth(Label());
+        if (labelWidth > position) position = std::ceil(labelWidth) + kLeastLabelGap;
+    }
     fDivider = std::clamp(position, 0.0f, Bounds().right);
     fTextView->MoveTo(fDivider, 0);
     fTextView->ResizeTo(Bounds().right - fDivider, Bounds().Height());

@@ -37,7 +37,8 @@ public:
     const char* Text() const;
     // The field; owned by the control.
     BTextView* TextView() const;
-    // In the control's coordinates; clamped to its bounds.
+    // In the control's coordinates; clamped to its bounds. A positive position left of where
+    // the label ends, in this system's font, moves right to 2 pixels past the label.
     virtual void SetDivider(float position);
     float Divider() const;
     // Takes ownership of message (null for none).

@@ -25,6 +25,7 @@
 #include "PointerState.h"
 #include "QtApplicationStart.h"
 #include "QtConvert.h"
+#include "WindowKeys.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ void GuiThread::Start() {
             bridge.helpersChanged.wait(lock, [&bridge] { return bridge.helpers == 0; });
         });
         PointerState::Install();
+        WindowKeys::Install();
         Accessibility::Install();
         if (!bridge.queue.empty()) bridge.Wake();
     });

@@ -100,7 +100,7 @@ TEST(FrameOnlyWindows, AutoFormattingBoxStartsOnAtItsFrame) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->Parent(), window->ChildAt(0));
         ExpectView(box, {"checkbox", BRect(10, 112, 107, 130), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
-                         B_WILL_DRAW | B_NAVIGABLE});
+                         B_WILL_DRAW | B_NAVIGABLE, true});
         EXPECT_STREQ(box->Label(), "Auto-Formatting");
         EXPECT_EQ(box->Command(), kMsgNothing);
         EXPECT_EQ(box->Value(), B_CONTROL_ON);
