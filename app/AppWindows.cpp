@@ -14,33 +14,51 @@
 #include "DLSettings.h"
 #include "DLWriter.h"
 #include "SettingsValues.h"
+#include "WindowPlacement.h"
 
 namespace {
 
 const BPoint kDefaultOrigin(200, 200);
 constexpr int kNoTurn = 0;
+// Between the writer and the Post Options window beside it.
+constexpr float kBesideGap = 10;
+
+// Right of the writer when it fits on the writer's screen, else left of it, else right of it
+// all the same (and then pulled in).
+BPoint BesideWriter(const AppWindows& windows, BWindow* window, const std::vector<BRect>& screens) {
+    const BRect writer = windows.Get(AppWindow::kWriter)->Frame();
+    const BRect bounds = window->Bounds();
+    const BPoint right(writer.right + 1 + kBesideGap, writer.top);
+    const BPoint left(writer.left - kBesideGap - bounds.Width() - 1, writer.top);
+    for (const BRect& screen : screens) {
+        if (!screen.Contains(writer.LeftTop())) continue;
+        if (right.x + bounds.Width() <= screen.right) return right;
+        if (left.x >= screen.left) return left;
+    }
+    return right;
+}
 
 constexpr std::array<AppWindowRow, size_t(AppWindow::kCount)> kTable = {{
     {AppWindow::kLogin, [](DLApplication&) -> BWindow* { return new DLLoginWindow(); },
-     "login_window_origin", nullptr, 1, 1},
+     "login_window_origin", nullptr, nullptr, 1, 1},
     {AppWindow::kAccount,
      [](DLApplication& app) -> BWindow* { return new DLAccount(&app, app.BubbleHelp()); },
-     "account_window_origin", nullptr, 4, 3},
+     "account_window_origin", nullptr, nullptr, 4, 3},
     // It creates and loads the settings store.
     {AppWindow::kSettings, [](DLApplication&) -> BWindow* { return new DLSettings(); },
-     "settings_window_origin", nullptr, 2, 6},
+     "settings_window_origin", nullptr, nullptr, 2, 6},
     {AppWindow::kWriter, [](DLApplication&) -> BWindow* { return new DLWriter(); },
-     "writer_window_origin", "writer_window_size", 3, 2},
+     "writer_window_origin", "writer_window_size", nullptr, 3, 2},
     {AppWindow::kEventEditor,
      [](DLApplication& app) -> BWindow* { return new DLEventEditor(&app); },
-     "eventeditor_window_origin", "eventeditor_window_size", 5, 4},
+     "eventeditor_window_origin", "eventeditor_window_size", nullptr, 5, 4},
     {AppWindow::kPostOptions,
      [](DLApplication& app) -> BWindow* { return new DLPostOptionsWindow(app.BubbleHelp()); },
-     nullptr, nullptr, kNoTurn, 5},
+     "postoptions_window_origin", nullptr, BesideWriter, 6, 5},
     {AppWindow::kAbout, [](DLApplication&) -> BWindow* { return new DLAboutWindow(); }, nullptr,
-     nullptr, kNoTurn, 7},
+     nullptr, nullptr, kNoTurn, 7},
     {AppWindow::kArchive, [](DLApplication& app) -> BWindow* { return new DLArchiveWindow(&app); },
-     "archive_window_origin", "archive_window_size", 6, 8},
+     "archive_window_origin", "archive_window_size", nullptr, 7, 8},
 }};
 
 constexpr bool RowsInOrder() {
@@ -70,19 +88,24 @@ void AppWindows::Create(DLApplication& application) {
 }
 
 void AppWindows::Place(BMessage* store) const {
+    const std::vector<BRect> screens = WindowPlacement::Screens();
     for (const AppWindowRow* row : PlacedRows()) {
         BWindow* window = Get(row->window);
-        BPoint origin = kDefaultOrigin;
+        if (row->sizeKey != nullptr) {
+            const BPoint constructed = window->Bounds().RightBottom();
+            BPoint size = constructed;
+            if (store->FindPoint(row->sizeKey, &size) == B_NAME_NOT_FOUND)
+                store->AddPoint(row->sizeKey, constructed);
+            size = WindowPlacement::Size(size, constructed, screens);
+            window->ResizeTo(size.x, size.y);
+        }
+        const BPoint fallback = row->defaultOrigin != nullptr
+                                    ? row->defaultOrigin(*this, window, screens)
+                                    : kDefaultOrigin;
+        BPoint origin = fallback;
         if (store->FindPoint(row->originKey, &origin) == B_NAME_NOT_FOUND)
             store->AddPoint(row->originKey, origin);
-        window->MoveTo(origin);
-        if (row->sizeKey == nullptr) continue;
-        BPoint size;
-        if (store->FindPoint(row->sizeKey, &size) == B_NAME_NOT_FOUND) {
-            store->AddPoint(row->sizeKey, window->Bounds().RightBottom());
-            store->FindPoint(row->sizeKey, &size);
-        }
-        window->ResizeTo(size.x, size.y);
+        window->MoveTo(WindowPlacement::Place(origin, fallback, window->Bounds(), screens));
     }
 }
 

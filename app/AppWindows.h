@@ -10,7 +10,12 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
+#include "BPoint.h"
+#include "BRect.h"
+
+class AppWindows;
 class BMessage;
 class BWindow;
 class DLApplication;
@@ -36,6 +41,10 @@ struct AppWindowRow {
     // bounds; none for a window the program does not place or size.
     const char* originKey;
     const char* sizeKey;
+    // Where it goes when no place was saved, or the saved one cannot be used: (200, 200) when
+    // none is given. Called once the windows of earlier placing turns are placed.
+    BPoint (*defaultOrigin)(const AppWindows& windows, BWindow* window,
+                            const std::vector<BRect>& screens);
     // Its turn in placing at start-up and recording at quit; windows without keys have none.
     int placeTurn;
     // Its turn among the shown windows when a second start brings one forward.
@@ -50,9 +59,11 @@ public:
     void Create(DLApplication& application);
     // None before Create and after Forget.
     BWindow* Get(AppWindow window) const { return fWindows[size_t(window)]; }
-    // Moves and sizes each window to its keys, in placing turns. A missing origin is added as
-    // (200, 200) and used; a missing size is added as the window's bounds as constructed,
-    // which leaves it as it is.
+    // Sizes and moves each window to its keys, in placing turns, the size first, so that the
+    // window is judged on screen at the size it will have (WindowPlacement). A missing origin is
+    // added as the window's default and used; a missing size is added as the window's bounds as
+    // constructed, which leaves it as it is; one that is not a number leaves it so too, and none
+    // grows beyond the largest screen.
     void Place(BMessage* store) const;
     // Replaces each window's keys with where it is and how large, hidden or not, in the same
     // turns.

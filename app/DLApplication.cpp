@@ -32,6 +32,7 @@
 #include "DLViewHistory.h"
 #include "DLWriter.h"
 #include "DraftKeeper.h"
+#include "ExchangeAlerts.h"
 #include "FindDirectory.h"
 #include "FriendListItem.h"
 #include "JournalExchange.h"
@@ -39,6 +40,7 @@
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
+#include "ProgramVersion.h"
 #include "QuitSignals.h"
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
@@ -47,6 +49,7 @@
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -107,6 +110,7 @@ DLApplication::DLApplication()
       fHost(std::make_unique<DLProtocolHost>()),
       fCredentials(std::make_shared<CredentialStore>(kSignature)) {
     fBubbleHelper->EnableHelp(true);
+    SetDisplayName(kProgramName);
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
         // keyring prompt. Those end at once, so the quit sequence runs without delay.
@@ -360,10 +364,11 @@ void DLApplication::_PlaceWindows() {
     fWindows.Place(SettingsWindow()->Settings());
 }
 
-// Quit steps 1 to 6, in order. Hidden windows are measured where they are. The settings are
-// unlocked while the keyring is asked, so a slow keyring never holds up the Settings window.
-// The password was stored at log-on, where the user could answer the desktop's prompt; the quit
-// only removes it, within a bound, when the box is off.
+// The quit sequence up to the save: window places, user name, password, autoformat. Hidden
+// windows are measured where they are. The settings are unlocked while the keyring is asked, so
+// a slow keyring never holds up the Settings window. The password was stored at log-on, where
+// the user could answer the desktop's prompt; the quit only removes it, within a bound, when
+// the box is off.
 void DLApplication::_RecordSettings() {
     {
         BAutolock settingsLock(SettingsWindow());
@@ -610,6 +615,9 @@ void DLApplication::DoLogin() {
     ResponseBlockManager pairs(raw.get());
     const LoginReply reply(pairs);
     if (!reply.HasSuccess()) {
+        // A proxy's page or garbage behind a success status: the user learns why nothing
+        // happened, and nothing else changes.
+        ShowStopAlert(UnusableReplyText(raw.get()).c_str());
         _EnableLogOnFields(true);
         return;
     }
@@ -623,7 +631,9 @@ void DLApplication::DoLogin() {
         ShowStopAlert(reply.ErrorMessage()->c_str());
     }
     _EnableLogOnFields(true);
-    // The lists go out after a refusal too: the receivers only ever append.
+    // The lists go out after a refusal too, and replace what an earlier log-on delivered.
+    BMessage newLists(kMsgNewLists);
+    PostOptionsWindow()->PostMessage(&newLists);
     _DeliverMoods(savedRecord, reply.Moods());
     _DeliverJournals(reply.AccessCount(), reply.Journals());
     _DeliverPictures(reply.Pictures());
@@ -756,7 +766,7 @@ void DLApplication::SendEvent() {
     const PostOptions options = _CurrentOptions();
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
-    if (_Accepted(&request)) _ClearPostedEntry();
+    if (_Accepted(&request, Unusable::kAlerted)) _ClearPostedEntry();
 }
 
 // The entry, its draft, the Post Options controls and the six current texts go; the autoformat
@@ -822,14 +832,19 @@ bool DLApplication::_EditFriends(const char* key, const char* value) {
     request.SetValue("mode", "editfriends", false);
     request.SetValue(key, value, false);
     request.SetValue("ver", "1", false);
-    return _Accepted(&request);
+    return _Accepted(&request, Unusable::kSilent);
 }
 
-bool DLApplication::_Accepted(CommandBlockManager* request) {
+// A post's reply without a verdict (a proxy's page, garbage behind a success status) is shown as
+// one that could not be understood, so the user learns why nothing happened.
+bool DLApplication::_Accepted(CommandBlockManager* request, Unusable unusable) {
     std::unique_ptr<char[]> raw(SendCommand(request));
     if (raw == nullptr) return false;
     ResponseBlockManager reply(raw.get());
     const ReplyVerdict verdict(reply);
-    if (verdict.ErrorMessage() != nullptr) ShowStopAlert(verdict.ErrorMessage());
+    if (!verdict.Answered() && unusable == Unusable::kAlerted)
+        ShowStopAlert(UnusableReplyText(raw.get()).c_str());
+    else if (verdict.ErrorMessage() != nullptr)
+        ShowStopAlert(verdict.ErrorMessage());
     return verdict.Done();
 }

@@ -97,6 +97,8 @@ DLViewHistory::DLViewHistory(BWindow* window, CommandSender* sender, BubbleHelpe
     fJournalField = new BMenuField(BRect(85, 20, 168, 39), "journalField", "Access",
                                    fJournals.Menu(), true, kTopLeft, kControlFlags);
     fJournalField->SetDivider(0);
+    // "Journal to Edit:" beside it is its label.
+    fJournalField->SetAccessibleName("Journal to Edit");
     if (help != nullptr)
         help->SetHelp(
             fJournalField,
