@@ -69,7 +69,10 @@ ArchiveListItem::ArchiveListItem(const FoundEntry& entry, std::string journal)
       fDate(SyncRequest::IsSyncTime(entry.eventTime) ? entry.eventTime.substr(0, 16)
                                                      : entry.eventTime),
       fSubject(entry.subject),
-      fExcerpt(entry.excerpt) {}
+      fExcerpt(entry.excerpt) {
+    const std::string subject = Subject();
+    fSpoken = fDate + (subject.empty() ? "" : ", " + subject) + ": " + Excerpt();
+}
 
 ArchiveListItem::~ArchiveListItem() = default;
 

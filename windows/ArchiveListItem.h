@@ -18,6 +18,8 @@ public:
     ~ArchiveListItem() override;
 
     void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+    // "date, subject: excerpt", for a screen reader.
+    const char* AccessibleText() const override { return fSpoken.c_str(); }
     // Two lines of the list's font, with room between them.
     void Update(BView* owner, const BFont* font) override;
 
@@ -36,5 +38,6 @@ private:
     std::string fDate;
     std::string fSubject;
     std::string fExcerpt;
+    std::string fSpoken;
     RowColors fColors;
 };

@@ -145,8 +145,8 @@ int32 sync_archive(void* data) {
 }
 
 DLArchiveWindow::DLArchiveWindow(CommandSender* sender)
-    : BWindow(BRect(100, 100, 100 + kWidth, 100 + kHeight), "Archive", B_TITLED_WINDOW, 0,
-              B_CURRENT_WORKSPACE),
+    : BWindow(BRect(100, 100, 100 + kWidth, 100 + kHeight), "Archive", B_TITLED_WINDOW,
+              B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE),
       fSender(sender),
       fJournals(kMsgArchiveJournalChosen) {
     fBackground =
@@ -154,9 +154,10 @@ DLArchiveWindow::DLArchiveWindow(CommandSender* sender)
     fBackground->SetViewColor(kBackground);
     AddChild(fBackground);
 
-    fSearchField = new BTextControl(BRect(8, 9, 300, 28), "search", "Find:", "",
-                                    new BMessage(kMsgArchiveSearch),
-                                    B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kControlFlags);
+    // Every edit searches; a commit (Enter, or leaving the field) has nothing left to do.
+    fSearchField =
+        new BTextControl(BRect(8, 9, 300, 28), "search", "Find:", "", new BMessage(kMsgNothing),
+                         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kControlFlags);
     fSearchField->SetDivider(32);
     fSearchField->SetModificationMessage(new BMessage(kMsgArchiveSearch));
     fJournalText = new BStringView(BRect(312, 11, 362, 26), "journalText",
@@ -165,6 +166,7 @@ DLArchiveWindow::DLArchiveWindow(CommandSender* sender)
         new BMenuField(BRect(364, 9, 512, 28), "journalField", "Journal", fJournals.Menu(), true,
                        B_FOLLOW_RIGHT | B_FOLLOW_TOP, kControlFlags);
     fJournalField->SetDivider(0);
+    fJournalField->SetAccessibleName("Journal");
     fListView = new BListView(BRect(10, 39, 496, 314), "listview", B_SINGLE_SELECTION_LIST,
                               B_FOLLOW_ALL_SIDES, B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW);
     BFont font(be_plain_font);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GuiThread.h"
+#include "ViewWidget.h"
+
 namespace {
 
 constexpr float kBarHeight = 10;
@@ -21,7 +24,10 @@ std::string Joined(const std::string& first, const std::string& second) {
 BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const char* trailingLabel)
     : BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
       fLabel(label != nullptr ? label : ""),
-      fTrailingLabel(trailingLabel != nullptr ? trailingLabel : "") {}
+      fTrailingLabel(trailingLabel != nullptr ? trailingLabel : "") {
+    GuiThread::Post([widget = _Widget()] { widget->SetAccessibleRole(QAccessible::ProgressBar); });
+    _PushAccessibleName();
+}
 
 BStatusBar::~BStatusBar() = default;
 
@@ -62,6 +68,7 @@ void BStatusBar::Update(float delta, const char* text, const char* trailingText)
     fValue = std::clamp(fValue + delta, 0.0f, fMax);
     if (text != nullptr) fText = text;
     if (trailingText != nullptr) fTrailingText = trailingText;
+    if (text != nullptr || trailingText != nullptr) _PushAccessibleName();
     Invalidate();
 }
 
@@ -71,6 +78,7 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel) {
     fTrailingText.clear();
     if (label != nullptr) fLabel = label;
     if (trailingLabel != nullptr) fTrailingLabel = trailingLabel;
+    _PushAccessibleName();
     Invalidate();
 }
 
@@ -83,4 +91,8 @@ void BStatusBar::SetMaxValue(float max) {
 void BStatusBar::SetBarColor(rgb_color color) {
     fBarColor = color;
     Invalidate();
+}
+
+std::string BStatusBar::_DefaultAccessibleName() const {
+    return Joined(Joined(fLabel, fText), Joined(fTrailingLabel, fTrailingText));
 }

@@ -1,7 +1,7 @@
 // A bar that fills as work goes on: a line of text above it (the label and the text on the left,
 // the trailing label and trailing text on the right), and below the bar itself, filled to the
-// current value's share of the maximum. The view draws itself; methods are called with the
-// window locked, as for every view.
+// current value's share of the maximum. The view draws itself; a screen reader finds a progress
+// bar named by its texts. Methods are called with the window locked, as for every view.
 #pragma once
 
 #include <string>
@@ -32,6 +32,9 @@ public:
     const char* TrailingText() const { return fTrailingText.c_str(); }
     void SetBarColor(rgb_color color);
     rgb_color BarColor() const { return fBarColor; }
+
+protected:
+    std::string _DefaultAccessibleName() const override;
 
 private:
     std::string fLabel;

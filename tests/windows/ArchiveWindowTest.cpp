@@ -221,6 +221,8 @@ TEST_F(ArchiveWindowTest, TypingNarrowsTheListAtEveryKeystroke) {
         auto* row = static_cast<ArchiveListItem*>(window->ListView()->ItemAt(0));
         EXPECT_EQ(row->MarkedWords(), std::vector<std::string>{"lake"});
         EXPECT_EQ(row->Date(), "2024-06-01 08:00");
+        EXPECT_STREQ(row->AccessibleText(),
+                     (std::string("2024-06-01 08:00, Morning walk: ") + kLakeText).c_str());
     }
     ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-search").c_str()), B_OK);
     Type(" nowhere");
