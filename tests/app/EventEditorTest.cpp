@@ -411,27 +411,23 @@ TEST_F(EventEditorTest, ASaveOrADeletionReachesTheArchive) {
                 static_cast<ArchiveListItem*>(archive->ListView()->ItemAt(i))->Excerpt());
         return excerpts;
     };
+    // Saves the entry with this text and returns once the archive has synced the change in.
+    auto save = [&](const char* itemId, const char* text) {
+        Load(itemId);
+        SetText(text);
+        Save();
+        DismissAlert("", "Event Updated", B_INFO_ALERT);
+        JoinThreads(kThreadName);
+        harness.OnAppThread([] {});
+        quiet();
+    };
     harness.Post(kMsgShowArchive);
     harness.OnAppThread([] {});
     quiet();
     ASSERT_EQ(rows().size(), 2u);
-
-    Load("1");
-    SetText("Swans on the lake");
-    Save();
-    DismissAlert("", "Event Updated", B_INFO_ALERT);
-    JoinThreads(kThreadName);
-    harness.OnAppThread([] {});
-    quiet();
+    save("1", "Swans on the lake");
     EXPECT_EQ(rows(), (std::vector<std::string>{"An entry without a subject & with 100% symbols.",
                                                 "Swans on the lake"}));
-
-    Load("2");
-    SetText("");
-    Save();
-    DismissAlert("", "Event Updated", B_INFO_ALERT);
-    JoinThreads(kThreadName);
-    harness.OnAppThread([] {});
-    quiet();
+    save("2", "");
     EXPECT_EQ(rows(), std::vector<std::string>{"Swans on the lake"});
 }

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ArchiveSync.h"
@@ -28,6 +27,7 @@
 #include "BTextView.h"
 #include "CommandSender.h"
 #include "DLArchiveWindow.h"
+#include "GuiBenchmarkMain.h"
 #include "GuiThread.h"
 #include "JournalArchive.h"
 #include "JournalExchange.h"
@@ -235,18 +235,9 @@ void Run(int entries, int* result) {
 
 int main(int argc, char** argv) {
     const int entries = argc > 1 ? atoi(argv[1]) : 10000;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    GuiThread::Start();
-    BApplication app("application/x-vnd.qb-archive-bench");
-    std::thread appThread([&app] { app.Run(); });
-    int result = 1;
-    std::thread bench([&] {
+    return RunGuiBenchmark("application/x-vnd.qb-archive-bench", [entries] {
+        int result = 1;
         Run(entries, &result);
-        app.PostMessage(B_QUIT_REQUESTED);
-        appThread.join();
-        GuiThread::StopLoop();
+        return result;
     });
-    GuiThread::Loop();
-    bench.join();
-    return result;
 }

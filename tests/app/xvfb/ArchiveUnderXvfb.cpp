@@ -21,15 +21,6 @@ namespace {
 constexpr int kGenerated = 250;
 constexpr char kLakeText[] = "We walked down to the lake before breakfast.";
 
-// The bodies of the requests the server has received in this mode.
-std::vector<std::string> Bodies(const JournalTestServer& server, const std::string& mode) {
-    std::vector<std::string> bodies;
-    for (const std::string& request : server.Requests())
-        if (std::string body = Body(request); body.rfind("mode=" + mode + "&", 0) == 0)
-            bodies.push_back(body);
-    return bodies;
-}
-
 // The darkest grey (0 black to 1 white) in a part of a saved picture: 1 when the part is blank.
 double Darkest(const char* shot, int x, int y, int width, int height) {
     const std::string value =
@@ -66,12 +57,7 @@ int main(int argc, char** argv) {
     if (program < 0) return 1;
     const std::string writer = LogOn();
 
-    // File, then its third item, "Archive".
-    ClickAt(writer, 15, 8);
-    Shot("4-file-menu");
-    Keys("Down Down Down Return");
-    const std::string archive = WaitForWindow("Archive");
-    Check(!archive.empty(), "the Archive appeared");
+    const std::string archive = OpenFromFileMenu(writer, 3, "Archive");
 
     // Its first opening syncs: three listings and three fetches of a hundred entries at most.
     Check(WaitFor([&] { return Bodies(server, "getevents").size() >= 3; }),
