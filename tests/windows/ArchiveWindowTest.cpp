@@ -252,6 +252,8 @@ TEST_F(ArchiveWindowTest, StopEndsASyncThatTheNextSyncCompletes) {
     server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
     window->Opened();
     ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
+    // The first page's report went out before the second request, which the server holds.
+    Settle();
     EXPECT_EQ(ButtonLabel(), "Stop");
     {
         BAutolock lock(window);
