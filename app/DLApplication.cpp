@@ -31,6 +31,7 @@
 #include "DLViewHistory.h"
 #include "DLWriter.h"
 #include "DraftKeeper.h"
+#include "ExchangeAlerts.h"
 #include "FindDirectory.h"
 #include "FriendListItem.h"
 #include "JournalExchange.h"
@@ -38,6 +39,7 @@
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
+#include "ProgramVersion.h"
 #include "QuitSignals.h"
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
@@ -46,6 +48,7 @@
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
+#include "WindowPlacement.h"
 #include "WorkerSender.h"
 
 namespace {
@@ -64,7 +67,10 @@ constexpr char kWriterSizeKey[] = "writer_window_size";
 constexpr char kAccountOriginKey[] = "account_window_origin";
 constexpr char kEditorOriginKey[] = "eventeditor_window_origin";
 constexpr char kEditorSizeKey[] = "eventeditor_window_size";
+constexpr char kPostOptionsOriginKey[] = "postoptions_window_origin";
 const BPoint kDefaultOrigin(200, 200);
+// Between the writer and the Post Options window beside it.
+constexpr float kBesideGap = 10;
 // The quit only ever removes a remembered password, and never waits longer than this for it.
 constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 // The longest the end waits for workers still running; one that takes longer holds what it uses.
@@ -75,21 +81,38 @@ const char* TextOrNone(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
 }
 
-// A missing origin is added as (200, 200); the window then moves there.
-void RestoreOrigin(BMessage* store, const char* key, BWindow* window) {
-    BPoint origin = kDefaultOrigin;
+// A missing origin is added as its default; the window then moves there, or to its default
+// when the saved place is not a number or off every screen, and is pulled in where its title bar
+// could not be reached.
+void RestoreOrigin(BMessage* store, const char* key, BWindow* window, BPoint fallback,
+                   const std::vector<BRect>& screens) {
+    BPoint origin = fallback;
     if (store->FindPoint(key, &origin) == B_NAME_NOT_FOUND) store->AddPoint(key, origin);
-    window->MoveTo(origin);
+    window->MoveTo(WindowPlacement::Place(origin, fallback, window->Bounds(), screens));
 }
 
-// A missing size is added as the window's bounds as constructed, which leaves it as it is.
-void RestoreSize(BMessage* store, const char* key, BWindow* window) {
-    BPoint size;
-    if (store->FindPoint(key, &size) == B_NAME_NOT_FOUND) {
-        store->AddPoint(key, window->Bounds().RightBottom());
-        store->FindPoint(key, &size);
-    }
+// A missing size is added as the window's bounds as constructed, which leaves it as it is; so
+// does a size that is not a number. No size grows beyond the largest screen.
+void RestoreSize(BMessage* store, const char* key, BWindow* window,
+                 const std::vector<BRect>& screens) {
+    const BPoint constructed = window->Bounds().RightBottom();
+    BPoint size = constructed;
+    if (store->FindPoint(key, &size) == B_NAME_NOT_FOUND) store->AddPoint(key, constructed);
+    size = WindowPlacement::Size(size, constructed, screens);
     window->ResizeTo(size.x, size.y);
+}
+
+// Right of the writer when it fits on the writer's screen, else left of it, else right of it
+// all the same (and then pulled in).
+BPoint BesideWriter(BRect writer, BRect bounds, const std::vector<BRect>& screens) {
+    const BPoint right(writer.right + 1 + kBesideGap, writer.top);
+    const BPoint left(writer.left - kBesideGap - bounds.Width() - 1, writer.top);
+    for (const BRect& screen : screens) {
+        if (!screen.Contains(writer.LeftTop())) continue;
+        if (right.x + bounds.Width() <= screen.right) return right;
+        if (left.x >= screen.left) return left;
+    }
+    return right;
 }
 
 // Copies the message's string field into the option when present; an absent field keeps it.
@@ -134,6 +157,7 @@ DLApplication::DLApplication()
       fWorkers(std::make_shared<WorkerSender>(fHost)),
       fCredentials(std::make_shared<CredentialStore>(kSignature)) {
     fBubbleHelper->EnableHelp(true);
+    SetDisplayName(kProgramName);
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
         // keyring prompt. Those end at once, so the quit sequence runs without delay.
@@ -351,22 +375,27 @@ void DLApplication::_RestoreAutoformat() {
     fPostOptions->AutoFormatBox()->SetValue(fAutoformat ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 
+// The sizes go first, so that each window is judged on screen at the size it will have.
 void DLApplication::_PlaceWindows() {
+    const std::vector<BRect> screens = WindowPlacement::Screens();
     BAutolock settingsLock(fSettings);
     SettingsFile* store = fSettings->Settings();
-    RestoreOrigin(store, kLoginOriginKey, fLoginWindow);
-    RestoreOrigin(store, kSettingsOriginKey, fSettings);
-    RestoreOrigin(store, kWriterOriginKey, fWriter);
-    RestoreSize(store, kWriterSizeKey, fWriter);
-    RestoreOrigin(store, kAccountOriginKey, fAccount);
-    RestoreOrigin(store, kEditorOriginKey, fEventEditor);
-    RestoreSize(store, kEditorSizeKey, fEventEditor);
+    RestoreOrigin(store, kLoginOriginKey, fLoginWindow, kDefaultOrigin, screens);
+    RestoreOrigin(store, kSettingsOriginKey, fSettings, kDefaultOrigin, screens);
+    RestoreSize(store, kWriterSizeKey, fWriter, screens);
+    RestoreOrigin(store, kWriterOriginKey, fWriter, kDefaultOrigin, screens);
+    RestoreOrigin(store, kAccountOriginKey, fAccount, kDefaultOrigin, screens);
+    RestoreSize(store, kEditorSizeKey, fEventEditor, screens);
+    RestoreOrigin(store, kEditorOriginKey, fEventEditor, kDefaultOrigin, screens);
+    RestoreOrigin(store, kPostOptionsOriginKey, fPostOptions,
+                  BesideWriter(fWriter->Frame(), fPostOptions->Bounds(), screens), screens);
 }
 
-// Quit steps 1 to 6, in order. Hidden windows are measured where they are. The settings are
-// unlocked while the keyring is asked, so a slow keyring never holds up the Settings window.
-// The password was stored at log-on, where the user could answer the desktop's prompt; the quit
-// only removes it, within a bound, when the box is off.
+// The quit sequence up to the save: window places, user name, password, autoformat. Hidden
+// windows are measured where they are. The settings are unlocked while the keyring is asked, so
+// a slow keyring never holds up the Settings window. The password was stored at log-on, where
+// the user could answer the desktop's prompt; the quit only removes it, within a bound, when
+// the box is off.
 void DLApplication::_RecordSettings() {
     {
         BAutolock settingsLock(fSettings);
@@ -378,6 +407,7 @@ void DLApplication::_RecordSettings() {
         ReplaceOrAddPoint(store, kAccountOriginKey, fAccount->Frame().LeftTop());
         ReplaceOrAddPoint(store, kEditorOriginKey, fEventEditor->Frame().LeftTop());
         ReplaceOrAddPoint(store, kEditorSizeKey, fEventEditor->Bounds().RightBottom());
+        ReplaceOrAddPoint(store, kPostOptionsOriginKey, fPostOptions->Frame().LeftTop());
         ReplaceOrAddString(store, kUsernameKey, fUserName.c_str());
     }
 
@@ -602,6 +632,9 @@ void DLApplication::DoLogin() {
     ResponseBlockManager pairs(raw.get());
     const LoginReply reply(pairs);
     if (!reply.HasSuccess()) {
+        // A proxy's page or garbage behind a success status: the user learns why nothing
+        // happened, and nothing else changes.
+        ShowStopAlert(UnusableReplyText(raw.get()).c_str());
         _EnableLogOnFields(true);
         return;
     }
@@ -615,7 +648,9 @@ void DLApplication::DoLogin() {
         ShowStopAlert(reply.ErrorMessage()->c_str());
     }
     _EnableLogOnFields(true);
-    // The lists go out after a refusal too: the receivers only ever append.
+    // The lists go out after a refusal too, and replace what an earlier log-on delivered.
+    BMessage newLists(kMsgNewLists);
+    fPostOptions->PostMessage(&newLists);
     _DeliverMoods(savedRecord, reply.Moods());
     _DeliverJournals(reply.AccessCount(), reply.Journals());
     _DeliverPictures(reply.Pictures());
@@ -742,7 +777,7 @@ void DLApplication::SendEvent() {
     const PostOptions options = _CurrentOptions();
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
-    if (_Accepted(&request)) _ClearPostedEntry();
+    if (_Accepted(&request, Unusable::kAlerted)) _ClearPostedEntry();
 }
 
 // The entry, its draft, the Post Options controls and the six current texts go; the autoformat
@@ -808,14 +843,19 @@ bool DLApplication::_EditFriends(const char* key, const char* value) {
     request.SetValue("mode", "editfriends", false);
     request.SetValue(key, value, false);
     request.SetValue("ver", "1", false);
-    return _Accepted(&request);
+    return _Accepted(&request, Unusable::kSilent);
 }
 
-bool DLApplication::_Accepted(CommandBlockManager* request) {
+// A post's reply without a verdict (a proxy's page, garbage behind a success status) is shown as
+// one that could not be understood, so the user learns why nothing happened.
+bool DLApplication::_Accepted(CommandBlockManager* request, Unusable unusable) {
     std::unique_ptr<char[]> raw(SendCommand(request));
     if (raw == nullptr) return false;
     ResponseBlockManager reply(raw.get());
     const ReplyVerdict verdict(reply);
-    if (verdict.ErrorMessage() != nullptr) ShowStopAlert(verdict.ErrorMessage());
+    if (!verdict.Answered() && unusable == Unusable::kAlerted)
+        ShowStopAlert(UnusableReplyText(raw.get()).c_str());
+    else if (verdict.ErrorMessage() != nullptr)
+        ShowStopAlert(verdict.ErrorMessage());
     return verdict.Done();
 }

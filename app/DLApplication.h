@@ -157,10 +157,13 @@ private:
     void _RemoveFriendFrom(BMessage* message);
     // One "editfriends" exchange with this key and value, neither encoded; true when accepted.
     bool _EditFriends(const char* key, const char* value);
+    // What a reply without "success" does: nothing (friends edits), or the stop alert that it
+    // could not be understood (posts).
+    enum class Unusable { kSilent, kAlerted };
     // Runs the exchange; true when the server answered "success" exactly "OK". A refusal with
-    // an "errmsg" shows it in a stop alert; no reply (the network alert has been shown) or no
-    // "success" is false in silence.
-    bool _Accepted(CommandBlockManager* request);
+    // an "errmsg" shows it in a stop alert; no reply (the network alert has been shown) is false
+    // in silence, and a reply without "success" as unusable says.
+    bool _Accepted(CommandBlockManager* request, Unusable unusable);
 
     DLLoginWindow* fLoginWindow = nullptr;
     DLAccount* fAccount = nullptr;

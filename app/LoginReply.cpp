@@ -1,6 +1,8 @@
 #include "LoginReply.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "ResponseBlockManager.h"
 
@@ -47,6 +49,9 @@ std::string LoginReply::WriterTitle(const std::string& name) {
 
 int16 LoginReply::ReadCount(const char* text) {
     if (text == nullptr) return 0;
-    // strtol saturates where atoi would overflow; the 16 bits are kept as a count is stored.
-    return int16(std::strtol(text, nullptr, 10));
+    // strtol saturates where atoi would overflow, and a count beyond 16 bits keeps the largest
+    // that 16 bits hold instead of wrapping: 40000 moods keep the first 32767, not none.
+    const long count = std::strtol(text, nullptr, 10);
+    return int16(std::clamp<long>(count, std::numeric_limits<int16>::min(),
+                                  std::numeric_limits<int16>::max()));
 }

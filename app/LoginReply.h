@@ -39,7 +39,8 @@ public:
     const std::vector<std::string>& Pictures() const { return fPictures; }
 
     // A count as the reply gives it: a leading decimal number (0 when there is none), kept in
-    // 16 bits; a missing count is 0.
+    // 16 bits, a larger one as the largest 16 bits hold (and a smaller as the smallest); a
+    // missing count is 0.
     static int16 ReadCount(const char* text);
 
 private:

@@ -62,7 +62,9 @@ constexpr uint32 kMsgPictureChosen = FourCC("picl");
 constexpr uint32 kMsgSecurityChosen = FourCC("secl");
 
 // Log-on, from the application thread to the Post Options window (and the History tab):
-// "mood_id" and "mood_name"; "usejournal"; "picture".
+// "newl" before the lists, which then replace what an earlier log-on delivered; "mood_id" and
+// "mood_name"; "usejournal"; "picture".
+constexpr uint32 kMsgNewLists = FourCC("newl");
 constexpr uint32 kMsgNewMood = FourCC("newm");
 constexpr uint32 kMsgNewJournal = FourCC("newj");
 constexpr uint32 kMsgNewPicture = FourCC("newp");

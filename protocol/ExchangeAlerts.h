@@ -1,17 +1,21 @@
 // Every text the user sees when an exchange fails, in one place: the alert's window name and
-// button, the three texts of connecting and receiving, and the texts built from what went wrong
-// on a secure connection, at a proxy's tunnel or in the server's answer.
+// button, the three texts of connecting and receiving, the incomplete answer, and the texts built
+// from what went wrong on a secure connection, at a proxy's tunnel or in the server's answer.
+// Each alert's first line says what failed; a second line names the host and port the exchange
+// tried and why it failed there.
 #pragma once
 
 #include <string>
 
 #include "SecureStream.h"
+#include "SupportDefs.h"
 
 constexpr char kNetworkAlertName[] = "neterror_alert";
 constexpr char kNetworkAlertButton[] = "OK";
 constexpr char kCantOpenConnection[] = "Network Error : Can't open Internet Connection.";
 constexpr char kCantConnect[] = "Network Error : Can't connect to site.";
 constexpr char kNoAnswer[] = "Network Error : no answer  -- connection timed out.";
+constexpr char kIncompleteAnswer[] = "Network Error : the answer was incomplete.";
 // Followed by the reason.
 constexpr char kSecureConnectionFailed[] = "Network Error : secure connection failed: ";
 
@@ -24,10 +28,29 @@ struct ExchangeFailure {
         kSecure,         // the secure connection could not be made
         kTunnelRefused,  // the proxy did not open the tunnel
         kStatus,         // the server answered with a status other than success
+        kIncomplete,     // the answer ended before its own framing said it would
     };
-    explicit ExchangeFailure(Kind failed) : kind(failed) {}
+    // Why it failed where it did, for the second line.
+    enum class Cause {
+        kNone,
+        kSystem,    // the system's words, in systemReason ("Connection refused")
+        kTimedOut,  // nothing came within timeout
+        kClosed,    // the peer closed the connection
+        kOneByte,   // a single byte came, which is no answer
+        kTooLarge,  // the answer outgrew what the program takes
+    };
+    explicit ExchangeFailure(Kind failed, Cause why = Cause::kNone) : kind(failed), cause(why) {}
 
     Kind kind;
+    Cause cause;
+    std::string systemReason;
+    bigtime_t timeout = 0;
+    // Where the exchange went (the proxy, or the server), as the settings name it.
+    std::string host;
+    uint16 port = 0;
+    // kIncomplete of a body with an announced length: that length and the bytes of it that came.
+    uint64 announced = 0;
+    uint64 received = 0;
     // kSecure: why, the TLS library's words and the server's name as configured.
     SecureFailure secure = SecureFailure::kNone;
     std::string detail;
@@ -40,3 +63,8 @@ struct ExchangeFailure {
 // The alert text for failure. Text that came from a peer is shown with its control characters
 // replaced and cut to a readable length.
 std::string AlertText(const ExchangeFailure& failure);
+
+// The text for a reply that came whole but that the program cannot use (no "success" in it: a
+// proxy's page, garbage behind a success status), with the first line of what came back: of
+// its body when it has one, else of the whole reply.
+std::string UnusableReplyText(const char* reply);

@@ -1,5 +1,6 @@
 #include "JournalExchange.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -140,20 +141,59 @@ char* JournalExchange::FormatCommand(CommandBlockManager* block) {
     return CopyText(request.data(), request.size());
 }
 
-bool JournalExchange::_Receive(BNetStream& stream, std::string* reply, ReplyFraming* framing) {
+std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, bigtime_t timeout,
+                                                         std::string* reply) {
+    using Kind = ExchangeFailure::Kind;
+    using Cause = ExchangeFailure::Cause;
+    ReplyFraming framing;
     bool answered = false;
+    int32 received = 0;
     char chunk[kReceiveSize];
     while (reply->size() < kMaxReplySize) {
-        int32 received = stream.Receive(chunk, sizeof(chunk));
+        received = stream.Receive(chunk, sizeof(chunk));
         if (received > 0) {
             reply->append(chunk, size_t(received));
-            framing->Feed(chunk, size_t(received));
+            framing.Feed(chunk, size_t(received));
         }
-        if (received <= 1) break;
+        if (received <= 0) break;
+        // A single byte is no answer; within an answer whose framing promises more, it is
+        // only the next piece of it.
+        if (received == 1 && !(answered && framing.AwaitsMore())) break;
         answered = true;
-        if (framing->IsComplete()) break;
+        if (framing.IsComplete()) break;
     }
-    return answered;
+
+    Cause cause = Cause::kClosed;
+    if (reply->size() >= kMaxReplySize)
+        cause = Cause::kTooLarge;
+    else if (received == 1)
+        cause = Cause::kOneByte;
+    else if (stream.Error() == ETIMEDOUT)
+        cause = Cause::kTimedOut;
+    else if (stream.Error() != 0)
+        cause = Cause::kSystem;
+    std::optional<ExchangeFailure> failure;
+    if (answered && framing.Status() >= 300) {
+        // A redirect or an error page would otherwise be paired as a reply and end in silence.
+        // Its status says more than whether its body came whole.
+        failure.emplace(Kind::kStatus);
+        failure->statusLine = framing.StatusLine();
+        failure->location = framing.Location();
+        return failure;
+    }
+    if (!answered)
+        failure.emplace(Kind::kNoAnswer, cause);
+    else if (framing.AwaitsMore())
+        failure.emplace(Kind::kIncomplete, cause);
+    else
+        return std::nullopt;
+    failure->systemReason = stream.ErrorStr();
+    failure->timeout = timeout;
+    if (framing.GetFraming() == ReplyFraming::Framing::kLength) {
+        failure->announced = framing.AnnouncedLength();
+        failure->received = framing.BodyReceived();
+    }
+    return failure;
 }
 
 std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request, bool useProxy,
@@ -161,23 +201,43 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
                                                      const ProtocolHost::NetworkFields& fields,
                                                      std::string* reply) {
     using Kind = ExchangeFailure::Kind;
+    using Cause = ExchangeFailure::Cause;
     std::string name;
     uint16 port;
     SplitHostPort(server.host, &name, &port,
                   server.secure ? kDefaultSecurePort : kDefaultServerPort);
+    // Where the connection goes: the proxy, or the server itself.
+    const std::string tried = useProxy ? fields.address : name;
+    const uint16 triedPort = useProxy ? ParsePort(fields.port.c_str()) : port;
     BNetAddress address;
-    if (useProxy)
-        address.SetTo(fields.address.c_str(), ParsePort(fields.port.c_str()));
-    else
-        address.SetTo(name.c_str(), port);
+    address.SetTo(tried.c_str(), triedPort);
+    auto failed = [&](ExchangeFailure failure, const char* reason = nullptr) {
+        failure.host = tried;
+        failure.port = triedPort;
+        if (reason != nullptr && reason[0] != '\0') {
+            failure.cause = Cause::kSystem;
+            failure.systemReason = reason;
+        }
+        return failure;
+    };
 
     // Every way out below closes and releases the connection before the caller alerts.
     std::unique_ptr<BNetEndpoint> endpoint = fHost->CreateEndpoint();
-    if (endpoint == nullptr || endpoint->InitCheck() != B_OK)
-        return ExchangeFailure{Kind::kCantOpen};
+    if (endpoint == nullptr) return failed(ExchangeFailure{Kind::kCantOpen});
+    if (endpoint->InitCheck() != B_OK)
+        return failed(ExchangeFailure{Kind::kCantOpen}, endpoint->ErrorStr());
     endpoint->SetCancel(fHost->ExchangeCancel());
     endpoint->SetTimeout(ParseTimeout(fields.wait.c_str()));
-    if (endpoint->Connect(address) != B_OK) return ExchangeFailure{Kind::kCantConnect};
+    const bigtime_t timeout = endpoint->Timeout();
+    if (address.InitCheck() != B_OK)
+        return failed(ExchangeFailure{Kind::kCantConnect}, address.ErrorStr());
+    if (endpoint->Connect(address) != B_OK) {
+        if (endpoint->Error() != ETIMEDOUT)
+            return failed(ExchangeFailure{Kind::kCantConnect}, endpoint->ErrorStr());
+        ExchangeFailure failure{Kind::kCantConnect, Cause::kTimedOut};
+        failure.timeout = timeout;
+        return failed(failure);
+    }
 
     std::unique_ptr<BNetStream> stream;
     if (server.secure) {
@@ -188,9 +248,9 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
                 case ProxyTunnel::Result::kOpen:
                     break;
                 case ProxyTunnel::Result::kRefused:
-                    return refused;
+                    return failed(refused);
                 case ProxyTunnel::Result::kNoAnswer:
-                    return ExchangeFailure{Kind::kNoAnswer};
+                    return failed(ExchangeFailure{Kind::kNoAnswer});
             }
         }
         auto secure =
@@ -200,7 +260,7 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
             failure.secure = secure->GetFailure();
             failure.detail = secure->FailureDetail();
             failure.serverName = name;
-            return failure;
+            return failed(failure);
         }
         stream = std::move(secure);
     } else {
@@ -210,17 +270,9 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
     // The terminating zero byte goes along; the send result is not examined, a failed send ends
     // as no answer.
     stream->Send(request.c_str(), request.size() + 1);
-    ReplyFraming framing;
-    const bool answered = _Receive(*stream, reply, &framing);
+    std::optional<ExchangeFailure> failure = _Receive(*stream, timeout, reply);
     stream->Close();
-    if (!answered) return ExchangeFailure{Kind::kNoAnswer};
-    // A redirect or an error page would otherwise be paired as a reply and end in silence.
-    if (framing.Status() >= 300) {
-        ExchangeFailure failure{Kind::kStatus};
-        failure.statusLine = framing.StatusLine();
-        failure.location = framing.Location();
-        return failure;
-    }
+    if (failure) return failed(*failure);
     return std::nullopt;
 }
 

@@ -1,12 +1,14 @@
 // One exchange with the journal server: the request built from a command block, sent over a new
 // connection straight to the server or through the HTTP proxy, plain or over TLS, and the whole
-// reply read back. Failures end in a network alert (ExchangeAlerts) and no reply; an exchange cut
-// short by the host's cancel ends silently. The exchange keeps no state between calls, takes no
+// reply read back. Failures end in a network alert (ExchangeAlerts) and no reply; an exchange
+// that the host's cancel stops ends silently. The exchange keeps no state between calls, takes no
 // lock of its own and runs on its caller's thread; several may run at once.
 //
 // The request is HTTP/1.1 without a connection header, so servers keep the connection open after
 // replying. Reading therefore also ends as soon as the reply is complete by its own framing
-// (ReplyFraming); a reply without framing is read to the close or the time-out.
+// (ReplyFraming); a reply without framing is read to the close or the time-out. A reply that
+// ends before its framing says it would (a Content-Length body or a chunked body cut short) is
+// a failure too: what came is never handed on as if it were the whole answer.
 //
 // A secure exchange connects to the server (or asks the proxy for a tunnel to it with CONNECT),
 // makes a verified TLS connection to the server's name, and sends the same request inside it,
@@ -22,7 +24,6 @@
 #include "SupportDefs.h"
 
 class BNetStream;
-class ReplyFraming;
 
 class JournalExchange {
 public:
@@ -65,8 +66,10 @@ private:
                                         const ProtocolHost::NetworkFields& fields,
                                         std::string* reply);
     // Receives until the end of the stream, a time-out, a single-byte answer or a complete reply.
-    // True when some receive call returned 2 bytes or more.
-    static bool _Receive(BNetStream& stream, std::string* reply, ReplyFraming* framing);
+    // The failure when no receive call returned 2 bytes or more, when the reply ended before its
+    // framing said it would, or when its status is not a success.
+    static std::optional<ExchangeFailure> _Receive(BNetStream& stream, bigtime_t timeout,
+                                                   std::string* reply);
 
     ProtocolHost* fHost;
 };

@@ -63,6 +63,24 @@ int ReplyFraming::StatusCode(std::string_view statusLine) {
     return status;
 }
 
+bool ReplyFraming::AwaitsMore() const {
+    switch (fFraming) {
+        case Framing::kHeaders: {
+            // The bytes so far begin like a status line, or are the start of one.
+            constexpr std::string_view kStatusStart = "HTTP/";
+            const std::string_view start =
+                std::string_view(fHeaders).substr(0, kStatusStart.size());
+            return !start.empty() && kStatusStart.substr(0, start.size()) == start;
+        }
+        case Framing::kLength:
+        case Framing::kChunked:
+            return !fComplete;
+        case Framing::kToClose:
+            break;
+    }
+    return false;
+}
+
 void ReplyFraming::Feed(const char* data, size_t size) {
     if (fComplete || size == 0) return;
     if (fFraming == Framing::kHeaders)

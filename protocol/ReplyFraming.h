@@ -32,6 +32,13 @@ public:
     static int StatusCode(std::string_view statusLine);
 
     bool IsComplete() const { return fComplete; }
+    // Whether the reply has promised more than has come: its header block began as an HTTP
+    // status line and has not ended yet, or its Content-Length or chunked body has not ended.
+    // A reply without usable framing promises nothing.
+    bool AwaitsMore() const;
+    // For a Content-Length body: the length announced and the bytes of it that came.
+    uint64_t AnnouncedLength() const { return fLength; }
+    uint64_t BodyReceived() const { return fReceived; }
     // Once the header block has ended: the status code (-1 without a status line), the status
     // line without its line end, and the value of the "Location" header (empty without one).
     int Status() const { return fStatus; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quillbeam and runs the whole test suite headless, three times: a plain build, one with
 # AddressSanitizer + UndefinedBehaviorSanitizer and one with ThreadSanitizer; then runs each
-# fuzz target briefly. Builds live out of tree in build-test/.
+# fuzz target briefly. First of all it checks the layout of every C++ file against .clang-format.
+# Builds live out of tree in build-test/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -10,6 +11,19 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+# Every C++ source and header outside the build folders, as clang-format would leave it.
+check_layout() {
+  echo "=== layout"
+  local files
+  mapfile -d '' files < <(find "$root" -type d \( -name '.git' -o -name 'build*' -o -name 'out' \) -prune \
+    -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
+  if ! clang-format --dry-run -Werror "${files[@]}"; then
+    echo "=== layout: the files above differ from what clang-format makes of them"
+    exit 1
+  fi
+  echo "${#files[@]} files as clang-format lays them out"
+}
 
 run_config() {
   local name=$1 sanitizer=$2 dir="$root/build-test/$1" started=$SECONDS
@@ -48,6 +62,7 @@ run_fuzzers() {
 
 failed_total=0
 run_total=0
+check_layout
 run_config plain ""
 run_config asan address
 run_config tsan thread

@@ -54,7 +54,8 @@ FriendListItem* RowAt(BListView* list, int32 index) {
 
 DLAccount::DLAccount(std::shared_ptr<CommandSender> sender, BubbleHelper* help)
     : BWindow(BRect(100, 100, 461, 355), "Account Manager", B_TITLED_WINDOW,
-              B_NOT_ZOOMABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE, B_CURRENT_WORKSPACE) {
+              B_NOT_ZOOMABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE | B_CLOSE_ON_ESCAPE,
+              B_CURRENT_WORKSPACE) {
     fBackground =
         new BView(BRect(0, 0, 361, 255), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
     fBackground->SetViewColor(216, 216, 216);

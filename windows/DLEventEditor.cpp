@@ -110,7 +110,8 @@ int32 send_event(void* data) {
 }
 
 DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender)
-    : BWindow(BRect(100, 100, 495, 318), "Event Editor", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE),
+    : BWindow(BRect(100, 100, 495, 318), "Event Editor", B_TITLED_WINDOW, B_CLOSE_ON_ESCAPE,
+              B_CURRENT_WORKSPACE),
       fSender(std::move(sender)) {
     fBackground =
         new BView(BRect(0, 0, 395, 218), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
@@ -119,6 +120,7 @@ DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender)
 
     fTextView = new BTextView(BRect(11, 81, 370, 172), "View", BRect(0, 0, 90, 90),
                               B_FOLLOW_ALL_SIDES, B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW);
+    fTextView->SetAccessibleName("Entry");
     fScrollView = new BScrollView("View", fTextView, B_FOLLOW_ALL_SIDES, kControlFlags, false, true,
                                   B_FANCY_BORDER);
     fSaveButton = new BButton(BRect(318, 186, 382, 208), "Button", "Save",

@@ -1,5 +1,6 @@
 #include "DLLoginWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "AppDefs.h"
@@ -52,6 +53,10 @@ DLLoginWindow::DLLoginWindow()
                                  kControlFlags);
     fPassword->SetDivider(kFieldDivider);
     fPassword->TextView()->HideTyping(true);
+    // A label that the divider had to make room for moves its field; the two stay aligned.
+    const float divider = std::max(fUsername->Divider(), fPassword->Divider());
+    fUsername->SetDivider(divider);
+    fPassword->SetDivider(divider);
 
     fLogOnButton =
         new BButton(BRect(13, 296, 184, 319), "Button", "Log On", new BMessage(kMsgLogOn),

@@ -24,13 +24,29 @@ void Unmark(BMenu* menu) {
     if (BMenuItem* marked = menu->FindMarked()) marked->SetMarked(false);
 }
 
+// The value under field of the item's message; none when it carries none.
+const char* Carried(const BMenuItem* item, const char* field) {
+    const char* value = nullptr;
+    if (item == nullptr || item->Message() == nullptr ||
+        item->Message()->FindString(field, &value) != B_OK)
+        return nullptr;
+    return value;
+}
+
+// Deletes every item of menu; returns the value under field of the one that was marked.
+std::optional<std::string> TakeItems(BMenu* menu, const char* field) {
+    std::optional<std::string> marked;
+    if (const char* value = Carried(menu->FindMarked(), field)) marked = value;
+    menu->RemoveItems(0, menu->CountItems(), true);
+    return marked;
+}
+
 // Marks the first item whose message carries value under field; the menus are in radio mode.
 void MarkCarrying(BMenu* menu, const char* field, const char* value) {
     for (int32 i = 0; i < menu->CountItems(); i++) {
         BMenuItem* item = menu->ItemAt(i);
-        const char* carried = nullptr;
-        if (item->Message() != nullptr && item->Message()->FindString(field, &carried) == B_OK &&
-            strcmp(carried, value) == 0) {
+        const char* carried = Carried(item, field);
+        if (carried != nullptr && strcmp(carried, value) == 0) {
             item->SetMarked(true);
             return;
         }
@@ -47,7 +63,8 @@ std::string WithoutLastMp3(std::string name) {
 }  // namespace
 
 DLPostOptionsWindow::DLPostOptionsWindow(BubbleHelper* help)
-    : BWindow(BRect(100, 100, 400, 243), "Post Options", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE),
+    : BWindow(BRect(100, 100, 400, 243), "Post Options", B_TITLED_WINDOW, B_CLOSE_ON_ESCAPE,
+              B_CURRENT_WORKSPACE),
       fPending(kMsgSavePostOptions) {
     fMainView = new DLPostOptionsWindowMainView(BRect(0, 0, 300, 143), help);
     AddChild(fMainView);
@@ -84,6 +101,9 @@ void DLPostOptionsWindow::MessageReceived(BMessage* message) {
         case kMsgGetTrackName:
             _QueryTrack();
             break;
+        case kMsgNewLists:
+            _BeginLists();
+            break;
         case kMsgNewMood:
             _AddMood(message);
             break;
@@ -116,6 +136,13 @@ void DLPostOptionsWindow::clearCurrents() {
     Unmark(fMainView->PictureMenu());
     Unmark(fMainView->SecurityMenu());
     fPending.MakeEmpty();
+    _ForgetMarks();
+}
+
+void DLPostOptionsWindow::_ForgetMarks() {
+    fMarkedMood.reset();
+    fMarkedJournal.reset();
+    fMarkedPicture.reset();
 }
 
 BCheckBox* DLPostOptionsWindow::AutoFormatBox() const { return fMainView->AutoFormatBox(); }
@@ -125,15 +152,19 @@ void DLPostOptionsWindow::_Replace(const char* name, const char* value) {
     fPending.AddString(name, value);
 }
 
+// A choice the user makes while a log-on's lists arrive stands: no earlier mark comes back.
 void DLPostOptionsWindow::_ChooseMood(BMessage* message) {
     const char* id = nullptr;
     if (message->FindString("mood_id", &id) == B_OK) _Replace("mood_id", id);
     fMainView->OtherMood()->SetText("");
+    fMarkedMood.reset();
 }
 
 void DLPostOptionsWindow::_Choose(BMessage* message, const char* name) {
     const char* value = nullptr;
     if (message->FindString(name, &value) == B_OK) _Replace(name, value);
+    if (message->what == kMsgJournalChosen) fMarkedJournal.reset();
+    if (message->what == kMsgPictureChosen) fMarkedPicture.reset();
 }
 
 void DLPostOptionsWindow::_Save() {
@@ -154,6 +185,8 @@ void DLPostOptionsWindow::_Clear() {
     Unmark(fMainView->JournalMenu());
     fMainView->OtherMood()->SetText("");
     fMainView->Music()->SetText("");
+    fMarkedMood.reset();
+    fMarkedJournal.reset();
 }
 
 // Runs in the window thread, which waits up to twice the time-out for the player, then up to
@@ -181,6 +214,25 @@ void DLPostOptionsWindow::_AskDesktopPlayers() {
     if (!text.empty()) fMainView->Music()->SetText(text.c_str());
 }
 
+void DLPostOptionsWindow::_BeginLists() {
+    fMarkedMood = TakeItems(fMainView->MoodMenu(), "mood_id");
+    fMarkedJournal = TakeItems(fMainView->JournalMenu(), "usejournal");
+    fMarkedPicture = TakeItems(fMainView->PictureMenu(), "picture");
+}
+
+void DLPostOptionsWindow::_AddItem(BMenu* menu, const char* label, BMessage* chosen,
+                                   const char* field, std::optional<std::string>* remembered) {
+    auto* item = new BMenuItem(label, chosen);
+    item->SetTarget(this);
+    const char* value = nullptr;
+    if (remembered->has_value() && chosen->FindString(field, &value) == B_OK &&
+        **remembered == value) {
+        item->SetMarked(true);
+        remembered->reset();
+    }
+    menu->AddItem(item);
+}
+
 void DLPostOptionsWindow::_AddMood(BMessage* message) {
     const char* id = nullptr;
     const char* name = nullptr;
@@ -190,9 +242,7 @@ void DLPostOptionsWindow::_AddMood(BMessage* message) {
     auto* chosen = new BMessage(kMsgMoodChosen);
     chosen->AddString("mood_id", id);
     chosen->AddString("mood_name", name);
-    auto* item = new BMenuItem(name, chosen);
-    item->SetTarget(this);
-    fMainView->MoodMenu()->AddItem(item);
+    _AddItem(fMainView->MoodMenu(), name, chosen, "mood_id", &fMarkedMood);
 }
 
 void DLPostOptionsWindow::_AddJournal(BMessage* message) {
@@ -200,9 +250,7 @@ void DLPostOptionsWindow::_AddJournal(BMessage* message) {
     if (message->FindString("usejournal", &journal) != B_OK) return;
     auto* chosen = new BMessage(kMsgJournalChosen);
     chosen->AddString("usejournal", journal);
-    auto* item = new BMenuItem(journal, chosen);
-    item->SetTarget(this);
-    fMainView->JournalMenu()->AddItem(item);
+    _AddItem(fMainView->JournalMenu(), journal, chosen, "usejournal", &fMarkedJournal);
 }
 
 void DLPostOptionsWindow::_AddPicture(BMessage* message) {
@@ -210,9 +258,7 @@ void DLPostOptionsWindow::_AddPicture(BMessage* message) {
     if (message->FindString("picture", &picture) != B_OK) return;
     auto* chosen = new BMessage(kMsgPictureChosen);
     chosen->AddString("picture", picture);
-    auto* item = new BMenuItem(picture, chosen);
-    item->SetTarget(this);
-    fMainView->PictureMenu()->AddItem(item);
+    _AddItem(fMainView->PictureMenu(), picture, chosen, "picture", &fMarkedPicture);
 }
 
 void DLPostOptionsWindow::_RestoreChoices(BMessage* message) {

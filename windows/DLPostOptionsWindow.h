@@ -1,18 +1,23 @@
 // The Post Options window: the choices for the next entry. Menu items and buttons record the
 // choices in the pending options message; "Save" hands a copy to the application and hides the
-// window. The log-on fills the menus with "newm", "newj" and "newp", and a restored draft brings
-// its choices back with "rsto". It cannot be resized, and
-// its close box only hides it. The application shows it on "bx16" and sets its "Auto-Formatting"
-// box at start-up with the window locked.
+// window. Each log-on fills the menus anew: "newl" empties the Mood, Journals and Pictures
+// menus, then "newm", "newj" and "newp" add the items; an item that was marked is marked again
+// when it comes again. A restored draft brings its choices back with "rsto". It cannot be
+// resized, and its close box only hides it. The application shows it on "bx16" and sets its
+// "Auto-Formatting" box at start-up with the window locked.
 //
 // Threads: MessageReceived and QuitRequested run in the window thread; clearCurrents and the
 // accessors are called with the window locked.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "BMessage.h"
 #include "BWindow.h"
 
 class BCheckBox;
+class BMenu;
 class BubbleHelper;
 class DLPostOptionsWindowMainView;
 
@@ -49,9 +54,17 @@ private:
     void _Clear();
     void _QueryTrack();
     void _AskDesktopPlayers();
+    // A log-on's lists begin: the three menus lose their items, and each remembers which of
+    // its values was marked.
+    void _BeginLists();
     void _AddMood(BMessage* message);
     void _AddJournal(BMessage* message);
     void _AddPicture(BMessage* message);
+    // Adds an item for chosen (whose field holds its value) to menu, marked when the value is
+    // the remembered one, which is then forgotten.
+    void _AddItem(BMenu* menu, const char* label, BMessage* chosen, const char* field,
+                  std::optional<std::string>* remembered);
+    void _ForgetMarks();
     // Shows the choices the message carries, as if the user had made them, and records them.
     void _RestoreChoices(BMessage* message);
     // Removes every value of name from the pending options and adds value.
@@ -59,4 +72,8 @@ private:
 
     DLPostOptionsWindowMainView* fMainView;
     BMessage fPending;
+    // The values marked when the current log-on's lists began, until they come again.
+    std::optional<std::string> fMarkedMood;
+    std::optional<std::string> fMarkedJournal;
+    std::optional<std::string> fMarkedPicture;
 };

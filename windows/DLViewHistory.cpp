@@ -110,6 +110,8 @@ DLViewHistory::DLViewHistory(BWindow* window, std::shared_ptr<CommandSender> sen
     fJournalField = new BMenuField(BRect(85, 20, 168, 39), "journalField", "Access", fJournalMenu,
                                    true, kTopLeft, kControlFlags);
     fJournalField->SetDivider(0);
+    // "Journal to Edit:" beside it is its label.
+    fJournalField->SetAccessibleName("Journal to Edit");
     if (help != nullptr)
         help->SetHelp(
             fJournalField,

@@ -18,6 +18,7 @@ BMessenger be_app_messenger;
 
 struct BApplication::AppInternals {
     std::string signature;
+    std::string displayName;
     status_t initStatus = B_OK;
     std::atomic<bool> launching = true;
     uint32 launchFlags = B_SINGLE_LAUNCH;
@@ -150,6 +151,12 @@ status_t BApplication::GetAppInfo(app_info* info) const {
 }
 
 const char* BApplication::Signature() const { return fAppInternals->signature.c_str(); }
+
+void BApplication::SetDisplayName(const char* name) {
+    fAppInternals->displayName = name != nullptr ? name : "";
+}
+
+const char* BApplication::DisplayName() const { return fAppInternals->displayName.c_str(); }
 
 int32 BApplication::CountWindows() const {
     WindowRegistry& registry = Windows();

@@ -63,6 +63,11 @@ public:
     bool IsLaunching() const;
     status_t GetAppInfo(app_info* info) const;
     const char* Signature() const;
+    // The program's name as people read it ("Quillbeam"), which windows without a title of
+    // their own (the alerts) carry. Empty until set; set it before Run, which any thread may
+    // then read it after.
+    void SetDisplayName(const char* name);
+    const char* DisplayName() const;
 
     // Runs hook on the posting thread each time a B_QUIT_REQUESTED is queued for the
     // application, before the application thread comes to it: the quit request waits behind

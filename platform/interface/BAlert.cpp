@@ -1,15 +1,20 @@
 #include "BAlert.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
 #include <QStyle>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "BApplication.h"
 #include "BButton.h"
 #include "BInvoker.h"
 #include "BScreen.h"
@@ -17,11 +22,17 @@
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WindowWidget.h"
 
 namespace {
 
 constexpr uint32 kButtonPressed = FourCC("_qAB");
 constexpr float kWidth = 309;  // 310 pixels
+// A text that would take more lines than this at the usual width gets the wide alert.
+constexpr int kMostUsualLines = 6;
+constexpr float kWideWidth = 479;
+// The text never takes more of the screen's height than this.
+constexpr float kMostTextShare = 0.6f;
 constexpr float kMargin = 10;
 constexpr float kIconSpace = 52;
 constexpr float kButtonHeight = 23;
@@ -40,6 +51,66 @@ QStyle::StandardPixmap IconOf(alert_type type) {
             return QStyle::SP_MessageBoxInformation;
     }
 }
+
+// The alert's text: lines break at word boundaries, and inside a word too long for a line (an
+// address, a status line), so nothing runs past the alert's edge. A text taller than the room it
+// is given ends in an ellipsis on its last line that fits. A label still, for what reads it.
+class AlertText : public QLabel {
+public:
+    AlertText(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setObjectName("text");
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    // The height the whole text takes at width pixels.
+    static float HeightFor(const QString& text, const QFont& font, float width) {
+        QTextLayout layout(Shaped(text), font);
+        return float(std::ceil(Lay(&layout, width)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        QTextLayout layout(Shaped(text()), font());
+        Lay(&layout, float(width()));
+        const QFontMetricsF metrics(font());
+        for (int i = 0; i < layout.lineCount(); i++) {
+            const QTextLine line = layout.lineAt(i);
+            const bool lastFitting =
+                i + 1 < layout.lineCount() && layout.lineAt(i + 1).rect().bottom() > height();
+            if (!lastFitting) {
+                line.draw(&painter, QPointF(0, 0));
+                continue;
+            }
+            const QString rest =
+                layout.text().mid(line.textStart()).replace(QChar::LineSeparator, ' ');
+            painter.drawText(QPointF(0, line.y() + line.ascent()),
+                             metrics.elidedText(rest, Qt::ElideRight, width()));
+            break;
+        }
+    }
+
+private:
+    // Line ends become line separators, which the layout breaks at.
+    static QString Shaped(QString text) { return text.replace('\n', QChar::LineSeparator); }
+
+    // Lays the text out in lines of width pixels; returns its height.
+    static qreal Lay(QTextLayout* layout, float width) {
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        qreal y = 0;
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout->endLayout();
+        return y;
+    }
+};
 
 // Where Go's thread waits; shared, so that an alert quit by someone else still wakes it.
 struct Outcome {
@@ -76,32 +147,41 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
     d.text = text != nullptr ? text : "";
     d.type = type;
 
-    // The text's height at the alert's width decides the window's height.
+    // The text's height decides the window's height: a long text gets a wider alert, and a
+    // very long one no more of the screen than its share.
+    const float screenHeight = BScreen().Frame().Height() + 1;
     float textLeft = type == B_EMPTY_ALERT ? kMargin : kIconSpace;
-    float textWidth = kWidth - textLeft - kMargin;
-    float textHeight = GuiThread::Call([&] {
-        QLabel probe(StringToQt(d.text.c_str()));
-        probe.setWordWrap(true);
-        probe.setFont(FontToQt(*be_plain_font));
-        return float(probe.heightForWidth(int(textWidth + 1)));
+    auto [frameWidth, textHeight] = GuiThread::Call([&d, textLeft, screenHeight] {
+        const QString text = StringToQt(d.text.c_str());
+        const QFont font = FontToQt(*be_plain_font);
+        const float lineHeight = float(QFontMetricsF(font).lineSpacing());
+        float alertWidth = kWidth;
+        float height = AlertText::HeightFor(text, font, alertWidth - textLeft - kMargin + 1);
+        if (height > kMostUsualLines * lineHeight) {
+            alertWidth = kWideWidth;
+            height = AlertText::HeightFor(text, font, alertWidth - textLeft - kMargin + 1);
+        }
+        const float most = std::max(lineHeight, std::floor(screenHeight * kMostTextShare));
+        return std::pair(alertWidth, std::min(height, most));
     });
+    float textWidth = frameWidth - textLeft - kMargin;
     float contentHeight = std::max(textHeight, type == B_EMPTY_ALERT ? 0.0f : 32.0f);
     float height = kMargin + contentHeight + kMargin + kButtonHeight + kMargin;
 
-    BView* background =
-        new BView(BRect(0, 0, kWidth, height), "TextView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-    GuiThread::Call([widget = background->_Widget(), &d, textLeft, textWidth, contentHeight] {
+    // Made at the alert's final size; it must not follow the window's growth from its first
+    // frame to that size, which the window thread applies only once the alert is shown.
+    BView* background = new BView(BRect(0, 0, frameWidth, height), "TextView",
+                                  B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+    GuiThread::Call([widget = background->_Widget(), &d, textLeft, textWidth, textHeight] {
         auto* content = new QWidget;
         if (d.type != B_EMPTY_ALERT) {
             auto* icon = new QLabel(content);
             icon->setPixmap(QApplication::style()->standardIcon(IconOf(d.type)).pixmap(32, 32));
             icon->setGeometry(int(kMargin), int(kMargin), 32, 32);
         }
-        auto* label = new QLabel(StringToQt(d.text.c_str()), content);
-        label->setObjectName("text");
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setGeometry(int(textLeft), int(kMargin), int(textWidth + 1), int(contentHeight + 1));
+        auto* label = new AlertText(StringToQt(d.text.c_str()), content);
+        label->setFont(FontToQt(*be_plain_font));
+        label->setGeometry(int(textLeft), int(kMargin), int(textWidth + 1), int(textHeight + 1));
         widget->SetContent(content);
     });
 
@@ -119,7 +199,7 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
         float widest = *std::max_element(widths.begin(), widths.end());
         std::fill(widths.begin(), widths.end(), widest);
     }
-    float right = kWidth - kMargin;
+    float right = frameWidth - kMargin;
     float top = height - kMargin - kButtonHeight;
     std::vector<BButton*> buttons(labels.size());
     for (size_t i = labels.size(); i-- > 0;) {
@@ -137,11 +217,21 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
     }
     if (!buttons.empty()) buttons.back()->MakeDefault(true);
     Unlock();
+    // A screen reader reads the alert as a dialog named by its text. With one button, Escape
+    // presses it: that button is all there is to dismiss the alert with.
+    ViewWidget* only = buttons.size() == 1 ? buttons.front()->_Widget() : nullptr;
+    GuiThread::Post([window = _Widget(), text = StringToQt(d.text.c_str()), only] {
+        window->setAccessibleName(text);
+        window->SetEscapeButton(only != nullptr ? qobject_cast<QPushButton*>(only->Content())
+                                                : nullptr);
+    });
     d.buttons = std::move(buttons);
 
-    ResizeTo(kWidth, height);
+    // The window shows the program's name; the title given stays the window's name.
+    if (be_app != nullptr && be_app->DisplayName()[0] != '\0') SetTitle(be_app->DisplayName());
+    ResizeTo(frameWidth, height);
     BRect screen = BScreen(this).Frame();
-    MoveTo(std::floor(screen.left + (screen.Width() - kWidth) / 2),
+    MoveTo(std::floor(screen.left + (screen.Width() - frameWidth) / 2),
            std::floor(screen.top + (screen.Height() - height) / 3));
 }
 

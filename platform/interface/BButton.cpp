@@ -29,6 +29,7 @@ BButton::~BButton() = default;
 void BButton::AttachedToWindow() {
     BControl::AttachedToWindow();
     if (fIsDefault) Window()->SetDefaultButton(this);
+    _FitLabel(fButton);
 }
 
 void BButton::DetachedFromWindow() {
@@ -60,6 +61,7 @@ void BButton::_ShowAsDefault(bool isDefault) {
 
 void BButton::_LabelChanged() {
     GuiThread::Post([button = fButton, text = StringToQt(Label())] { button->setText(text); });
+    _FitLabel(fButton);
 }
 
 void BButton::_EnabledChanged() {

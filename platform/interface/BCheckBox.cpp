@@ -29,8 +29,14 @@ BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage*
 
 BCheckBox::~BCheckBox() = default;
 
+void BCheckBox::AttachedToWindow() {
+    BControl::AttachedToWindow();
+    _FitLabel(fBox);
+}
+
 void BCheckBox::_LabelChanged() {
     GuiThread::Post([box = fBox, text = StringToQt(Label())] { box->setText(text); });
+    _FitLabel(fBox);
 }
 
 void BCheckBox::_ValueChanged() {

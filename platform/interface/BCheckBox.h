@@ -13,6 +13,8 @@ public:
               uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
     ~BCheckBox() override;
 
+    void AttachedToWindow() override;
+
 protected:
     void _LabelChanged() override;
     void _ValueChanged() override;

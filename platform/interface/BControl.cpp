@@ -1,6 +1,10 @@
 #include "BControl.h"
 
+#include <QAbstractButton>
+
 #include "BWindow.h"
+#include "GuiThread.h"
+#include "LabelFit.h"
 #include "OS.h"
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
@@ -54,6 +58,14 @@ status_t BControl::Invoke(BMessage* message) {
     copy.AddInt64("when", system_time());
     copy.AddPointer("source", static_cast<BView*>(this));
     return BInvoker::Invoke(&copy);
+}
+
+void BControl::_FitLabel(QAbstractButton* button) {
+    if (Window() == nullptr) return;
+    const BRect bounds = Bounds();
+    const QSize size(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1);
+    const int overflow = GuiThread::Call([button, size] { return LabelOverflow(button, size); });
+    if (overflow > 0) ResizeBy(float(overflow), 0);
 }
 
 void BControl::_LabelChanged() {}

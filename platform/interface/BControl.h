@@ -5,12 +5,18 @@
 //
 // Invoke adds "when" (int64, system_time) and "source" (pointer, the control) to the copy it
 // sends.
+//
+// A control whose label is wider than its frame allows, in the font this system gives it,
+// grows to the right until the label fits, once attached and whenever the label changes; its
+// neighbours stay where they are.
 #pragma once
 
 #include <string>
 
 #include "BInvoker.h"
 #include "BView.h"
+
+class QAbstractButton;
 
 class BControl : public BView, public BInvoker {
 public:
@@ -37,6 +43,9 @@ protected:
     virtual void _LabelChanged();
     virtual void _ValueChanged();
     virtual void _EnabledChanged();
+    // Widens the control to the right until button, its native widget, shows the whole label;
+    // nothing before the control is attached.
+    void _FitLabel(QAbstractButton* button);
 
 private:
     std::string fLabel;

@@ -2,16 +2,29 @@
 
 #include <cmath>
 
+#include "GuiThread.h"
+#include "ViewWidget.h"
+
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
-    : BView(frame, name, resizingMode, flags), fText(text != nullptr ? text : "") {}
+    : BView(frame, name, resizingMode, flags), fText(text != nullptr ? text : "") {
+    GuiThread::Post([widget = _Widget()] { widget->SetAccessibleRole(QAccessible::StaticText); });
+    _PushAccessibleName();
+}
 
 BStringView::~BStringView() = default;
 
 void BStringView::AttachedToWindow() {
+    _FitText();
     if (Parent() == nullptr) return;
     SetViewColor(Parent()->ViewColor());
     SetLowColor(Parent()->ViewColor());
+}
+
+void BStringView::_FitText() {
+    if (Window() == nullptr || fText.empty()) return;
+    const float overflow = StringWidth(fText.c_str()) - (Bounds().Width() + 1);
+    if (overflow > 0) ResizeBy(std::ceil(overflow), 0);
 }
 
 void BStringView::Draw(BRect) {
@@ -34,8 +47,12 @@ void BStringView::SetText(const char* text) {
     std::string changed = text != nullptr ? text : "";
     if (changed == fText) return;
     fText = std::move(changed);
+    _FitText();
     Invalidate();
+    _PushAccessibleName();
 }
+
+std::string BStringView::_DefaultAccessibleName() const { return fText; }
 
 const char* BStringView::Text() const { return fText.c_str(); }
 

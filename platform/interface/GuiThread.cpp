@@ -18,12 +18,14 @@
 #include <mutex>
 #include <thread>
 
+#include "Accessibility.h"
 #include "ApplicationStyle.h"
 #include "BFont.h"
 #include "OS.h"
 #include "PointerState.h"
 #include "QtApplicationStart.h"
 #include "QtConvert.h"
+#include "WindowKeys.h"
 
 namespace {
 
@@ -184,6 +186,8 @@ void GuiThread::Start() {
             bridge.helpersChanged.wait(lock, [&bridge] { return bridge.helpers == 0; });
         });
         PointerState::Install();
+        WindowKeys::Install();
+        Accessibility::Install();
         if (!bridge.queue.empty()) bridge.Wake();
     });
 }

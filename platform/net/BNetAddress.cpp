@@ -4,6 +4,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -30,8 +31,15 @@ status_t BNetAddress::SetTo(const char* host, uint16 port) {
     fEntries.clear();
     fHost = host != nullptr ? host : "";
     fPort = port;
-    if (fHost.empty()) return fStatus = B_BAD_VALUE;
-    if (IsReservedInvalidName(fHost)) return fStatus = B_NAME_NOT_FOUND;
+    fError.clear();
+    if (fHost.empty()) {
+        fError = "no host name given";
+        return fStatus = B_BAD_VALUE;
+    }
+    if (IsReservedInvalidName(fHost)) {
+        fError = gai_strerror(EAI_NONAME);
+        return fStatus = B_NAME_NOT_FOUND;
+    }
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -39,8 +47,12 @@ status_t BNetAddress::SetTo(const char* host, uint16 port) {
     hints.ai_flags = AI_NUMERICSERV;
     std::string service = std::to_string(port);
     addrinfo* found = nullptr;
-    if (getaddrinfo(fHost.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr)
+    const int resolved = getaddrinfo(fHost.c_str(), service.c_str(), &hints, &found);
+    if (resolved != 0 || found == nullptr) {
+        const char* words = resolved == EAI_SYSTEM ? strerrordesc_np(errno) : nullptr;
+        fError = words != nullptr ? words : gai_strerror(resolved != 0 ? resolved : EAI_NONAME);
         return fStatus = B_NAME_NOT_FOUND;
+    }
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
     for (const addrinfo* info = found; info != nullptr; info = info->ai_next) {
         if (info->ai_addrlen > sizeof(sockaddr_storage)) continue;
@@ -50,7 +62,11 @@ status_t BNetAddress::SetTo(const char* host, uint16 port) {
         entry.family = info->ai_family;
         fEntries.push_back(entry);
     }
-    return fStatus = fEntries.empty() ? B_NAME_NOT_FOUND : B_OK;
+    if (fEntries.empty()) {
+        fError = gai_strerror(EAI_NONAME);
+        return fStatus = B_NAME_NOT_FOUND;
+    }
+    return fStatus = B_OK;
 }
 
 status_t BNetAddress::InitCheck() const { return fStatus; }

@@ -20,6 +20,9 @@ public:
     // the address then stays unresolved and connecting to it fails.
     status_t SetTo(const char* host, uint16 port);
     status_t InitCheck() const;
+    // Why the host did not resolve, in the resolver's words ("Name or service not known"); ""
+    // once it did.
+    const char* ErrorStr() const { return fError.c_str(); }
 
     // The host as given and the port; host is copied into a buffer of size bytes.
     status_t GetAddr(char* host, size_t size, uint16* port) const;
@@ -37,5 +40,6 @@ private:
     std::string fHost;
     uint16 fPort = 0;
     status_t fStatus = B_NO_INIT;
+    std::string fError = "no address set";
     std::vector<Entry> fEntries;
 };

@@ -35,12 +35,13 @@ public:
     // fired, also when it had before the call. Null watches nothing.
     void SetCancel(std::shared_ptr<const NetCancel> cancel);
     // Tries every resolved address of address in turn until one accepts, all within one
-    // time-out. Returns B_OK, the address's own error when it did not resolve, B_TIMED_OUT,
-    // B_CANCELED, or the status of the last refusal.
+    // time-out. Returns B_OK, the address's own error when it did not resolve (whose words are
+    // the address's ErrorStr), B_TIMED_OUT, B_CANCELED, or the status of the last refusal.
     status_t Connect(const BNetAddress& address);
     int32 Send(const void* data, size_t size) override;
     int32 Receive(void* buffer, size_t size) override;
     void Close() override;
+    int Error() const override { return fError; }
 
     int Socket() const { return fSocket; }
 
@@ -53,6 +54,8 @@ public:
 
 private:
     status_t _OpenSocket(int family);
+    // Notes error for Error() and returns its status.
+    status_t _Failed(int error);
     bool _Canceled() const { return fCancel != nullptr && fCancel->IsCanceled(); }
 
     int fType;
@@ -60,5 +63,6 @@ private:
     int fFamily = AF_UNSPEC;
     status_t fStatus = B_NO_INIT;
     bigtime_t fTimeout = kDefaultTimeout;
+    int fError = 0;
     std::shared_ptr<const NetCancel> fCancel;
 };

@@ -20,4 +20,10 @@ public:
     // or when the time-out passed without data, or a negative status on an error.
     virtual int32 Receive(void* buffer, size_t size) = 0;
     virtual void Close() = 0;
+
+    // Why the last connect, send or receive gave no data: 0 when it ended normally or at the
+    // end of the stream, ETIMEDOUT when its time-out passed, otherwise the system's error number.
+    virtual int Error() const = 0;
+    // The system's words for Error() ("Connection refused", "Connection timed out"); "" for 0.
+    const char* ErrorStr() const;
 };

@@ -223,7 +223,14 @@ void SecureStream::_ClassifyHandshakeError() {
     _Fail(SecureFailure::kHandshake, ReasonText(error));
 }
 
+void SecureStream::_Broke() {
+    fLastError = fErrno != 0 ? fErrno : EPROTO;
+    fBroken = true;
+    ERR_clear_error();
+}
+
 int32 SecureStream::Send(const void* data, size_t size) {
+    fLastError = 0;
     if (!fEstablished || fBroken) return B_NO_INIT;
     const BNetEndpoint::Deadline deadline = fTransport->TimeoutDeadline();
     const char* bytes = static_cast<const char*>(data);
@@ -232,11 +239,16 @@ int32 SecureStream::Send(const void* data, size_t size) {
         size_t written = 0;
         const Step step = _Drive(
             [&] { return SSL_write_ex(fSsl, bytes + sent, size - sent, &written); }, deadline);
-        if (step == Step::kTimedOut) return B_TIMED_OUT;
-        if (step == Step::kCanceled) return B_CANCELED;
+        if (step == Step::kTimedOut) {
+            fLastError = ETIMEDOUT;
+            return B_TIMED_OUT;
+        }
+        if (step == Step::kCanceled) {
+            fLastError = ECANCELED;
+            return B_CANCELED;
+        }
         if (step == Step::kFailed) {
-            fBroken = true;
-            ERR_clear_error();
+            _Broke();
             return B_ERROR;
         }
         sent += written;
@@ -245,18 +257,24 @@ int32 SecureStream::Send(const void* data, size_t size) {
 }
 
 int32 SecureStream::Receive(void* buffer, size_t size) {
+    fLastError = 0;
     if (!fEstablished || fBroken) return B_NO_INIT;
     if (size > size_t(INT32_MAX)) size = INT32_MAX;
     size_t received = 0;
     const Step step = _Drive([&] { return SSL_read_ex(fSsl, buffer, size, &received); },
                              fTransport->TimeoutDeadline());
     if (step == Step::kDone) return int32(received);
-    if (step == Step::kTimedOut) return 0;
-    if (step == Step::kCanceled) return B_CANCELED;
+    if (step == Step::kTimedOut) {
+        fLastError = ETIMEDOUT;
+        return 0;
+    }
+    if (step == Step::kCanceled) {
+        fLastError = ECANCELED;
+        return B_CANCELED;
+    }
     // The server's closing alert, or (the end being taken as one) the connection's close.
     if (fError == SSL_ERROR_ZERO_RETURN) return 0;
-    fBroken = true;
-    ERR_clear_error();
+    _Broke();
     return B_ERROR;
 }
 

@@ -56,6 +56,9 @@ public:
     int32 Receive(void* buffer, size_t size) override;
     // Sends the closing alert when the connection is still sound, then closes the endpoint.
     void Close() override;
+    // After a send or receive: ETIMEDOUT for its time-out, the socket's error number, or
+    // EPROTO when the peer broke the TLS protocol.
+    int Error() const override { return fLastError; }
 
 private:
     enum class Step { kDone, kTimedOut, kCanceled, kFailed };
@@ -64,6 +67,8 @@ private:
     template <typename Call>
     Step _Drive(Call call, BNetEndpoint::Deadline deadline);
     void _Fail(SecureFailure failure, std::string detail);
+    // After a failed send or receive: the error for Error(), and the stream is broken.
+    void _Broke();
     void _ClassifyHandshakeError();
 
     SecureContext* fContext;
@@ -74,6 +79,7 @@ private:
     bool fBroken = false;
     int fError = 0;
     int fErrno = 0;
+    int fLastError = 0;
     SecureFailure fFailure = SecureFailure::kNone;
     std::string fDetail;
 };

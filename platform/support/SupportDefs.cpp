@@ -17,6 +17,8 @@ status_t status_from_errno(int error) {
             return B_BAD_VALUE;
         case ETIMEDOUT:
             return B_TIMED_OUT;
+        case ECANCELED:
+            return B_CANCELED;
         case EINTR:
             return B_INTERRUPTED;
         case EAGAIN:

@@ -458,7 +458,8 @@ TEST_F(AccountManagerTest, ARefusedAddOrDeleteLeavesBothLists) {
                 ClickWithoutWaiting(button);
                 std::vector<BAlert*> alerts = WaitForAlerts(1);
                 ASSERT_EQ(alerts.size(), 1u);
-                EXPECT_STREQ(alerts[0]->Title(), "");
+                EXPECT_STREQ(alerts[0]->Name(), "");
+                EXPECT_STREQ(alerts[0]->Title(), "Quillbeam");
                 EXPECT_EQ(std::string(alerts[0]->Text()), c.alert);
                 EXPECT_EQ(alerts[0]->Type(), B_STOP_ALERT);
                 ASSERT_EQ(alerts[0]->CountButtons(), 1);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "AppHarness.h"
 #include "BAutolock.h"
 #include "BCheckBox.h"
+#include "BScreen.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "CredentialStore.h"
@@ -355,4 +359,74 @@ TEST(DLApplication, ShowCommandsShowTheirWindowsLoggedOnOrNot) {
     harness.OnAppThread([] {});
     EXPECT_TRUE(app->WriterWindow()->IsHidden());
     EXPECT_FALSE(app->LoginWindow()->IsHidden());
+}
+
+TEST(DLApplication, SavedPlacesOffScreenOrNotANumberComeBackOnScreen) {
+    const char* const origins[] = {"login_window_origin",       "settings_window_origin",
+                                   "writer_window_origin",      "account_window_origin",
+                                   "eventeditor_window_origin", "postoptions_window_origin"};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        BPoint saved;
+    } cases[] = {
+        {"off screen", BPoint(5000, 5000)},
+        {"negative", BPoint(-2000, -1500)},
+        {"huge", BPoint(3e38f, 3e38f)},
+        {"not a number", BPoint(nan, nan)},
+        {"partly off, above the screen's top", BPoint(-100, -60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness::FreshConfigDirectory();
+        WriteSettings([&](BMessage* store) {
+            for (const char* key : origins) store->AddPoint(key, c.saved);
+            store->AddPoint("writer_window_size", BPoint(nan, nan));
+            store->AddPoint("eventeditor_window_size", BPoint(1e9f, 1e9f));
+        });
+        AppHarness harness;
+        harness.Start();
+        TestApplication* app = harness.App();
+        const BRect screen = BScreen().Frame();
+        for (BWindow* window : {static_cast<BWindow*>(app->LoginWindow()),
+                                static_cast<BWindow*>(app->SettingsWindow()),
+                                static_cast<BWindow*>(app->WriterWindow()),
+                                static_cast<BWindow*>(app->AccountWindow()),
+                                static_cast<BWindow*>(app->EventEditor()),
+                                static_cast<BWindow*>(app->PostOptionsWindow())}) {
+            const BRect frame = window->Frame();
+            // The title bar above the top edge is on the screen, with enough of it to grab.
+            EXPECT_GE(frame.top, screen.top + 28) << window->Title();
+            EXPECT_LE(frame.top, screen.bottom) << window->Title();
+            EXPECT_GE(std::min(frame.right, screen.right) - std::max(frame.left, screen.left), 63)
+                << window->Title();
+        }
+        EXPECT_EQ(app->WriterWindow()->Bounds().RightBottom(), BPoint(367, 187));
+        EXPECT_LE(app->EventEditor()->Bounds().Width(), screen.Width());
+        EXPECT_LE(app->EventEditor()->Bounds().Height(), screen.Height());
+        if (std::isnan(c.saved.x)) {
+            EXPECT_EQ(app->LoginWindow()->Frame().LeftTop(), BPoint(200, 200));
+        }
+    }
+}
+
+TEST(DLApplication, PostOptionsOpensBesideTheWriterAndComesBackWhereItWasLeft) {
+    AppHarness::FreshConfigDirectory();
+    {
+        AppHarness harness;
+        harness.Start();
+        TestApplication* app = harness.App();
+        // Beside the writer's right edge, top aligned, not over it.
+        const BRect writer = app->WriterWindow()->Frame();
+        const BRect options = app->PostOptionsWindow()->Frame();
+        EXPECT_EQ(options.LeftTop(), BPoint(writer.right + 11, writer.top));
+        EXPECT_FALSE(options.Intersects(writer));
+        EXPECT_EQ(PointOf(harness.Settings(), "postoptions_window_origin"), options.LeftTop());
+        harness.Post(kMsgShowPostOptions);
+        harness.OnAppThread([&] { app->PostOptionsWindow()->MoveTo(640, 90); });
+    }
+    EXPECT_EQ(PointOf(ReadSettingsFile(), "postoptions_window_origin"), BPoint(640, 90));
+    AppHarness again;
+    again.Start();
+    EXPECT_EQ(again.App()->PostOptionsWindow()->Frame().LeftTop(), BPoint(640, 90));
 }

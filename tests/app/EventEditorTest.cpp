@@ -304,7 +304,10 @@ TEST_F(EventEditorTest, ARefusedOrUnansweredSaveKeepsTheEditorOpenWithTheUsersTe
 
     server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
     Save();
-    DismissAlert("neterror_alert", "Network Error : no answer  -- connection timed out.");
+    DismissAlert("neterror_alert",
+                 "Network Error : no answer  -- connection timed out.\n127.0.0.1, port " +
+                     std::to_string(server.Port()) +
+                     ": the connection was closed without an answer.");
     JoinThreads(kThreadName);
     EXPECT_FALSE(editor->IsHidden());
     EXPECT_EQ(Fields().subject, "kept");

@@ -153,8 +153,8 @@ protected:
         Settle(app->PostOptionsWindow());
     }
 
-    void DismissAlert(const char* title, const std::string& text, alert_type type = B_STOP_ALERT) {
-        ::DismissAlert(app, title, text, type);
+    void DismissAlert(const char* name, const std::string& text, alert_type type = B_STOP_ALERT) {
+        ::DismissAlert(app, name, text, type);
     }
     bool AnAlertIsShown() { return ShownAlert(app) != nullptr; }
 

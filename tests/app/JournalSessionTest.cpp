@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@
 #include "DraftKeeper.h"
 #include "DraftStore.h"
 #include "DraftTestSupport.h"
+#include "ExchangeAlerts.h"
+#include "FreePort.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
 #include "JournalAppTest.h"
@@ -48,6 +51,7 @@
 #include "PostEventRequest.h"
 #include "SettingsFile.h"
 #include "ViewWidget.h"
+#include "WindowSnapshot.h"
 
 namespace {
 
@@ -97,6 +101,11 @@ private:
 
 class JournalSessionTest : public JournalAppTest {
 protected:
+    // The second line of a network alert for the test server: its host and port, and why.
+    std::string AtTheServer(const std::string& why) const {
+        return "\n127.0.0.1, port " + std::to_string(server.Port()) + ": " + why + ".";
+    }
+
     std::vector<std::string> MoodLabels() {
         BAutolock lock(app->PostOptionsWindow());
         return Labels(app->PostOptionsWindow()->MainView()->MoodMenu());
@@ -237,10 +246,7 @@ TEST_F(JournalSessionTest, LaterLogOnsAskAboveTheHighIdAndSaveOnlyWhenNewMoodsCa
     LogOn();
     EXPECT_EQ(BodyPairs(LastRequest())[1], (std::pair<std::string, std::string>{"getmoods", "5"}));
     EXPECT_FALSE(SettingsOnDisk().HasBool("test_marker"));
-    std::vector<std::string> labels = MoodLabels();
-    ASSERT_EQ(labels.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(labels.begin() + 4, labels.end()),
-              (std::vector<std::string>{"Tired", "excited", "happy", "sad"}));
+    EXPECT_EQ(MoodLabels(), (std::vector<std::string>{"Tired", "excited", "happy", "sad"}));
     harness.Post(kMsgLogOff);
 
     // New moods are numbered behind the saved ones and mixed into one name order.
@@ -253,9 +259,7 @@ TEST_F(JournalSessionTest, LaterLogOnsAskAboveTheHighIdAndSaveOnlyWhenNewMoodsCa
                                {"mood_2_name", "bored"}});
     LogOn();
     EXPECT_TRUE(SettingsOnDisk().HasBool("test_marker"));
-    labels = MoodLabels();
-    ASSERT_EQ(labels.size(), 14u);
-    EXPECT_EQ(std::vector<std::string>(labels.begin() + 8, labels.end()),
+    EXPECT_EQ(MoodLabels(),
               (std::vector<std::string>{"Angry", "Tired", "bored", "excited", "happy", "sad"}));
     BMessage record = SavedMoods();
     int16 count = 0, high = 0;
@@ -278,7 +282,7 @@ TEST_F(JournalSessionTest, TheWriterTitleFollowsTheNamesLastCharacter) {
     }
 }
 
-TEST_F(JournalSessionTest, ARefusalShowsTheErrorKeepsTheLoginWindowAndStillDeliversTheLists) {
+TEST_F(JournalSessionTest, ARefusalShowsTheErrorKeepsTheLoginWindowAndStillReplacesTheLists) {
     struct Case {
         Pairs reply;
         const char* alert;  // none: no alert
@@ -290,19 +294,12 @@ TEST_F(JournalSessionTest, ARefusalShowsTheErrorKeepsTheLoginWindowAndStillDeliv
         {{{"success", "OK"}, {"errmsg", "no name"}}, "no name"},
         {{{"success", "OK"}}, nullptr},
     };
-    size_t moods = 0;
-    size_t journals = 0;
     // One saved mood from a first log-on, delivered again by every refused attempt.
     server.QueueScriptedReply(
         {{"success", "FAIL"}, {"mood_count", "1"}, {"mood_1_id", "4"}, {"mood_1_name", "calm"}});
     LogOn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply[0].second);
-        moods = MoodLabels().size();
-        {
-            BAutolock lock(app->PostOptionsWindow());
-            journals = app->PostOptionsWindow()->MainView()->JournalMenu()->CountItems();
-        }
         server.QueueScriptedReply(c.reply);
         harness.Post(kMsgLogOn);
         if (c.alert != nullptr) DismissAlert("", c.alert);
@@ -312,43 +309,191 @@ TEST_F(JournalSessionTest, ARefusalShowsTheErrorKeepsTheLoginWindowAndStillDeliv
         EXPECT_FALSE(app->LoginWindow()->IsHidden());
         EXPECT_TRUE(app->WriterWindow()->IsHidden());
         EXPECT_TRUE(FieldsEnabled());
-        EXPECT_EQ(MoodLabels().size(), moods + 1);
+        EXPECT_EQ(MoodLabels(), std::vector<std::string>{"calm"});
         BAutolock lock(app->PostOptionsWindow());
         // No "access_count" reads as 0: "default" alone.
-        EXPECT_EQ(app->PostOptionsWindow()->MainView()->JournalMenu()->CountItems(),
-                  int32(journals + 1));
+        EXPECT_EQ(Labels(app->PostOptionsWindow()->MainView()->JournalMenu()),
+                  std::vector<std::string>{"default"});
     }
 }
 
 TEST_F(JournalSessionTest, MissingCountsDeliverTheDefaultJournalAndNoPictures) {
     server.QueueScriptedReply({{"success", "OK"}, {"name", "Kim"}, {"pickw_count", "0"}});
     LogOn();
+    DLPostOptionsWindowMainView* view = app->PostOptionsWindow()->MainView();
+    {
+        BAutolock lock(app->PostOptionsWindow());
+        EXPECT_EQ(Labels(view->JournalMenu()), std::vector<std::string>{"default"});
+        EXPECT_EQ(view->PictureMenu()->CountItems(), 0);
+        EXPECT_EQ(view->MoodMenu()->CountItems(), 0);
+    }
+    // A negative count delivers no journal at all, and the menu holds what was delivered.
     server.QueueScriptedReply({{"success", "OK"}, {"name", "Kim"}, {"access_count", "-1"}});
     LogOn();
-    DLPostOptionsWindowMainView* view = app->PostOptionsWindow()->MainView();
     BAutolock lock(app->PostOptionsWindow());
-    EXPECT_EQ(Labels(view->JournalMenu()), std::vector<std::string>{"default"});
-    EXPECT_EQ(view->PictureMenu()->CountItems(), 0);
-    EXPECT_EQ(view->MoodMenu()->CountItems(), 0);
+    EXPECT_EQ(view->JournalMenu()->CountItems(), 0);
 }
 
-TEST_F(JournalSessionTest, NoReplyOrNoSuccessOnlyEnablesTheFieldsAgain) {
-    server.QueueBehaviour(JournalTestServer::Behaviour::kNoSuccess);
+TEST_F(JournalSessionTest, EveryLogOnReplacesTheListsAndKeepsTheMarksThatComeAgain) {
+    DLPostOptionsWindow* options = app->PostOptionsWindow();
+    DLPostOptionsWindowMainView* view = options->MainView();
+    auto marked = [](BMenu* menu) {
+        BMenuItem* item = menu->FindMarked();
+        return std::string(item != nullptr ? item->Label() : "(none)");
+    };
+    // Two log-ons, with Log Off between: each item once.
     Type("demo", "demo");
     LogOn();
-    EXPECT_TRUE(FieldsEnabled());
-    EXPECT_TRUE(app->WriterWindow()->IsHidden());
-    EXPECT_EQ(MoodLabels().size(), 0u);
+    harness.Post(kMsgLogOff);
+    LogOn();
+    {
+        BAutolock lock(options);
+        EXPECT_EQ(Labels(view->MoodMenu()),
+                  (std::vector<std::string>{"Tired", "excited", "happy", "sad"}));
+        EXPECT_EQ(Labels(view->JournalMenu()), (std::vector<std::string>{"default", "team_notes"}));
+        EXPECT_EQ(Labels(view->PictureMenu()), (std::vector<std::string>{"portrait", "sunset"}));
+    }
+    {
+        BAutolock lock(app->AccountWindow());
+        EXPECT_EQ(Labels(app->AccountWindow()->HistoryView()->JournalMenu()),
+                  (std::vector<std::string>{"default", "team_notes"}));
+    }
 
-    server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
+    // Chosen between a refused attempt and the log-on that follows: still marked after it.
+    harness.Post(kMsgLogOff);
+    server.QueueScriptedReply({{"success", "FAIL"}});
+    LogOn();
+    {
+        BAutolock lock(options);
+        EXPECT_EQ(Labels(view->JournalMenu()), std::vector<std::string>{"default"});
+        view->MoodMenu()->FindItem("happy")->SetMarked(true);
+        view->JournalMenu()->FindItem("default")->SetMarked(true);
+    }
+    LogOn();
+    {
+        BAutolock lock(options);
+        EXPECT_EQ(Labels(view->JournalMenu()), (std::vector<std::string>{"default", "team_notes"}));
+        EXPECT_EQ(marked(view->MoodMenu()), "happy");
+        EXPECT_EQ(marked(view->JournalMenu()), "default");
+        view->PictureMenu()->FindItem("sunset")->SetMarked(true);
+    }
+
+    // Another answer brings other lists: what it does not bring is gone, with its mark.
+    server.QueueScriptedReply({{"success", "OK"},
+                               {"name", "Kim"},
+                               {"access_count", "1"},
+                               {"access_1", "club"},
+                               {"pickw_count", "1"},
+                               {"pickw_1", "face"}});
+    LogOn();
+    BAutolock lock(options);
+    EXPECT_EQ(Labels(view->JournalMenu()), (std::vector<std::string>{"default", "club"}));
+    EXPECT_EQ(Labels(view->PictureMenu()), std::vector<std::string>{"face"});
+    EXPECT_EQ(marked(view->JournalMenu()), "default");
+    EXPECT_EQ(marked(view->PictureMenu()), "(none)");
+    // The saved moods come with every log-on.
+    EXPECT_EQ(marked(view->MoodMenu()), "happy");
+}
+
+TEST_F(JournalSessionTest, AReplyWithoutSuccessShowsItsFirstLineAndChangesNothing) {
+    const struct {
+        const char* name;
+        std::string raw;  // empty: the test server's reply without "success"
+        const char* began;
+    } cases[] = {
+        {"no success", "", "name"},
+        {"a proxy's page behind a success status",
+         "HTTP/1.1 200 OK\r\nContent-Length: 43\r\n\r\n\r\n<html><title>Portal "
+         "login</title></html>\n",
+         "<html><title>Portal login</title></html>"},
+        {"bytes that are no HTTP reply", "\x01\xfe garbage\nmore", "?\xfe garbage"},
+    };
+    Type("demo", "demo");
+    MarkUnsavedSettings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.raw.empty())
+            server.QueueBehaviour(JournalTestServer::Behaviour::kNoSuccess);
+        else
+            server.QueueRawReply(c.raw);
+        harness.Post(kMsgLogOn);
+        DismissAlert("", std::string("The server's reply could not be understood.\nIt began: \"") +
+                             c.began + "\"");
+        harness.OnAppThread([] {});
+        Settle(app->PostOptionsWindow());
+        EXPECT_TRUE(FieldsEnabled());
+        EXPECT_TRUE(app->WriterWindow()->IsHidden());
+        EXPECT_EQ(MoodLabels().size(), 0u);
+    }
+    EXPECT_FALSE(SettingsOnDisk().HasBool("test_marker"));
+
+    // A post the server answers so keeps the entry.
+    LogOn();
+    Write("Kept", "Kept text");
+    server.QueueBehaviour(JournalTestServer::Behaviour::kNoSuccess);
+    harness.Post(kMsgSendEvent);
+    DismissAlert("", "The server's reply could not be understood.\nIt began: \"itemid\"");
+    harness.OnAppThread([] {});
+    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
+}
+
+TEST_F(JournalSessionTest, ALogOnCutShortEndsInTheIncompleteAlertAndChangesNothing) {
+    // The whole verdict came, but not the lists that the length announces.
+    const std::string body = "success\nOK\nname\nKim\nmood_count\n1\nmood_1_id\n4\n";
+    server.QueueRawReply("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n" + body);
+    MarkUnsavedSettings();
     StdoutCapture output;
     harness.Post(kMsgLogOn);
-    DismissAlert("neterror_alert", "Network Error : no answer  -- connection timed out.");
+    DismissAlert("neterror_alert",
+                 std::string(kIncompleteAnswer) +
+                     AtTheServer("the connection closed after " + std::to_string(body.size()) +
+                                 " of the 400 bytes announced"));
     harness.OnAppThread([] {});
+    Settle(app->PostOptionsWindow());
     EXPECT_EQ(output.Finish(), "response was null\n");
     EXPECT_TRUE(FieldsEnabled());
     EXPECT_TRUE(app->WriterWindow()->IsHidden());
+    EXPECT_EQ(MoodLabels().size(), 0u);
+    EXPECT_FALSE(SettingsOnDisk().HasBool("test_marker"));
+    BMessage record = SavedMoods();
+    int16 count = -1;
+    record.FindInt16("mood_count", &count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(JournalSessionTest, NetworkAlertsNameTheHostPortAndReason) {
+    server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
+    StdoutCapture output;
+    harness.Post(kMsgLogOn);
+    DismissAlert("neterror_alert",
+                 kNoAnswer + AtTheServer("the connection was closed without an answer"));
+    harness.OnAppThread([] {});
+    EXPECT_EQ(output.Finish(), "response was null\n");
+    EXPECT_TRUE(FieldsEnabled());
     EXPECT_FALSE(app->LoginWindow()->IsHidden());
+
+    // Nothing listens where the settings point: the refusal, and a picture of it.
+    const uint16 port = FreePort();
+    harness.OnAppThread([&] {
+        BAutolock lock(app->SettingsWindow());
+        SettingsFile* store = app->SettingsWindow()->Settings();
+        store->RemoveName("server_host");
+        store->AddString("server_host", "127.0.0.1:" + std::to_string(port));
+    });
+    harness.Post(kMsgLogOn);
+    BAlert* alert = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }));
+    const std::string refused = std::string(kCantConnect) + "\n127.0.0.1, port " +
+                                std::to_string(port) + ": Connection refused.";
+    EXPECT_EQ(alert->Text(), refused);
+    std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+    const std::string picture = std::string(QB_SNAPSHOT_DIR) + "/alert-connection-refused.png";
+    {
+        BAutolock lock(alert);
+        EXPECT_EQ(WindowSnapshot::SavePng(alert, picture.c_str()), B_OK);
+    }
+    DismissAlert("neterror_alert", refused);
+    harness.OnAppThread([] {});
 }
 
 TEST_F(JournalSessionTest, TheFieldsAreDisabledDuringTheExchange) {
@@ -360,7 +505,7 @@ TEST_F(JournalSessionTest, TheFieldsAreDisabledDuringTheExchange) {
     }
     harness.Post(kMsgLogOn);
     ASSERT_TRUE(WaitUntil([&] { return !FieldsEnabled(); }));
-    DismissAlert("neterror_alert", "Network Error : no answer  -- connection timed out.");
+    DismissAlert("neterror_alert", kNoAnswer + AtTheServer("no answer within 1 second"));
     harness.OnAppThread([] {});
     EXPECT_TRUE(FieldsEnabled());
 }
@@ -448,12 +593,6 @@ TEST_F(JournalSessionTest, ARefusedPostKeepsTheEntryAndTheOptions) {
         EXPECT_STREQ(app->GetCurrentJournal(), "not_mine");
         EXPECT_STREQ(app->CurrentSecurity(), "private");
     });
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
-
-    // No "success" at all: nothing is shown and nothing changes.
-    server.QueueBehaviour(JournalTestServer::Behaviour::kNoSuccess);
-    Send();
-    EXPECT_FALSE(AnAlertIsShown());
     EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
 }
 

@@ -137,6 +137,33 @@ TEST_F(LoginLogicTest, CountsAreReadLeniently) {
     EXPECT_TRUE(odd.Moods().empty());
 }
 
+TEST(LoginReply, CountsBeyondSixteenBitsKeepTheLargestInsteadOfWrapping) {
+    const std::pair<const char*, int16> cases[] = {
+        {"32767", 32767}, {"32768", 32767},   {"40000", 32767},   {"99999999999999999999", 32767},
+        {"65537", 32767}, {"-32768", -32768}, {"-40000", -32768}, {"12abc", 12},
+        {nullptr, 0},
+    };
+    for (const auto& [text, count] : cases)
+        EXPECT_EQ(LoginReply::ReadCount(text), count) << (text != nullptr ? text : "(none)");
+}
+
+TEST_F(LoginLogicTest, FortyThousandMoodsKeepTheFirst32767) {
+    Pairs pairs = {{"success", "OK"}, {"name", "Kim"}, {"mood_count", "40000"}};
+    for (int j = 1; j <= 40000; j++) {
+        pairs.push_back({"mood_" + std::to_string(j) + "_id", std::to_string(j)});
+        pairs.push_back({"mood_" + std::to_string(j) + "_name", "mood " + std::to_string(j)});
+    }
+    const LoginReply reply = Scripted(pairs);
+    ASSERT_EQ(reply.Moods().size(), 32767u);
+    EXPECT_EQ(reply.Moods().front().id, "1");
+    EXPECT_EQ(reply.Moods().back().id, "32767");
+    // The record takes them all and counts them in its 16 bits.
+    SavedMoods saved{BMessage(kSavedMoodsRecord)};
+    for (const Mood& mood : reply.Moods()) saved.Append(mood);
+    EXPECT_EQ(saved.Count(), 32767);
+    EXPECT_EQ(saved.HighId(), 32767);
+}
+
 TEST_F(LoginLogicTest, AnnouncedEntriesThatAreMissingAreSkipped) {
     LoginReply reply = Scripted({{"success", "OK"},
                                  {"name", "Kim"},

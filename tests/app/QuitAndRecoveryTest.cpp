@@ -92,7 +92,8 @@ protected:
     void ExpectAlert(const std::string& text, bool dismiss) {
         BAlert* alert = nullptr;
         ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert()) != nullptr; })) << text;
-        EXPECT_STREQ(alert->Title(), "");
+        EXPECT_STREQ(alert->Name(), "");
+        EXPECT_STREQ(alert->Title(), "Quillbeam");
         EXPECT_EQ(alert->Text(), text);
         EXPECT_EQ(alert->Type(), B_STOP_ALERT);
         ASSERT_EQ(alert->CountButtons(), 1);

@@ -50,11 +50,17 @@ protected:
         return reply != nullptr ? std::string(reply.get()) : std::string();
     }
 
-    static void ExpectOneAlert(const RecordingHost& host, const char* text) {
+    // One alert whose first line is text and whose second line, when given, is detail.
+    static void ExpectOneAlert(const RecordingHost& host, const char* text,
+                               const std::string& detail = "") {
         std::vector<RecordingHost::Alert> alerts = host.Alerts();
         ASSERT_EQ(alerts.size(), 1u) << text;
         EXPECT_EQ(alerts[0].windowName, "neterror_alert");
-        EXPECT_EQ(alerts[0].text, text);
+        const std::string& shown = alerts[0].text;
+        EXPECT_EQ(shown.substr(0, shown.find('\n')), text);
+        if (!detail.empty()) {
+            EXPECT_EQ(shown, std::string(text) + "\n" + detail);
+        }
         EXPECT_EQ(alerts[0].button, "OK");
     }
 
@@ -128,18 +134,24 @@ TEST_F(JournalExchangeTest, EachFailureShowsItsAlertAndGivesNone) {
         Behaviour behaviour;
         const char* wait;
         const char* alert;
+        std::string detail;  // the second line: where it went and why it failed there
     };
+    const uint16 freePort = FreePort();
+    const std::string server = "127.0.0.1, port " + std::to_string(fServer.Port());
     const Case cases[] = {
-        {"nothing listening", "127.0.0.1:" + std::to_string(FreePort()), false, Behaviour::kNormal,
-         "5", kCantConnect},
+        {"nothing listening", "127.0.0.1:" + std::to_string(freePort), false, Behaviour::kNormal,
+         "5", kCantConnect,
+         "127.0.0.1, port " + std::to_string(freePort) + ": Connection refused."},
         {"name does not resolve", "journal.nohost.invalid", false, Behaviour::kNormal, "5",
-         kCantConnect},
-        {"silence", ServerAddress(), true, Behaviour::kSilence, "1", kNoAnswer},
-        {"silence with a time-out of 0", ServerAddress(), true, Behaviour::kSilence, "", kNoAnswer},
+         kCantConnect, "journal.nohost.invalid, port 80: Name or service not known."},
+        {"silence", ServerAddress(), true, Behaviour::kSilence, "1", kNoAnswer,
+         server + ": no answer within 1 second."},
+        {"silence with a time-out of 0", ServerAddress(), true, Behaviour::kSilence, "", kNoAnswer,
+         server + ": no answer within 1 second."},
         {"one byte then silence", ServerAddress(), true, Behaviour::kOneByteThenSilence, "1",
-         kNoAnswer},
+         kNoAnswer, server + ": a single byte came back."},
         {"closed without a byte", ServerAddress(), true, Behaviour::kCloseWithoutAnswer, "10",
-         kNoAnswer},
+         kNoAnswer, server + ": the connection was closed without an answer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,8 +165,44 @@ TEST_F(JournalExchangeTest, EachFailureShowsItsAlertAndGivesNone) {
                                  [&] { return JournalExchange(&host).SendCommand(&block); });
         ASSERT_EQ(future.wait_for(120s), std::future_status::ready);
         EXPECT_EQ(std::unique_ptr<char[]>(future.get()), nullptr);
-        ExpectOneAlert(host, c.alert);
+        ExpectOneAlert(host, c.alert, c.detail);
     }
+}
+
+TEST_F(JournalExchangeTest, RepliesCutShortEndInTheIncompleteAlert) {
+    const std::string server = "127.0.0.1, port " + std::to_string(fServer.Port());
+    const struct {
+        const char* name;
+        std::string reply;
+        bool thenClose;
+        std::string detail;
+    } cases[] = {
+        {"Content-Length body", "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nsuccess\nOK\n", true,
+         server + ": the connection closed after 11 of the 500 bytes announced."},
+        {"chunked body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7\r\nsuccess\r\n",
+         true, server + ": the connection closed before the answer's end."},
+        {"header block", "HTTP/1.1 200 OK\r\nContent-Le", true,
+         server + ": the connection closed before the answer's end."},
+        {"silence after part of the body",
+         "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\nsuccess\nOK\nname\n", false,
+         server + ": the rest did not come within 1 second."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        host.serverHost = ServerAddress();
+        host.fields.wait = "1";
+        fServer.QueueRawReply(c.reply, c.thenClose);
+        CommandBlockManager block;
+        block.SetValue("mode", "login", false);
+        EXPECT_EQ(std::unique_ptr<char[]>(JournalExchange(&host).SendCommand(&block)), nullptr);
+        ExpectOneAlert(host, kIncompleteAnswer, c.detail);
+    }
+    // Single bytes within an answer are pieces of it, not the end of the exchange.
+    fServer.SetSlowPause(5ms);
+    fServer.QueueBehaviour(Behaviour::kTrickle);
+    ExpectFriends(Exchange());
+    EXPECT_TRUE(fHost.Alerts().empty());
 }
 
 // What quitting does to the exchanges in flight, on any thread: they end at once, silently.
@@ -207,8 +255,11 @@ TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
         EXPECT_EQ(std::unique_ptr<char[]>(JournalExchange(&host).SendCommand(&block)), nullptr);
         std::vector<RecordingHost::Alert> alerts = host.Alerts();
         ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].text.rfind(c.alert, 0), 0u) << alerts[0].text;
-        EXPECT_LE(alerts[0].text.size(), 300u);
+        const std::string& shown = alerts[0].text;
+        EXPECT_EQ(shown.rfind(c.alert, 0), 0u) << shown;
+        EXPECT_LE(shown.find('\n'), 300u);
+        EXPECT_EQ(shown.substr(shown.find('\n')),
+                  "\n127.0.0.1, port " + std::to_string(fServer.Port()) + ".");
     }
 }
 
@@ -249,7 +300,8 @@ TEST_F(JournalExchangeTest, TransportThatCannotBeCreatedShowsItsAlert) {
     bool answered = true;
     Exchange(&answered);
     EXPECT_FALSE(answered);
-    ExpectOneAlert(fHost, kCantOpenConnection);
+    ExpectOneAlert(fHost, kCantOpenConnection,
+                   "127.0.0.1, port " + std::to_string(fServer.Port()) + ": Invalid argument.");
 }
 
 TEST_F(JournalExchangeTest, RepliesEndAtTheCloseOrByTheirFraming) {

@@ -178,7 +178,8 @@ TEST_F(RestrictedProxyExchangeTest, RefusedTunnelShowsTheProxysStatusLine) {
     EXPECT_EQ(std::unique_ptr<char[]>(JournalExchange(&fHost).SendCommand(&block)), nullptr);
     std::vector<RecordingHost::Alert> alerts = fHost.Alerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].text,
+    const std::string shown = alerts[0].text;
+    EXPECT_EQ(shown.substr(0, shown.find('\n')),
               "Network Error : the proxy refused the secure tunnel: \"HTTP/1.1 403 Access "
               "violation\".");
     EXPECT_EQ(fServer.ConnectionsAccepted(), 0u);

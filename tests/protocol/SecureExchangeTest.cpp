@@ -58,11 +58,14 @@ protected:
         return Exchange(fHost, block);
     }
 
+    // One alert whose first line is text; its second names the server it tried.
     static void ExpectOneAlert(const RecordingHost& host, const std::string& text) {
         std::vector<RecordingHost::Alert> alerts = host.Alerts();
         ASSERT_EQ(alerts.size(), 1u) << text;
         EXPECT_EQ(alerts[0].windowName, "neterror_alert");
-        EXPECT_EQ(alerts[0].text, text);
+        const std::string& shown = alerts[0].text;
+        EXPECT_EQ(shown.substr(0, shown.find('\n')), text);
+        EXPECT_EQ(shown.find("\nlocalhost, port "), text.size()) << shown;
         EXPECT_EQ(alerts[0].button, "OK");
     }
 

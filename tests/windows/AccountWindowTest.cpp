@@ -89,13 +89,14 @@ TEST_F(AccountWindowTest, HoldsThreeTabsWithTheirViewsAsTabled) {
     DLViewFriends* friends = window->FriendsView();
     ExpectView(friends, {"Friends", BRect(10, 10, 353, 222), B_FOLLOW_ALL_SIDES, kControlFlags});
     EXPECT_EQ(friends->ViewColor(), kGrey216);
-    ExpectChildren(friends, {{"View", BRect(5, 25, 188, 206), kTopLeft, kControlFlags},
-                             {"tc", BRect(196, 28, 336, 47), kTopLeft, kControlFlags},
-                             {"ButtonAdd", BRect(228, 56, 337, 79), kTopLeft, kControlFlags},
-                             {"ButtonDel", BRect(229, 97, 337, 121), kTopLeft, kControlFlags},
-                             {"StringView", BRect(197, 60, 222, 73), kTopLeft, kControlFlags},
-                             {"StringView", BRect(198, 103, 223, 114), kTopLeft, kControlFlags},
-                             {"StringView", BRect(8, 3, 331, 15), kTopLeft, kControlFlags}});
+    ExpectChildren(friends,
+                   {{"View", BRect(5, 25, 188, 206), kTopLeft, kControlFlags},
+                    {"tc", BRect(196, 28, 336, 47), kTopLeft, kControlFlags},
+                    {"ButtonAdd", BRect(228, 56, 337, 79), kTopLeft, kControlFlags},
+                    {"ButtonDel", BRect(229, 97, 337, 121), kTopLeft, kControlFlags},
+                    {"StringView", BRect(197, 60, 222, 73), kTopLeft, kControlFlags, true},
+                    {"StringView", BRect(198, 103, 223, 114), kTopLeft, kControlFlags, true},
+                    {"StringView", BRect(8, 3, 331, 15), kTopLeft, kControlFlags}});
     EXPECT_STREQ(static_cast<BStringView*>(friends->ChildAt(4))->Text(), "<-----");
     EXPECT_STREQ(static_cast<BStringView*>(friends->ChildAt(5))->Text(), "----->");
     EXPECT_STREQ(static_cast<BStringView*>(friends->ChildAt(6))->Text(),

@@ -1,5 +1,7 @@
 // The Event Editor's views as the window builds them, and how they follow a resize. What the
 // editor fetches and saves is tested against the journal test server in tests/app.
+#include <cmath>
+
 #include "BButton.h"
 #include "BFont.h"
 #include "BScrollView.h"
@@ -98,7 +100,13 @@ TEST_F(EventEditorWindowTest, IsBuiltAsTheTableSays) {
         auto* field = static_cast<BTextControl*>(Background()->ChildAt(fieldIndexes[i]));
         SCOPED_TRACE(fields[i].first);
         EXPECT_STREQ(field->Label(), fields[i].first);
-        EXPECT_EQ(field->Divider(), fields[i].second);
+        // As given, unless this system's font needs more room for the label.
+        const float labelWidth = field->StringWidth(field->Label());
+        if (labelWidth <= fields[i].second) {
+            EXPECT_EQ(field->Divider(), fields[i].second);
+        } else {
+            EXPECT_EQ(field->Divider(), std::ceil(labelWidth) + 2);
+        }
         EXPECT_STREQ(field->Text(), "");
         EXPECT_EQ(field->Command(), kMsgNothing);
     }

@@ -74,9 +74,12 @@ TEST_F(LoginWindowTest, IsBuiltAsTheTableSays) {
     EXPECT_EQ(Background()->ChildAt(5), window->RememberPasswordBox());
     EXPECT_STREQ(username->Label(), "Username");
     EXPECT_STREQ(password->Label(), "Password");
+    // Divider 50, or further right when the label needs it; the two fields stay aligned.
+    EXPECT_EQ(username->Divider(), password->Divider());
     for (BTextControl* field : {username, password}) {
         EXPECT_STREQ(field->Text(), "");
-        EXPECT_EQ(field->Divider(), 50);
+        EXPECT_GE(field->Divider(), 50);
+        EXPECT_LE(field->StringWidth(field->Label()), field->Divider());
         EXPECT_EQ(field->Command(), kMsgNothing);
     }
     EXPECT_FALSE(username->TextView()->IsTypingHidden());

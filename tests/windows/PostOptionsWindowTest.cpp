@@ -127,18 +127,19 @@ protected:
 TEST_F(PostOptionsWindowTest, ControlsMenusAndHelpAsBuilt) {
     BAutolock lock(window);
     ExpectChildren(
-        view, {
-                  {"menufield", BRect(10, 10, 95, 29), kTopLeft, kFlags},
-                  {"otherMood", BRect(112, 10, 286, 30), kTopLeft, kFlags},
-                  {"tc", BRect(10, 40, 264, 60), kTopLeft, kFlags},
-                  {"Save", BRect(221, 109, 285, 133), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kFlags},
-                  {"Clear", BRect(142, 109, 206, 133), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kFlags},
-                  {"Button", BRect(271, 41, 291, 60), kTopLeft, kFlags},
-                  {"checkbox", BRect(10, 112, 107, 130), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, kFlags},
-                  {"journalField", BRect(10, 70, 90, 89), kTopLeft, kFlags},
-                  {"picField", BRect(110, 70, 190, 89), kTopLeft, kFlags},
-                  {"securityField", BRect(210, 70, 290, 89), kTopLeft, kFlags},
-              });
+        view,
+        {
+            {"menufield", BRect(10, 10, 95, 29), kTopLeft, kFlags},
+            {"otherMood", BRect(112, 10, 286, 30), kTopLeft, kFlags},
+            {"tc", BRect(10, 40, 264, 60), kTopLeft, kFlags},
+            {"Save", BRect(221, 109, 285, 133), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kFlags},
+            {"Clear", BRect(142, 109, 206, 133), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kFlags},
+            {"Button", BRect(271, 41, 291, 60), kTopLeft, kFlags},
+            {"checkbox", BRect(10, 112, 107, 130), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, kFlags, true},
+            {"journalField", BRect(10, 70, 90, 89), kTopLeft, kFlags},
+            {"picField", BRect(110, 70, 190, 89), kTopLeft, kFlags},
+            {"securityField", BRect(210, 70, 290, 89), kTopLeft, kFlags},
+        });
     EXPECT_EQ(window->DefaultButton(), view->SaveButton());
     EXPECT_EQ(view->SaveButton()->Command(), kMsgSavePostOptions);
     EXPECT_EQ(static_cast<BButton*>(view->FindView("Clear"))->Command(), kMsgClearPostOptions);

@@ -31,21 +31,21 @@ std::vector<WindowRow> FrameOnlyWindows() {
         {"Account Manager",
          [] { return new DLAccount(nullptr, nullptr); },
          BRect(100, 100, 461, 355),
-         B_NOT_ZOOMABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE,
+         B_NOT_ZOOMABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE | B_CLOSE_ON_ESCAPE,
          {},
          {"View", BRect(0, 0, 361, 255), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
          kGrey216},
         {"Event Editor",
          [] { return new DLEventEditor(nullptr); },
          BRect(100, 100, 495, 318),
-         0,
+         B_CLOSE_ON_ESCAPE,
          {395, kNoLimit, 218, kNoLimit},
          {"View", BRect(0, 0, 395, 218), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
          kGrey219},
         {"Post Options",
          [] { return new DLPostOptionsWindow; },
          BRect(100, 100, 400, 243),
-         0,
+         B_CLOSE_ON_ESCAPE,
          {300, 300, 143, 143},
          {"View", BRect(0, 0, 300, 143), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
          kGrey219},
@@ -100,7 +100,7 @@ TEST(FrameOnlyWindows, AutoFormattingBoxStartsOnAtItsFrame) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->Parent(), window->ChildAt(0));
         ExpectView(box, {"checkbox", BRect(10, 112, 107, 130), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
-                         B_WILL_DRAW | B_NAVIGABLE});
+                         B_WILL_DRAW | B_NAVIGABLE, true});
         EXPECT_STREQ(box->Label(), "Auto-Formatting");
         EXPECT_EQ(box->Command(), kMsgNothing);
         EXPECT_EQ(box->Value(), B_CONTROL_ON);

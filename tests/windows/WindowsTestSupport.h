@@ -45,13 +45,26 @@ inline void RegisterAppResources() {
     }
 }
 
-// One child of a view as the window builds it.
+// One child of a view as the window builds it. A control whose label this system's font makes
+// wider than its frame grows to the right, so its right edge is only the least it may have.
 struct ViewRow {
     const char* name;
     BRect frame;
     uint32 resizingMode;
     uint32 flags;
+    bool mayGrowForLabel = false;
 };
+
+inline void ExpectFrame(BView* view, const ViewRow& row) {
+    if (!row.mayGrowForLabel) {
+        EXPECT_EQ(view->Frame(), row.frame);
+        return;
+    }
+    BRect frame = view->Frame();
+    EXPECT_GE(frame.right, row.frame.right);
+    frame.right = row.frame.right;
+    EXPECT_EQ(frame, row.frame);
+}
 
 // The children of parent, in the order they were added, against the table. The caller holds
 // the window's lock.
@@ -62,7 +75,7 @@ inline void ExpectChildren(BView* parent, const std::vector<ViewRow>& rows) {
         BView* child = parent->ChildAt(int32(i));
         SCOPED_TRACE(std::to_string(i) + " " + row.name);
         EXPECT_STREQ(child->Name(), row.name);
-        EXPECT_EQ(child->Frame(), row.frame);
+        ExpectFrame(child, row);
         EXPECT_EQ(child->ResizingMode(), row.resizingMode);
         EXPECT_EQ(child->Flags(), row.flags);
     }
@@ -71,7 +84,7 @@ inline void ExpectChildren(BView* parent, const std::vector<ViewRow>& rows) {
 inline void ExpectView(BView* view, const ViewRow& row) {
     SCOPED_TRACE(row.name);
     EXPECT_STREQ(view->Name(), row.name);
-    EXPECT_EQ(view->Frame(), row.frame);
+    ExpectFrame(view, row);
     EXPECT_EQ(view->ResizingMode(), row.resizingMode);
     EXPECT_EQ(view->Flags(), row.flags);
 }

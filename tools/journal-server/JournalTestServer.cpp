@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -174,9 +175,9 @@ void JournalTestServer::QueueScriptedReply(JournalService::Pairs pairs) {
     QueueRawReply(WithLength(Body(pairs, true)));
 }
 
-void JournalTestServer::QueueRawReply(std::string bytes) {
+void JournalTestServer::QueueRawReply(std::string bytes, bool thenClose) {
     std::lock_guard lock(fLock);
-    fScripted.push_back(std::move(bytes));
+    fScripted.push_back({std::move(bytes), thenClose});
 }
 
 bool JournalTestServer::WaitForHeld(size_t count, std::chrono::milliseconds limit) const {
@@ -223,7 +224,7 @@ JournalTestServer::Behaviour JournalTestServer::_NextBehaviour() {
     return behaviour;
 }
 
-bool JournalTestServer::_NextScripted(std::string* reply) {
+bool JournalTestServer::_NextScripted(Scripted* reply) {
     std::lock_guard lock(fLock);
     if (fScripted.empty()) return false;
     *reply = std::move(fScripted.front());
@@ -344,10 +345,10 @@ void JournalTestServer::_Serve(Connection* connection) {
             }
         }
     }
-    std::string scripted;
+    Scripted scripted;
     if (complete && _NextScripted(&scripted)) {
-        send(scripted);
-        channel.EndWrite();
+        send(scripted.bytes);
+        if (scripted.thenClose) channel.EndWrite();
         drain();
     } else if (complete) {
         const Behaviour behaviour = _NextBehaviour();
@@ -372,17 +373,27 @@ void JournalTestServer::_Serve(Connection* connection) {
                 break;
             case Behaviour::kSilence:
                 break;
-            case Behaviour::kSlow: {
+            case Behaviour::kSlow:
+            case Behaviour::kTrickle: {
                 const std::string reply = Reply(body, behaviour);
                 std::chrono::milliseconds pause;
                 {
                     std::lock_guard lock(fLock);
                     pause = fSlowPause;
                 }
-                for (size_t i = 0; i < reply.size() && !fStopping; i += kSlowPiece) {
-                    if (i > 0) std::this_thread::sleep_for(pause);
-                    if (!channel.Send(reply.data() + i, std::min(kSlowPiece, reply.size() - i)))
-                        break;
+                // A trickle sends the header block at once, then the body byte by byte, each
+                // byte in a segment of its own.
+                const bool trickle = behaviour == Behaviour::kTrickle;
+                int noDelay = 1;
+                if (trickle)
+                    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
+                size_t piece = trickle ? reply.find("\r\n\r\n") + 4 : kSlowPiece;
+                for (size_t i = 0; i < reply.size() && !fStopping; i += piece) {
+                    if (i > 0) {
+                        std::this_thread::sleep_for(pause);
+                        if (trickle) piece = 1;
+                    }
+                    if (!channel.Send(reply.data() + i, std::min(piece, reply.size() - i))) break;
                 }
                 channel.EndWrite();
                 break;

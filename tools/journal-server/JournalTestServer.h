@@ -34,6 +34,7 @@ public:
         kOneByteThenSilence,      // sends one byte and keeps the connection open, silent
         kSilence,                 // sends nothing and keeps the connection open
         kSlow,                    // Content-Length, sent in pieces with pauses, then closes
+        kTrickle,                 // like kSlow, but the body goes one byte at a time
         kGarbage,                 // bytes that are no HTTP reply, then closes
         kNoSuccess,               // a well-framed reply whose body has no "success"
         kFlood,                   // a reply that never ends, until the client closes
@@ -67,8 +68,9 @@ public:
     // request before the behaviour queue, and framed as kNormal.
     void QueueScriptedReply(JournalService::Pairs pairs);
     // Like a scripted reply, but the bytes are the whole answer (status line, headers, body),
-    // followed by the close: for statuses other than success.
-    void QueueRawReply(std::string bytes);
+    // followed by the close, or by silence on the open connection: for statuses other than
+    // success and for answers cut short.
+    void QueueRawReply(std::string bytes, bool thenClose = true);
 
     // Waits until at least count requests are held (kHeld) and not yet let go; false when limit
     // passed first.
@@ -102,7 +104,11 @@ private:
     void _AcceptLoop();
     void _Serve(Connection* connection);
     Behaviour _NextBehaviour();
-    bool _NextScripted(std::string* reply);
+    struct Scripted {
+        std::string bytes;
+        bool thenClose;
+    };
+    bool _NextScripted(Scripted* reply);
     void _Hold();
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
@@ -121,7 +127,7 @@ private:
     mutable std::mutex fLock;
     mutable std::condition_variable fRecorded;
     std::deque<Behaviour> fQueue;
-    std::deque<std::string> fScripted;
+    std::deque<Scripted> fScripted;
     Behaviour fDefault = Behaviour::kNormal;
     std::chrono::milliseconds fSlowPause{20};
     mutable std::condition_variable fHeldChanged;

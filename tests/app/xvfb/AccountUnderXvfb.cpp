@@ -34,20 +34,6 @@ std::string ShotPath(const char* name) {
     return gShots + "/" + gShotPrefix + "-" + name + ".png";
 }
 
-struct Point {
-    int x, y;
-};
-
-// The window's upper-left corner on the screen.
-Point WindowOrigin(const std::string& window) {
-    Point origin{-1, -1};
-    const std::string geometry = Run("xdotool getwindowgeometry " + window);
-    const size_t at = geometry.find("Position: ");
-    if (at != std::string::npos)
-        sscanf(geometry.c_str() + at, "Position: %d,%d", &origin.x, &origin.y);
-    return origin;
-}
-
 // What a list shows in a screen shot: its rows as bands of lines with dark (text) pixels, and
 // whether each band has green (tick) pixels. A selected row's dotted outline is no text: its
 // lines are dark at every other pixel across the row.

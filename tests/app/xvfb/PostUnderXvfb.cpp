@@ -45,13 +45,7 @@ bool OneDateAndTime(const std::string& body) {
 // Opens Settings from the login window's File menu, types the server's whole address into the
 // Server tab's Host field and commits it, then moves the window aside, as a user would drag it.
 void EnterServerAddress(const std::string& address) {
-    const std::string login = WaitForWindow("Quillbeam v1\\.61");
-    Check(!login.empty(), "the login window appeared");
-    ClickAt(login, 15, 8);
-    Keys("Down Return");
-    const std::string settings = WaitForWindow("Settings");
-    Check(!settings.empty(), "the Settings window appeared");
-    ClickAt(settings, 100, 15);
+    const std::string settings = OpenServerTab();
     Shot("1a-server-tab");
     ClickAt(settings, 200, 67);
     Keys("ctrl+a");

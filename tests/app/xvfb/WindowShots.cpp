@@ -1,6 +1,6 @@
-// Shows the login, writer, Settings and About windows of a running application on the X server
-// given by DISPLAY and saves what each shows as a PNG in the directory named by the first
-// argument, for a person to look at. Exits 0 once all four are written.
+// Shows the login, writer, Settings, Post Options and About windows of a running application on
+// the X server given by DISPLAY and saves what each shows as a PNG in the directory named by the
+// first argument, for a person to look at. Exits 0 once all five are written.
 #include <stdio.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "DLAboutWindow.h"
 #include "DLApplication.h"
 #include "DLLoginWindow.h"
+#include "DLPostOptionsWindow.h"
 #include "DLSettings.h"
 #include "DLWriter.h"
 #include "MessageCodes.h"
@@ -31,6 +32,7 @@ public:
         DLApplication::ReadyToRun();
         PostMessage(kMsgShowWriter);
         PostMessage(kMsgShowSettings);
+        PostMessage(kMsgShowPostOptions);
         PostMessage(B_ABOUT_REQUESTED);
         PostMessage(kMsgTakeShots);
     }
@@ -44,6 +46,7 @@ public:
         } shots[] = {{LoginWindow(), "login"},
                      {WriterWindow(), "writer"},
                      {SettingsWindow(), "settings"},
+                     {PostOptionsWindow(), "post-options"},
                      {AboutWindow(), "about"}};
         result = 0;
         for (const Shot& shot : shots) {

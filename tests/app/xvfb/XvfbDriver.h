@@ -77,6 +77,20 @@ inline void WindowShot(const std::string& window, const char* name) {
         ".png'");
 }
 
+struct Point {
+    int x, y;
+};
+
+// The window's upper-left corner on the screen.
+inline Point WindowOrigin(const std::string& window) {
+    Point origin{-1, -1};
+    const std::string geometry = Run("xdotool getwindowgeometry " + window);
+    const size_t at = geometry.find("Position: ");
+    if (at != std::string::npos)
+        sscanf(geometry.c_str() + at, "Position: %d,%d", &origin.x, &origin.y);
+    return origin;
+}
+
 inline void ClickAt(const std::string& window, int x, int y, int clicks = 1) {
     Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
         " click --repeat " + std::to_string(clicks) + " --delay 80 1");
@@ -138,14 +152,36 @@ inline std::string LogOn() {
     return writer;
 }
 
-// Quits with Ctrl+Q in the writer and checks that the program ended well.
-inline void QuitFrom(const std::string& writer, pid_t program) {
-    Run("xdotool windowfocus --sync " + writer +
-        " 2>/dev/null; xdotool key --clearmodifiers ctrl+q");
+// Presses keys with the window focused, as a user who has just clicked it.
+inline void PressIn(const std::string& window, const std::string& keys) {
+    Run("xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key --clearmodifiers " +
+        keys);
+}
+
+// Waits for the program to end by itself; true when it did so with status 0.
+inline bool EndedWell(pid_t program) {
     int status = 0;
-    bool ended = WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; });
+    const bool ended = WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; });
     if (!ended) kill(program, SIGKILL), waitpid(program, &status, 0);
-    Check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program quit on Ctrl+Q");
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Quits with Ctrl+Q in the window (the writer, say) and checks that the program ended well.
+inline void QuitFrom(const std::string& window, pid_t program) {
+    PressIn(window, "ctrl+q");
+    Check(EndedWell(program), "the program quit on Ctrl+Q");
+}
+
+// Opens Settings from the login window's File menu, and its Server tab; returns the window.
+inline std::string OpenServerTab() {
+    const std::string login = WaitForWindow("Quillbeam v1\\.61");
+    Check(!login.empty(), "the login window appeared");
+    ClickAt(login, 15, 8);
+    Keys("Down Return");
+    const std::string settings = WaitForWindow("Settings");
+    Check(!settings.empty(), "the Settings window appeared");
+    ClickAt(settings, 100, 15);
+    return settings;
 }
 
 // The driver's last words and its exit status.

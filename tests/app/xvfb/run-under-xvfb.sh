@@ -2,7 +2,7 @@
 # Starts the program as a user would, on a private X server: the login window must appear,
 # titled "Quillbeam v1.61", with its content at (200, 200); Ctrl+Q quits the program, which
 # leaves a settings file whose attributes getfattr lists. Then saves pictures of the login,
-# writer, Settings and About windows into the folder given as the third argument.
+# writer, Settings, Post Options and About windows into the folder given as the third argument.
 # Usage: run-under-xvfb.sh QUILLBEAM WINDOW_SHOTS SHOTS_DIR
 set -euo pipefail
 source "$(dirname "$0")/xvfb-session.sh"
@@ -63,7 +63,7 @@ mkdir -p "$shots_dir"
 # Only its own pictures: the other drivers save theirs into the same folder, maybe meanwhile.
 rm -f "$shots_dir"/{login,writer,settings,about}.png
 timeout 60 "$shots_program" "$shots_dir" || fail "the window pictures were not saved"
-for name in login writer settings about; do
+for name in login writer settings post-options about; do
   [ -s "$shots_dir/$name.png" ] || fail "no picture of the $name window"
 done
 echo "pictures in $shots_dir"

@@ -22,13 +22,15 @@ inline BAlert* ShownAlert(BApplication* app) {
     return nullptr;
 }
 
-// Waits for an alert, checks its title, text and type and that it has one "OK" button, and
-// presses that button.
-inline void DismissAlert(BApplication* app, const char* title, const std::string& text,
+// Waits for an alert, checks its window name, its title (the program's name, where the
+// application has one), its text and type and that it has one "OK" button, and presses that
+// button.
+inline void DismissAlert(BApplication* app, const char* name, const std::string& text,
                          alert_type type = B_STOP_ALERT) {
     BAlert* alert = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }));
-    EXPECT_STREQ(alert->Title(), title);
+    EXPECT_STREQ(alert->Name(), name);
+    EXPECT_STREQ(alert->Title(), app->DisplayName()[0] != '\0' ? app->DisplayName() : name);
     EXPECT_EQ(alert->Text(), text);
     EXPECT_EQ(alert->Type(), type);
     ASSERT_EQ(alert->CountButtons(), 1);

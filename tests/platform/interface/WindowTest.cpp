@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
@@ -10,6 +11,10 @@
 #include "BAutolock.h"
 #include "BButton.h"
 #include "BCheckBox.h"
+#include "BMenu.h"
+#include "BMenuBar.h"
+#include "BMenuItem.h"
+#include "BTextControl.h"
 #include "BView.h"
 #include "BWindow.h"
 #include "GuiThread.h"
@@ -241,6 +246,113 @@ TEST(Window, ResizeToKeepsWithinTheSizeLimits) {
     // A user's attempt to go smaller is held by Qt at the same limit.
     GuiThread::Call([window] { window->_Widget()->resize(50, 50); });
     EXPECT_EQ(WindowGeometry(window).size(), QSize(368, 188));
+    window->Lock();
+    window->Quit();
+}
+
+namespace {
+
+// A drawn view that reads the keys typed while it has the focus.
+class KeyView : public BView {
+public:
+    KeyView(BRect frame, MessageLog* log)
+        : BView(frame, "drawn", B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE), fLog(log) {}
+    void KeyDown(const char* bytes, int32 count) override {
+        fLog->Add("KeyDown " + std::to_string(count) + " " + std::to_string(int(bytes[0])));
+    }
+
+private:
+    MessageLog* fLog;
+};
+
+// A window without a menu bar that asks to close on B_QUIT_REQUESTED and answers false: a
+// text field, a drawn view that takes the focus, and a check box.
+class PlainWindow : public BWindow {
+public:
+    explicit PlainWindow(MessageLog* log)
+        : BWindow(BRect(300, 100, 499, 199), "Plain", B_TITLED_WINDOW, 0), fLog(log) {
+        auto* background = new BView(Bounds(), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+        fField = new BTextControl(BRect(5, 5, 190, 24), "tc", "Name", "", nullptr);
+        fDrawn = new KeyView(BRect(5, 30, 50, 60), log);
+        fBox = new BCheckBox(BRect(5, 70, 190, 88), "checkbox", "Box", nullptr);
+        AddChild(background);
+        background->AddChild(fField);
+        background->AddChild(fDrawn);
+        background->AddChild(fBox);
+    }
+    void MessageReceived(BMessage* message) override { fLog->Add(message); }
+    bool QuitRequested() override {
+        fLog->Add("QuitRequested");
+        return false;
+    }
+
+    BTextControl* fField;
+    BView* fDrawn;
+    BCheckBox* fBox;
+
+private:
+    MessageLog* fLog;
+};
+
+// The widget that takes the keyboard for view: its native control, or the view itself.
+QWidget* KeyTarget(BView* view) {
+    QWidget* widget = view->_Widget();
+    if (QWidget* content = view->_Widget()->Content()) widget = content;
+    if (auto* edit = widget->findChild<QLineEdit*>()) widget = edit;
+    widget->setFocusPolicy(Qt::StrongFocus);
+    widget->setFocus();
+    return widget;
+}
+
+}  // namespace
+
+TEST(Window, CtrlWAsksTheWindowToCloseAndCtrlQTheApplicationToQuit) {
+    MessageLog appLog;
+    RunningApp app(&appLog);
+    MessageLog windowLog;
+    auto* window = new PlainWindow(&windowLog);
+    window->Show();
+    // Wherever the focus is: a text field, a view that reads keys itself, a check box.
+    size_t logged = 0;
+    for (BView* view :
+         {static_cast<BView*>(window->fField), window->fDrawn, static_cast<BView*>(window->fBox)}) {
+        GuiThread::Call(
+            [view] { QTest::keyClick(KeyTarget(view), Qt::Key_W, Qt::ControlModifier); });
+        EXPECT_EQ(windowLog.WaitFor(++logged).back(), "QuitRequested") << view->Name();
+    }
+    EXPECT_FALSE(window->IsHidden());
+    EXPECT_TRUE(appLog.Codes().empty());
+
+    GuiThread::Call(
+        [window] { QTest::keyClick(KeyTarget(window->fField), Qt::Key_Q, Qt::ControlModifier); });
+    EXPECT_EQ(appLog.WaitFor(1), std::vector<std::string>{"QuitRequested"});
+    // Only Ctrl with the key alone: Ctrl+Shift+W and a plain "w" are the view's to read.
+    GuiThread::Call([window] {
+        QWidget* drawn = KeyTarget(window->fDrawn);
+        QTest::keyClick(drawn, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(drawn, Qt::Key_W);
+    });
+    const std::vector<std::string> keys = windowLog.WaitFor(logged + 2);
+    ASSERT_EQ(keys.size(), logged + 2);
+    EXPECT_EQ(keys[logged].rfind("KeyDown ", 0), 0u);
+    EXPECT_EQ(keys[logged + 1], "KeyDown 1 119");
+    EXPECT_EQ(appLog.Codes().size(), 1u);
+
+    // A menu item with the shortcut wins: its message goes out, the application hears nothing.
+    {
+        BAutolock lock(window);
+        auto* bar = new BMenuBar(BRect(0, 0, 16494, 16), "MenuBar");
+        auto* file = new BMenu("File");
+        file->AddItem(new BMenuItem("Quit", new BMessage(FourCC("bx02")), 'Q'));
+        bar->AddItem(file);
+        window->ChildAt(0)->AddChild(bar);
+    }
+    GuiThread::Call(
+        [window] { QTest::keyClick(KeyTarget(window->fField), Qt::Key_Q, Qt::ControlModifier); });
+    EXPECT_EQ(windowLog.WaitFor(logged + 3).back(), "bx02");
+    // Whatever reached the application by now comes before this.
+    be_app->PostMessage(FourCC("mark"));
+    EXPECT_EQ(appLog.WaitFor(2), (std::vector<std::string>{"QuitRequested", "mark"}));
     window->Lock();
     window->Quit();
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@ TEST(BNetAddress, ResolvesNumericAndLocalNames) {
         EXPECT_EQ(address.GetAddr(name, sizeof(name), &port), B_OK);
         EXPECT_STREQ(name, host);
         EXPECT_EQ(port, 80);
+        EXPECT_STREQ(address.ErrorStr(), "");
     }
 }
 
@@ -39,16 +41,18 @@ TEST(BNetAddress, ReservedInvalidNamesAndEmptyHostsNeverResolve) {
     const struct {
         const char* host;
         status_t status;
+        const char* why;
     } cases[] = {
-        {"nohost.invalid", B_NAME_NOT_FOUND},
-        {"a.b.INVALID.", B_NAME_NOT_FOUND},
-        {"invalid", B_NAME_NOT_FOUND},
-        {"", B_BAD_VALUE},
-        {nullptr, B_BAD_VALUE},
+        {"nohost.invalid", B_NAME_NOT_FOUND, "Name or service not known"},
+        {"a.b.INVALID.", B_NAME_NOT_FOUND, "Name or service not known"},
+        {"invalid", B_NAME_NOT_FOUND, "Name or service not known"},
+        {"", B_BAD_VALUE, "no host name given"},
+        {nullptr, B_BAD_VALUE, "no host name given"},
     };
     for (const auto& c : cases) {
         BNetAddress address;
         EXPECT_EQ(address.SetTo(c.host, 80), c.status) << (c.host ? c.host : "null");
+        EXPECT_STREQ(address.ErrorStr(), c.why);
         EXPECT_TRUE(address.Entries().empty());
         BNetEndpoint endpoint;
         EXPECT_EQ(endpoint.Connect(address), c.status);
@@ -88,6 +92,9 @@ TEST(BNetEndpoint, ExchangesBytesWithAPeer) {
         rest.append(reply, size_t(count));
     }
     EXPECT_EQ(rest, "hello");
+    // The end of the stream is no error.
+    EXPECT_EQ(endpoint.Error(), 0);
+    EXPECT_STREQ(endpoint.ErrorStr(), "");
 }
 
 TEST(BNetEndpoint, SilentPeerMakesReceiveReturnZeroAfterTheTimeOut) {
@@ -100,6 +107,8 @@ TEST(BNetEndpoint, SilentPeerMakesReceiveReturnZeroAfterTheTimeOut) {
         int peer = listener.Accept();
         char byte;
         EXPECT_EQ(Bounded([&] { return endpoint.Receive(&byte, 1); }), 0) << timeout;
+        EXPECT_EQ(endpoint.Error(), ETIMEDOUT);
+        EXPECT_STREQ(endpoint.ErrorStr(), "Connection timed out");
         close(peer);
     }
 }
@@ -107,6 +116,7 @@ TEST(BNetEndpoint, SilentPeerMakesReceiveReturnZeroAfterTheTimeOut) {
 TEST(BNetEndpoint, ConnectFailsWhereNothingListens) {
     BNetEndpoint endpoint;
     EXPECT_NE(endpoint.Connect(BNetAddress("127.0.0.1", FreePort())), B_OK);
+    EXPECT_STREQ(endpoint.ErrorStr(), "Connection refused");
     EXPECT_NE(endpoint.Connect(BNetAddress("127.0.0.1", 0)), B_OK);
     // The endpoint stays usable for another try.
     Listener listener;
@@ -126,11 +136,13 @@ TEST(BNetEndpoint, ConnectGivesUpAfterTheTimeOutWhenTheListenerNeverAnswers) {
         endpoints.push_back(std::move(endpoint));
     }
     EXPECT_EQ(status, B_TIMED_OUT);
+    EXPECT_EQ(endpoints.back()->Error(), ETIMEDOUT);
 }
 
 TEST(BNetEndpoint, FailedCreationIsReportedByInitCheck) {
     BNetEndpoint endpoint(-1);
     EXPECT_NE(endpoint.InitCheck(), B_OK);
+    EXPECT_EQ(endpoint.Error(), EINVAL);
     EXPECT_NE(endpoint.Connect(BNetAddress("127.0.0.1", 80)), B_OK);
     char byte;
     EXPECT_LT(endpoint.Receive(&byte, 1), 0);
@@ -146,6 +158,7 @@ TEST(BNetEndpoint, SendAfterThePeerClosedFailsWithoutSignal) {
     // The first sends may still be buffered; a later one meets the reset.
     for (int i = 0; i < 100 && result >= 0; i++) result = endpoint.Send(block.data(), block.size());
     EXPECT_LT(result, 0);
+    EXPECT_TRUE(endpoint.Error() == EPIPE || endpoint.Error() == ECONNRESET) << endpoint.Error();
 }
 
 // With an hour to wait, only the cancel can end these waits.

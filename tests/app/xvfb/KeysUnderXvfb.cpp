@@ -1,0 +1,89 @@
+// The keys every window knows, pressed through the X server: Ctrl+W asks the window it is
+// pressed in to close and Ctrl+Q quits the program, in windows with a menu bar and without. It
+// starts Quillbeam against the journal test server, closes Settings with Ctrl+W from its Host
+// field, logs on, closes the Account Manager with Ctrl+W, moves the Post Options window aside
+// and quits from it with Ctrl+Q; a second start opens Post Options where it was left. Each
+// step's screen is saved as a PNG in the directory given. Runs inside drive-under-xvfb.sh, which
+// provides DISPLAY and the user's directories. Exits 0 when every check held.
+#include <sys/wait.h>
+
+#include <string>
+
+#include "JournalTestServer.h"
+#include "SettingsFile.h"
+#include "XvfbDriver.h"
+
+using namespace xvfb;
+
+namespace {
+
+bool Running(pid_t program) { return waitpid(program, nullptr, WNOHANG) == 0; }
+
+// Opens the Post Options window from the writer's button.
+std::string OpenPostOptions(const std::string& writer) {
+    ClickAt(writer, 49, 167);
+    const std::string options = WaitForWindow("Post Options");
+    Check(!options.empty(), "the Post Options window appeared");
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!TakeArguments(argc, argv, "keys")) return 2;
+    JournalTestServer server;
+    if (server.Start() != B_OK || !PointAt(server)) return 1;
+    pid_t program = StartProgram(argv[1]);
+    if (program < 0) return 1;
+
+    // Settings, a window without a menu bar, with its Host field focused.
+    const std::string settings = OpenServerTab();
+    ClickAt(settings, 200, 67);
+    Shot("1-settings");
+    PressIn(settings, "ctrl+w");
+    Check(WaitFor([] { return !IsShown("Settings"); }), "Ctrl+W in its Host field closed Settings");
+    Check(Running(program), "closing Settings left the program running");
+    Shot("2-settings-closed");
+
+    const std::string writer = LogOn();
+    ClickAt(writer, 20, 6);
+    Keys("Down Down Return");
+    const std::string account = WaitForWindow("Account Manager");
+    Check(!account.empty(), "the Account Manager appeared");
+    PressIn(account, "ctrl+w");
+    Check(WaitFor([] { return !IsShown("Account Manager"); }), "Ctrl+W closed the Account Manager");
+    Check(Running(program), "closing the Account Manager left the program running");
+
+    std::string options = OpenPostOptions(writer);
+    Run("xdotool windowmove --sync " + options + " 620 410");
+    const Point left = WindowOrigin(options);
+    Check(left.x == 620 && left.y == 410, "the Post Options window moved to (620, 410)");
+    Shot("3-post-options");
+    // Post Options has no menu bar either.
+    QuitFrom(options, program);
+
+    SettingsFile saved("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+    BPoint origin(-1, -1);
+    Check(saved.Load() == B_OK && saved.FindPoint("postoptions_window_origin", &origin) == B_OK &&
+              origin == BPoint(620, 410),
+          "the quit recorded where Post Options was left");
+
+    // A second start, which fills in the user name: Post Options opens where it was left.
+    program = StartProgram(argv[1]);
+    if (program < 0) return 1;
+    const std::string secondLogin = WaitForWindow("Quillbeam v1\\.61");
+    ClickAt(secondLogin, 150, 252);
+    Type("demo");
+    ClickAt(secondLogin, 98, 307);
+    const std::string secondWriter = WaitForWindow("Demo Writer.s Dayleaf");
+    Check(!secondWriter.empty(), "the second log-on opened the writer");
+    options = OpenPostOptions(secondWriter);
+    const Point again = WindowOrigin(options);
+    Check(again.x == 620 && again.y == 410, "Post Options reopened at (" + std::to_string(again.x) +
+                                                ", " + std::to_string(again.y) +
+                                                "), where it was left");
+    Shot("4-post-options-again");
+    QuitFrom(options, program);
+    server.Stop();
+    return Finish();
+}
