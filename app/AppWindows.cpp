@@ -15,6 +15,7 @@
 #include "DLWriter.h"
 #include "SettingsValues.h"
 #include "WindowPlacement.h"
+#include "WorkerSender.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ constexpr std::array<AppWindowRow, size_t(AppWindow::kCount)> kTable = {{
     {AppWindow::kLogin, [](DLApplication&) -> BWindow* { return new DLLoginWindow(); },
      "login_window_origin", nullptr, nullptr, 1, 1},
     {AppWindow::kAccount,
-     [](DLApplication& app) -> BWindow* { return new DLAccount(&app, app.BubbleHelp()); },
+     [](DLApplication& app) -> BWindow* { return new DLAccount(app.Workers(), app.BubbleHelp()); },
      "account_window_origin", nullptr, nullptr, 4, 3},
     // It creates and loads the settings store.
     {AppWindow::kSettings, [](DLApplication&) -> BWindow* { return new DLSettings(); },
@@ -50,14 +51,15 @@ constexpr std::array<AppWindowRow, size_t(AppWindow::kCount)> kTable = {{
     {AppWindow::kWriter, [](DLApplication&) -> BWindow* { return new DLWriter(); },
      "writer_window_origin", "writer_window_size", nullptr, 3, 2},
     {AppWindow::kEventEditor,
-     [](DLApplication& app) -> BWindow* { return new DLEventEditor(&app); },
+     [](DLApplication& app) -> BWindow* { return new DLEventEditor(app.Workers()); },
      "eventeditor_window_origin", "eventeditor_window_size", nullptr, 5, 4},
     {AppWindow::kPostOptions,
      [](DLApplication& app) -> BWindow* { return new DLPostOptionsWindow(app.BubbleHelp()); },
      "postoptions_window_origin", nullptr, BesideWriter, 6, 5},
     {AppWindow::kAbout, [](DLApplication&) -> BWindow* { return new DLAboutWindow(); }, nullptr,
      nullptr, nullptr, kNoTurn, 7},
-    {AppWindow::kArchive, [](DLApplication& app) -> BWindow* { return new DLArchiveWindow(&app); },
+    {AppWindow::kArchive,
+     [](DLApplication& app) -> BWindow* { return new DLArchiveWindow(app.Workers()); },
      "archive_window_origin", "archive_window_size", nullptr, 7, 8},
 }};
 

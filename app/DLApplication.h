@@ -16,7 +16,6 @@
 
 #include "AppWindows.h"
 #include "BApplication.h"
-#include "CommandSender.h"
 #include "LoginReply.h"
 #include "PostOptions.h"
 
@@ -36,8 +35,9 @@ class DLPostOptionsWindow;
 class DLSettings;
 class DLWriter;
 class DraftKeeper;
+class WorkerSender;
 
-class DLApplication : public BApplication, public CommandSender {
+class DLApplication : public BApplication {
 public:
     // The longest a change waits before its draft is written.
     static constexpr int kDraftDelayMs = 500;
@@ -75,8 +75,9 @@ public:
     void RemoveFriend(FriendListItem* item);
 
     // One exchange with the server, from any thread: the raw reply as a new text (delete[]), or
-    // none after a network alert. The block gains "user", "password" and "clientversion".
-    char* SendCommand(CommandBlockManager* block) override;
+    // none after a network alert. The block gains "user", "password" and "clientversion". The
+    // windows' workers run theirs through the WorkerSender the windows are given.
+    char* SendCommand(CommandBlockManager* block);
     // Adds those three keys and returns the whole request as a new text (delete[]).
     char* FormatCommand(CommandBlockManager* block);
 
@@ -94,6 +95,10 @@ public:
     DLPostOptionsWindow* PostOptionsWindow() const;
     DLAboutWindow* AboutWindow() const;
     DLArchiveWindow* ArchiveWindow() const;
+
+    // What the windows' workers run their exchanges through; the windows hold it from their
+    // making. Null once the application lets go of it at its end.
+    const std::shared_ptr<WorkerSender>& Workers() const { return fWorkers; }
 
     // The one tooltip object, on which the windows register their help texts; any thread.
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
@@ -177,7 +182,9 @@ private:
 
     AppWindows fWindows;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
-    std::unique_ptr<DLProtocolHost> fHost;
+    // Shared with the workers' sender, which outlives this object while a worker holds it.
+    std::shared_ptr<DLProtocolHost> fHost;
+    std::shared_ptr<WorkerSender> fWorkers;
     // Shared with the quit request, which ends its calls in flight from another thread.
     std::shared_ptr<CredentialStore> fCredentials;
     std::unique_ptr<QuitSignals> fQuitSignals;

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AccountLists.h"
@@ -25,6 +26,7 @@
 #include "JournalArchive.h"
 #include "MessageCodes.h"
 #include "ServerAlerts.h"
+#include "TargetLock.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -62,9 +64,9 @@ std::string LocalTime(int64 seconds) {
     return text;
 }
 
-// What a search takes with it.
+// What a search takes with it: the window, reached through its lock only, as it may be gone.
 struct SearchJob {
-    DLArchiveWindow* window;
+    BMessenger window;
     std::shared_ptr<ArchiveReader> reader;
     std::string journal;
     std::string typed;
@@ -74,7 +76,7 @@ struct SearchJob {
 // What a sync takes with it.
 struct SyncJob {
     BMessenger window;
-    CommandSender* sender;
+    std::shared_ptr<CommandSender> sender;
     std::string path;
     std::string journal;
     std::shared_ptr<std::atomic<bool>> stop;
@@ -93,16 +95,16 @@ int32 search_archive(void* data) {
     std::unique_ptr<SearchJob> job = TakeJob<SearchJob>(data);
     {
         // A search overtaken before it began has nothing left to do.
-        BAutolock lock(job->window);
-        if (!lock.IsLocked() || !job->ticket.IsCurrent()) return B_OK;
+        TargetLock<DLArchiveWindow> window(job->window);
+        if (!window.IsLocked() || !job->ticket.IsCurrent()) return B_OK;
     }
     SearchResult result;
     JournalSyncState state;
     const status_t status =
         job->reader->Search(job->journal, job->typed, DLArchiveWindow::kShownRows, &result, &state);
-    BAutolock lock(job->window);
-    if (lock.IsLocked() && job->ticket.IsCurrent())
-        job->window->_ShowResult(status, result, state, job->journal, job->typed);
+    TargetLock<DLArchiveWindow> window(job->window);
+    if (window.IsLocked() && job->ticket.IsCurrent())
+        window->_ShowResult(status, result, state, job->journal, job->typed);
     return B_OK;
 }
 
@@ -124,7 +126,7 @@ int32 sync_archive(void* data) {
     Report(*job, &opened);
 
     const ArchiveSync::Result result =
-        ArchiveSync(job->sender, archive.get(), job->journal)
+        ArchiveSync(job->sender.get(), archive.get(), job->journal)
             .Run(*job->stop, [&job](const ArchiveSync::Progress& progress) {
                 BMessage report(kMsgArchiveSyncProgress);
                 report.AddBool("listing", progress.listing);
@@ -144,10 +146,10 @@ int32 sync_archive(void* data) {
     return B_OK;
 }
 
-DLArchiveWindow::DLArchiveWindow(CommandSender* sender)
+DLArchiveWindow::DLArchiveWindow(std::shared_ptr<CommandSender> sender)
     : BWindow(BRect(100, 100, 100 + kWidth, 100 + kHeight), "Archive", B_TITLED_WINDOW,
               B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE),
-      fSender(sender),
+      fSender(std::move(sender)),
       fJournals(kMsgArchiveJournalChosen) {
     fBackground =
         new BView(BRect(0, 0, kWidth, kHeight), "View", B_FOLLOW_ALL_SIDES, kControlFlags);
@@ -284,9 +286,10 @@ void DLArchiveWindow::_Search() {
         _ShowStatus();
         return;
     }
-    StartWorker(search_archive, kSearchThread,
-                std::make_unique<SearchJob>(SearchJob{this, fReader, fJournals.Selected(),
-                                                      fSearchField->Text(), fSearches.Begin()}));
+    StartWorker(
+        search_archive, kSearchThread,
+        std::make_unique<SearchJob>(SearchJob{BMessenger(this), fReader, fJournals.Selected(),
+                                              fSearchField->Text(), fSearches.Begin()}));
 }
 
 void DLArchiveWindow::_ShowResult(status_t status, const SearchResult& result,

@@ -11,7 +11,8 @@
 // hands over the archive and the journals at log-on, cleans up at log-off and tells of saved
 // entries; those methods lock the window themselves. Searches run on worker threads
 // ("DLArchiveWindow::Search"), which lock the window only to put their rows in and of which
-// only the newest one's rows reach the list. A sync runs on a worker thread of its own
+// only the newest one's rows reach the list; they reach the window through its messenger only,
+// as it may be gone. A sync runs on a worker thread of its own
 // ("DLArchiveWindow::Sync") that holds no lock, reports to the window by message and stops,
 // between two exchanges, when its flag is raised: at a "Stop", a log-off, a new log-on, and when
 // the window goes.
@@ -47,8 +48,8 @@ public:
     // Rows a search shows at most: the newest matches.
     static constexpr int32 kShownRows = 200;
 
-    // The sender runs the sync's exchanges; it outlives the window.
-    explicit DLArchiveWindow(CommandSender* sender);
+    // The sender runs the sync's exchanges; the window and each sync hold it.
+    explicit DLArchiveWindow(std::shared_ptr<CommandSender> sender);
     // Stops a sync that still runs; it ends at its next exchange.
     ~DLArchiveWindow() override;
 
@@ -115,7 +116,7 @@ private:
     BStatusBar* fProgress;
     BButton* fSyncButton;
 
-    CommandSender* const fSender;
+    const std::shared_ptr<CommandSender> fSender;
     JournalChooser fJournals;
     std::string fPath;
     std::shared_ptr<ArchiveReader> fReader;

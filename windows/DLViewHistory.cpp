@@ -1,6 +1,7 @@
 #include "DLViewHistory.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AccountLists.h"
@@ -21,6 +22,7 @@
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "ServerAlerts.h"
+#include "TargetLock.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -29,11 +31,12 @@ constexpr rgb_color kBackground = {216, 216, 216, 255};
 constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 
-// What a fill thread takes with it: the journal to list, and which fill it is.
+// What a fill thread takes with it: the view and its window, reached through the window's lock
+// only, as it may be gone; the journal to list, and which fill it is.
 struct FillJob {
     DLViewHistory* view;
-    BWindow* window;
-    CommandSender* sender;
+    BMessenger window;
+    std::shared_ptr<CommandSender> sender;
     std::string journal;
     FillGeneration::Ticket ticket;
 };
@@ -47,7 +50,7 @@ int32 fillhistory(void* data) {
     // Read with the window locked, which keeps the view and its generation alive.
     auto isNewest = [&] { return job->ticket.IsCurrent(); };
     {
-        BAutolock lock(job->window);
+        TargetLock<BWindow> lock(job->window);
         if (!lock.IsLocked() || !isNewest()) return B_OK;
         view->_DeleteRows();
     }
@@ -62,7 +65,7 @@ int32 fillhistory(void* data) {
     if (verdict.ErrorMessage() != nullptr) {
         bool newest;
         {
-            BAutolock lock(job->window);
+            TargetLock<BWindow> lock(job->window);
             newest = lock.IsLocked() && isNewest();
         }
         if (newest) ShowStopAlert(verdict.ErrorMessage());
@@ -73,16 +76,17 @@ int32 fillhistory(void* data) {
     std::vector<std::unique_ptr<HistoryListItem>> rows;
     for (const ListedEvent& event : *events)
         rows.push_back(std::make_unique<HistoryListItem>(event.text.c_str(), event.itemId.c_str()));
-    BAutolock lock(job->window);
+    TargetLock<BWindow> lock(job->window);
     if (!lock.IsLocked() || !isNewest()) return B_OK;
     for (std::unique_ptr<HistoryListItem>& row : rows) view->fListView->AddItem(row.release());
     return B_OK;
 }
 
-DLViewHistory::DLViewHistory(BWindow* window, CommandSender* sender, BubbleHelper* help)
+DLViewHistory::DLViewHistory(BWindow* window, std::shared_ptr<CommandSender> sender,
+                             BubbleHelper* help)
     : BView(BRect(5, 5, 348, 217), "History", kTopLeft, kControlFlags),
       fWindow(window),
-      fSender(sender),
+      fSender(std::move(sender)),
       fJournals(kMsgHistoryJournalChosen) {
     SetViewColor(kBackground);
     fListView = MakeAccountList(BRect(7, 47, 319, 208));
@@ -165,8 +169,8 @@ void DLViewHistory::EmptyList() {
 void DLViewHistory::_StartFill() {
     if (fSender == nullptr) return;
     StartWorker(fillhistory, "DLViewHistory::FillList",
-                std::make_unique<FillJob>(
-                    FillJob{this, fWindow, fSender, fJournals.Selected(), fFills.Begin()}));
+                std::make_unique<FillJob>(FillJob{this, BMessenger(fWindow), fSender,
+                                                  fJournals.Selected(), fFills.Begin()}));
 }
 
 void DLViewHistory::_OpenSelectedEntry() {

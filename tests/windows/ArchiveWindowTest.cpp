@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,10 @@ class ArchiveWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(server.Start(), B_OK);
-        sender.host.serverHost = "127.0.0.1:" + std::to_string(server.Port());
+        sender->host.serverHost = "127.0.0.1:" + std::to_string(server.Port());
         path = TestDirectories::Current().Root() + "/window.archive";
         for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
-        window = new DLArchiveWindow(&sender);
+        window = new DLArchiveWindow(sender);
     }
     void TearDown() override {
         Quiet();
@@ -139,7 +140,7 @@ protected:
 
     RunningApp app;
     JournalTestServer server{ArchiveAccount()};
-    ExchangeSender sender;
+    std::shared_ptr<ExchangeSender> sender = std::make_shared<ExchangeSender>();
     std::string path;
     DLArchiveWindow* window = nullptr;
 };
@@ -328,12 +329,12 @@ TEST_F(ArchiveWindowTest, SearchingNeedsNoNetwork) {
     Press(kMsgArchiveSync);
     Quiet();
     EXPECT_TRUE(Status().ends_with("· sync failed: no answer from the server")) << Status();
-    EXPECT_EQ(sender.host.Alerts().size(), 1u);
+    EXPECT_EQ(sender->host.Alerts().size(), 1u);
     EXPECT_EQ(Rows().size(), 1u);
 }
 
 TEST_F(ArchiveWindowTest, ARefusalIsShownAndKeptOnTheStatusLine) {
-    sender.host.password = "wrong";
+    sender->host.password = "wrong";
     window->SetArchive(path);
     window->Show();
     window->Opened();

@@ -131,8 +131,8 @@ double Median(std::vector<double> values) {
 
 // The GUI thread's longest gap while idle for half a second, and while the Archive window syncs
 // the journal into a new archive and a key is typed into its search field every 50 ms.
-void MeasureStalls(BenchmarkSender* sender, const std::string& path, double* idle, double* syncing,
-                   double* syncMs) {
+void MeasureStalls(const std::shared_ptr<BenchmarkSender>& sender, const std::string& path,
+                   double* idle, double* syncing, double* syncMs) {
     for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
     auto* window = new DLArchiveWindow(sender);
     window->Show();
@@ -177,7 +177,8 @@ void Run(int entries, int* result) {
     account.AddGenerated(entries);
     JournalTestServer server(account);
     if (server.Start() != B_OK) return;
-    BenchmarkSender sender(server.Port());
+    const auto shared = std::make_shared<BenchmarkSender>(server.Port());
+    BenchmarkSender& sender = *shared;
     const std::string path = "/tmp/archive-benchmark-" + std::to_string(getpid()) + ".archive";
 
     int64 fetched = 0;
@@ -222,7 +223,7 @@ void Run(int entries, int* result) {
     archive.reset();
 
     double idle = 0, syncing = 0, windowSync = 0;
-    MeasureStalls(&sender, path, &idle, &syncing, &windowSync);
+    MeasureStalls(shared, path, &idle, &syncing, &windowSync);
     printf(
         "GUI thread longest gap: idle %.2f ms; while the Archive window synced %d entries "
         "(%.0f ms) and a user typed: %.2f ms (goal: under 16 ms)\n",
