@@ -62,8 +62,8 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
     fMenuItem->fField = this;
     fContent = GuiThread::Create<_Content>(
         [widget = _Widget()](_Content* content) { widget->SetContent(content); });
-    fFeed = std::make_unique<MenuFeed>(
-        [content = fContent, widget = _Widget()](MenuMirror* mirror) {
+    fFeed =
+        std::make_unique<MenuFeed>([content = fContent, widget = _Widget()](MenuMirror* mirror) {
             mirror->Attach(content->menu, widget);
         });
     _PushLabel();
