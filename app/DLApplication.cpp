@@ -1,7 +1,9 @@
 #include "DLApplication.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "AppDefs.h"
 #include "AppResources.h"
@@ -47,6 +49,7 @@
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
 #include "WindowPlacement.h"
+#include "WorkerSender.h"
 
 namespace {
 
@@ -70,6 +73,8 @@ const BPoint kDefaultOrigin(200, 200);
 constexpr float kBesideGap = 10;
 // The quit only ever removes a remembered password, and never waits longer than this for it.
 constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
+// The longest the end waits for workers still running; one that takes longer holds what it uses.
+constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
 
 const char* TextOrNone(const std::optional<std::string>& text) {
@@ -148,7 +153,8 @@ const char* DraftFailureNote(status_t status) {
 DLApplication::DLApplication()
     : BApplication(kSignature, B_SINGLE_LAUNCH),
       fBubbleHelper(std::make_unique<BubbleHelper>()),
-      fHost(std::make_unique<DLProtocolHost>()),
+      fHost(std::make_shared<DLProtocolHost>()),
+      fWorkers(std::make_shared<WorkerSender>(fHost)),
       fCredentials(std::make_shared<CredentialStore>(kSignature)) {
     fBubbleHelper->EnableHelp(true);
     SetDisplayName(kProgramName);
@@ -169,7 +175,11 @@ DLApplication::DLApplication()
     _SetProgramIcon();
 }
 
+// Runs in the main thread once Run has returned. The windows have let go of the workers' sender
+// as the quit sequence deleted them; workers still running get a moment to end, so that the
+// process does not end under them, and any that take longer keep what they use alive themselves.
 DLApplication::~DLApplication() {
+    WorkerSender::LetGo(std::move(fWorkers), kWorkersEndLimit);
     fQuitSignals.reset();
     fBubbleHelper.reset();
 }
@@ -275,10 +285,10 @@ const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPi
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {
     fLoginWindow = new DLLoginWindow();
-    fAccount = new DLAccount(this, fBubbleHelper.get());
+    fAccount = new DLAccount(fWorkers, fBubbleHelper.get());
     fSettings = new DLSettings();
     fWriter = new DLWriter();
-    fEventEditor = new DLEventEditor(this);
+    fEventEditor = new DLEventEditor(fWorkers);
     fPostOptions = new DLPostOptionsWindow(fBubbleHelper.get());
     fAbout = new DLAboutWindow();
     fHost->SetSettingsWindow(fSettings);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "BApplication.h"
-#include "CommandSender.h"
 #include "LoginReply.h"
 #include "PostOptions.h"
 
@@ -34,8 +33,9 @@ class DLPostOptionsWindow;
 class DLSettings;
 class DLWriter;
 class DraftKeeper;
+class WorkerSender;
 
-class DLApplication : public BApplication, public CommandSender {
+class DLApplication : public BApplication {
 public:
     // The longest a change waits before its draft is written.
     static constexpr int kDraftDelayMs = 500;
@@ -73,8 +73,9 @@ public:
     void RemoveFriend(FriendListItem* item);
 
     // One exchange with the server, from any thread: the raw reply as a new text (delete[]), or
-    // none after a network alert. The block gains "user", "password" and "clientversion".
-    char* SendCommand(CommandBlockManager* block) override;
+    // none after a network alert. The block gains "user", "password" and "clientversion". The
+    // windows' workers run theirs through the WorkerSender the windows are given.
+    char* SendCommand(CommandBlockManager* block);
     // Adds those three keys and returns the whole request as a new text (delete[]).
     char* FormatCommand(CommandBlockManager* block);
 
@@ -172,7 +173,9 @@ private:
     DLPostOptionsWindow* fPostOptions = nullptr;
     DLAboutWindow* fAbout = nullptr;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
-    std::unique_ptr<DLProtocolHost> fHost;
+    // Shared with the workers' sender, which outlives this object while a worker holds it.
+    std::shared_ptr<DLProtocolHost> fHost;
+    std::shared_ptr<WorkerSender> fWorkers;
     // Shared with the quit request, which ends its calls in flight from another thread.
     std::shared_ptr<CredentialStore> fCredentials;
     std::unique_ptr<QuitSignals> fQuitSignals;

@@ -1,12 +1,12 @@
 #include "DLProtocolHost.h"
 
 #include "BAlert.h"
-#include "BAutolock.h"
 #include "BTextControl.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
+#include "TargetLock.h"
 
 DLProtocolHost::DLProtocolHost() : fCancel(std::make_shared<NetCancel>()) {}
 
@@ -14,7 +14,7 @@ DLProtocolHost::~DLProtocolHost() = default;
 
 void DLProtocolHost::SetSettingsWindow(DLSettings* settings) {
     std::lock_guard lock(fLock);
-    fSettings = settings;
+    fSettings = settings != nullptr ? BMessenger(settings) : BMessenger();
 }
 
 void DLProtocolHost::SetCredentials(const std::string& user, const std::string& password) {
@@ -27,29 +27,25 @@ ProtocolHost::Credentials DLProtocolHost::GetCredentials() {
     return fCredentials;
 }
 
-// The pointer is copied under the mutex and the window locked after it is released. A window
-// deleted meanwhile fails its Lock instead of being touched.
-DLSettings* DLProtocolHost::_SettingsWindow() {
+// The messenger is copied under the mutex and the window locked after it is released. A window
+// deleted meanwhile fails its lock instead of being touched.
+BMessenger DLProtocolHost::_SettingsWindow() {
     std::lock_guard lock(fLock);
     return fSettings;
 }
 
 bool DLProtocolHost::UseProxy() {
-    DLSettings* settings = _SettingsWindow();
-    if (settings == nullptr) return false;
-    BAutolock settingsLock(settings);
-    if (!settingsLock.IsLocked()) return false;
+    TargetLock<DLSettings> settings(_SettingsWindow());
+    if (!settings.IsLocked()) return false;
     bool useProxy = false;
     if (settings->Settings()->FindBool(DLSettings::kUseProxyKey, &useProxy) != B_OK) return false;
     return useProxy;
 }
 
 ProtocolHost::Server DLProtocolHost::GetServer() {
-    DLSettings* settings = _SettingsWindow();
-    const Server defaults{DLSettings::kDefaultServerHost, DLSettings::kDefaultServerPath, false};
-    if (settings == nullptr) return defaults;
-    BAutolock settingsLock(settings);
-    if (!settingsLock.IsLocked()) return defaults;
+    TargetLock<DLSettings> settings(_SettingsWindow());
+    if (!settings.IsLocked())
+        return {DLSettings::kDefaultServerHost, DLSettings::kDefaultServerPath, false};
     SettingsFile* store = settings->Settings();
     return {FindOrAddString(store, DLSettings::kServerHostKey, DLSettings::kDefaultServerHost),
             FindOrAddString(store, DLSettings::kServerPathKey, DLSettings::kDefaultServerPath),
@@ -57,10 +53,8 @@ ProtocolHost::Server DLProtocolHost::GetServer() {
 }
 
 ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {
-    DLSettings* settings = _SettingsWindow();
-    if (settings == nullptr) return {};
-    BAutolock settingsLock(settings);
-    if (!settingsLock.IsLocked()) return {};
+    TargetLock<DLSettings> settings(_SettingsWindow());
+    if (!settings.IsLocked()) return {};
     DLSettingsViewNetwork* network = settings->NetworkView();
     return {network->AddressField()->Text(), network->PortField()->Text(),
             network->WaitField()->Text()};

@@ -1,15 +1,17 @@
 // The application's side of every exchange: the log-on's credentials, the network settings of
 // the Settings window and its store, the network alert, and the cancel that the quit fires.
 // Exchanges run on the application's thread and on worker threads, several at once, so the
-// credentials and the window pointer are guarded by a mutex, and the settings are read with the
-// Settings window locked after that mutex is released: a thread that holds the window and wants
-// the mutex never waits for one that holds the mutex and wants the window.
+// credentials and the window's messenger are guarded by a mutex, and the settings are read with
+// the Settings window locked after that mutex is released: a thread that holds the window and
+// wants the mutex never waits for one that holds the mutex and wants the window. The window is
+// reached through its messenger, as a worker may still ask after the quit sequence deleted it.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "BMessenger.h"
 #include "ProtocolHost.h"
 
 class DLSettings;
@@ -38,10 +40,10 @@ public:
     std::shared_ptr<const NetCancel> ExchangeCancel() override;
 
 private:
-    DLSettings* _SettingsWindow();
+    BMessenger _SettingsWindow();
 
     std::mutex fLock;
     Credentials fCredentials;
-    DLSettings* fSettings = nullptr;
+    BMessenger fSettings;
     const std::shared_ptr<NetCancel> fCancel;
 };

@@ -38,7 +38,7 @@ size_t InsertedBytes(const std::string& before, const std::string& after) {
 
 DLSettings::DLSettings()
     : BWindow(BRect(100, 100, 460, 355), "Settings", B_TITLED_WINDOW,
-              B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE, B_CURRENT_WORKSPACE) {
+              B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE | B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE) {
     fBackground =
         new BView(BRect(0, 0, 360, 255), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
     fBackground->SetViewColor(216, 216, 216);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "BMessenger.h"
 #include "BRect.h"
 #include "FillGeneration.h"
 
@@ -23,12 +24,13 @@ BScrollView* MakeAccountListScroller(BListView* list);
 std::vector<std::unique_ptr<BListItem>> EmptyAccountList(BListView* list);
 
 // What a list's fill thread takes with it: the window that holds the list's view (locked for
-// every change, tab shown or not), the view, the sender of the exchange and the fill's ticket.
+// every change, tab shown or not, and reached through its lock only, as it may be gone), the
+// view, the sender of the exchange, held while the fill runs, and the fill's ticket.
 template <typename View>
 struct AccountListFill {
-    BWindow* account;
+    BMessenger account;
     View* view;
-    CommandSender* sender;
+    std::shared_ptr<CommandSender> sender;
     FillGeneration::Ticket ticket;
 };
 

@@ -14,13 +14,14 @@
 #include "DLViewHistory.h"
 #include "FriendListItem.h"
 #include "MessageCodes.h"
+#include "TargetLock.h"
 #include "WorkerThread.h"
 
 namespace {
 
-// What "wait_filllist" takes with it.
+// What "wait_filllist" takes with it: the window, reached through its lock only, and the ticket.
 struct ListsFill {
-    DLAccount* account;
+    BMessenger account;
     FillGeneration::Ticket ticket;
 };
 
@@ -28,11 +29,10 @@ struct ListsFill {
 // unless a newer fill or a log-off has overtaken this one meanwhile.
 int32 wait_filllist(void* data) {
     std::unique_ptr<ListsFill> fill = TakeJob<ListsFill>(data);
-    DLAccount* account = fill->account;
     thread_id friends, friendsOf;
     {
-        BAutolock lock(account);
-        if (!lock.IsLocked() || !fill->ticket.IsCurrent()) return B_OK;
+        TargetLock<DLAccount> account(fill->account);
+        if (!account.IsLocked() || !fill->ticket.IsCurrent()) return B_OK;
         account->FriendsView()->FillList(fill->ticket);
         account->FriendsOfView()->FillList(fill->ticket);
         friends = account->FriendsView()->FillThread();
@@ -41,8 +41,8 @@ int32 wait_filllist(void* data) {
     status_t result;
     if (friends >= 0) wait_for_thread(friends, &result);
     if (friendsOf >= 0) wait_for_thread(friendsOf, &result);
-    BAutolock lock(account);
-    if (lock.IsLocked() && fill->ticket.IsCurrent()) account->CompareLists();
+    TargetLock<DLAccount> account(fill->account);
+    if (account.IsLocked() && fill->ticket.IsCurrent()) account->CompareLists();
     return B_OK;
 }
 
@@ -52,9 +52,10 @@ FriendListItem* RowAt(BListView* list, int32 index) {
 
 }  // namespace
 
-DLAccount::DLAccount(CommandSender* sender, BubbleHelper* help)
+DLAccount::DLAccount(std::shared_ptr<CommandSender> sender, BubbleHelper* help)
     : BWindow(BRect(100, 100, 461, 355), "Account Manager", B_TITLED_WINDOW,
-              B_NOT_ZOOMABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE, B_CURRENT_WORKSPACE) {
+              B_NOT_ZOOMABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE | B_CLOSE_ON_ESCAPE,
+              B_CURRENT_WORKSPACE) {
     fBackground =
         new BView(BRect(0, 0, 361, 255), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
     fBackground->SetViewColor(216, 216, 216);
@@ -120,5 +121,5 @@ void DLAccount::CompareLists() {
 void DLAccount::FillList() {
     BAutolock lock(this);
     StartWorker(wait_filllist, "wait_filllist",
-                std::make_unique<ListsFill>(ListsFill{this, fFriendsFills.Begin()}));
+                std::make_unique<ListsFill>(ListsFill{BMessenger(this), fFriendsFills.Begin()}));
 }

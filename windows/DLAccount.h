@@ -9,6 +9,8 @@
 // their exchanges. Only the newest fill's rows reach the lists, and none after a log-off.
 #pragma once
 
+#include <memory>
+
 #include "BWindow.h"
 #include "FillGeneration.h"
 
@@ -21,10 +23,10 @@ class DLViewHistory;
 
 class DLAccount : public BWindow {
 public:
-    // The sender runs the fills' exchanges and the History tab registers its help text with
-    // help; both outlive the window. A window that is never filled may have no sender, and one
-    // without help shows none.
-    DLAccount(CommandSender* sender, BubbleHelper* help);
+    // The sender runs the fills' exchanges, which hold it as long as they run; the History tab
+    // registers its help text with help, which outlives the window. A window that is never
+    // filled may have no sender, and one without help shows none.
+    DLAccount(std::shared_ptr<CommandSender> sender, BubbleHelper* help);
     ~DLAccount() override;
 
     // Runs in the window thread: hands "hsel" to the History tab and "bx06" to the Friends Of

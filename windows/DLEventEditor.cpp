@@ -1,6 +1,7 @@
 #include "DLEventEditor.h"
 
 #include <memory>
+#include <utility>
 
 #include "BAutolock.h"
 #include "BButton.h"
@@ -17,6 +18,7 @@
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "ServerAlerts.h"
+#include "TargetLock.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -44,10 +46,11 @@ BStringView* MakeSeparator(BRect frame, const char* text) {
     return separator;
 }
 
-// What a fetch thread takes with it: the entry it asks for, and which fetch it is.
+// What a fetch thread takes with it: the editor, reached through its lock only, as it may be
+// gone; the entry it asks for, and which fetch it is.
 struct FetchJob {
-    DLEventEditor* editor;
-    CommandSender* sender;
+    BMessenger editor;
+    std::shared_ptr<CommandSender> sender;
     std::string itemId;
     std::string journal;
     FillGeneration::Ticket fetch;
@@ -56,7 +59,7 @@ struct FetchJob {
 // What a save thread takes with it: the entry and the fields as they stood at "Save".
 struct SaveJob {
     BMessenger editor;
-    CommandSender* sender;
+    std::shared_ptr<CommandSender> sender;
     std::string itemId;
     std::string journal;
     EventFields fields;
@@ -76,16 +79,16 @@ int32 get_event(void* data) {
     if (verdict.Refused() && verdict.ErrorMessage() != nullptr) {
         bool current;
         {
-            BAutolock lock(job->editor);
-            current = lock.IsLocked() && job->fetch.IsCurrent();
+            TargetLock<DLEventEditor> editor(job->editor);
+            current = editor.IsLocked() && job->fetch.IsCurrent();
         }
         // A refusal for an entry the user has moved on from is not worth an alert.
         if (current) ShowStopAlert(verdict.ErrorMessage());
     }
     if (!verdict.Done()) return B_OK;
     const FetchedEvent fetched = EventRequest::ReadFetched(reply);
-    BAutolock lock(job->editor);
-    if (lock.IsLocked() && job->fetch.IsCurrent()) job->editor->_ShowFetched(fetched);
+    TargetLock<DLEventEditor> editor(job->editor);
+    if (editor.IsLocked() && job->fetch.IsCurrent()) editor->_ShowFetched(fetched);
     return B_OK;
 }
 
@@ -106,9 +109,10 @@ int32 send_event(void* data) {
     return B_OK;
 }
 
-DLEventEditor::DLEventEditor(CommandSender* sender)
-    : BWindow(BRect(100, 100, 495, 318), "Event Editor", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE),
-      fSender(sender) {
+DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender)
+    : BWindow(BRect(100, 100, 495, 318), "Event Editor", B_TITLED_WINDOW, B_CLOSE_ON_ESCAPE,
+              B_CURRENT_WORKSPACE),
+      fSender(std::move(sender)) {
     fBackground =
         new BView(BRect(0, 0, 395, 218), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
     fBackground->SetViewColor(219, 219, 219);
@@ -116,6 +120,7 @@ DLEventEditor::DLEventEditor(CommandSender* sender)
 
     fTextView = new BTextView(BRect(11, 81, 370, 172), "View", BRect(0, 0, 90, 90),
                               B_FOLLOW_ALL_SIDES, B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW);
+    fTextView->SetAccessibleName("Entry");
     fScrollView = new BScrollView("View", fTextView, B_FOLLOW_ALL_SIDES, kControlFlags, false, true,
                                   B_FANCY_BORDER);
     fSaveButton = new BButton(BRect(318, 186, 382, 208), "Button", "Save",
@@ -191,9 +196,9 @@ void DLEventEditor::ClearEditor() {
 // Runs in the application thread with the window locked; the thread gets copies.
 void DLEventEditor::GetItem() {
     BAutolock lock(this);
-    StartWorker(
-        get_event, kThreadName,
-        std::make_unique<FetchJob>(FetchJob{this, fSender, fItemId, fJournal, fFetches.Begin()}));
+    StartWorker(get_event, kThreadName,
+                std::make_unique<FetchJob>(
+                    FetchJob{BMessenger(this), fSender, fItemId, fJournal, fFetches.Begin()}));
 }
 
 EventFields DLEventEditor::Fields() const {

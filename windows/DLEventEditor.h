@@ -10,6 +10,7 @@
 // clear until a fetch has filled the editor, so a save never sends an entry that was not shown.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "BWindow.h"
@@ -29,8 +30,8 @@ int32 send_event(void* data);
 
 class DLEventEditor : public BWindow {
 public:
-    // The sender runs the fetch and save exchanges; it outlives the window.
-    explicit DLEventEditor(CommandSender* sender);
+    // The sender runs the fetch and save exchanges, each of which holds it as long as it runs.
+    explicit DLEventEditor(std::shared_ptr<CommandSender> sender);
     ~DLEventEditor() override;
 
     // Runs in the window thread: "Save" starts the save, "Cancel" hides the window; every other
@@ -88,7 +89,7 @@ private:
     std::string fItemId;
     std::string fJournal;
 
-    CommandSender* const fSender;
+    const std::shared_ptr<CommandSender> fSender;
     // Only the newest fetch may write into the fields.
     FillGeneration fFetches;
     bool fHasEntry = false;

@@ -63,7 +63,8 @@ std::string WithoutLastMp3(std::string name) {
 }  // namespace
 
 DLPostOptionsWindow::DLPostOptionsWindow(BubbleHelper* help)
-    : BWindow(BRect(100, 100, 400, 243), "Post Options", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE),
+    : BWindow(BRect(100, 100, 400, 243), "Post Options", B_TITLED_WINDOW, B_CLOSE_ON_ESCAPE,
+              B_CURRENT_WORKSPACE),
       fPending(kMsgSavePostOptions) {
     fMainView = new DLPostOptionsWindowMainView(BRect(0, 0, 300, 143), help);
     AddChild(fMainView);

@@ -19,9 +19,12 @@ constexpr uint32 kBottomRight = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
 // Radio mode, and the field keeps showing the menu's title whatever is marked.
 BPopUpMenu* MakeMenu(const char* title) { return new BPopUpMenu(title, true, false); }
 
+// The label takes no room; the menu's title, which the field shows, names it to a screen reader
+// too, whatever item is marked.
 BMenuField* MakeField(BRect frame, const char* name, const char* label, BPopUpMenu* menu) {
     auto* field = new BMenuField(frame, name, label, menu, true, kTopLeft, kControlFlags);
     field->SetDivider(0);
+    field->SetAccessibleName(menu->Name());
     return field;
 }
 

@@ -1,8 +1,9 @@
 #include "DLViewFriends.h"
 
+#include <utility>
+
 #include "AccountLists.h"
 #include "BApplication.h"
-#include "BAutolock.h"
 #include "BButton.h"
 #include "BListView.h"
 #include "BMessage.h"
@@ -14,6 +15,7 @@
 #include "MessageCodes.h"
 #include "NumberedRows.h"
 #include "ResponseBlockManager.h"
+#include "TargetLock.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -31,23 +33,23 @@ BStringView* MakeText(BRect frame, const char* text) {
 // alert. A reply without "friend_count" leaves the list empty.
 int32 FillFriendsList_Thread(void* data) {
     std::unique_ptr<FriendsFill> fill = TakeJob<FriendsFill>(data);
-    std::unique_ptr<char[]> raw = FetchAccountList(fill->sender, "getfriends");
+    std::unique_ptr<char[]> raw = FetchAccountList(fill->sender.get(), "getfriends");
     if (raw == nullptr) return B_OK;
     ResponseBlockManager reply(raw.get());
     std::vector<std::string> names;
     if (std::optional<int32> count = ReadRowCount(reply, "friend_count"))
         names = ReadNumberedValues(reply, *count, "friend_", "_user");
-    BAutolock lock(fill->account);
+    TargetLock<BWindow> lock(fill->account);
     if (lock.IsLocked() && fill->ticket.IsCurrent()) fill->view->ReplaceRows(names);
     return B_OK;
 }
 
 }  // namespace
 
-DLViewFriends::DLViewFriends(BWindow* account, CommandSender* sender)
+DLViewFriends::DLViewFriends(BWindow* account, std::shared_ptr<CommandSender> sender)
     : BView(BRect(10, 10, 353, 222), "Friends", B_FOLLOW_ALL_SIDES, kControlFlags),
       fAccount(account),
-      fSender(sender) {
+      fSender(std::move(sender)) {
     SetViewColor(216, 216, 216);
     fList = MakeAccountList(BRect(7, 27, 172, 204));
     fScroll = MakeAccountListScroller(fList);
@@ -118,9 +120,9 @@ void DLViewFriends::_PostSelectedRow(BMessage* message) {
 }
 
 void DLViewFriends::FillList(FillGeneration::Ticket ticket) {
-    fFillThread =
-        StartWorker(FillFriendsList_Thread, "DLViewFriends::FillList",
-                    std::make_unique<FriendsFill>(FriendsFill{fAccount, this, fSender, ticket}));
+    fFillThread = StartWorker(
+        FillFriendsList_Thread, "DLViewFriends::FillList",
+        std::make_unique<FriendsFill>(FriendsFill{BMessenger(fAccount), this, fSender, ticket}));
 }
 
 void DLViewFriends::ReplaceRows(const std::vector<std::string>& names) {

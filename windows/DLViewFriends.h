@@ -31,9 +31,9 @@ class FriendListItem;
 
 class DLViewFriends : public BView {
 public:
-    // account is the window that holds this view, tab shown or not; sender runs the fill's
-    // exchange. Both outlive the view.
-    DLViewFriends(BWindow* account, CommandSender* sender);
+    // account is the window that holds this view, tab shown or not, and outlives it; sender
+    // runs the fill's exchange, and the fill holds it as long as it runs.
+    DLViewFriends(BWindow* account, std::shared_ptr<CommandSender> sender);
     ~DLViewFriends() override;
 
     // "bx04" posts the Name field's text as "username" unless it is empty; "bx05" posts the
@@ -74,7 +74,7 @@ private:
     std::vector<BView*> _Controls() const;
 
     BWindow* fAccount;
-    CommandSender* fSender;
+    std::shared_ptr<CommandSender> fSender;
     BScrollView* fScroll;
     BListView* fList;
     BTextControl* fName;

@@ -1,8 +1,9 @@
 #include "DLViewFriendsOf.h"
 
+#include <utility>
+
 #include "AccountLists.h"
 #include "BApplication.h"
-#include "BAutolock.h"
 #include "BButton.h"
 #include "BListView.h"
 #include "BMessage.h"
@@ -13,6 +14,7 @@
 #include "MessageCodes.h"
 #include "NumberedRows.h"
 #include "ResponseBlockManager.h"
+#include "TargetLock.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -26,9 +28,9 @@ using FriendsOfFill = AccountListFill<DLViewFriendsOf>;
 // came; then each row is appended under a hold of the window lock of its own.
 int32 FillFriendofList_Thread(void* data) {
     std::unique_ptr<FriendsOfFill> fill = TakeJob<FriendsOfFill>(data);
-    std::unique_ptr<char[]> raw = FetchAccountList(fill->sender, "friendof");
+    std::unique_ptr<char[]> raw = FetchAccountList(fill->sender.get(), "friendof");
     {
-        BAutolock lock(fill->account);
+        TargetLock<BWindow> lock(fill->account);
         if (!lock.IsLocked() || !fill->ticket.IsCurrent()) return B_OK;
         fill->view->MakeEmpty();
     }
@@ -37,7 +39,7 @@ int32 FillFriendofList_Thread(void* data) {
     std::optional<int32> count = ReadRowCount(reply, "friendof_count");
     if (!count) return B_OK;
     for (const std::string& name : ReadNumberedValues(reply, *count, "friendof_", "_user")) {
-        BAutolock lock(fill->account);
+        TargetLock<BWindow> lock(fill->account);
         if (!lock.IsLocked() || !fill->ticket.IsCurrent()) return B_OK;
         fill->view->AddRow(name);
     }
@@ -46,10 +48,10 @@ int32 FillFriendofList_Thread(void* data) {
 
 }  // namespace
 
-DLViewFriendsOf::DLViewFriendsOf(BWindow* account, CommandSender* sender)
+DLViewFriendsOf::DLViewFriendsOf(BWindow* account, std::shared_ptr<CommandSender> sender)
     : BView(BRect(5, 5, 348, 217), "Friends Of", kTopLeft, kControlFlags),
       fAccount(account),
-      fSender(sender) {
+      fSender(std::move(sender)) {
     SetViewColor(216, 216, 216);
     fList = MakeAccountList(BRect(7, 27, 172, 204));
     fScroll = MakeAccountListScroller(fList);
@@ -102,9 +104,9 @@ void DLViewFriendsOf::_AddSelectedAsFriend() {
 }
 
 void DLViewFriendsOf::FillList(FillGeneration::Ticket ticket) {
-    fFillThread = StartWorker(
-        FillFriendofList_Thread, "DLViewFriendsOf::FillList",
-        std::make_unique<FriendsOfFill>(FriendsOfFill{fAccount, this, fSender, ticket}));
+    fFillThread = StartWorker(FillFriendofList_Thread, "DLViewFriendsOf::FillList",
+                              std::make_unique<FriendsOfFill>(
+                                  FriendsOfFill{BMessenger(fAccount), this, fSender, ticket}));
 }
 
 void DLViewFriendsOf::AddRow(const std::string& name) {

@@ -8,6 +8,7 @@
 // a fill thread. The fill's exchange runs with no lock held.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ class DLViewFriendsOf : public BView {
 public:
     // account is the window that holds this view, tab shown or not; sender runs the fill's
     // exchange. Both outlive the view.
-    DLViewFriendsOf(BWindow* account, CommandSender* sender);
+    DLViewFriendsOf(BWindow* account, std::shared_ptr<CommandSender> sender);
     ~DLViewFriendsOf() override;
 
     // "bx06" posts the selected row's name to the application as "bx04" with "username"; with
@@ -53,7 +54,7 @@ private:
     std::vector<BView*> _Controls() const;
 
     BWindow* fAccount;
-    CommandSender* fSender;
+    std::shared_ptr<CommandSender> fSender;
     BScrollView* fScroll;
     BListView* fList;
     BStringView* fExplanation;

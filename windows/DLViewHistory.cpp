@@ -1,6 +1,7 @@
 #include "DLViewHistory.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AccountLists.h"
@@ -22,6 +23,7 @@
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "ServerAlerts.h"
+#include "TargetLock.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -35,11 +37,12 @@ BMenuItem* JournalItem(const char* journal) {
     return new BMenuItem(journal, new BMessage(kMsgHistoryJournalChosen));
 }
 
-// What a fill thread takes with it: the journal to list, and which fill it is.
+// What a fill thread takes with it: the view and its window, reached through the window's lock
+// only, as it may be gone; the journal to list, and which fill it is.
 struct FillJob {
     DLViewHistory* view;
-    BWindow* window;
-    CommandSender* sender;
+    BMessenger window;
+    std::shared_ptr<CommandSender> sender;
     std::string journal;
     FillGeneration::Ticket ticket;
 };
@@ -53,7 +56,7 @@ int32 fillhistory(void* data) {
     // Read with the window locked, which keeps the view and its generation alive.
     auto isNewest = [&] { return job->ticket.IsCurrent(); };
     {
-        BAutolock lock(job->window);
+        TargetLock<BWindow> lock(job->window);
         if (!lock.IsLocked() || !isNewest()) return B_OK;
         view->_DeleteRows();
     }
@@ -68,7 +71,7 @@ int32 fillhistory(void* data) {
     if (verdict.ErrorMessage() != nullptr) {
         bool newest;
         {
-            BAutolock lock(job->window);
+            TargetLock<BWindow> lock(job->window);
             newest = lock.IsLocked() && isNewest();
         }
         if (newest) ShowStopAlert(verdict.ErrorMessage());
@@ -79,16 +82,17 @@ int32 fillhistory(void* data) {
     std::vector<std::unique_ptr<HistoryListItem>> rows;
     for (const ListedEvent& event : *events)
         rows.push_back(std::make_unique<HistoryListItem>(event.text.c_str(), event.itemId.c_str()));
-    BAutolock lock(job->window);
+    TargetLock<BWindow> lock(job->window);
     if (!lock.IsLocked() || !isNewest()) return B_OK;
     for (std::unique_ptr<HistoryListItem>& row : rows) view->fListView->AddItem(row.release());
     return B_OK;
 }
 
-DLViewHistory::DLViewHistory(BWindow* window, CommandSender* sender, BubbleHelper* help)
+DLViewHistory::DLViewHistory(BWindow* window, std::shared_ptr<CommandSender> sender,
+                             BubbleHelper* help)
     : BView(BRect(5, 5, 348, 217), "History", kTopLeft, kControlFlags),
       fWindow(window),
-      fSender(sender) {
+      fSender(std::move(sender)) {
     SetViewColor(kBackground);
     fListView = MakeAccountList(BRect(7, 47, 319, 208));
     fListView->SetInvocationMessage(new BMessage(kMsgEditEvent));
@@ -106,6 +110,8 @@ DLViewHistory::DLViewHistory(BWindow* window, CommandSender* sender, BubbleHelpe
     fJournalField = new BMenuField(BRect(85, 20, 168, 39), "journalField", "Access", fJournalMenu,
                                    true, kTopLeft, kControlFlags);
     fJournalField->SetDivider(0);
+    // "Journal to Edit:" beside it is its label.
+    fJournalField->SetAccessibleName("Journal to Edit");
     if (help != nullptr)
         help->SetHelp(
             fJournalField,
@@ -176,7 +182,7 @@ void DLViewHistory::_StartFill() {
     if (fSender == nullptr) return;
     StartWorker(fillhistory, "DLViewHistory::FillList",
                 std::make_unique<FillJob>(
-                    FillJob{this, fWindow, fSender, fSelectedJournal, fFills.Begin()}));
+                    FillJob{this, BMessenger(fWindow), fSender, fSelectedJournal, fFills.Begin()}));
 }
 
 // "cled" goes first, so the editor is cleared before the entry fetched for it arrives.

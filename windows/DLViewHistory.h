@@ -10,6 +10,7 @@
 // list.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "BView.h"
@@ -30,9 +31,10 @@ int32 fillhistory(void* data);
 class DLViewHistory : public BView {
 public:
     // window: the Account Manager, whose lock guards the list and the journals menu whether or
-    // not the tab is shown. The sender runs the fill exchanges; both outlive the view. Without a
-    // sender nothing is fetched. The help text of the journal field goes to help, if any.
-    DLViewHistory(BWindow* window, CommandSender* sender, BubbleHelper* help);
+    // not the tab is shown, which outlives the view. The sender runs the fill exchanges, and
+    // each fill holds it as long as it runs; without a sender nothing is fetched. The help text
+    // of the journal field goes to help, if any.
+    DLViewHistory(BWindow* window, std::shared_ptr<CommandSender> sender, BubbleHelper* help);
     // Deletes the rows, and the children when they were never added.
     ~DLViewHistory() override;
 
@@ -75,7 +77,7 @@ private:
     bool fChildrenAdded = false;
 
     BWindow* const fWindow;
-    CommandSender* const fSender;
+    const std::shared_ptr<CommandSender> fSender;
     FillGeneration fFills;
     // The journal chosen before ForgetJournals removed its item, to be chosen again when the new
     // log-on hands it over; empty when there is none.

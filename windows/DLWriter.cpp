@@ -48,6 +48,7 @@ DLWriter::DLWriter()
     fEntryView =
         new BTextView(BRect(8, 55, 335, 132), "View", BRect(0, 0, 90, 90), B_FOLLOW_ALL_SIDES,
                       B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_NAVIGABLE);
+    fEntryView->SetAccessibleName("Entry");
     fScrollView =
         new BScrollView("View", fEntryView, B_FOLLOW_ALL_SIDES,
                         B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW, false, true, B_FANCY_BORDER);

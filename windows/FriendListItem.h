@@ -19,6 +19,8 @@ public:
     ~FriendListItem() override;
 
     void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+    // The user name, as a screen reader reads the row.
+    const char* AccessibleText() const override { return Name(); }
 
     const char* Name() const { return fName.c_str(); }
     bool IsMutual() const { return fMutual; }

@@ -14,6 +14,8 @@ public:
     ~HistoryListItem() override;
 
     void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+    // The entry's text, as a screen reader reads the row.
+    const char* AccessibleText() const override { return Text(); }
 
     const char* Text() const { return fText.c_str(); }
     const char* ItemId() const { return fItemId.c_str(); }

@@ -159,6 +159,9 @@ void BLooper::Quit() {
     // The loop needs the lock to finish the messages posted before the end mark.
     _ReleaseLock();
     if (thread >= 0) wait_for_thread(thread, nullptr);
+    // Another thread may have taken the lock meanwhile (a worker writing into a window): the
+    // looper goes once the lock is this thread's again, so nobody holds a deleted looper.
+    _Lock(*fInternals->core, B_INFINITE_TIMEOUT);
     delete this;
 }
 

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 #include <QTextLayout>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WindowWidget.h"
 
 namespace {
 
@@ -215,6 +217,14 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
     }
     if (!buttons.empty()) buttons.back()->MakeDefault(true);
     Unlock();
+    // A screen reader reads the alert as a dialog named by its text. With one button, Escape
+    // presses it: that button is all there is to dismiss the alert with.
+    ViewWidget* only = buttons.size() == 1 ? buttons.front()->_Widget() : nullptr;
+    GuiThread::Post([window = _Widget(), text = StringToQt(d.text.c_str()), only] {
+        window->setAccessibleName(text);
+        window->SetEscapeButton(only != nullptr ? qobject_cast<QPushButton*>(only->Content())
+                                                : nullptr);
+    });
     d.buttons = std::move(buttons);
 
     // The window shows the program's name; the title given stays the window's name.

@@ -1,7 +1,9 @@
 // A modal alert: a window of its own with an icon, a text and one to three buttons. Go shows
 // it and blocks only the calling thread until a button is pressed, then quits the alert and
 // returns the button's index; the GUI thread and every other looper go on meanwhile. Enter
-// presses the last button. Go must not be called from the alert's own thread.
+// presses the last button; Escape presses the button of an alert that has only one. A screen
+// reader reads the alert as a dialog named by its text. Go must not be called from the alert's
+// own thread.
 #pragma once
 
 #include "BWindow.h"

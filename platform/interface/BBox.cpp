@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "ColorShades.h"
+#include "GuiThread.h"
+#include "ViewWidget.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ constexpr float kLabelGap = 2;  // view colour either side of the label
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
     : BView(frame, name, resizingMode, flags), fBorder(border) {
     SetFont(be_bold_font);
+    // A group of controls, named by its label.
+    GuiThread::Post([widget = _Widget()] { widget->SetAccessibleRole(QAccessible::Grouping); });
 }
 
 BBox::~BBox() = default;
@@ -62,7 +66,10 @@ void BBox::SetLabel(const char* label) {
     if (changed == fLabel) return;
     fLabel = std::move(changed);
     Invalidate();
+    _PushAccessibleName();
 }
+
+std::string BBox::_DefaultAccessibleName() const { return fLabel; }
 
 const char* BBox::Label() const { return fLabel.empty() ? nullptr : fLabel.c_str(); }
 

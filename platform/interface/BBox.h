@@ -27,6 +27,9 @@ public:
     void SetBorder(border_style border);
     border_style Border() const;
 
+protected:
+    std::string _DefaultAccessibleName() const override;
+
 private:
     std::string fLabel;
     border_style fBorder;

@@ -10,6 +10,8 @@ BListItem::BListItem(uint32 outlineLevel, bool expanded)
 
 BListItem::~BListItem() = default;
 
+const char* BListItem::AccessibleText() const { return ""; }
+
 void BListItem::Update(BView* owner, const BFont* font) {
     font_height height;
     // A list measures each font once, not once per row: rows come by the thousand.

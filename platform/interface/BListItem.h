@@ -22,6 +22,9 @@ public:
     // Called by the list when the row is added: takes owner's width and the font's line
     // height (ascent + descent + leading, rounded up) as the row's height.
     virtual void Update(BView* owner, const BFont* font);
+    // Ours: the text the row shows, which a screen reader reads as the row's name; the list
+    // asks for it when the row is added and whenever the row is invalidated. "" by default.
+    virtual const char* AccessibleText() const;
 
     // The row's height in pixels: a row of height 15 covers 15 pixel lines.
     float Height() const;

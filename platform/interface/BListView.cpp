@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "Accessibility.h"
 #include "AppDefs.h"
 #include "BListItem.h"
 #include "BWindow.h"
@@ -60,16 +61,67 @@ struct BListView::ScrollSlot {
     }
 };
 
+// What the rows' changes are on their way to the GUI thread, in order; the GUI thread applies
+// all that have gathered in one go, so a fill of thousands of rows costs it one task.
+struct BListView::RowsSlot {
+    struct Change {
+        enum Kind { kInsert, kUpdate, kRemove, kClear, kSelect } kind = kInsert;
+        int32 index = -1;
+        const void* key = nullptr;
+        std::string text;
+        int height = 0;
+    };
+
+    std::mutex lock;
+    std::vector<Change> changes;
+    bool posted = false;
+
+    void Apply(ViewWidget* widget) {
+        QB_ASSERT_GUI_THREAD("BListView::RowsSlot::Apply");
+        std::vector<Change> taken;
+        {
+            std::lock_guard guard(lock);
+            posted = false;
+            taken.swap(changes);
+        }
+        AccessibleItems& rows = *widget->Items();
+        for (Change& change : taken) {
+            switch (change.kind) {
+                case Change::kInsert:
+                    rows.Insert(change.index, change.key, QString::fromStdString(change.text),
+                                change.height);
+                    break;
+                case Change::kUpdate:
+                    rows.SetHeight(change.index, change.height);
+                    rows.SetText(change.index, QString::fromStdString(change.text));
+                    break;
+                case Change::kRemove:
+                    rows.Remove(change.index);
+                    break;
+                case Change::kClear:
+                    rows.Clear();
+                    break;
+                case Change::kSelect:
+                    rows.SetSelected(change.index);
+                    break;
+            }
+        }
+    }
+};
+
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
                      uint32 flags)
     : BView(frame, name, resizingMode, flags),
       fType(type),
-      fScrollSlot(std::make_shared<ScrollSlot>()) {
+      fScrollSlot(std::make_shared<ScrollSlot>()),
+      fRowsSlot(std::make_shared<RowsSlot>()) {
     fTops.push_back(0);
-    bool navigable = (flags & (B_NAVIGABLE | B_NAVIGABLE_JUMP)) != 0;
-    GuiThread::Post([widget = _Widget(), navigable, slot = fScrollSlot] {
-        // A click gives the list the focus even when Tab passes it by: Enter invokes it.
-        if (!navigable) widget->setFocusPolicy(Qt::ClickFocus);
+    GuiThread::Post([widget = _Widget(), slot = fScrollSlot] {
+        // Tab and a click give the list the focus: the arrows move the selection, Enter invokes.
+        widget->setFocusPolicy(Qt::StrongFocus);
+        widget->SetTabStop(true);
+        widget->SetAccessibleRole(QAccessible::List);
+        widget->MakeItems(QAccessible::ListItem, false);
         // An invisible scroll area over the rows: the view widget paints them, the area holds
         // the vertical range that a scroll view's bar and the mouse wheel move.
         auto* area = new QAbstractScrollArea();
@@ -175,6 +227,7 @@ bool BListView::AddItem(BListItem* item, int32 index) {
     fItems.insert(fItems.begin() + index, item);
     fMembers.insert(item);
     if (fSelected >= index) fSelected++;
+    _PushRows(RowsSlot::Change::kInsert, index);
     _RowsChangedFrom(index);
     if (_Top(index) <= Bounds().bottom) Invalidate();
     _PushExtent();
@@ -187,6 +240,7 @@ BListItem* BListView::RemoveItem(int32 index) {
     bool visible = _Top(index) <= Bounds().bottom;
     fItems.erase(fItems.begin() + index);
     fMembers.erase(item);
+    _PushRows(RowsSlot::Change::kRemove, index);
     _RowsChangedFrom(index);
     bool selectionChanged = false;
     if (fSelected == index) {
@@ -221,6 +275,7 @@ void BListView::MakeEmpty() {
     fSelected = -1;
     fItems.clear();
     fMembers.clear();
+    _PushRows(RowsSlot::Change::kClear, -1);
     _RowsChangedFrom(0);
     ScrollTo(Bounds().left, 0);
     Invalidate();
@@ -305,8 +360,9 @@ void BListView::ScrollToSelection() {
 
 void BListView::InvalidateItem(int32 index) {
     if (index < 0 || index >= CountItems()) return;
-    // The row may have a new height: the rows below move with it.
+    // The row may have a new height (the rows below move with it) and a new text.
     _RowsChangedFrom(index + 1);
+    _PushRows(RowsSlot::Change::kUpdate, index);
     if (ItemFrame(index).Intersects(Bounds())) Invalidate();
 }
 
@@ -340,7 +396,38 @@ void BListView::_FontHeight(const BFont& font, font_height* height) {
     *height = fMeasuredHeight;
 }
 
+void BListView::_PushRows(int kind, int32 index) {
+    RowsSlot::Change change;
+    change.kind = RowsSlot::Change::Kind(kind);
+    change.index = index;
+    if (kind == RowsSlot::Change::kInsert || kind == RowsSlot::Change::kUpdate) {
+        const BListItem* item = fItems[size_t(index)];
+        change.key = item;
+        change.text = item->AccessibleText();
+        change.height = int(RowHeight(item));
+    }
+    RowsSlot& slot = *fRowsSlot;
+    std::lock_guard guard(slot.lock);
+    slot.changes.push_back(std::move(change));
+    if (slot.posted) return;
+    slot.posted = true;
+    GuiThread::Post([slot = fRowsSlot, widget = _Widget()] { slot->Apply(widget); });
+}
+
+// A screen reader's action on a row: select it, and invoke it when pressed.
 void BListView::_WidgetEvent(BMessage* event) {
+    if (event->what == kMsgAccessibleItemAction) {
+        void* key = nullptr;
+        bool invoke = false;
+        event->FindBool(kAccessibleInvokeField, &invoke);
+        if (event->FindPointer(kAccessibleItemField, &key) != B_OK) return;
+        int32 index = IndexOf(static_cast<const BListItem*>(key));
+        if (index < 0 || !fItems[size_t(index)]->IsEnabled()) return;
+        Select(index);
+        ScrollToSelection();
+        if (invoke) Invoke();
+        return;
+    }
     float y = 0;
     if (event->what != kScrolled || event->FindFloat("y", &y) != B_OK) return;
     ScrollTo(Bounds().left, y);
@@ -364,6 +451,7 @@ void BListView::_RowsChangedFrom(int32 index) {
 }
 
 void BListView::_SelectionChanged() {
+    _PushRows(RowsSlot::Change::kSelect, fSelected);
     SelectionChanged();
     if (fSelectionMessage != nullptr) _Send(*fSelectionMessage);
 }

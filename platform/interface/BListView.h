@@ -4,9 +4,12 @@
 // arrow keys move the selection. The list does not own its rows: removing or emptying hands
 // them back to the caller.
 //
-// Every method is called with the window locked, as for any view. The GUI thread learns only
-// the list's height and scroll position (in a scroll view, its bars follow them); it never sees
-// the rows.
+// Every method is called with the window locked, as for any view. The GUI thread learns the
+// list's height and scroll position (in a scroll view, its bars follow them) and, for a screen
+// reader, each row's text (BListItem::AccessibleText) and height and which row is selected; it
+// never sees the rows themselves. To a screen reader the list is a list of items named by
+// their texts, whose actions select a row (as a click) and invoke it (as a double click).
+// Tab stops at every list, B_NAVIGABLE or not.
 //
 // Messages: the selection message goes out whenever the selection changes, the invocation
 // message (the invoker's message) on Invoke; both carry "when" (int64), "source" (pointer, the
@@ -100,6 +103,7 @@ protected:
 
 private:
     struct ScrollSlot;
+    struct RowsSlot;
 
     std::vector<BListItem*> fItems;
     // The same rows, so that adding one need not search the whole list for it.
@@ -114,6 +118,7 @@ private:
     font_height fMeasuredHeight;
     bool fMeasured = false;
     std::shared_ptr<ScrollSlot> fScrollSlot;
+    std::shared_ptr<RowsSlot> fRowsSlot;
 
     void _ValidateTops() const;
     float _Top(int32 index) const;
@@ -122,4 +127,6 @@ private:
     status_t _Send(const BMessage& message);
     void _ClampScroll();
     void _PushExtent();
+    // Queues one change of the rows (a RowsSlot::Change kind) at index for the GUI thread.
+    void _PushRows(int kind, int32 index);
 };

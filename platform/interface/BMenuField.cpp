@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "BPopUpMenu.h"
 #include "GuiThread.h"
 #include "MenuMirror.h"
@@ -43,6 +44,8 @@ private:
         int labelWidth = std::clamp(divider, 0, width());
         label->setGeometry(0, 0, labelWidth, height());
         label->setVisible(labelWidth > 0);
+        // A label that takes no room names nothing, for a screen reader either.
+        label->setBuddy(labelWidth > 0 ? button : nullptr);
         button->setGeometry(labelWidth, 0, width() - labelWidth, height());
     }
 };
@@ -60,13 +63,16 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
     if (menu == nullptr) menu = new BPopUpMenu("");
     fMenuItem = std::make_unique<BMenuItem>(menu);
     fMenuItem->fField = this;
-    fContent = GuiThread::Create<_Content>(
-        [widget = _Widget()](_Content* content) { widget->SetContent(content); });
+    fContent = GuiThread::Create<_Content>([widget = _Widget()](_Content* content) {
+        widget->SetContent(content);
+        widget->SetNamedWidget(content->button);
+    });
     fFeed =
         std::make_unique<MenuFeed>([content = fContent, widget = _Widget()](MenuMirror* mirror) {
             mirror->Attach(content->menu, widget);
         });
     _PushLabel();
+    _PushAccessibleName();
     _MenuChanged();
     menu->_ItemsInserted(0, menu->CountItems());
 }
@@ -81,6 +87,7 @@ void BMenuField::SetLabel(const char* label) {
     fLabel = label != nullptr ? label : "";
     fHasLabel = label != nullptr;
     _PushLabel();
+    _PushAccessibleName();
 }
 
 const char* BMenuField::Label() const { return fHasLabel ? fLabel.c_str() : nullptr; }
@@ -88,6 +95,7 @@ const char* BMenuField::Label() const { return fHasLabel ? fLabel.c_str() : null
 void BMenuField::SetDivider(float divider) {
     fDivider = divider;
     _PushLabel();
+    _PushAccessibleName();
 }
 
 float BMenuField::Divider() const { return fDivider; }
@@ -107,11 +115,24 @@ void BMenuField::_MenuChanged() {
     GuiThread::Post([content = fContent, text, enabled] {
         content->button->setText(text);
         content->button->setEnabled(enabled);
+        if (!content->button->accessibleName().isEmpty())
+            content->button->setAccessibleDescription(text);
     });
 }
 
 void BMenuField::_WidgetEvent(BMessage* event) {
     if (event->what == BMenu::_kItemChosen) Menu()->_ItemChosen(event);
+}
+
+// Runs after the content is made and the label pushed, as every post of the field does.
+void BMenuField::_PushAccessibleName() {
+    QString label = fHasLabel && fDivider > 0 ? QString::fromUtf8(fLabel.c_str()) : QString();
+    GuiThread::Post([content = fContent, label, name = StringToQt(AccessibleName())] {
+        QString chosen = name.isEmpty() ? Accessibility::NameFromLabel(label) : name;
+        content->button->setAccessibleName(chosen);
+        content->button->setAccessibleDescription(chosen.isEmpty() ? QString()
+                                                                   : content->button->text());
+    });
 }
 
 void BMenuField::_PushLabel() {

@@ -2,6 +2,10 @@
 // text of the field's menu item (the menu's name, or the marked item's label when the menu takes
 // its label from the marked item); pressing the button pops the menu up. The field owns its
 // menu. Methods are called with the window locked, as for every view.
+//
+// To a screen reader the button is a menu button named by the label while the label shows,
+// else by the accessible name set on the field, else by its own text; a button so named says
+// what it shows as its description.
 #pragma once
 
 #include <memory>
@@ -41,6 +45,7 @@ public:
 
 protected:
     void _WidgetEvent(BMessage* event) override;
+    void _PushAccessibleName() override;
 
 private:
     friend class BMenu;

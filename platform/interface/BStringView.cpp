@@ -2,9 +2,15 @@
 
 #include <cmath>
 
+#include "GuiThread.h"
+#include "ViewWidget.h"
+
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
-    : BView(frame, name, resizingMode, flags), fText(text != nullptr ? text : "") {}
+    : BView(frame, name, resizingMode, flags), fText(text != nullptr ? text : "") {
+    GuiThread::Post([widget = _Widget()] { widget->SetAccessibleRole(QAccessible::StaticText); });
+    _PushAccessibleName();
+}
 
 BStringView::~BStringView() = default;
 
@@ -43,7 +49,10 @@ void BStringView::SetText(const char* text) {
     fText = std::move(changed);
     _FitText();
     Invalidate();
+    _PushAccessibleName();
 }
+
+std::string BStringView::_DefaultAccessibleName() const { return fText; }
 
 const char* BStringView::Text() const { return fText.c_str(); }
 

@@ -1,7 +1,7 @@
 // A line of text drawn in the view's font and high colour, aligned left, right or centred in the
 // view's width and centred in its height. It takes its parent's view and low colours when it is
 // attached. A text wider than the view in this system's font widens the view to the right, once
-// attached and whenever the text changes.
+// attached and whenever the text changes. A screen reader reads it as a label with its text.
 #pragma once
 
 #include <string>
@@ -21,6 +21,9 @@ public:
     const char* Text() const;
     void SetAlignment(alignment flag);
     alignment Alignment() const;
+
+protected:
+    std::string _DefaultAccessibleName() const override;
 
 private:
     void _FitText();

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Accessibility.h"
+#include "BMessage.h"
 #include "ColorShades.h"
+#include "GuiThread.h"
+#include "InterfaceMessages.h"
+#include "QtConvert.h"
+#include "ViewWidget.h"
 
 namespace {
 
@@ -22,6 +28,13 @@ BTabView::BTabView(BRect frame, const char* name, button_width width, uint32 res
     fContainer = new BView(BRect(1, kTabHeight, bounds.right - 1, bounds.bottom - 1), "_container_",
                            B_FOLLOW_ALL_SIDES, 0);
     AddChild(fContainer);
+    // A page tab list whose tabs Tab reaches as one stop, the arrows moving between them.
+    GuiThread::Post([widget = _Widget()] {
+        widget->SetAccessibleRole(QAccessible::PageTabList);
+        widget->MakeItems(QAccessible::PageTab, true);
+        widget->SetTabStop(true);
+        widget->setFocusPolicy(Qt::StrongFocus);
+    });
 }
 
 // The unselected tabs' views are in no tree and go with their tabs; the selected one goes with
@@ -45,6 +58,7 @@ void BTabView::AddTab(BView* target, BTab* tab) {
     tab->fTabView = this;
     fTabs.emplace_back(tab);
     Invalidate();
+    _PushTabs();
 }
 
 BTab* BTabView::RemoveTab(int32 index) {
@@ -62,6 +76,7 @@ BTab* BTabView::RemoveTab(int32 index) {
     fFocus = fSelection;
     tab->fTabView = nullptr;
     Invalidate();
+    _PushTabs();
     return tab;
 }
 
@@ -78,6 +93,7 @@ void BTabView::Select(int32 index) {
     tab->fSelected = true;
     if (tab->fView != nullptr) fContainer->AddChild(tab->fView);
     Invalidate();
+    _PushTabs();
 }
 
 int32 BTabView::Selection() const { return fSelection; }
@@ -102,6 +118,7 @@ void BTabView::SetTabWidth(button_width width) {
     if (width == fTabWidth) return;
     fTabWidth = width;
     Invalidate();
+    _PushTabs();
 }
 
 button_width BTabView::TabWidth() const { return fTabWidth; }
@@ -143,6 +160,39 @@ void BTabView::MouseDown(BPoint where) {
             return;
         }
     }
+}
+
+void BTabView::KeyDown(const char* bytes, int32 numBytes) {
+    if (numBytes == 1 && bytes[0] == B_LEFT_ARROW && fSelection > 0)
+        Select(fSelection - 1);
+    else if (numBytes == 1 && bytes[0] == B_RIGHT_ARROW && fSelection + 1 < CountTabs())
+        Select(fSelection + 1);
+    else
+        BView::KeyDown(bytes, numBytes);
+}
+
+void BTabView::_WidgetEvent(BMessage* event) {
+    if (event->what == kMsgViewFocusChanged) {
+        Invalidate();  // the focused tab's underline comes or goes
+        return;
+    }
+    void* key = nullptr;
+    if (event->what != kMsgAccessibleItemAction ||
+        event->FindPointer(kAccessibleItemField, &key) != B_OK)
+        return BView::_WidgetEvent(event);
+    for (int32 i = 0; i < CountTabs(); ++i)
+        if (fTabs[size_t(i)].get() == key) Select(i);
+}
+
+void BTabView::_PushTabs() {
+    std::vector<AccessibleItems::Item> tabs;
+    for (int32 i = 0; i < CountTabs(); ++i)
+        tabs.push_back({fTabs[size_t(i)].get(), StringToQt(fTabs[size_t(i)]->Label()), 0,
+                        RectToQt(TabFrame(i)), 0});
+    GuiThread::Post([widget = _Widget(), tabs = std::move(tabs), selection = fSelection] {
+        widget->Items()->Assign(tabs);
+        widget->Items()->SetSelected(selection);
+    });
 }
 
 void BTabView::Draw(BRect) {

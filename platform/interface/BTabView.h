@@ -34,6 +34,8 @@ public:
     void AttachedToWindow() override;
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
+    // The left and right arrows select the tab before and after the selected one.
+    void KeyDown(const char* bytes, int32 numBytes) override;
 
     // Appends a tab for target (a new BTab when tab is null); the tab view owns the tab.
     virtual void AddTab(BView* target, BTab* tab = nullptr);
@@ -59,8 +61,13 @@ public:
     BView* ContainerView() const;
     BView* ViewForTab(int32 index) const;
 
+protected:
+    void _WidgetEvent(BMessage* event) override;
+
 private:
     std::vector<float> _TabWidths() const;
+    // Tells the GUI side the tabs, their places and the selected one, for a screen reader.
+    void _PushTabs();
     void _DrawTab(int32 index, BRect frame);
 
     std::vector<std::unique_ptr<BTab>> fTabs;

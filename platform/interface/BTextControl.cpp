@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Accessibility.h"
 #include "BMessage.h"
 #include "BTextView.h"
+#include "GuiThread.h"
+#include "QtConvert.h"
+#include "ViewWidget.h"
 
 namespace {
 
@@ -32,6 +36,7 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
     fTextView = new BTextView(fieldFrame, "_input_", this);
     fTextView->SetText(initialText);
     AddChild(fTextView);
+    _PushAccessibleName();
 }
 
 BTextControl::~BTextControl() = default;
@@ -67,6 +72,7 @@ void BTextControl::SetDivider(float position) {
     fTextView->MoveTo(fDivider, 0);
     fTextView->ResizeTo(Bounds().right - fDivider, Bounds().Height());
     Invalidate();
+    _PushAccessibleName();
 }
 
 float BTextControl::Divider() const { return fDivider; }
@@ -77,7 +83,26 @@ void BTextControl::SetModificationMessage(BMessage* message) {
 
 BMessage* BTextControl::ModificationMessage() const { return fModificationMessage.get(); }
 
-void BTextControl::_LabelChanged() { Invalidate(); }
+void BTextControl::_LabelChanged() {
+    Invalidate();
+    _PushAccessibleName();
+}
+
+// The field carries the name; the label, while it shows, is an item of the control's own.
+void BTextControl::_PushAccessibleName() {
+    QRect labelRect(0, 0, int(fDivider), Bounds().IntegerHeight() + 1);
+    GuiThread::Post([widget = _Widget(), field = fTextView->_Widget(), label = StringToQt(Label()),
+                     name = StringToQt(AccessibleName()), labelRect] {
+        QWidget* input = field->NamedWidget();
+        input->setAccessibleName(name.isEmpty() ? Accessibility::NameFromLabel(label) : name);
+        AccessibleItems& items = widget->MakeItems(QAccessible::StaticText, true);
+        items.SetLabelled(input);
+        std::vector<AccessibleItems::Item> shown;
+        if (!label.isEmpty() && labelRect.width() > 0)
+            shown.push_back({widget, label, 0, labelRect, 0});
+        items.Assign(shown);
+    });
+}
 
 void BTextControl::_EnabledChanged() {
     fTextView->_SetFieldEnabled(IsEnabled());

@@ -8,6 +8,9 @@
 // time it is handled, Text() may already hold later edits. Both go out in the window thread,
 // with Text() already the typed text. A commit made on text that a later SetText replaced sends
 // nothing (see BTextView).
+//
+// To a screen reader the field is a text field named by the label (or by the accessible name
+// set on the control), and the drawn label is a label of its own that names the field.
 #pragma once
 
 #include <memory>
@@ -45,6 +48,7 @@ public:
 protected:
     void _LabelChanged() override;
     void _EnabledChanged() override;
+    void _PushAccessibleName() override;
 
 private:
     friend class BTextView;

@@ -121,6 +121,8 @@ void BTextView::_MakeEditor() {
         // A scroll view around the text view shows the bars; the text scrolls either way.
         editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab moves on to the next control, as in every other field; the text needs no tabs.
+        editor->setTabChangesFocus(true);
         widget->SetContent(editor);
         QObject::connect(editor, &QTextEdit::textChanged, editor, [this] { _EditorChanged(); });
     });

@@ -41,6 +41,7 @@ struct BView::Data {
     uint32 viewBitmapFollow = 0, viewBitmapOptions = 0;
     float viewBitmapWidth = 0, viewBitmapHeight = 0;  // the bounds when it was set
 
+    std::string accessibleName;  // set by the application; empty for the default
     std::vector<PictureOp>* recording = nullptr;
     ViewWidget* widget = nullptr;  // set once in the constructor; the object is the GUI's
 };
@@ -126,6 +127,25 @@ bool BView::IsFocus() const {
 }
 
 ViewWidget* BView::_Widget() const { return fData->widget; }
+
+void BView::SetAccessibleName(const char* name) {
+    std::string changed = name != nullptr ? name : "";
+    if (changed == fData->accessibleName) return;
+    fData->accessibleName = std::move(changed);
+    _PushAccessibleName();
+}
+
+const char* BView::AccessibleName() const { return fData->accessibleName.c_str(); }
+
+std::string BView::_DefaultAccessibleName() const { return std::string(); }
+
+void BView::_PushAccessibleName() {
+    std::string name =
+        fData->accessibleName.empty() ? _DefaultAccessibleName() : fData->accessibleName;
+    GuiThread::Post([widget = fData->widget, name = StringToQt(name.c_str())] {
+        widget->NamedWidget()->setAccessibleName(name);
+    });
+}
 
 // The view tree.
 

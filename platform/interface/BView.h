@@ -176,6 +176,12 @@ public:
     void Invalidate(BRect rect);
     void Invalidate();
 
+    // Ours: the name a screen reader gives the view where no label or text of its own says what
+    // it is (a field beside a separate text, a pop-up menu with a fixed title). It replaces
+    // the name the view's label or text gives it; null or empty goes back to that.
+    void SetAccessibleName(const char* name);
+    const char* AccessibleName() const;
+
     // For the platform's own classes (see docs/interface-guide.md). The constructor queues the
     // widget's making (GuiThread::Create) and it lives as long as the view; touch it only on
     // the GUI thread (inside GuiThread::Call or Post).
@@ -185,6 +191,11 @@ protected:
     // An event posted by this view's widget with ViewWidget::PostEvent; runs in the window's
     // thread with the window locked, only while the view is in that window.
     virtual void _WidgetEvent(BMessage* event);
+    // The name the view's label or text gives it to a screen reader; empty for none.
+    virtual std::string _DefaultAccessibleName() const;
+    // Sends the view's accessible name to its widget (ViewWidget::NamedWidget); a view calls it
+    // again when its label or text changes.
+    virtual void _PushAccessibleName();
 
 private:
     friend class BWindow;

@@ -129,10 +129,12 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
     bool avoidFocus = flags & B_AVOID_FOCUS;
     d.widget = GuiThread::Create<WindowWidget>(
         [frame, title = StringToQt(title), qtFlags = QtFlagsOf(look, feel, flags), modal,
-         avoidFocus, fixedWidth = d.FixedWidth(),
-         fixedHeight = d.FixedHeight()](WindowWidget* widget) {
+         avoidFocus, fixedWidth = d.FixedWidth(), fixedHeight = d.FixedHeight(),
+         closesOnEscape = (flags & B_CLOSE_ON_ESCAPE) != 0](WindowWidget* widget) {
             widget->setWindowFlags(qtFlags);
             if (modal) widget->setWindowModality(Qt::ApplicationModal);
+            widget->SetDialog(modal);
+            widget->SetClosesOnEscape(closesOnEscape);
             if (avoidFocus) widget->setAttribute(Qt::WA_ShowWithoutActivating);
             widget->setWindowTitle(title);
             widget->ApplyLimits(0, 32768, 0, 32768, fixedWidth, fixedHeight);

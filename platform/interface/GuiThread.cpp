@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Accessibility.h"
 #include "ApplicationStyle.h"
 #include "BFont.h"
 #include "OS.h"
@@ -186,6 +187,7 @@ void GuiThread::Start() {
         });
         PointerState::Install();
         WindowKeys::Install();
+        Accessibility::Install();
         if (!bridge.queue.empty()) bridge.Wake();
     });
 }

@@ -52,6 +52,8 @@ constexpr uint32 B_NOT_ANCHORED_ON_ACTIVATE = 0x00020000;
 // Controls run their Invoke from the window thread as usual; kept for source compatibility.
 constexpr uint32 B_ASYNCHRONOUS_CONTROLS = 0x00080000;
 constexpr uint32 B_QUIT_ON_WINDOW_CLOSE = 0x00100000;
+// Ours: Escape asks the window to close (B_QUIT_REQUESTED), as its close box does.
+constexpr uint32 B_CLOSE_ON_ESCAPE = 0x00400000;
 
 // Workspaces. This system has one desktop; the value is kept and reported, nothing more.
 constexpr uint32 B_CURRENT_WORKSPACE = 0;

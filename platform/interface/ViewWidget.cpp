@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "Accessibility.h"
 #include "AppDefs.h"
 #include "BMessage.h"
 #include "GuiThread.h"
@@ -133,6 +134,19 @@ ViewWidget::ViewWidget(BView* view) : fView(view) {
 
 ViewWidget::~ViewWidget() { QB_ASSERT_GUI_THREAD("~ViewWidget"); }
 
+QWidget* ViewWidget::NamedWidget() const {
+    if (fNamed != nullptr) return fNamed;
+    return fContent != nullptr ? fContent : const_cast<ViewWidget*>(this);
+}
+
+AccessibleItems& ViewWidget::MakeItems(QAccessible::Role role, bool childWidgetsShown) {
+    if (fItems == nullptr) fItems = std::make_unique<AccessibleItems>(this, role);
+    fChildWidgetsShown = childWidgetsShown;
+    return *fItems;
+}
+
+BPoint ViewWidget::PaintOrigin() const { return fPaint != nullptr ? fPaint->origin : BPoint(); }
+
 void ViewWidget::SetContent(QWidget* content) {
     QB_ASSERT_GUI_THREAD("ViewWidget::SetContent");
     fContent = content;
@@ -198,6 +212,17 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     _PostToWindow(&message);
 }
 
+// A view that Tab stops at may draw where the focus is.
+void ViewWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (fTabStop) PostEvent(BMessage(kMsgViewFocusChanged));
+}
+
+void ViewWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (fTabStop) PostEvent(BMessage(kMsgViewFocusChanged));
+}
+
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
     auto* window = dynamic_cast<WindowWidget*>(this->window());
     bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -212,6 +237,10 @@ void ViewWidget::keyPressEvent(QKeyEvent* event) {
             bytes = std::string(1, B_ENTER);
             break;
         case Qt::Key_Escape:
+            if (window->TakesEscape()) {  // the window closes on it
+                event->ignore();
+                return;
+            }
             bytes = std::string(1, B_ESCAPE);
             break;
         case Qt::Key_Tab:

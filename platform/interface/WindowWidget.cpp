@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "AppDefs.h"
 #include "BMessage.h"
 #include "BWindow.h"
@@ -131,6 +132,7 @@ void WindowWidget::_ReportGeometry(bool fromWindowSystem) {
 void WindowWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         bool active = isActiveWindow();
+        if (active) _FocusFirstStop();
         {
             std::lock_guard lock(fState->mutex);
             if (fState->active == active) return;
@@ -150,5 +152,44 @@ void WindowWidget::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (fEscapeButton != nullptr && fEscapeButton->isEnabled()) {
+            fEscapeButton->click();
+            return;
+        }
+        if (fClosesOnEscape) {
+            BMessage message(B_QUIT_REQUESTED);
+            Post(&message);
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
+}
+
+// Qt's own order is the order the widgets joined the window; Tab follows the reading order.
+bool WindowWidget::focusNextPrevChild(bool next) {
+    std::vector<QWidget*> chain = Accessibility::TabChain(this);
+    if (chain.empty()) return false;
+    size_t count = chain.size();
+    size_t index = next ? 0 : count - 1;
+    for (QWidget* focus = focusWidget(); focus != nullptr && focus != this;
+         focus = focus->parentWidget()) {
+        auto found = std::find(chain.begin(), chain.end(), focus);
+        if (found == chain.end()) continue;
+        index = (size_t(found - chain.begin()) + (next ? 1 : count - 1)) % count;
+        break;
+    }
+    chain[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+// A window that becomes active with no control focused (or a plain view, which Tab passes by)
+// gives the focus to its first control, so that typing and Tab start there.
+void WindowWidget::_FocusFirstStop() {
+    std::vector<QWidget*> chain = Accessibility::TabChain(this);
+    if (chain.empty()) return;
+    for (QWidget* focus = focusWidget(); focus != nullptr && focus != this;
+         focus = focus->parentWidget())
+        if (std::find(chain.begin(), chain.end(), focus) != chain.end()) return;
+    chain.front()->setFocus(Qt::ActiveWindowFocusReason);
 }

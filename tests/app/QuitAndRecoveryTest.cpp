@@ -3,6 +3,7 @@
 // cut exchanges short and still save; a settings file that cannot be read survives and is told
 // once; a save that fails is told once; exchanges on other threads run while the Settings window
 // is used.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -35,9 +36,12 @@
 #include "InterfaceTestSupport.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
+#include "NetTestSupport.h"
+#include "OS.h"
 #include "PermissionsBind.h"
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
+#include "TestDirectories.h"
 #include "TypeConstants.h"
 #include "ViewWidget.h"
 
@@ -135,6 +139,69 @@ TEST_F(QuitAndRecoveryTest, QuittingDuringASilentExchangeEndsAtOnceWithoutAnAler
     EXPECT_EQ(worker.get(), nullptr);
     harness.Quit();
     EXPECT_TRUE(SettingsOnDisk().HasBool("test_marker")) << "the quit sequence saved";
+}
+
+// The trust store as a named pipe: the first secure exchange reads it when it makes its TLS
+// context, and stays there, where the quit's cancel does not reach, until the pipe is let go.
+class TrustStorePipe {
+public:
+    TrustStorePipe() : fPath(TestDirectories::Current().Root() + "/trust-store.pem") {
+        EXPECT_EQ(mkfifo(fPath.c_str(), 0600), 0);
+        setenv("SSL_CERT_FILE", fPath.c_str(), 1);
+    }
+    ~TrustStorePipe() {
+        Release();
+        unsetenv("SSL_CERT_FILE");
+    }
+    // Waits until a thread has opened the pipe to read; it then waits for the trust store's text.
+    bool WaitForReader() {
+        return WaitUntil([this] {
+            fWriter = open(fPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fWriter >= 0;
+        });
+    }
+    // An empty trust store arrives: the reader goes on.
+    void Release() {
+        if (fWriter >= 0) close(fWriter);
+        fWriter = -1;
+    }
+
+private:
+    std::string fPath;
+    int fWriter = -1;
+};
+
+bool FillsRunning() {
+    for (const char* name :
+         {"wait_filllist", "DLViewFriends::FillList", "DLViewFriendsOf::FillList"})
+        if (find_thread(name) >= 0) return true;
+    return false;
+}
+
+// The Account Manager's fills, on a secure server that never answers, are held in reading the
+// trust store when the user quits. The quit does not wait for them for ever: the application is
+// gone while they are held. Let go, they end their exchanges on what they share with the
+// application's remains, never on freed memory (which AddressSanitizer would report), and show
+// no alert.
+TEST_F(QuitAndRecoveryTest, WorkersHeldPastTheQuitNeverMeetTheGoneApplication) {
+    Listener silent;
+    TrustStorePipe trustStore;
+    Start();
+    harness.OnAppThread([&] {
+        BAutolock lock(app->SettingsWindow());
+        SettingsFile* store = app->SettingsWindow()->Settings();
+        store->RemoveName(DLSettings::kServerHostKey);
+        store->AddString(DLSettings::kServerHostKey, "127.0.0.1:" + std::to_string(silent.Port()));
+        store->RemoveName(DLSettings::kServerSecureKey);
+        store->AddBool(DLSettings::kServerSecureKey, true);
+    });
+    harness.Post(kMsgShowAccountManager);
+    ASSERT_TRUE(trustStore.WaitForReader());
+
+    harness.Quit();
+    EXPECT_TRUE(FillsRunning()) << "the fills were to be held past the quit";
+    trustStore.Release();
+    EXPECT_TRUE(WaitUntil([] { return !FillsRunning(); }));
 }
 
 // SIGTERM, as a desktop session that ends sends it, runs the quit sequence: the settings and

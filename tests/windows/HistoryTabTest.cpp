@@ -59,8 +59,8 @@ class HistoryTabTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(server.Start(), B_OK);
-        sender.host.serverHost = "127.0.0.1:" + std::to_string(server.Port());
-        window = new DLAccount(&sender, &help);
+        sender->host.serverHost = "127.0.0.1:" + std::to_string(server.Port());
+        window = new DLAccount(sender, &help);
         view = window->HistoryView();
         window->Show();
     }
@@ -154,7 +154,7 @@ protected:
 
     RunningApp app;
     JournalTestServer server;
-    ExchangeSender sender;
+    std::shared_ptr<ExchangeSender> sender = std::make_shared<ExchangeSender>();
     BubbleHelper help;
     DLAccount* window = nullptr;
     DLViewHistory* view = nullptr;
@@ -357,7 +357,7 @@ TEST_F(HistoryTabTest, ARefusalWithAnErrorIsShownAndLeavesTheListEmpty) {
     ShowFriends();
     ShowHistory();
     EXPECT_EQ(ListedRows(), Rows());
-    ASSERT_EQ(sender.host.Alerts().size(), 1u);
+    ASSERT_EQ(sender->host.Alerts().size(), 1u);
 }
 
 TEST_F(HistoryTabTest, ChoosingAJournalListsItsEntries) {

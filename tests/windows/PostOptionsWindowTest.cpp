@@ -5,7 +5,6 @@
 #include <QTest>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BButton.h"
@@ -326,7 +325,7 @@ TEST_F(PostOptionsWindowTest, WithoutAPlayerTheTrackButtonChangesNothing) {
 
 TEST(PostOptionsTrackQuery, PutsTheTrackNameWithoutItsLastLowerCaseMp3) {
     SoundplayStandIn player;
-    std::thread runner([&] { player.Run(); });
+    ApplicationThread runner(&player);
     auto* window = new DLPostOptionsWindow;
     window->Show();
     BTextControl* music = window->MainView()->Music();
@@ -345,6 +344,4 @@ TEST(PostOptionsTrackQuery, PutsTheTrackNameWithoutItsLastLowerCaseMp3) {
     }
     EXPECT_EQ(player.Asked(), "track[0] info ");
     QuitWindow(window);
-    player.PostMessage(B_QUIT_REQUESTED);
-    runner.join();
 }

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AppResources.h"
+#include "ApplicationThread.h"
 #include "BApplication.h"
 #include "BAutolock.h"
 #include "BTranslationUtils.h"
@@ -20,22 +20,20 @@
 #include "InterfaceTestSupport.h"
 #include "RecordingApp.h"
 
-// The application running on a thread of its own, as the main thread would run it; it quits,
-// and with it every window still open, when the test ends.
+// The application running on a thread of its own, as the main thread would run it, from
+// construction on; it quits, and with it every window still open, when the test ends.
 class RunningApp {
 public:
-    RunningApp()
-        : fApp(&log, "application/x-vnd.qb-windows-test"), fRunner([this] { fApp.Run(); }) {}
+    RunningApp() : fApp(&log, "application/x-vnd.qb-windows-test"), fRunner(&fApp) {}
     ~RunningApp() {
         fApp.fMayQuit = true;
-        fApp.PostMessage(B_QUIT_REQUESTED);
-        fRunner.join();
+        fRunner.Quit();
     }
     MessageLog log;
 
 private:
     RecordingApp fApp;
-    std::thread fRunner;
+    ApplicationThread fRunner;
 };
 
 inline void RegisterAppResources() {

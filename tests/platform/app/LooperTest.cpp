@@ -235,6 +235,54 @@ TEST(Looper, QuitFromAnotherThreadHandlesEarlierMessagesThenDeletes) {
     EXPECT_EQ(messenger.SendMessage(kMsgTick), B_BAD_PORT_ID);
 }
 
+// A thread that takes the lock while another thread's Quit waits for the loop to end (a worker or
+// the bubble help locking a window that the quit sequence quits) has the looper until it
+// unlocks: the looper is deleted only once the quitting thread holds the lock again.
+TEST(Looper, AThreadThatLocksDuringAnotherThreadsQuitKeepsTheLooperUntilItUnlocks) {
+    struct State {
+        BLooper* looper = nullptr;
+        thread_id loop = -1;
+        Latch unlocked, taken;
+        std::atomic<bool> deleted = false;
+        std::atomic<thread_id> holderAtDeletion = -1;
+        bool aliveWhileHeld = false;
+    } state;
+    struct HandingOver : BLooper {
+        explicit HandingOver(State& state) : fState(state) {}
+        // Lets the lock go in the middle of the message, so the holder has it while the loop ends.
+        void MessageReceived(BMessage*) override {
+            Unlock();
+            fState.unlocked.Open();
+            fState.taken.Wait();
+        }
+        ~HandingOver() override {
+            fState.holderAtDeletion = LockingThread();
+            fState.deleted = true;
+        }
+        State& fState;
+    };
+    auto holder = [&state] {
+        state.unlocked.Wait();
+        if (!BMessenger(state.looper).LockTarget()) return;
+        state.taken.Open();
+        // Ended, or already collected by the quitting thread.
+        wait_for_thread(state.loop, nullptr);
+        state.aliveWhileHeld = !state.deleted;
+        if (state.aliveWhileHeld) state.looper->Unlock();
+    };
+    state.looper = new HandingOver(state);
+    state.loop = state.looper->Run();
+    thread_id holding = StartThread(&holder);
+    ASSERT_TRUE(state.looper->Lock());
+    ASSERT_EQ(state.looper->PostMessage(kMsgTick), B_OK);
+    state.looper->Quit();
+
+    EXPECT_TRUE(state.deleted);
+    EXPECT_EQ(state.holderAtDeletion, find_thread(nullptr));
+    ASSERT_EQ(wait_for_thread(holding, nullptr), B_OK);
+    EXPECT_TRUE(state.aliveWhileHeld);
+}
+
 // A quit request that is still queued when another thread quits the looper is handled first, and
 // its Quit, in the looper's own thread, leaves the deleting to the other thread's.
 TEST(Looper, AQuitRequestAheadOfAnotherThreadsQuitDeletesTheLooperOnce) {

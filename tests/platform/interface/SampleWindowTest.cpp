@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "AppDefs.h"
+#include "ApplicationThread.h"
 #include "BApplication.h"
 #include "BBox.h"
 #include "BButton.h"
@@ -210,7 +211,7 @@ public:
 struct Sample {
     std::vector<std::unique_ptr<FriendRow>> rows;  // ends after the window
     SampleApp app;
-    std::thread runner{[this] { app.Run(); }};
+    ApplicationThread runner{&app};
     EveryControlWindow* window = nullptr;
 
     Sample() {
@@ -223,8 +224,7 @@ struct Sample {
     }
     ~Sample() {
         app.mayQuit = true;
-        app.PostMessage(B_QUIT_REQUESTED);  // quits the window too
-        runner.join();
+        runner.Quit();  // quits the window too
     }
 };
 

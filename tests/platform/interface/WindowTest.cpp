@@ -4,9 +4,9 @@
 #include <QTest>
 #include <atomic>
 #include <memory>
-#include <thread>
 
 #include "AppDefs.h"
+#include "ApplicationThread.h"
 #include "BApplication.h"
 #include "BAutolock.h"
 #include "BButton.h"
@@ -89,20 +89,16 @@ void Click(BView* control) {
 // Runs the application on a thread of its own, as the main thread would, and ends it.
 class RunningApp {
 public:
-    explicit RunningApp(MessageLog* log)
-        : fApp(log, "application/x-vnd.qb-test"), fRunner([this] { fApp.Run(); }) {}
-    ~RunningApp() {
-        if (fRunner.joinable()) Quit();
-    }
+    explicit RunningApp(MessageLog* log) : fApp(log, "application/x-vnd.qb-test"), fRunner(&fApp) {}
+    ~RunningApp() { Quit(); }
     void Quit() {
         fApp.fMayQuit = true;
-        fApp.PostMessage(B_QUIT_REQUESTED);
-        fRunner.join();
+        fRunner.Quit();
     }
     RecordingApp fApp;
 
 private:
-    std::thread fRunner;
+    ApplicationThread fRunner;
 };
 
 }  // namespace

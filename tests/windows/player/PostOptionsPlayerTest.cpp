@@ -6,7 +6,6 @@
 #include <QTest>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "BAutolock.h"
 #include "BTextControl.h"
@@ -77,7 +76,7 @@ TEST_F(PostOptionsPlayerTest, WithoutSoundplayTheDesktopPlayersTrackIsCutToTheOp
 TEST_F(PostOptionsPlayerTest, SoundplaysNameComesFirstAndWithoutOneTheDesktopPlayerAnswers) {
     ASSERT_NO_FATAL_FAILURE(Play("Blue Song", "The Testers"));
     SoundplayStandIn soundplay;
-    std::thread runner([&] { soundplay.Run(); });
+    ApplicationThread runner(&soundplay);
     auto* window = new DLPostOptionsWindow;
     window->Show();
 
@@ -89,8 +88,6 @@ TEST_F(PostOptionsPlayerTest, SoundplaysNameComesFirstAndWithoutOneTheDesktopPla
               B_OK);
 
     QuitWindow(window);
-    soundplay.PostMessage(B_QUIT_REQUESTED);
-    runner.join();
 }
 
 }  // namespace
