@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,16 @@ bool Shows(QMenu* menu, const std::vector<std::string>& names) {
                              actions.back()->text() == QString::fromStdString(names.back()));
 }
 
+// The longest gap so far, the one still open included: a GUI thread held for the whole delivery
+// has not ticked since it began.
+double LongestGap(TickRecorder* recorder) {
+    return GuiThread::Call([recorder] {
+        return std::max(recorder->longestMs, std::chrono::duration<double, std::milli>(
+                                                 TickRecorder::Clock::now() - recorder->last)
+                                                 .count());
+    });
+}
+
 struct Delivery {
     double totalMs = 0;
     double longestGapMs = 0;
@@ -75,7 +86,7 @@ Delivery Deliver(DLPostOptionsWindow* window, QMenu* qtMenu, TickRecorder* recor
     while (!GuiThread::Call([&] { return Shows(qtMenu, names); })) snooze(1000);
     Delivery delivery;
     delivery.totalMs = MsSince(start);
-    delivery.longestGapMs = GuiThread::Call([recorder] { return recorder->longestMs; });
+    delivery.longestGapMs = LongestGap(recorder);
     return delivery;
 }
 
@@ -113,8 +124,7 @@ void Run(const std::vector<int>& counts, int* result) {
     });
     GuiThread::Call([recorder] { recorder->Reset(); });
     snooze(300000);
-    printf("GUI thread longest gap, idle: %.2f ms\n",
-           GuiThread::Call([recorder] { return recorder->longestMs; }));
+    printf("GUI thread longest gap, idle: %.2f ms\n", LongestGap(recorder));
 
     double worstGap = 0;
     for (int count : counts) {
