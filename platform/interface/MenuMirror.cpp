@@ -74,18 +74,24 @@ void MenuMirror::Attach(QWidget* root, ViewWidget* host) {
 
 void MenuMirror::Receive(std::vector<MenuChange> changes) {
     QB_ASSERT_GUI_THREAD("MenuMirror::Receive");
+    // With nothing waiting before them, the first few steps are taken at once, whatever the
+    // turn has spent: a small change shows before anything queued after it runs.
+    int stepsAtOnce = fPending.empty() && !fContinuationQueued ? kStepsAtOnce : 0;
     for (MenuChange& change : changes) fPending.push_back(std::move(change));
     // Removed actions wait for the inserts that usually follow (a list replaced), not longer.
     fSparesExpired = false;
     fSpareTimer.start();
-    if (!fContinuationQueued) _Pump();
+    if (!fContinuationQueued) _Pump(stepsAtOnce);
 }
 
-void MenuMirror::_Pump() {
+void MenuMirror::_Pump(int stepsAtOnce) {
     while (!fPending.empty()) {
         // An open menu resumes the changes as it closes.
         if (_MenuOpen()) return;
-        if (!SliceHasTime()) {
+        bool hasTime = SliceHasTime();
+        if (stepsAtOnce > 0)
+            stepsAtOnce--;
+        else if (!hasTime) {
             _ContinueLater();
             return;
         }

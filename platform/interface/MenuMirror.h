@@ -30,6 +30,8 @@ class MenuMirror : public QObject {
 public:
     // Work on the menus in one turn of the GUI loop stops once this much time has gone by.
     static constexpr std::chrono::microseconds kSliceBudget{2000};
+    // Changes that come with none waiting get this many items' worth applied at once.
+    static constexpr int kStepsAtOnce = 64;
     // Actions taken out of a menu are kept this long for items put into it next.
     static constexpr std::chrono::milliseconds kSpareLife{1000};
 
@@ -61,9 +63,9 @@ private:
     QTimer fSpareTimer;
     bool fSparesExpired = false;
 
-    // Applies pending changes while the loop's turn has time left and no menu of the tree is
-    // open; queues the rest for a later turn.
-    void _Pump();
+    // Applies pending changes while the loop's turn has time left (and stepsAtOnce steps in
+    // any case) and no menu of the tree is open; queues the rest for a later turn.
+    void _Pump(int stepsAtOnce = 0);
     void _ContinueLater();
     bool _MenuOpen() const;
     // Applies one item's worth of the front change; true when that change is done.
