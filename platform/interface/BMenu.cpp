@@ -8,6 +8,21 @@
 #include "BSeparatorItem.h"
 #include "MenuFeed.h"
 
+namespace {
+
+// A change of menu: the top menu of a tree is 0 to the mirror, every other menu the id of the
+// item that opens it.
+MenuChange ChangeOf(const BMenu* menu, MenuChange::Kind kind, int32 index, int32 count) {
+    MenuChange change;
+    change.kind = kind;
+    change.menu = menu->Supermenu() != nullptr ? menu->Superitem()->_Id() : 0;
+    change.index = index;
+    change.count = count;
+    return change;
+}
+
+}  // namespace
+
 BMenu::BMenu(const char* name, menu_layout layout)
     : BView(BRect(0, 0, 0, 0), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW), fLayout(layout) {}
 
@@ -276,14 +291,10 @@ MenuFeed* BMenu::_Feed() const {
 
 MenuFeed* BMenu::_OwnFeed() const { return nullptr; }
 
-// The top menu of a tree is 0 to the mirror; every other menu is the id of its superitem.
 void BMenu::_ItemsInserted(int32 index, int32 count) {
     MenuFeed* feed = _Feed();
     if (feed == nullptr || count <= 0) return;
-    MenuChange change;
-    change.kind = MenuChange::kInsert;
-    change.menu = Supermenu() != nullptr ? fSuperitem->_Id() : 0;
-    change.index = index;
+    MenuChange change = ChangeOf(this, MenuChange::kInsert, index, 0);
     change.entries.reserve(count);
     for (int32 i = index; i < index + count; i++) change.entries.push_back(_EntryOf(fItems[i]));
     feed->Send(std::move(change));
@@ -292,12 +303,7 @@ void BMenu::_ItemsInserted(int32 index, int32 count) {
 void BMenu::_ItemsRemoved(int32 index, int32 count) {
     MenuFeed* feed = _Feed();
     if (feed == nullptr || count <= 0) return;
-    MenuChange change;
-    change.kind = MenuChange::kRemove;
-    change.menu = Supermenu() != nullptr ? fSuperitem->_Id() : 0;
-    change.index = index;
-    change.count = count;
-    feed->Send(std::move(change));
+    feed->Send(ChangeOf(this, MenuChange::kRemove, index, count));
 }
 
 void BMenu::_ItemChanged(const BMenuItem* item) {
