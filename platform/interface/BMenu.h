@@ -5,9 +5,9 @@
 // A menu is a view, as in this API, but only a menu bar is attached as one. The GUI thread shows
 // a copy of the tree (labels, marks, enabled states, shortcuts) in Qt menus, kept by the bar or
 // menu field showing it (MenuMirror), so opening a menu never waits for the window. Each change
-// sends the GUI thread only what it changed: adding or removing an item costs the same in a menu
-// of thousands as in a short one. Choosing an item posts a widget event to that bar or field;
-// the window thread then invokes the item.
+// sends the GUI thread only what it changed (the items added, removed or altered), never the
+// whole tree, so filling a menu with thousands of items costs each item about the same. Choosing
+// an item posts a widget event to that bar or field; the window thread then invokes the item.
 //
 // In radio mode at most one item is marked: marking one unmarks the others, and invoking an item
 // marks it. With the label taken from the marked item, the menu's superitem (the title in a bar
