@@ -280,8 +280,11 @@ status_t SettingsFile::Save() const {
     if (written < 0) return status_t(written);
 
     // The data is the complete copy, so a failed attribute does not stop the file from being
-    // put in place; its error is returned afterwards.
+    // put in place; its error is returned afterwards. Running out of room for attributes (ext4
+    // gives a file about 4 KB, a few dozen saved moods) is no failure: the attributes that fit
+    // are kept.
     status_t attributeStatus = _StoreAttributes(this, &temporary, "");
+    if (attributeStatus == B_DEVICE_FULL) attributeStatus = B_OK;
     if ((status = temporary.Sync()) != B_OK) return status;
     if ((status = replace_entry(temporaryPath.c_str(), path)) != B_OK) return status;
     return attributeStatus;

@@ -1,38 +1,24 @@
 #include "BMenu.h"
 
-#include <QAction>
-#include <QKeySequence>
-#include <QMenu>
-#include <QSignalBlocker>
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "BMenuBar.h"
 #include "BMenuField.h"
 #include "BSeparatorItem.h"
-#include "GuiThread.h"
-#include "QtConvert.h"
-#include "ViewWidget.h"
+#include "MenuFeed.h"
 
 namespace {
 
-// Command is Control on this system; the BeOS Control key has no other key left but Meta.
-QKeySequence ShortcutToQt(char shortcut, uint32 modifiers) {
-    if (shortcut == 0) return {};
-    int key;
-    unsigned char c = static_cast<unsigned char>(shortcut);
-    if (std::isalpha(c))
-        key = Qt::Key_A + (std::toupper(c) - 'A');
-    else if (std::isdigit(c))
-        key = Qt::Key_0 + (c - '0');
-    else
-        key = QKeySequence(QString(QChar(c)))[0].key();
-    Qt::KeyboardModifiers qtModifiers = Qt::ControlModifier;
-    if ((modifiers & B_SHIFT_KEY) != 0) qtModifiers |= Qt::ShiftModifier;
-    if ((modifiers & B_OPTION_KEY) != 0) qtModifiers |= Qt::AltModifier;
-    if ((modifiers & B_CONTROL_KEY) != 0) qtModifiers |= Qt::MetaModifier;
-    return QKeySequence(QKeyCombination(qtModifiers, static_cast<Qt::Key>(key)));
+// A change of menu: the top menu of a tree is 0 to the mirror, every other menu the id of the
+// item that opens it.
+MenuChange ChangeOf(const BMenu* menu, MenuChange::Kind kind, int32 index, int32 count) {
+    MenuChange change;
+    change.kind = kind;
+    change.menu = menu->Supermenu() != nullptr ? menu->Superitem()->_Id() : 0;
+    change.index = index;
+    change.count = count;
+    return change;
 }
 
 }  // namespace
@@ -57,10 +43,8 @@ bool BMenu::AddItem(BMenuItem* item, int32 index) {
     if (index < 0 || index > CountItems()) return false;
     fItems.insert(fItems.begin() + index, item);
     item->fMenu = this;
-    if (item->IsMarked())
-        _ItemMarked(item);
-    else
-        _Changed();
+    _ItemsInserted(index, 1);
+    if (item->IsMarked()) _ItemMarked(item);
     return true;
 }
 
@@ -79,8 +63,8 @@ BMenuItem* BMenu::RemoveItem(int32 index) {
     BMenuItem* item = fItems[index];
     fItems.erase(fItems.begin() + index);
     item->fMenu = nullptr;
+    _ItemsRemoved(index, 1);
     if (item->IsMarked() && fLabelFromMarked) _UpdateSuperitemLabel();
-    _Changed();
     return item;
 }
 
@@ -109,8 +93,8 @@ bool BMenu::RemoveItems(int32 index, int32 count, bool deleteItems) {
         markedRemoved = markedRemoved || item->IsMarked();
         if (deleteItems) delete item;
     }
+    _ItemsRemoved(index, count);
     if (markedRemoved && fLabelFromMarked) _UpdateSuperitemLabel();
-    _Changed();
     return true;
 }
 
@@ -194,8 +178,8 @@ void BMenu::SetRadioMode(bool radioMode) {
             seen = seen || item->fMarked;
         }
     }
+    _AllItemsChanged();
     _UpdateSuperitemLabel();
-    _Changed();
 }
 
 bool BMenu::IsRadioMode() const { return fRadioMode; }
@@ -208,7 +192,6 @@ void BMenu::SetLabelFromMarked(bool labelFromMarked) {
     }
     fLabelFromMarked = labelFromMarked;
     _UpdateSuperitemLabel();
-    _Changed();
 }
 
 bool BMenu::IsLabelFromMarked() const { return fLabelFromMarked; }
@@ -216,7 +199,7 @@ bool BMenu::IsLabelFromMarked() const { return fLabelFromMarked; }
 void BMenu::SetEnabled(bool enabled) {
     if (enabled == fEnabled) return;
     fEnabled = enabled;
-    _Changed();
+    _AllItemsChanged();
 }
 
 bool BMenu::IsEnabled() const { return fEnabled; }
@@ -227,61 +210,23 @@ BMenuItem* BMenu::Superitem() const { return fSuperitem; }
 
 BMenu* BMenu::Supermenu() const { return fSuperitem != nullptr ? fSuperitem->Menu() : nullptr; }
 
-std::vector<BMenu::_Entry> BMenu::_Entries() const {
-    std::vector<_Entry> entries;
-    entries.reserve(fItems.size());
-    for (const BMenuItem* item : fItems) {
-        _Entry entry;
-        entry.id = item->_Id();
-        entry.label = item->Label();
-        entry.shortcut = item->Shortcut(&entry.modifiers);
-        entry.separator = dynamic_cast<const BSeparatorItem*>(item) != nullptr;
-        entry.enabled = item->IsEnabled() && fEnabled;
-        entry.marked = item->IsMarked();
-        entry.checkable = fRadioMode || entry.marked;
-        if (item->Submenu() != nullptr) {
-            entry.hasSubmenu = true;
-            entry.children = item->Submenu()->_Entries();
-        }
-        entries.push_back(std::move(entry));
+BMenu::_Entry BMenu::_EntryOf(const BMenuItem* item, bool withSubmenu) const {
+    _Entry entry;
+    entry.id = item->_Id();
+    entry.label = item->Label();
+    entry.shortcut = item->Shortcut(&entry.modifiers);
+    entry.separator = dynamic_cast<const BSeparatorItem*>(item) != nullptr;
+    entry.enabled = item->IsEnabled() && fEnabled;
+    entry.marked = item->IsMarked();
+    entry.checkable = fRadioMode || entry.marked;
+    const BMenu* submenu = item->Submenu();
+    entry.hasSubmenu = submenu != nullptr;
+    if (submenu != nullptr && withSubmenu) {
+        entry.children.reserve(submenu->fItems.size());
+        for (const BMenuItem* child : submenu->fItems)
+            entry.children.push_back(submenu->_EntryOf(child));
     }
-    return entries;
-}
-
-void BMenu::_FillQtMenu(QMenu* menu, const std::vector<_Entry>& entries, ViewWidget* host) {
-    QB_ASSERT_GUI_THREAD("BMenu::_FillQtMenu");
-    for (const _Entry& entry : entries) {
-        if (entry.separator) {
-            menu->addSeparator();
-        } else if (entry.hasSubmenu) {
-            QMenu* submenu = new QMenu(QString::fromStdString(entry.label), menu);
-            submenu->setEnabled(entry.enabled);
-            _FillQtMenu(submenu, entry.children, host);
-            menu->addMenu(submenu);
-        } else {
-            menu->addAction(_MakeQtAction(entry, menu, host));
-        }
-    }
-}
-
-QAction* BMenu::_MakeQtAction(const _Entry& entry, QWidget* parent, ViewWidget* host) {
-    QB_ASSERT_GUI_THREAD("BMenu::_MakeQtAction");
-    QAction* action = new QAction(QString::fromStdString(entry.label), parent);
-    action->setEnabled(entry.enabled);
-    action->setCheckable(entry.checkable);
-    action->setChecked(entry.marked);
-    action->setShortcut(ShortcutToQt(entry.shortcut, entry.modifiers));
-    action->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(action, &QAction::triggered, action,
-                     [action, host, id = entry.id, marked = entry.marked] {
-                         // Marks change in the window thread; show ours until it says otherwise.
-                         QSignalBlocker blocker(action);
-                         action->setChecked(marked);
-                         BMessage event(_kItemChosen);
-                         event.AddInt64("item", static_cast<int64>(id));
-                         host->PostEvent(event);
-                     });
-    return action;
+    return entry;
 }
 
 void BMenu::_ItemChosen(BMessage* event) {
@@ -306,19 +251,23 @@ BMenuItem* BMenu::_FindId(uint64 id) const {
 
 void BMenu::_ItemMarked(BMenuItem* item) {
     if (fRadioMode && item->IsMarked()) {
-        for (BMenuItem* other : fItems)
-            if (other != item) other->fMarked = false;
+        for (BMenuItem* other : fItems) {
+            if (other == item || !other->fMarked) continue;
+            other->fMarked = false;
+            _ItemChanged(other);
+        }
     }
     if (fLabelFromMarked) _UpdateSuperitemLabel();
-    _Changed();
 }
 
 void BMenu::_UpdateSuperitemLabel() {
     if (fSuperitem == nullptr) return;
     BMenuItem* marked = fLabelFromMarked ? FindMarked() : nullptr;
     const char* name = Name() != nullptr ? Name() : "";
-    // Straight to the member: the one _Changed that follows covers the label too.
-    fSuperitem->fLabel = marked != nullptr ? marked->Label() : name;
+    std::string label = marked != nullptr ? marked->Label() : name;
+    if (label == fSuperitem->fLabel) return;
+    fSuperitem->fLabel = std::move(label);
+    _SuperitemChanged();
 }
 
 BMenu* BMenu::_Root() const {
@@ -333,12 +282,48 @@ BView* BMenu::_Host() const {
     return dynamic_cast<BMenuBar*>(root);
 }
 
-void BMenu::_Changed() {
+MenuFeed* BMenu::_Feed() const {
     BMenu* root = _Root();
-    if (root->fSuperitem != nullptr && root->fSuperitem->fField != nullptr)
-        root->fSuperitem->fField->_MenuChanged();
-    else
-        root->_TreeChanged();
+    if (root->fSuperitem == nullptr) return root->_OwnFeed();
+    BMenuField* field = root->fSuperitem->fField;
+    return field != nullptr ? field->fFeed.get() : nullptr;
 }
 
-void BMenu::_TreeChanged() {}
+MenuFeed* BMenu::_OwnFeed() const { return nullptr; }
+
+void BMenu::_ItemsInserted(int32 index, int32 count) {
+    MenuFeed* feed = _Feed();
+    if (feed == nullptr || count <= 0) return;
+    MenuChange change = ChangeOf(this, MenuChange::kInsert, index, 0);
+    change.entries.reserve(count);
+    for (int32 i = index; i < index + count; i++) change.entries.push_back(_EntryOf(fItems[i]));
+    feed->Send(std::move(change));
+}
+
+void BMenu::_ItemsRemoved(int32 index, int32 count) {
+    MenuFeed* feed = _Feed();
+    if (feed == nullptr || count <= 0) return;
+    feed->Send(ChangeOf(this, MenuChange::kRemove, index, count));
+}
+
+void BMenu::_ItemChanged(const BMenuItem* item) {
+    MenuFeed* feed = _Feed();
+    if (feed == nullptr) return;
+    MenuChange change;
+    change.entries.push_back(_EntryOf(item, false));
+    feed->Send(std::move(change));
+}
+
+void BMenu::_AllItemsChanged() {
+    _SuperitemChanged();
+    MenuFeed* feed = _Feed();
+    if (feed == nullptr || fItems.empty()) return;
+    MenuChange change;
+    change.entries.reserve(fItems.size());
+    for (const BMenuItem* item : fItems) change.entries.push_back(_EntryOf(item, false));
+    feed->Send(std::move(change));
+}
+
+void BMenu::_SuperitemChanged() {
+    if (fSuperitem != nullptr) fSuperitem->_Changed();
+}

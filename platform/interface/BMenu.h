@@ -3,8 +3,10 @@
 // that shows the menu tree held (or, before the tree is shown, by the one thread that builds it).
 //
 // A menu is a view, as in this API, but only a menu bar is attached as one. The GUI thread shows
-// a copy of the tree (labels, marks, enabled states, shortcuts) that the bar or menu field
-// showing it receives after every change, so opening a menu never waits for the window. Choosing
+// a copy of the tree (labels, marks, enabled states, shortcuts) in Qt menus, kept by the bar or
+// menu field showing it (MenuMirror), so opening a menu never waits for the window. Each change
+// sends the GUI thread only what it changed (the items added, removed or altered), never the
+// whole tree, so filling a menu with thousands of items costs each item about the same. Choosing
 // an item posts a widget event to that bar or field; the window thread then invokes the item.
 //
 // In radio mode at most one item is marked: marking one unmarks the others, and invoking an item
@@ -18,11 +20,7 @@
 #include "BMenuItem.h"
 #include "BView.h"
 
-class BMenuBar;
-class QAction;
-class QMenu;
-class QWidget;
-class ViewWidget;
+class MenuFeed;
 
 enum menu_layout { B_ITEMS_IN_ROW = 0, B_ITEMS_IN_COLUMN = 1, B_ITEMS_IN_MATRIX = 2 };
 
@@ -100,12 +98,6 @@ public:
 protected:
     BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout);
 
-    // The entries of this menu's items.
-    std::vector<_Entry> _Entries() const;
-    // GUI thread: fills an empty menu with entries; choosing an action posts _kItemChosen to host.
-    static void _FillQtMenu(QMenu* menu, const std::vector<_Entry>& entries, ViewWidget* host);
-    // GUI thread: the action that shows a plain item (no submenu), owned by parent.
-    static QAction* _MakeQtAction(const _Entry& entry, QWidget* parent, ViewWidget* host);
     // Window thread, for the bar or field showing this tree: invokes the chosen item when it is
     // still in the tree and enabled.
     void _ItemChosen(BMessage* event);
@@ -121,14 +113,24 @@ private:
     bool fLabelFromMarked = false;
     bool fEnabled = true;
 
+    // What the GUI thread shows of an item of this menu, with its submenu's items or without.
+    _Entry _EntryOf(const BMenuItem* item, bool withSubmenu = true) const;
     BMenuItem* _FindId(uint64 id) const;
+    // item's mark changed: radio mode unmarks the others, and the superitem follows.
     void _ItemMarked(BMenuItem* item);
     void _UpdateSuperitemLabel();
     // The bar or field that shows this tree, or null.
     BView* _Host() const;
     BMenu* _Root() const;
-    // Tells the bar or field showing the tree that something it shows changed.
-    void _Changed();
-    // Bars override this to show the new state of their tree.
-    virtual void _TreeChanged();
+    // Where the bar or field showing this tree takes its changes; null while none shows it.
+    MenuFeed* _Feed() const;
+    // A bar shows its own tree.
+    virtual MenuFeed* _OwnFeed() const;
+    // Tell the GUI thread, if a bar or field shows this tree, what changed.
+    void _ItemsInserted(int32 index, int32 count);
+    void _ItemsRemoved(int32 index, int32 count);
+    void _ItemChanged(const BMenuItem* item);
+    // Every item's state, and the superitem's, which depend on the menu's mode and enabling.
+    void _AllItemsChanged();
+    void _SuperitemChanged();
 };

@@ -1,13 +1,13 @@
 #include "BMenuBar.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
 
 #include "ApplicationStyle.h"
 #include "BWindow.h"
 #include "GuiThread.h"
+#include "MenuMirror.h"
 #include "ViewWidget.h"
 
 namespace {
@@ -61,6 +61,8 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layo
         bar->setStyle(MenuBarStyle());
         widget->SetContent(bar);
     });
+    fFeed = std::make_unique<MenuFeed>(
+        [bar = fBar, widget = _Widget()](MenuMirror* mirror) { mirror->Attach(bar, widget); });
 }
 
 BMenuBar::~BMenuBar() = default;
@@ -78,26 +80,4 @@ void BMenuBar::_WidgetEvent(BMessage* event) {
     if (event->what == _kItemChosen) _ItemChosen(event);
 }
 
-void BMenuBar::_TreeChanged() {
-    std::vector<_Entry> entries = _Entries();
-    GuiThread::Post([bar = fBar, widget = _Widget(), entries = std::move(entries)] {
-        // Menus of the old state go once Qt is done with them: one may be open right now.
-        for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-            bar->removeAction(old->menuAction());
-            old->deleteLater();
-        }
-        bar->clear();
-        for (const _Entry& entry : entries) {
-            if (entry.separator) {
-                bar->addSeparator();
-            } else if (entry.hasSubmenu) {
-                QMenu* menu = new QMenu(QString::fromStdString(entry.label), bar);
-                menu->setEnabled(entry.enabled);
-                _FillQtMenu(menu, entry.children, widget);
-                bar->addMenu(menu);
-            } else {
-                bar->addAction(_MakeQtAction(entry, bar, widget));
-            }
-        }
-    });
-}
+MenuFeed* BMenuBar::_OwnFeed() const { return fFeed.get(); }

@@ -4,8 +4,11 @@
 // shortcuts of the items in its menus work as Ctrl+key while the window is active.
 #pragma once
 
+#include <memory>
+
 #include "BMenu.h"
 
+class MenuFeed;
 class QMenuBar;
 
 class BMenuBar : public BMenu {
@@ -22,7 +25,9 @@ protected:
 
 private:
     QMenuBar* fBar = nullptr;  // made on the GUI thread and used only there
+    // Takes the tree's changes to what the Qt bar shows of it.
+    std::unique_ptr<MenuFeed> fFeed;
     bool fResizeToFit;
 
-    void _TreeChanged() override;
+    MenuFeed* _OwnFeed() const override;
 };

@@ -10,6 +10,7 @@
 #include "Accessibility.h"
 #include "BPopUpMenu.h"
 #include "GuiThread.h"
+#include "MenuMirror.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
 
@@ -66,9 +67,14 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
         widget->SetContent(content);
         widget->SetNamedWidget(content->button);
     });
+    fFeed =
+        std::make_unique<MenuFeed>([content = fContent, widget = _Widget()](MenuMirror* mirror) {
+            mirror->Attach(content->menu, widget);
+        });
     _PushLabel();
     _PushAccessibleName();
     _MenuChanged();
+    menu->_ItemsInserted(0, menu->CountItems());
 }
 
 BMenuField::~BMenuField() = default;
@@ -104,24 +110,14 @@ void BMenuField::SetEnabled(bool enabled) {
 bool BMenuField::IsEnabled() const { return fEnabled; }
 
 void BMenuField::_MenuChanged() {
-    BMenu* menu = Menu();
-    std::vector<BMenu::_Entry> entries = menu->_Entries();
     QString text = QString::fromUtf8(fMenuItem->Label());
-    bool enabled = fEnabled && menu->IsEnabled();
-    GuiThread::Post(
-        [content = fContent, widget = _Widget(), entries = std::move(entries), text, enabled] {
-            content->button->setText(text);
-            content->button->setEnabled(enabled);
-            if (!content->button->accessibleName().isEmpty())
-                content->button->setAccessibleDescription(text);
-            // Submenus of the old state go once Qt is done with them: one may be open right now.
-            for (QMenu* old : content->menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-                content->menu->removeAction(old->menuAction());
-                old->deleteLater();
-            }
-            content->menu->clear();
-            BMenu::_FillQtMenu(content->menu, entries, widget);
-        });
+    bool enabled = fEnabled && Menu()->IsEnabled();
+    GuiThread::Post([content = fContent, text, enabled] {
+        content->button->setText(text);
+        content->button->setEnabled(enabled);
+        if (!content->button->accessibleName().isEmpty())
+            content->button->setAccessibleDescription(text);
+    });
 }
 
 void BMenuField::_WidgetEvent(BMessage* event) {

@@ -13,9 +13,7 @@
 
 #include "BMenu.h"
 
-class QLabel;
-class QPushButton;
-class QMenu;
+class MenuFeed;
 
 class BMenuField : public BView {
 public:
@@ -42,7 +40,7 @@ public:
     virtual void SetEnabled(bool enabled);
     bool IsEnabled() const;
 
-    // The menu tree changed: show its new state.
+    // The field's item (its label, which the button shows) or the menu's enabling changed.
     void _MenuChanged();
 
 protected:
@@ -50,6 +48,8 @@ protected:
     void _PushAccessibleName() override;
 
 private:
+    friend class BMenu;
+
     std::unique_ptr<BMenuItem> fMenuItem;
     std::string fLabel;
     bool fHasLabel;
@@ -58,6 +58,8 @@ private:
     // The label, the menu button and its menu; made on the GUI thread and used only there.
     class _Content;
     _Content* fContent = nullptr;
+    // Takes the tree's changes to what the button's menu shows of it.
+    std::unique_ptr<MenuFeed> fFeed;
 
     void _Init(const char* label, BMenu* menu);
     void _PushLabel();

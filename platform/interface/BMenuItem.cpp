@@ -41,8 +41,8 @@ void BMenuItem::SetLabel(const char* label) {
     std::string newLabel = label != nullptr ? label : "";
     if (newLabel == fLabel) return;
     fLabel = std::move(newLabel);
-    if (fMarked && fMenu != nullptr && fMenu->IsLabelFromMarked()) fMenu->_UpdateSuperitemLabel();
     _Changed();
+    if (fMarked && fMenu != nullptr && fMenu->IsLabelFromMarked()) fMenu->_UpdateSuperitemLabel();
 }
 
 const char* BMenuItem::Label() const { return fLabel.c_str(); }
@@ -60,10 +60,8 @@ bool BMenuItem::IsEnabled() const {
 void BMenuItem::SetMarked(bool marked) {
     if (marked == fMarked) return;
     fMarked = marked;
-    if (fMenu != nullptr)
-        fMenu->_ItemMarked(this);
-    else
-        _Changed();
+    _Changed();
+    if (fMenu != nullptr) fMenu->_ItemMarked(this);
 }
 
 bool BMenuItem::IsMarked() const { return fMarked; }
@@ -124,5 +122,5 @@ void BMenuItem::_Changed() {
     if (fField != nullptr)
         fField->_MenuChanged();
     else if (fMenu != nullptr)
-        fMenu->_Changed();
+        fMenu->_ItemChanged(this);
 }

@@ -68,5 +68,7 @@ private:
     BMenuField* fField = nullptr;
 
     BWindow* _Window() const;
+    // Shows the item's new state: a field's own item on the field's button, any other item in
+    // its menu.
     void _Changed();
 };

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include "BAutolock.h"
 #include "BButton.h"
 #include "BCheckBox.h"
+#include "BMenuField.h"
 #include "BMenuItem.h"
 #include "BMessenger.h"
 #include "BPopUpMenu.h"
@@ -393,6 +398,72 @@ TEST_F(JournalSessionTest, EveryLogOnReplacesTheListsAndKeepsTheMarksThatComeAga
     EXPECT_EQ(marked(view->PictureMenu()), "(none)");
     // The saved moods come with every log-on.
     EXPECT_EQ(marked(view->MoodMenu()), "happy");
+}
+
+// Thousands of moods in the server's order: the Mood menu, and what its pop-up shows, hold each
+// once in name order; the next log-on's moods replace them, and choosing one of those sends its
+// own id.
+TEST_F(JournalSessionTest, ThousandsOfMoodsFillTheMoodMenuInOrderAndTheNextLogOnReplacesThem) {
+    constexpr int kMoods = 5000;
+    // Ids from first to last, names in an order of their own; the second batch's names fall
+    // between the first's.
+    auto reply = [](int firstId, const char* suffix) {
+        Pairs pairs = {{"success", "OK"}, {"name", "Kim"}, {"mood_count", std::to_string(kMoods)}};
+        for (int j = 1; j <= kMoods; j++) {
+            char name[32];
+            snprintf(name, sizeof(name), "mood %04d%s", j * 7919 % kMoods, suffix);
+            const std::string key = "mood_" + std::to_string(j);
+            pairs.push_back({key + "_id", std::to_string(firstId + j - 1)});
+            pairs.push_back({key + "_name", name});
+        }
+        return pairs;
+    };
+    auto names = [](const Pairs& pairs) {
+        std::vector<std::string> found;
+        for (const auto& [key, value] : pairs)
+            if (key.size() > 5 && key.compare(key.size() - 5, 5, "_name") == 0)
+                found.push_back(value);
+        return found;
+    };
+    auto* field = FindView<BMenuField>(app->PostOptionsWindow(), [](BMenuField* view) {
+        return std::string(view->Name()) == "menufield";
+    });
+    ASSERT_NE(field, nullptr);
+    auto shown = [field] {
+        return GuiThread::Call([widget = field->_Widget()] {
+            std::vector<std::string> labels;
+            for (QAction* action : widget->findChild<QPushButton*>()->menu()->actions())
+                labels.push_back(action->text().toStdString());
+            return labels;
+        });
+    };
+
+    const Pairs first = reply(1, ""), second = reply(kMoods + 1, " b");
+    std::vector<std::string> expected = names(first);
+    std::sort(expected.begin(), expected.end());
+    server.QueueScriptedReply(first);
+    LogOn();
+    EXPECT_EQ(MoodLabels(), expected);
+    EXPECT_TRUE(WaitUntil([&] { return shown() == expected; }));
+
+    std::vector<std::string> more = names(second);
+    expected.insert(expected.end(), more.begin(), more.end());
+    std::sort(expected.begin(), expected.end());
+    server.QueueScriptedReply(second);
+    LogOn();
+    EXPECT_EQ(MoodLabels(), expected);
+    EXPECT_TRUE(WaitUntil([&] { return shown() == expected; }));
+
+    // "mood 0001 b" came second: id kMoods + n, where n * 7919 % kMoods == 1, is n = 2679.
+    GuiThread::Call([widget = field->_Widget()] {
+        for (QAction* action : widget->findChild<QPushButton*>()->menu()->actions())
+            if (action->text() == "mood 0001 b") action->trigger();
+    });
+    EXPECT_TRUE(WaitUntil([&] {
+        BAutolock lock(app->PostOptionsWindow());
+        return StringOf(app->PostOptionsWindow()->PendingOptions(), "mood_id") ==
+               std::to_string(kMoods + 2679);
+    }));
 }
 
 TEST_F(JournalSessionTest, AReplyWithoutSuccessShowsItsFirstLineAndChangesNothing) {

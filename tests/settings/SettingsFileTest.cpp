@@ -426,6 +426,28 @@ TEST_F(SettingsFileTest, FailingAttributeKeepsTheCompleteDataAndNoStaleAttribute
     EXPECT_EQ(Flattened(loaded), Flattened(*store));
 }
 
+TEST_F(SettingsFileTest, AStoreLargerThanTheAttributeRoomSavesKeepingTheAttributesThatFit) {
+    auto store = NewStore();
+    store->AddString("username", "kim");
+    BMessage moods(FourCC("smod"));
+    moods.AddInt16("mood_count", 2000);
+    for (int i = 1; i <= 2000; i++) {
+        const std::string key = "mood_" + std::to_string(i);
+        moods.AddString((key + "_id").c_str(), std::to_string(i));
+        moods.AddString((key + "_name").c_str(), "a mood named " + std::to_string(i));
+    }
+    store->AddMessage("saved_moods", &moods);
+    ASSERT_EQ(store->Save(), B_OK);
+
+    // The first fields are mirrored, in field order as far as the room goes.
+    std::vector<std::string> names = AttributeNames(fPath);
+    EXPECT_NE(std::find(names.begin(), names.end(), "username"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "saved_moods:mood_1_name"), names.end());
+    SettingsFile loaded(nullptr, kSubPath, B_USER_SETTINGS_DIRECTORY);
+    ASSERT_EQ(loaded.Load(), B_OK);
+    EXPECT_EQ(Flattened(loaded), Flattened(*store));
+}
+
 TEST_F(SettingsFileTest, LoadAndSaveRespectAnotherOpenersLock) {
     auto store = NewStore();
     store->AddString("username", "abc");

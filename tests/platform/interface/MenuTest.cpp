@@ -4,7 +4,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "BMenu.h"
 #include "BMenuBar.h"
@@ -26,6 +29,20 @@ constexpr uint32 kMsgSecurity = FourCC("secl");
 
 QMenuBar* QtBarOf(BMenuBar* bar) { return static_cast<QMenuBar*>(bar->_Widget()->Content()); }
 QPushButton* ButtonOf(BMenuField* field) { return field->_Widget()->findChild<QPushButton*>(); }
+
+// What the field's pop-up shows, label by label; GUI thread.
+std::vector<std::string> QtLabels(BMenuField* field) {
+    std::vector<std::string> labels;
+    for (QAction* action : ButtonOf(field)->menu()->actions())
+        labels.push_back(action->text().toStdString());
+    return labels;
+}
+
+std::vector<std::string> Labels(BMenu* menu) {
+    std::vector<std::string> labels;
+    for (int32 i = 0; i < menu->CountItems(); i++) labels.push_back(menu->ItemAt(i)->Label());
+    return labels;
+}
 
 // The login window's menu bar: File with Settings, a separator and Quit (Command+Q).
 struct FileMenuWindow {
@@ -311,4 +328,132 @@ TEST(Menu, OverflowButtonOfANarrowBarShowsItsArrows) {
     });
     EXPECT_GT(painted, 8);
     window->Close();
+}
+
+// Thousands of changes at once reach the GUI thread over several turns of its loop; inserts and
+// removals anywhere in the menu, made meanwhile, land where the window's menu has them.
+TEST(Menu, ABurstOfChangesEndsInTheSameItemsAsTheWindowsMenu) {
+    auto* window = new ControlTestWindow;
+    auto* menu = new BPopUpMenu("Mood", true, false);
+    auto add = [menu](const std::string& label, int32 index) {
+        menu->AddItem(new BMenuItem(label.c_str(), new BMessage(FourCC("mood"))), index);
+    };
+    // Items the field finds in its menu as it is made, then more from another thread.
+    for (int i = 0; i < 3000; i++) add("mood " + std::to_string(i), i);
+    auto* field = new BMenuField(BRect(10, 10, 95, 29), "menufield", nullptr, menu, true);
+    window->fBackground->AddChild(field);
+    window->Show();
+    std::thread logOn([&] {
+        BAutolock lock(window);
+        for (int i = 0; i < 2000; i++) add("front " + std::to_string(i), 0);
+        for (int i = 0; i < 2000; i++) add("middle " + std::to_string(i), menu->CountItems() / 2);
+        menu->RemoveItems(1000, 1500, true);
+        delete menu->RemoveItem(int32(0));
+        menu->ItemAt(7)->SetMarked(true);
+        menu->ItemAt(9)->SetLabel("renamed");
+    });
+    logOn.join();
+    std::vector<std::string> expected;
+    {
+        BAutolock lock(window);
+        expected = Labels(menu);
+    }
+    ASSERT_EQ(expected.size(), 5499u);
+    EXPECT_TRUE(
+        WaitUntil([&] { return GuiThread::Call([&] { return QtLabels(field); }) == expected; }));
+    std::vector<bool> checked = GuiThread::Call([&] {
+        std::vector<bool> marks;
+        for (QAction* action : ButtonOf(field)->menu()->actions())
+            marks.push_back(action->isChecked());
+        return marks;
+    });
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), true), 1);
+    EXPECT_TRUE(checked[7]);
+    window->Close();
+}
+
+// An open menu does not change under the pointer: what changed meanwhile shows once it closes.
+TEST(Menu, ChangesMadeWhileTheMenuIsOpenShowWhenItCloses) {
+    SecurityField s(false);
+    GuiThread::Call([&] { ButtonOf(s.field)->menu()->popup(QPoint(300, 100)); });
+    {
+        BAutolock lock(s.window);
+        s.menu->AddItem(new BMenuItem("Custom", new BMessage(kMsgSecurity)));
+        s.menu->ItemAt(1)->SetMarked(true);
+    }
+    GuiThread::Call([&] {
+        EXPECT_EQ(QtLabels(s.field),
+                  (std::vector<std::string>{"Public", "Private", "Friends Only"}));
+        ButtonOf(s.field)->menu()->close();
+    });
+    EXPECT_TRUE(
+        WaitUntil([&] { return GuiThread::Call([&] { return QtLabels(s.field).size() == 4; }); }));
+    s.Choose("Custom");
+    EXPECT_EQ(DeliveredCodes(s.window), std::vector<std::string>{"secl"});
+    BAutolock lock(s.window);
+    EXPECT_EQ(s.menu->FindMarked(), s.menu->ItemAt(3));
+}
+
+// A replaced item's Qt action may be used again for the next one: it carries none of the old
+// item's label, mark, shortcut or message.
+TEST(Menu, AnItemPutInPlaceOfARemovedOneShowsOnlyItsOwnState) {
+    FileMenuWindow w;
+    BMenuItem* close = new BMenuItem("Close", new BMessage(kMsgSettings));
+    {
+        BAutolock lock(w.window);
+        w.quit->SetMarked(true);
+        delete w.file->RemoveItem(w.file->IndexOf(w.quit));
+        w.file->AddItem(close);
+    }
+    GuiThread::Call([&] {
+        QAction* action = ActionIn(QtBarOf(w.bar), "Close");
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(ActionIn(QtBarOf(w.bar), "Quit"), nullptr);
+        EXPECT_FALSE(action->isChecked());
+        EXPECT_TRUE(action->shortcut().isEmpty());
+        action->trigger();
+    });
+    std::vector<BMessage> delivered = Delivered(w.window);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].what, kMsgSettings);
+    void* source = nullptr;
+    delivered[0].FindPointer("source", &source);
+    EXPECT_EQ(source, close);
+}
+
+// Submenus added to a shown bar, and items of theirs, show; a removed one goes with its items.
+TEST(Menu, SubmenusComeAndGoInAShownBar) {
+    FileMenuWindow w;
+    auto* edit = new BMenu("Edit");
+    auto* recent = new BMenu("Recent");
+    recent->AddItem(new BMenuItem("notes.txt", new BMessage(FourCC("open"))));
+    {
+        BAutolock lock(w.window);
+        w.bar->AddItem(edit);
+        edit->AddItem(new BMenuItem("Copy", new BMessage(FourCC("copy"))));
+        edit->AddItem(recent);
+        recent->AddItem(new BMenuItem("list.txt", new BMessage(FourCC("open"))));
+        recent->SetEnabled(false);
+    }
+    GuiThread::Call([&] {
+        QAction* list = ActionIn(QtBarOf(w.bar), "list.txt");
+        ASSERT_NE(list, nullptr);
+        EXPECT_NE(ActionIn(QtBarOf(w.bar), "notes.txt"), nullptr);
+        EXPECT_FALSE(ActionIn(QtBarOf(w.bar), "Recent")->isEnabled());
+        EXPECT_EQ(QtBarOf(w.bar)->actions().size(), 2);
+    });
+    {
+        BAutolock lock(w.window);
+        EXPECT_TRUE(edit->RemoveItem(recent));
+        delete recent;
+        delete w.bar->RemoveItem(w.bar->IndexOf(w.file));
+    }
+    GuiThread::Call([&] {
+        EXPECT_EQ(ActionIn(QtBarOf(w.bar), "list.txt"), nullptr);
+        EXPECT_EQ(ActionIn(QtBarOf(w.bar), "Quit"), nullptr);
+        ASSERT_EQ(QtBarOf(w.bar)->actions().size(), 1);
+        EXPECT_EQ(QtBarOf(w.bar)->actions()[0]->text(), "Edit");
+        ActionIn(QtBarOf(w.bar), "Copy")->trigger();
+    });
+    EXPECT_EQ(DeliveredCodes(w.window), std::vector<std::string>{"copy"});
 }
