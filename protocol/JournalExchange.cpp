@@ -209,8 +209,10 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
     // Where the connection goes: the proxy, or the server itself.
     const std::string tried = useProxy ? fields.address : name;
     const uint16 triedPort = useProxy ? ParsePort(fields.port.c_str()) : port;
+    // The lookup, like every wait below, ends when the exchange is cancelled.
+    const std::shared_ptr<const NetCancel> cancel = fHost->ExchangeCancel();
     BNetAddress address;
-    address.SetTo(tried.c_str(), triedPort);
+    address.SetTo(tried.c_str(), triedPort, cancel.get());
     auto failed = [&](ExchangeFailure failure, const char* reason = nullptr) {
         failure.host = tried;
         failure.port = triedPort;
@@ -226,7 +228,7 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
     if (endpoint == nullptr) return failed(ExchangeFailure{Kind::kCantOpen});
     if (endpoint->InitCheck() != B_OK)
         return failed(ExchangeFailure{Kind::kCantOpen}, endpoint->ErrorStr());
-    endpoint->SetCancel(fHost->ExchangeCancel());
+    endpoint->SetCancel(cancel);
     endpoint->SetTimeout(ParseTimeout(fields.wait.c_str()));
     const bigtime_t timeout = endpoint->Timeout();
     if (address.InitCheck() != B_OK)

@@ -1,5 +1,6 @@
 // A network address of a host and a port, resolved when it is set. Names under the reserved
 // ".invalid" top-level domain never resolve and are refused at once, without asking a resolver.
+// A lookup given a NetCancel ends when the cancel fires, however long the resolver would wait.
 // Plain value; each thread uses its own.
 #pragma once
 
@@ -10,6 +11,8 @@
 
 #include "SupportDefs.h"
 
+class NetCancel;
+
 class BNetAddress {
 public:
     BNetAddress();
@@ -19,6 +22,12 @@ public:
     // B_BAD_VALUE for a null or empty host, or B_NAME_NOT_FOUND when the name does not resolve;
     // the address then stays unresolved and connecting to it fails.
     status_t SetTo(const char* host, uint16 port);
+    // The same, and B_CANCELED as soon as cancel fires (at once when it had before the call). A
+    // name is then looked up on a helper thread ("host lookup") that owns its inputs and result,
+    // so the caller can leave while the resolver still waits for an answer; the thread frees
+    // them when the resolver returns. A numeric address is read on the calling thread, as
+    // without a cancel. A null cancel makes this SetTo(host, port).
+    status_t SetTo(const char* host, uint16 port, const NetCancel* cancel);
     status_t InitCheck() const;
     // Why the host did not resolve, in the resolver's words ("Name or service not known"); ""
     // once it did.
@@ -37,6 +46,10 @@ public:
     const std::vector<Entry>& Entries() const { return fEntries; }
 
 private:
+    // Keeps what getaddrinfo found (its code, errno for EAI_SYSTEM, its list), or notes why it
+    // found nothing.
+    status_t _Keep(int code, int systemError, const struct addrinfo* found);
+
     std::string fHost;
     uint16 fPort = 0;
     status_t fStatus = B_NO_INIT;
