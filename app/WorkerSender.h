@@ -2,7 +2,7 @@
 // reference to it, and it holds the host, so whatever an exchange uses (the credentials, the
 // settings, the alerts, the quit's cancel, the TLS context) lives as long as the last worker that
 // may still use it, also past the application: a worker held where the quit's cancel does not
-// reach (a host-name lookup, reading the trust store) never meets freed memory. The application
+// reach (reading the trust store) never meets freed memory. The application
 // keeps the first reference; at its end it lets go and waits, a bounded time, for the workers to
 // let go of theirs.
 //

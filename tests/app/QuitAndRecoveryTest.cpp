@@ -42,6 +42,7 @@
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
 #include "TestDirectories.h"
+#include "TestNameServer.h"
 #include "TypeConstants.h"
 #include "ViewWidget.h"
 
@@ -202,6 +203,44 @@ TEST_F(QuitAndRecoveryTest, WorkersHeldPastTheQuitNeverMeetTheGoneApplication) {
     EXPECT_TRUE(FillsRunning()) << "the fills were to be held past the quit";
     trustStore.Release();
     EXPECT_TRUE(WaitUntil([] { return !FillsRunning(); }));
+}
+
+// The log-on and the Account Manager's fills wait for the server's name, which the resolver's
+// server never answers (the resolver would wait minutes). The quit ends the application thread's
+// lookup and the workers' at once: no alert, and the fills end instead of being held past the
+// end. The lookups' own threads wait on until the name is answered, then free what they hold.
+TEST_F(QuitAndRecoveryTest, QuittingDuringAHostNameLookupEndsAtOnceWithoutAnAlert) {
+    using Answer = TestNameServer::Answer;
+    const char* const hanging = "hangs.quillbeam.test";
+    TestNameServer names;
+    if (!names.WhyNotRunning().empty()) GTEST_SKIP() << names.WhyNotRunning();
+    names.SetAnswer(hanging, Answer::kSilence);
+    Start();
+    MarkUnsavedSettings();
+    harness.OnAppThread([&] {
+        BAutolock lock(app->SettingsWindow());
+        SettingsFile* store = app->SettingsWindow()->Settings();
+        store->RemoveName(DLSettings::kServerHostKey);
+        store->AddString(DLSettings::kServerHostKey, hanging);
+    });
+    TypeLogOn("demo", "demo");
+    harness.Post(kMsgShowAccountManager);
+    harness.Post(kMsgLogOn);
+    ASSERT_TRUE(names.WaitForQueries(hanging));
+    // The log-on's and the two fills'.
+    ASSERT_TRUE(WaitUntil([] { return CountThreadsNamed("host lookup") == 3; }));
+    ASSERT_TRUE(FillsRunning());
+
+    harness.Post(B_QUIT_REQUESTED);
+    const bool ended = harness.WaitForEnd();
+    if (!ended) names.SetAnswer(hanging, Answer::kNoSuchName);
+    ASSERT_TRUE(ended);
+    harness.Quit();
+    // Well short of the resolver's first try (30 s), which it would repeat five times.
+    EXPECT_TRUE(WaitUntil([] { return !FillsRunning(); }));
+    EXPECT_TRUE(SettingsOnDisk().HasBool("test_marker")) << "the quit sequence saved";
+    names.SetAnswer(hanging, Answer::kNoSuchName);
+    EXPECT_TRUE(WaitForNoThreadNamed("host lookup"));
 }
 
 // SIGTERM, as a desktop session that ends sends it, runs the quit sequence: the settings and

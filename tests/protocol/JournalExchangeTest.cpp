@@ -14,6 +14,7 @@
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
+#include "TestNameServer.h"
 
 namespace {
 
@@ -227,6 +228,59 @@ TEST_F(JournalExchangeTest, ACancelledExchangeEndsWithoutAnAlertAndGivesNone) {
     EXPECT_FALSE(answered);
     EXPECT_EQ(fServer.ConnectionsAccepted(), accepted);
     EXPECT_TRUE(fHost.Alerts().empty());
+}
+
+// Names go to a name server of the test's own. An answered lookup leads to the server; a failed
+// one says why in the resolver's words; a quit that comes while the server's name or the proxy's
+// is still being looked up ends those exchanges there, silently.
+TEST_F(JournalExchangeTest, HostNameLookupsFailInTheResolversWordsAndEndWithTheCancel) {
+    using Answer = TestNameServer::Answer;
+    TestNameServer names;
+    if (!names.WhyNotRunning().empty()) GTEST_SKIP() << names.WhyNotRunning();
+    names.SetAnswer("journal.quillbeam.test", Answer::kLoopback);
+    names.SetAnswer("failing.quillbeam.test", Answer::kServerFailure);
+    names.SetAnswer("hangs.quillbeam.test", Answer::kSilence);
+    names.SetAnswer("proxy.hangs.quillbeam.test", Answer::kSilence);
+    auto cancel = std::make_shared<NetCancel>();
+    fHost.cancel = cancel;
+    fHost.serverHost = "journal.quillbeam.test:" + std::to_string(fServer.Port());
+    ExpectFriends(Exchange());
+    fHost.serverHost = "failing.quillbeam.test";
+    Exchange();
+    ExpectOneAlert(fHost, kCantConnect,
+                   "failing.quillbeam.test, port 80: Temporary failure in name resolution.");
+
+    RecordingHost direct;
+    direct.serverHost = "hangs.quillbeam.test";
+    RecordingHost proxied;
+    proxied.useProxy = true;
+    proxied.fields = {"proxy.hangs.quillbeam.test", "3128", "3600"};
+    std::vector<std::future<char*>> exchanges;
+    for (RecordingHost* host : {&direct, &proxied}) {
+        host->cancel = cancel;
+        exchanges.push_back(std::async(std::launch::async, [host] {
+            CommandBlockManager block;
+            block.SetValue("mode", "getfriends", false);
+            return JournalExchange(host).SendCommand(&block);
+        }));
+    }
+    ASSERT_TRUE(names.WaitForQueries("hangs.quillbeam.test"));
+    ASSERT_TRUE(names.WaitForQueries("proxy.hangs.quillbeam.test"));
+    cancel->Cancel();
+    for (auto& exchange : exchanges) {
+        // Well short of the resolver's first try (30 s), which it would repeat five times.
+        if (exchange.wait_for(10s) != std::future_status::ready) {
+            names.SetAnswer("hangs.quillbeam.test", Answer::kNoSuchName);
+            names.SetAnswer("proxy.hangs.quillbeam.test", Answer::kNoSuchName);
+            FAIL() << "the cancel did not end the lookup";
+        }
+        EXPECT_EQ(std::unique_ptr<char[]>(exchange.get()), nullptr);
+    }
+    EXPECT_TRUE(direct.Alerts().empty());
+    EXPECT_TRUE(proxied.Alerts().empty());
+    names.SetAnswer("hangs.quillbeam.test", Answer::kNoSuchName);
+    names.SetAnswer("proxy.hangs.quillbeam.test", Answer::kNoSuchName);
+    EXPECT_TRUE(WaitForNoThreadNamed("host lookup"));
 }
 
 TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
