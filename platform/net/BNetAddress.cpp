@@ -110,7 +110,7 @@ private:
 };
 
 // Looks host up on a thread of its own and waits for it or for cancel, whichever comes first.
-// Returns false when cancel fired; lookup then stays as it was.
+// Returns false when cancel fired first.
 bool LookUpUnlessCanceled(const std::string& host, const std::string& service,
                           const NetCancel& cancel, Lookup* lookup) {
     std::shared_ptr<PendingLookup> pending = PendingLookup::Start(host, service);
@@ -159,10 +159,11 @@ status_t BNetAddress::SetTo(const char* host, uint16 port, const NetCancel* canc
         fError = gai_strerror(EAI_NONAME);
         return fStatus = B_NAME_NOT_FOUND;
     }
-    if (cancel != nullptr && cancel->IsCanceled()) {
+    auto canceled = [this] {
         fError = strerrordesc_np(ECANCELED);
         return fStatus = B_CANCELED;
-    }
+    };
+    if (cancel != nullptr && cancel->IsCanceled()) return canceled();
 
     const std::string service = std::to_string(port);
     if (cancel == nullptr) {
@@ -171,10 +172,8 @@ status_t BNetAddress::SetTo(const char* host, uint16 port, const NetCancel* canc
     }
     // A numeric address needs no resolver, and so no thread.
     Lookup lookup = Lookup::Run(fHost, service, AI_NUMERICHOST);
-    if (lookup.code == EAI_NONAME && !LookUpUnlessCanceled(fHost, service, *cancel, &lookup)) {
-        fError = strerrordesc_np(ECANCELED);
-        return fStatus = B_CANCELED;
-    }
+    if (lookup.code == EAI_NONAME && !LookUpUnlessCanceled(fHost, service, *cancel, &lookup))
+        return canceled();
     return _Keep(lookup.code, lookup.systemError, lookup.list.get());
 }
 
