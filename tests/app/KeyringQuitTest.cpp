@@ -95,6 +95,32 @@ TEST_F(KeyringQuitTest, QuittingNeverWaitsForAKeyringThatStopsAnswering) {
     }
 }
 
+// A quit request that comes while the quit sequence removes the password (a second Ctrl+Q, a
+// signal, or the first request's own cancel, which runs on the posting thread once the request
+// is queued) leaves that removal alone: with the box off, the password goes.
+TEST_F(KeyringQuitTest, AQuitRequestDuringTheQuitsRemovalLetsItFinish) {
+    const std::string directory = TestDirectories::Current().Root() + "/slow-keyring";
+    std::filesystem::create_directories(directory);
+    PrivateBus bus(directory);
+    ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start";
+    SecretServiceDouble keyring(bus.Address(),
+                                SecretServiceDouble::Manner::kHoldsTheSearchForOneItem);
+    ASSERT_TRUE(keyring.Owned());
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+
+    Start();
+    LogOn(false);
+    harness.Post(B_QUIT_REQUESTED);
+    ASSERT_TRUE(WaitUntil([&] { return keyring.SearchHeld(); })) << "the quit asked no keyring";
+    harness.Post(B_QUIT_REQUESTED);
+    // Had the request's cancel reached the removal, the quit would now end without it.
+    EXPECT_FALSE(harness.WaitForEnd(std::chrono::milliseconds(200)));
+    keyring.ReleaseSearch();
+    ASSERT_TRUE(harness.WaitForEnd());
+    harness.Quit();
+    EXPECT_EQ(keyring.Deleted(), 1);
+}
+
 // Without a session bus (the address the program sets when it finds none), the first password
 // to remember is told to be impossible, once per run.
 TEST_F(KeyringQuitTest, WithoutASessionBusTheMissingKeyringIsToldOnce) {
