@@ -27,7 +27,8 @@
 namespace {
 
 constexpr uint32 kButtonPressed = FourCC("_qAB");
-constexpr float kWidth = 309;  // 310 pixels
+constexpr uint32 kDiscard = FourCC("_qAD");  // a refused alert quits on its own thread
+constexpr float kWidth = 309;                // 310 pixels
 // A text that would take more lines than this at the usual width gets the wide alert.
 constexpr int kMostUsualLines = 6;
 constexpr float kWideWidth = 479;
@@ -267,16 +268,21 @@ status_t BAlert::Go(BInvoker* invoker) {
 
 // Shows the alert among the application's windows or, once the quit has begun, lets it go as
 // if the quit sequence had quit it. The lock, held until the looper runs, keeps a quit sequence
-// that finds the alert in the list from deleting it under Show. A refused alert never ran and is
-// in no list, so no thread can hold its lock: the GUI thread deletes it without waiting, after
-// making its widgets; where the GUI has stopped for good, it is left to the process's end.
+// that finds the alert in the list from deleting it under Show. A refused alert is deleted by
+// its own thread, as a window that quits itself: deleting a window waits for the GUI thread,
+// which the caller must not do (the GUI may have stopped), and on the GUI thread itself it would
+// run ahead of what the deletion queues there.
 bool BAlert::_Open() {
     Lock();
     const bool open =
         !fAlertData->refused && BApplication::_RegisterWindowUnlessQuitting(this, this);
-    if (open) Show();
+    if (open) {
+        Show();
+    } else {
+        Run();
+        PostMessage(kDiscard);
+    }
     Unlock();
-    if (!open) GuiThread::Post([this] { delete this; });
     return open;
 }
 
@@ -289,8 +295,12 @@ int32 BAlert::CountButtons() const { return int32(fAlertData->buttons.size()); }
 const char* BAlert::Text() const { return fAlertData->text.c_str(); }
 alert_type BAlert::Type() const { return fAlertData->type; }
 
-// In the alert's thread: a button was pressed.
+// In the alert's thread: a button was pressed, or a refused alert goes.
 void BAlert::MessageReceived(BMessage* message) {
+    if (message->what == kDiscard) {
+        Quit();
+        return;
+    }
     if (message->what != kButtonPressed) {
         BWindow::MessageReceived(message);
         return;

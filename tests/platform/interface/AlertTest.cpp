@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ApplicationThread.h"
@@ -13,6 +14,7 @@
 #include "BAutolock.h"
 #include "BButton.h"
 #include "BFont.h"
+#include "BMessenger.h"
 #include "BScreen.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
@@ -37,11 +39,13 @@ void Press(BButton* button) {
         [widget = button->_Widget()] { QTest::mouseClick(widget->Content(), Qt::LeftButton); });
 }
 
-// Go on a thread of its own, as a worker asks; -2 until Go has returned.
+// Go on a thread of its own, as a worker asks; -2 until Go has returned. The alert is made on
+// that thread, or earlier by the caller.
 class WorkerAlert {
 public:
     explicit WorkerAlert(const char* text)
         : fThread([this, text] { fResult = (new BAlert("", text, "OK"))->Go(); }) {}
+    explicit WorkerAlert(BAlert* made) : fThread([this, made] { fResult = made->Go(); }) {}
     ~WorkerAlert() { fThread.join(); }
     bool Returned() const { return fResult != -2; }
     int32 Result() const { return fResult; }
@@ -60,19 +64,23 @@ int ShownWindows() {
     });
 }
 
-// Its quit sequence has a worker ask for an alert and tells the user something itself.
+// Its quit sequence has workers ask for alerts, one made before the quit (laid out, with its
+// buttons) and one made then, and tells the user something itself.
 class QuittingApp : public BApplication {
 public:
     QuittingApp() : BApplication("application/x-vnd.qb-alert-quit") {}
     bool QuitRequested() override {
-        WorkerAlert worker("Too late to tell");
-        workerReturned = WaitUntil([&worker] { return worker.Returned(); });
-        workerResult = worker.Result();
+        WorkerAlert before(madeBefore);
+        WorkerAlert during("Too late to tell");
+        workersReturned = WaitUntil([&] { return before.Returned() && during.Returned(); });
+        workerResults = {before.Result(), during.Result()};
         ownResult = (new BAlert("", "The settings could not be saved", "OK"))->Go();
         return true;
     }
-    std::atomic<bool> workerReturned{false};
-    std::atomic<int32> workerResult{-2}, ownResult{-2};
+    BAlert* madeBefore = nullptr;
+    std::atomic<bool> workersReturned{false};
+    std::pair<int32, int32> workerResults{-2, -2};  // written before the own alert shows
+    std::atomic<int32> ownResult{-2};
 };
 
 BAlert* ShownAlert(BApplication* app) {
@@ -142,13 +150,16 @@ TEST(Alert, AnAlertAskedForOnceTheQuitHasBegunReturnsAtOnceUnshown) {
     auto* app = new QuittingApp;
     {
         ApplicationThread running(app);
+        app->madeBefore = new BAlert("", "Made in time", "Cancel", "OK");
+        const BMessenger madeBefore(app->madeBefore);
         app->PostMessage(B_QUIT_REQUESTED);
         BAlert* own = nullptr;
         ASSERT_TRUE(WaitUntil([&] { return (own = ShownAlert(app)) != nullptr; }));
         EXPECT_STREQ(own->Text(), "The settings could not be saved");
-        EXPECT_TRUE(app->workerReturned);
-        EXPECT_EQ(app->workerResult, -1);
+        EXPECT_TRUE(app->workersReturned);
+        EXPECT_EQ(app->workerResults, std::pair(-1, -1));
         Press(own->ButtonAt(0));
+        EXPECT_TRUE(WaitUntil([&] { return !madeBefore.IsValid(); })) << "the alert stayed";
     }
     EXPECT_EQ(app->ownResult, 0);
     {
