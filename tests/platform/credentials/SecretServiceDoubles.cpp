@@ -121,6 +121,12 @@ int SecretServiceDouble::Deleted() const { return sDeleted.load(); }
 
 SecretServiceDouble::~SecretServiceDouble() {
     if (GDBusMessage* search = sHeldSearch.exchange(nullptr)) g_object_unref(search);
+    // The process's session connection, the credential store's, is on the test's bus, which
+    // goes after this; GDBus would then end the process with SIGTERM, as for a lost session.
+    if (GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_set_exit_on_close(session, FALSE);
+        g_object_unref(session);
+    }
     if (fConnection != nullptr) {
         g_dbus_connection_close_sync(fConnection, nullptr, nullptr);
         g_object_unref(fConnection);
