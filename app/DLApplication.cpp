@@ -8,6 +8,7 @@
 #include "AppDefs.h"
 #include "AppResources.h"
 #include "ApplicationIcon.h"
+#include "ArchiveLocation.h"
 #include "BAlert.h"
 #include "BAutolock.h"
 #include "BBitmap.h"
@@ -19,9 +20,11 @@
 #include "BTranslationUtils.h"
 #include "BubbleHelper.h"
 #include "CommandBlockManager.h"
+#include "CreateDirectory.h"
 #include "CredentialStore.h"
 #include "DLAboutWindow.h"
 #include "DLAccount.h"
+#include "DLArchiveWindow.h"
 #include "DLEventEditor.h"
 #include "DLLoginWindow.h"
 #include "DLPostOptionsWindow.h"
@@ -60,59 +63,15 @@ constexpr char kSavePasswordKey[] = "save_password";
 constexpr char kPasswordKey[] = "password";
 constexpr char kSavedMoodsKey[] = "saved_moods";
 constexpr char kAutoformatKey[] = "autoformat";
-constexpr char kLoginOriginKey[] = "login_window_origin";
-constexpr char kSettingsOriginKey[] = "settings_window_origin";
-constexpr char kWriterOriginKey[] = "writer_window_origin";
-constexpr char kWriterSizeKey[] = "writer_window_size";
-constexpr char kAccountOriginKey[] = "account_window_origin";
-constexpr char kEditorOriginKey[] = "eventeditor_window_origin";
-constexpr char kEditorSizeKey[] = "eventeditor_window_size";
-constexpr char kPostOptionsOriginKey[] = "postoptions_window_origin";
-const BPoint kDefaultOrigin(200, 200);
-// Between the writer and the Post Options window beside it.
-constexpr float kBesideGap = 10;
 // The quit only ever removes a remembered password, and never waits longer than this for it.
 constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 // The longest the end waits for workers still running; one that takes longer holds what it uses.
 constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
+constexpr char kArchivesFolderName[] = "Archives";
 
 const char* TextOrNone(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
-}
-
-// A missing origin is added as its default; the window then moves there, or to its default
-// when the saved place is not a number or off every screen, and is pulled in where its title bar
-// could not be reached.
-void RestoreOrigin(BMessage* store, const char* key, BWindow* window, BPoint fallback,
-                   const std::vector<BRect>& screens) {
-    BPoint origin = fallback;
-    if (store->FindPoint(key, &origin) == B_NAME_NOT_FOUND) store->AddPoint(key, origin);
-    window->MoveTo(WindowPlacement::Place(origin, fallback, window->Bounds(), screens));
-}
-
-// A missing size is added as the window's bounds as constructed, which leaves it as it is; so
-// does a size that is not a number. No size grows beyond the largest screen.
-void RestoreSize(BMessage* store, const char* key, BWindow* window,
-                 const std::vector<BRect>& screens) {
-    const BPoint constructed = window->Bounds().RightBottom();
-    BPoint size = constructed;
-    if (store->FindPoint(key, &size) == B_NAME_NOT_FOUND) store->AddPoint(key, constructed);
-    size = WindowPlacement::Size(size, constructed, screens);
-    window->ResizeTo(size.x, size.y);
-}
-
-// Right of the writer when it fits on the writer's screen, else left of it, else right of it
-// all the same (and then pulled in).
-BPoint BesideWriter(BRect writer, BRect bounds, const std::vector<BRect>& screens) {
-    const BPoint right(writer.right + 1 + kBesideGap, writer.top);
-    const BPoint left(writer.left - kBesideGap - bounds.Width() - 1, writer.top);
-    for (const BRect& screen : screens) {
-        if (!screen.Contains(writer.LeftTop())) continue;
-        if (right.x + bounds.Width() <= screen.right) return right;
-        if (left.x >= screen.left) return left;
-    }
-    return right;
 }
 
 // Copies the message's string field into the option when present; an absent field keeps it.
@@ -237,6 +196,12 @@ void DLApplication::MessageReceived(BMessage* message) {
         case kMsgShowWriter:
             _ShowWriter();
             break;
+        case kMsgShowArchive:
+            _ShowArchive();
+            break;
+        case kMsgEntrySaved:
+            _EntrySaved(message);
+            break;
         case B_SILENT_RELAUNCH:
             _ActivateFrontWindow();
             break;
@@ -265,7 +230,7 @@ void DLApplication::ReadyToRun() {
     const bool passwordFromFile = _RestoreLogin();
     _RestoreAutoformat();
     _PlaceWindows();
-    fLoginWindow->Show();
+    LoginWindow()->Show();
     _ReportSettingsStartup();
     // A password that an older settings file kept in the clear moves to the keyring now, while
     // the user is there to answer the desktop's prompt; the quit clears it from the file.
@@ -273,7 +238,41 @@ void DLApplication::ReadyToRun() {
         _ReportCredentialFailure(fCredentials->Store(fUserName.c_str(), fPassword.c_str()));
 }
 
-void DLApplication::AboutRequested() { fAbout->Show(); }
+void DLApplication::AboutRequested() { AboutWindow()->Show(); }
+
+namespace {
+
+template <typename Window>
+Window* Typed(const AppWindows& windows, AppWindow window) {
+    return static_cast<Window*>(windows.Get(window));
+}
+
+}  // namespace
+
+DLLoginWindow* DLApplication::LoginWindow() const {
+    return Typed<DLLoginWindow>(fWindows, AppWindow::kLogin);
+}
+DLAccount* DLApplication::AccountWindow() const {
+    return Typed<DLAccount>(fWindows, AppWindow::kAccount);
+}
+DLSettings* DLApplication::SettingsWindow() const {
+    return Typed<DLSettings>(fWindows, AppWindow::kSettings);
+}
+DLWriter* DLApplication::WriterWindow() const {
+    return Typed<DLWriter>(fWindows, AppWindow::kWriter);
+}
+DLEventEditor* DLApplication::EventEditor() const {
+    return Typed<DLEventEditor>(fWindows, AppWindow::kEventEditor);
+}
+DLPostOptionsWindow* DLApplication::PostOptionsWindow() const {
+    return Typed<DLPostOptionsWindow>(fWindows, AppWindow::kPostOptions);
+}
+DLAboutWindow* DLApplication::AboutWindow() const {
+    return Typed<DLAboutWindow>(fWindows, AppWindow::kAbout);
+}
+DLArchiveWindow* DLApplication::ArchiveWindow() const {
+    return Typed<DLArchiveWindow>(fWindows, AppWindow::kArchive);
+}
 
 const char* DLApplication::GetCurrentJournal() const { return TextOrNone(fCurrentJournal); }
 const char* DLApplication::CurrentMoodId() const { return TextOrNone(fCurrentMoodId); }
@@ -284,14 +283,8 @@ const char* DLApplication::CurrentPicture() const { return TextOrNone(fCurrentPi
 
 // Each window is created hidden. The Settings window creates and loads the settings store.
 void DLApplication::_CreateWindows() {
-    fLoginWindow = new DLLoginWindow();
-    fAccount = new DLAccount(fWorkers, fBubbleHelper.get());
-    fSettings = new DLSettings();
-    fWriter = new DLWriter();
-    fEventEditor = new DLEventEditor(fWorkers);
-    fPostOptions = new DLPostOptionsWindow(fBubbleHelper.get());
-    fAbout = new DLAboutWindow();
-    fHost->SetSettingsWindow(fSettings);
+    fWindows.Create(*this);
+    fHost->SetSettingsWindow(SettingsWindow());
 }
 
 status_t DLApplication::StateFolder(BPath* folder) {
@@ -307,7 +300,7 @@ std::string DLApplication::DraftsFolder() {
 // Write failures appear on the writer's note line, through a messenger: the keeper may report
 // from its own thread, which must not wait for the writer.
 void DLApplication::_StartDrafts() {
-    BMessenger writer(fWriter);
+    BMessenger writer(WriterWindow());
     auto report = [writer](status_t status) {
         BMessage note(kMsgWriterNote);
         note.AddString("note", DraftFailureNote(status));
@@ -315,23 +308,24 @@ void DLApplication::_StartDrafts() {
     };
     fDrafts = std::make_unique<DraftKeeper>(
         DraftStore(DraftsFolder()), std::chrono::milliseconds(kDraftDelayMs), std::move(report));
-    BAutolock lock(fWriter);
-    fWriter->SetEditListener([drafts = fDrafts.get()](const char* subject, const char* text) {
-        drafts->SetEntry(subject, text);
-    });
+    BAutolock lock(WriterWindow());
+    WriterWindow()->SetEditListener(
+        [drafts = fDrafts.get()](const char* subject, const char* text) {
+            drafts->SetEntry(subject, text);
+        });
 }
 
 // Fills the login fields with the login window locked. The credential store is asked with the
 // settings unlocked, so a slow keyring never holds up the Settings window. True when the
 // remembered password came from the settings file, not from the keyring.
 bool DLApplication::_RestoreLogin() {
-    BAutolock loginLock(fLoginWindow);
+    BAutolock loginLock(LoginWindow());
     bool savePassword = false;
     std::string storedPassword;
     {
-        BAutolock settingsLock(fSettings);
-        SettingsFile* store = fSettings->Settings();
-        fLoginWindow->UsernameField()->SetText(FindOrAddString(store, kUsernameKey, "").c_str());
+        BAutolock settingsLock(SettingsWindow());
+        SettingsFile* store = SettingsWindow()->Settings();
+        LoginWindow()->UsernameField()->SetText(FindOrAddString(store, kUsernameKey, "").c_str());
         if (store->FindBool(kSavePasswordKey, &savePassword) == B_NAME_NOT_FOUND) {
             store->AddBool(kSavePasswordKey, false);
             store->AddString(kPasswordKey, "");
@@ -345,50 +339,39 @@ bool DLApplication::_RestoreLogin() {
         }
         if (savePassword) store->FindString(kPasswordKey, &storedPassword);
     }
-    fUserName = fLoginWindow->UsernameField()->Text();
+    fUserName = LoginWindow()->UsernameField()->Text();
 
     bool fromFile = false;
     if (savePassword) {
-        fLoginWindow->RememberPasswordBox()->SetValue(B_CONTROL_ON);
+        LoginWindow()->RememberPasswordBox()->SetValue(B_CONTROL_ON);
         std::string remembered;
         if (fCredentials->Lookup(fUserName.c_str(), &remembered) != B_OK) {
             remembered = storedPassword;
             fromFile = !storedPassword.empty();
         }
-        fLoginWindow->PasswordField()->SetText(remembered.c_str());
+        LoginWindow()->PasswordField()->SetText(remembered.c_str());
     }
-    fPassword = fLoginWindow->PasswordField()->Text();
+    fPassword = LoginWindow()->PasswordField()->Text();
     fHost->SetCredentials(fUserName, fPassword);
     return fromFile;
 }
 
 void DLApplication::_RestoreAutoformat() {
     {
-        BAutolock settingsLock(fSettings);
-        SettingsFile* store = fSettings->Settings();
+        BAutolock settingsLock(SettingsWindow());
+        SettingsFile* store = SettingsWindow()->Settings();
         if (store->FindBool(kAutoformatKey, &fAutoformat) == B_NAME_NOT_FOUND) {
             store->AddBool(kAutoformatKey, true);
             fAutoformat = true;
         }
     }
-    BAutolock lock(fPostOptions);
-    fPostOptions->AutoFormatBox()->SetValue(fAutoformat ? B_CONTROL_ON : B_CONTROL_OFF);
+    BAutolock lock(PostOptionsWindow());
+    PostOptionsWindow()->AutoFormatBox()->SetValue(fAutoformat ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 
-// The sizes go first, so that each window is judged on screen at the size it will have.
 void DLApplication::_PlaceWindows() {
-    const std::vector<BRect> screens = WindowPlacement::Screens();
-    BAutolock settingsLock(fSettings);
-    SettingsFile* store = fSettings->Settings();
-    RestoreOrigin(store, kLoginOriginKey, fLoginWindow, kDefaultOrigin, screens);
-    RestoreOrigin(store, kSettingsOriginKey, fSettings, kDefaultOrigin, screens);
-    RestoreSize(store, kWriterSizeKey, fWriter, screens);
-    RestoreOrigin(store, kWriterOriginKey, fWriter, kDefaultOrigin, screens);
-    RestoreOrigin(store, kAccountOriginKey, fAccount, kDefaultOrigin, screens);
-    RestoreSize(store, kEditorSizeKey, fEventEditor, screens);
-    RestoreOrigin(store, kEditorOriginKey, fEventEditor, kDefaultOrigin, screens);
-    RestoreOrigin(store, kPostOptionsOriginKey, fPostOptions,
-                  BesideWriter(fWriter->Frame(), fPostOptions->Bounds(), screens), screens);
+    BAutolock settingsLock(SettingsWindow());
+    fWindows.Place(SettingsWindow()->Settings());
 }
 
 // The quit sequence up to the save: window places, user name, password, autoformat. Hidden
@@ -398,23 +381,16 @@ void DLApplication::_PlaceWindows() {
 // the box is off.
 void DLApplication::_RecordSettings() {
     {
-        BAutolock settingsLock(fSettings);
-        SettingsFile* store = fSettings->Settings();
-        ReplaceOrAddPoint(store, kLoginOriginKey, fLoginWindow->Frame().LeftTop());
-        ReplaceOrAddPoint(store, kSettingsOriginKey, fSettings->Frame().LeftTop());
-        ReplaceOrAddPoint(store, kWriterOriginKey, fWriter->Frame().LeftTop());
-        ReplaceOrAddPoint(store, kWriterSizeKey, fWriter->Bounds().RightBottom());
-        ReplaceOrAddPoint(store, kAccountOriginKey, fAccount->Frame().LeftTop());
-        ReplaceOrAddPoint(store, kEditorOriginKey, fEventEditor->Frame().LeftTop());
-        ReplaceOrAddPoint(store, kEditorSizeKey, fEventEditor->Bounds().RightBottom());
-        ReplaceOrAddPoint(store, kPostOptionsOriginKey, fPostOptions->Frame().LeftTop());
+        BAutolock settingsLock(SettingsWindow());
+        SettingsFile* store = SettingsWindow()->Settings();
+        fWindows.Record(store);
         ReplaceOrAddString(store, kUsernameKey, fUserName.c_str());
     }
 
     bool remember;
     {
-        BAutolock lock(fLoginWindow);
-        remember = fLoginWindow->RememberPasswordBox()->Value() == B_CONTROL_ON;
+        BAutolock lock(LoginWindow());
+        remember = LoginWindow()->RememberPasswordBox()->Value() == B_CONTROL_ON;
     }
     // What is recorded follows the box, whatever the keyring answers. The removal goes through a
     // store of its own, out of the quit requests' reach: their cancel runs on the posting thread
@@ -423,8 +399,8 @@ void DLApplication::_RecordSettings() {
     if (!remember) CredentialStore(kSignature).Remove(fUserName.c_str(), kQuitKeyringLimit);
 
     {
-        BAutolock settingsLock(fSettings);
-        SettingsFile* store = fSettings->Settings();
+        BAutolock settingsLock(SettingsWindow());
+        SettingsFile* store = SettingsWindow()->Settings();
         ReplaceOrAddString(store, kPasswordKey, "");
         ReplaceOrAddBool(store, kAutoformatKey, fAutoformat);
         ReplaceOrAddBool(store, kSavePasswordKey, remember);
@@ -435,10 +411,10 @@ void DLApplication::_RecordSettings() {
 void DLApplication::_ReportSettingsStartup() {
     std::string text;
     {
-        BAutolock lock(fSettings);
-        text = fSettings->Startup().AlertText();
+        BAutolock lock(SettingsWindow());
+        text = SettingsWindow()->Startup().AlertText();
         // A file left alone at start-up refuses every save; the start-up alert has said so.
-        if (!fSettings->Startup().MaySave()) fSaveFailureTold = true;
+        if (!SettingsWindow()->Startup().MaySave()) fSaveFailureTold = true;
     }
     if (text.empty()) return;
     auto* alert =
@@ -450,9 +426,9 @@ void DLApplication::_SaveSettings() {
     status_t status;
     std::string path;
     {
-        BAutolock lock(fSettings);
-        status = fSettings->SaveSettings();
-        if (const char* file = fSettings->Settings()->Path()) path = file;
+        BAutolock lock(SettingsWindow());
+        status = SettingsWindow()->SaveSettings();
+        if (const char* file = SettingsWindow()->Settings()->Path()) path = file;
     }
     if (status == B_OK || fSaveFailureTold) return;
     fSaveFailureTold = true;
@@ -469,33 +445,28 @@ void DLApplication::_QuitWindows() {
         previous = window;
         if (window->Lock()) window->Quit();
     }
-    fLoginWindow = nullptr;
-    fAccount = nullptr;
-    fSettings = nullptr;
-    fWriter = nullptr;
-    fEventEditor = nullptr;
-    fPostOptions = nullptr;
-    fAbout = nullptr;
+    fWindows.Forget();
 }
 
-void DLApplication::_ShowSettings() { fSettings->Show(); }
+void DLApplication::_ShowSettings() { SettingsWindow()->Show(); }
 
 // The Account Manager empties its lists but stays where it is. The leaving user's draft is
 // written before the writer and the post options are emptied, so whoever logs on next sees
 // neither.
 void DLApplication::_LogOff() {
-    fWriter->Hide();
-    fAccount->CleanUp();
+    WriterWindow()->Hide();
+    AccountWindow()->CleanUp();
+    ArchiveWindow()->CleanUp();
     _SyncDraft();
     fDrafts->Close();
     _EmptyWriter();
     _ResetPostOptions();
-    fLoginWindow->Show();
+    LoginWindow()->Show();
 }
 
 void DLApplication::_ShowAccountManager() {
-    fAccount->Show();
-    fAccount->FillList();
+    AccountWindow()->Show();
+    AccountWindow()->FillList();
 }
 
 void DLApplication::_ClearWriter() { _EmptyWriter(); }
@@ -503,16 +474,16 @@ void DLApplication::_ClearWriter() { _EmptyWriter(); }
 // The keeper learns of the emptying with the writer still locked, so no edit made after it can
 // be taken away with the draft.
 void DLApplication::_EmptyWriter() {
-    BAutolock lock(fWriter);
-    fWriter->EntryView()->SetText("");
-    fWriter->SubjectField()->SetText("");
-    fWriter->ShowNote("", false);
+    BAutolock lock(WriterWindow());
+    WriterWindow()->EntryView()->SetText("");
+    WriterWindow()->SubjectField()->SetText("");
+    WriterWindow()->ShowNote("", false);
     fDrafts->Remove();
 }
 
 void DLApplication::_SyncDraft() {
-    BAutolock lock(fWriter);
-    fDrafts->SetEntry(fWriter->SubjectField()->Text(), fWriter->EntryView()->Text());
+    BAutolock lock(WriterWindow());
+    fDrafts->SetEntry(WriterWindow()->SubjectField()->Text(), WriterWindow()->EntryView()->Text());
 }
 
 // Runs in the application thread after a successful log-on, once the lists have been posted to
@@ -521,13 +492,14 @@ void DLApplication::_OpenDraft() {
     Draft stored;
     if (fDrafts->Open(fUserName, &stored) != B_OK) return;
     {
-        BAutolock lock(fWriter);
+        BAutolock lock(WriterWindow());
         // What the writer holds already stays, and becomes this user's draft at its next edit.
-        if (fWriter->EntryView()->TextLength() > 0 || fWriter->SubjectField()->Text()[0] != '\0')
+        if (WriterWindow()->EntryView()->TextLength() > 0 ||
+            WriterWindow()->SubjectField()->Text()[0] != '\0')
             return;
-        fWriter->SubjectField()->SetText(stored.subject.c_str());
-        fWriter->EntryView()->SetText(stored.text.c_str());
-        fWriter->ShowNote(kDraftRestoredNote, true);
+        WriterWindow()->SubjectField()->SetText(stored.subject.c_str());
+        WriterWindow()->EntryView()->SetText(stored.text.c_str());
+        WriterWindow()->ShowNote(kDraftRestoredNote, true);
     }
     fCurrentMoodId = CutOption(stored.options.moodId, kMoodIdLimit);
     fCurrentMoodName = CutOption(stored.options.moodName, kOptionLimit);
@@ -542,7 +514,7 @@ void DLApplication::_OpenDraft() {
     AddOption(&choices, "usejournal", fCurrentJournal);
     AddOption(&choices, "picture", fCurrentPicture);
     AddOption(&choices, "security", fCurrentSecurity);
-    fPostOptions->PostMessage(&choices);
+    PostOptionsWindow()->PostMessage(&choices);
 }
 
 PostOptions DLApplication::_CurrentOptions() const {
@@ -550,7 +522,7 @@ PostOptions DLApplication::_CurrentOptions() const {
                        fCurrentJournal, fCurrentPicture, fAutoformat};
 }
 
-void DLApplication::_ShowPostOptions() { fPostOptions->Show(); }
+void DLApplication::_ShowPostOptions() { PostOptionsWindow()->Show(); }
 
 // "mood_id" wins over "mood_name"; other absent fields keep their values; no "autoformat" turns
 // formatting off.
@@ -570,9 +542,9 @@ void DLApplication::_StorePostOptions(BMessage* message) {
 }
 
 void DLApplication::_ClearEventEditor() {
-    if (fEventEditor->IsHidden()) fEventEditor->Show();
-    BAutolock lock(fEventEditor);
-    fEventEditor->ClearEditor();
+    if (EventEditor()->IsHidden()) EventEditor()->Show();
+    BAutolock lock(EventEditor());
+    EventEditor()->ClearEditor();
 }
 
 void DLApplication::_EditEvent(BMessage* message) {
@@ -580,28 +552,49 @@ void DLApplication::_EditEvent(BMessage* message) {
     if (message->FindString("itemid", &itemId) != B_OK || itemId == nullptr) return;
     const char* journal = nullptr;
     if (message->FindString("usejournal", &journal) != B_OK || journal == nullptr) journal = "";
-    BAutolock lock(fEventEditor);
-    fEventEditor->SetItemId(itemId);
-    fEventEditor->SetJournal(journal);
-    fEventEditor->GetItem();
+    BAutolock lock(EventEditor());
+    EventEditor()->SetItemId(itemId);
+    EventEditor()->SetJournal(journal);
+    EventEditor()->GetItem();
 }
 
-void DLApplication::_ShowWriter() { fWriter->Show(); }
+void DLApplication::_ShowWriter() { WriterWindow()->Show(); }
+
+// A shown Archive comes forward; each opening lists, and the first one after a log-on syncs.
+void DLApplication::_ShowArchive() {
+    DLArchiveWindow* archive = ArchiveWindow();
+    if (archive->IsHidden())
+        archive->Show();
+    else
+        archive->Activate();
+    archive->Opened();
+}
+
+void DLApplication::_EntrySaved(BMessage* message) {
+    const char* journal = nullptr;
+    if (message->FindString("usejournal", &journal) != B_OK || journal == nullptr) journal = "";
+    ArchiveWindow()->EntryChanged(journal);
+}
+
+std::string DLApplication::ArchivePath(const std::string& user, const std::string& host,
+                                       bool secure) {
+    BPath folder;
+    // A folder that cannot be made shows when the sync cannot write the archive.
+    if (find_application_directory(B_USER_DATA_DIRECTORY, kSignature, &folder, true) == B_OK)
+        folder.Append(kArchivesFolderName);
+    if (folder.InitCheck() != B_OK) return "";
+    create_directory(folder.Path(), 0700);
+    return std::string(folder.Path()) + "/" + ArchiveLocation::FileName(user, host, secure);
+}
+
+void DLApplication::_OpenArchive() {
+    const ProtocolHost::Server server = fHost->GetServer();
+    ArchiveWindow()->SetArchive(ArchivePath(fUserName, server.host, server.secure));
+}
 
 // A second start of the program: the active window comes forward, or else the first shown one.
 void DLApplication::_ActivateFrontWindow() {
-    BWindow* windows[] = {fLoginWindow, fWriter,   fAccount, fEventEditor,
-                          fPostOptions, fSettings, fAbout};
-    BWindow* front = nullptr;
-    for (BWindow* window : windows) {
-        if (window == nullptr || window->IsHidden()) continue;
-        if (window->IsActive()) {
-            front = window;
-            break;
-        }
-        if (front == nullptr) front = window;
-    }
-    if (front != nullptr) front->Activate();
+    if (BWindow* front = fWindows.Front()) front->Activate();
 }
 
 char* DLApplication::SendCommand(CommandBlockManager* block) {
@@ -618,8 +611,8 @@ void DLApplication::DoLogin() {
     _TakeCredentials();
     _EnableLogOnFields(false);
     {
-        BAutolock lock(fSettings);
-        fSettings->Settings()->FindMessage(kSavedMoodsKey, &savedRecord);
+        BAutolock lock(SettingsWindow());
+        SettingsWindow()->Settings()->FindMessage(kSavedMoodsKey, &savedRecord);
     }
 
     CommandBlockManager request;
@@ -643,9 +636,9 @@ void DLApplication::DoLogin() {
     }
 
     if (reply.LoggedOn()) {
-        fWriter->SetTitle(LoginReply::WriterTitle(*reply.Name()).c_str());
-        fLoginWindow->Hide();
-        fWriter->Show();
+        WriterWindow()->SetTitle(LoginReply::WriterTitle(*reply.Name()).c_str());
+        LoginWindow()->Hide();
+        WriterWindow()->Show();
         _RecordLogOn();
     } else if (reply.ErrorMessage()) {
         ShowStopAlert(reply.ErrorMessage()->c_str());
@@ -653,39 +646,42 @@ void DLApplication::DoLogin() {
     _EnableLogOnFields(true);
     // The lists go out after a refusal too, and replace what an earlier log-on delivered.
     BMessage newLists(kMsgNewLists);
-    fPostOptions->PostMessage(&newLists);
+    PostOptionsWindow()->PostMessage(&newLists);
     _DeliverMoods(savedRecord, reply.Moods());
     _DeliverJournals(reply.AccessCount(), reply.Journals());
     _DeliverPictures(reply.Pictures());
-    if (reply.LoggedOn()) _OpenDraft();
+    if (!reply.LoggedOn()) return;
+    _OpenDraft();
+    // After the journals, so that a shown Archive syncs one of this user's.
+    _OpenArchive();
 }
 
 void DLApplication::_TakeCredentials() {
     {
-        BAutolock lock(fLoginWindow);
-        fUserName = fLoginWindow->UsernameField()->Text();
-        fPassword = fLoginWindow->PasswordField()->Text();
+        BAutolock lock(LoginWindow());
+        fUserName = LoginWindow()->UsernameField()->Text();
+        fPassword = LoginWindow()->PasswordField()->Text();
     }
     fHost->SetCredentials(fUserName, fPassword);
 }
 
 void DLApplication::_EnableLogOnFields(bool enabled) {
-    BAutolock lock(fLoginWindow);
-    fLoginWindow->UsernameField()->SetEnabled(enabled);
-    fLoginWindow->PasswordField()->SetEnabled(enabled);
+    BAutolock lock(LoginWindow());
+    LoginWindow()->UsernameField()->SetEnabled(enabled);
+    LoginWindow()->PasswordField()->SetEnabled(enabled);
 }
 
 // The user name goes into the settings; the password is remembered, in the credential store,
 // only while "Remember Password" is on.
 void DLApplication::_RecordLogOn() {
     {
-        BAutolock lock(fSettings);
-        ReplaceOrAddString(fSettings->Settings(), kUsernameKey, fUserName.c_str());
+        BAutolock lock(SettingsWindow());
+        ReplaceOrAddString(SettingsWindow()->Settings(), kUsernameKey, fUserName.c_str());
     }
     bool remember;
     {
-        BAutolock lock(fLoginWindow);
-        remember = fLoginWindow->RememberPasswordBox()->Value() == B_CONTROL_ON;
+        BAutolock lock(LoginWindow());
+        remember = LoginWindow()->RememberPasswordBox()->Value() == B_CONTROL_ON;
     }
     if (remember)
         _ReportCredentialFailure(fCredentials->Store(fUserName.c_str(), fPassword.c_str()));
@@ -733,11 +729,12 @@ void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector
                          BMessage* second = b.get();
                          return sortMoods(&first, &second) < 0;
                      });
-    for (const std::unique_ptr<BMessage>& message : work) fPostOptions->PostMessage(message.get());
+    for (const std::unique_ptr<BMessage>& message : work)
+        PostOptionsWindow()->PostMessage(message.get());
     if (newMoods.empty()) return;
     {
-        BAutolock lock(fSettings);
-        SettingsFile* store = fSettings->Settings();
+        BAutolock lock(SettingsWindow());
+        SettingsFile* store = SettingsWindow()->Settings();
         store->RemoveName(kSavedMoodsKey);
         store->AddMessage(kSavedMoodsKey, &saved.Record());
     }
@@ -746,17 +743,19 @@ void DLApplication::_DeliverMoods(const BMessage& savedRecord, const std::vector
 
 // "default" goes to the Post Options window only; every other journal to the History tab too.
 void DLApplication::_DeliverJournals(int16 accessCount, const std::vector<std::string>& journals) {
-    // This log-on's journals replace the previous one's in the History tab.
-    fAccount->HistoryView()->ForgetJournals();
+    // This log-on's journals replace the previous one's in the History tab and the Archive.
+    AccountWindow()->HistoryView()->ForgetJournals();
+    ArchiveWindow()->ForgetJournals();
     if (accessCount < 0) return;
     BMessage own(kMsgNewJournal);
     own.AddString("usejournal", "default");
-    fPostOptions->PostMessage(&own);
+    PostOptionsWindow()->PostMessage(&own);
     for (const std::string& journal : journals) {
         BMessage message(kMsgNewJournal);
         message.AddString("usejournal", journal);
-        fPostOptions->PostMessage(&message);
-        fAccount->HistoryView()->MessageReceived(&message);
+        PostOptionsWindow()->PostMessage(&message);
+        AccountWindow()->HistoryView()->MessageReceived(&message);
+        ArchiveWindow()->AddJournal(journal.c_str());
     }
 }
 
@@ -764,7 +763,7 @@ void DLApplication::_DeliverPictures(const std::vector<std::string>& pictures) {
     for (const std::string& picture : pictures) {
         BMessage message(kMsgNewPicture);
         message.AddString("picture", picture);
-        fPostOptions->PostMessage(&message);
+        PostOptionsWindow()->PostMessage(&message);
     }
 }
 
@@ -772,9 +771,9 @@ void DLApplication::_DeliverPictures(const std::vector<std::string>& pictures) {
 void DLApplication::SendEvent() {
     std::string event, subject;
     {
-        BAutolock lock(fWriter);
-        event = fWriter->EntryView()->Text();
-        subject = fWriter->SubjectField()->Text();
+        BAutolock lock(WriterWindow());
+        event = WriterWindow()->EntryView()->Text();
+        subject = WriterWindow()->SubjectField()->Text();
     }
     const std::tm local = PostEventRequest::LocalNow();
     const PostOptions options = _CurrentOptions();
@@ -792,8 +791,8 @@ void DLApplication::_ClearPostedEntry() {
 
 void DLApplication::_ResetPostOptions() {
     {
-        BAutolock lock(fPostOptions);
-        fPostOptions->clearCurrents();
+        BAutolock lock(PostOptionsWindow());
+        PostOptionsWindow()->clearCurrents();
     }
     fCurrentMusic.reset();
     fCurrentMoodId.reset();
@@ -820,9 +819,9 @@ void DLApplication::_RemoveFriendFrom(BMessage* message) {
 void DLApplication::AddFriend(const char* name) {
     if (name == nullptr || *name == '\0') return;
     if (!_EditFriends("editfriend_add_1_user", name)) return;
-    BAutolock lock(fAccount);
-    fAccount->FriendsView()->AddFriend(name);
-    fAccount->CompareLists();
+    BAutolock lock(AccountWindow());
+    AccountWindow()->FriendsView()->AddFriend(name);
+    AccountWindow()->CompareLists();
 }
 
 // Runs in the application thread, as AddFriend. Only a row that the Friends tab handed out is
@@ -831,14 +830,14 @@ void DLApplication::AddFriend(const char* name) {
 void DLApplication::RemoveFriend(FriendListItem* item) {
     std::string key = "editfriend_delete_";
     {
-        BAutolock lock(fAccount);
-        if (!fAccount->FriendsView()->HandedOut(item)) return;
+        BAutolock lock(AccountWindow());
+        if (!AccountWindow()->FriendsView()->HandedOut(item)) return;
         key += item->Name();
     }
     if (!_EditFriends(key.c_str(), "1")) return;
-    BAutolock lock(fAccount);
-    fAccount->FriendsView()->RemoveFriend(item);
-    fAccount->CompareLists();
+    BAutolock lock(AccountWindow());
+    AccountWindow()->FriendsView()->RemoveFriend(item);
+    AccountWindow()->CompareLists();
 }
 
 bool DLApplication::_EditFriends(const char* key, const char* value) {

@@ -1,4 +1,4 @@
-// The program's one application object: it creates the seven windows at start-up and keeps them
+// The program's one application object: it creates the windows at start-up and keeps them
 // until the quit sequence, restores the log-on fields and window positions from the settings,
 // routes every window's commands, and holds the log-on state and the current post options.
 //
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AppWindows.h"
 #include "BApplication.h"
 #include "LoginReply.h"
 #include "PostOptions.h"
@@ -26,6 +27,7 @@ class QuitSignals;
 class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
+class DLArchiveWindow;
 class DLEventEditor;
 class FriendListItem;
 class DLLoginWindow;
@@ -84,26 +86,35 @@ public:
     const std::string& UserName() const { return fUserName; }
     const std::string& Password() const { return fPassword; }
 
-    // The windows; they exist from ReadyToRun until the quit sequence quits them.
-    DLLoginWindow* LoginWindow() const { return fLoginWindow; }
-    DLAccount* AccountWindow() const { return fAccount; }
-    DLSettings* SettingsWindow() const { return fSettings; }
-    DLWriter* WriterWindow() const { return fWriter; }
-    DLEventEditor* EventEditor() const { return fEventEditor; }
-    DLPostOptionsWindow* PostOptionsWindow() const { return fPostOptions; }
-    DLAboutWindow* AboutWindow() const { return fAbout; }
+    // The windows (AppWindows); they exist from ReadyToRun until the quit sequence quits them.
+    DLLoginWindow* LoginWindow() const;
+    DLAccount* AccountWindow() const;
+    DLSettings* SettingsWindow() const;
+    DLWriter* WriterWindow() const;
+    DLEventEditor* EventEditor() const;
+    DLPostOptionsWindow* PostOptionsWindow() const;
+    DLAboutWindow* AboutWindow() const;
+    DLArchiveWindow* ArchiveWindow() const;
+
+    // What the windows' workers run their exchanges through; the windows hold it from their
+    // making. Null once the application lets go of it at its end.
+    const std::shared_ptr<WorkerSender>& Workers() const { return fWorkers; }
 
     // The one tooltip object, on which the windows register their help texts; any thread.
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
     // The drafts of the logged-on user; from ReadyToRun on.
     DraftKeeper* Drafts() const { return fDrafts.get(); }
 
-    // The folder the program keeps its per-user state in (drafts, archives): below the user's
+    // The folder the program keeps its per-user state in (drafts): below the user's
     // state directory, named after the signature. It is not created here; whatever first
     // writes below it creates it owner-only (create_directory with mode 0700). Any thread.
     static status_t StateFolder(BPath* folder);
     // The folder of the drafts, inside StateFolder.
     static std::string DraftsFolder();
+    // The archive of this user on this server: a file in the "Archives" folder of the user's data
+    // directory, below the program's own folder, which is created (owner-only) when missing.
+    // Any thread.
+    static std::string ArchivePath(const std::string& user, const std::string& host, bool secure);
 
 private:
     void _SetProgramIcon();
@@ -140,6 +151,10 @@ private:
     void _ClearEventEditor();
     void _EditEvent(BMessage* message);
     void _ShowWriter();
+    void _ShowArchive();
+    void _EntrySaved(BMessage* message);
+    // After a log-on: the Archive takes this user's archive of this server.
+    void _OpenArchive();
     void _ActivateFrontWindow();
 
     // The user name and password from the login window, for this object and every exchange.
@@ -165,13 +180,7 @@ private:
     // in silence, and a reply without "success" as unusable says.
     bool _Accepted(CommandBlockManager* request, Unusable unusable);
 
-    DLLoginWindow* fLoginWindow = nullptr;
-    DLAccount* fAccount = nullptr;
-    DLSettings* fSettings = nullptr;
-    DLWriter* fWriter = nullptr;
-    DLEventEditor* fEventEditor = nullptr;
-    DLPostOptionsWindow* fPostOptions = nullptr;
-    DLAboutWindow* fAbout = nullptr;
+    AppWindows fWindows;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
     // Shared with the workers' sender, which outlives this object while a worker holds it.
     std::shared_ptr<DLProtocolHost> fHost;

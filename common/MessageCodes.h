@@ -41,6 +41,8 @@ constexpr uint32 kMsgShowAccountManager = FourCC("bx13");
 constexpr uint32 kMsgSendEvent = FourCC("bx14");
 constexpr uint32 kMsgClearWriter = FourCC("bx15");
 constexpr uint32 kMsgShowPostOptions = FourCC("bx16");
+// Its "Archive" menu item, to the application.
+constexpr uint32 kMsgShowArchive = FourCC("arcv");
 // The writer's own: its subject or entry text was edited; a note for its note line, "note"
 // string ("" takes the note away).
 constexpr uint32 kMsgWriterEdited = FourCC("wred");
@@ -49,6 +51,9 @@ constexpr uint32 kMsgWriterNote = FourCC("wrnt");
 // Event Editor
 constexpr uint32 kMsgSaveEvent = FourCC("bx17");
 constexpr uint32 kMsgCancelEdit = FourCC("bx18");
+// To the application after a save the server accepted, with "usejournal" (empty for the
+// user's own): the archive brings the change.
+constexpr uint32 kMsgEntrySaved = FourCC("evsv");
 
 // Post Options window: "bx19" carries the optional "mood_id", "mood_name", "music",
 // "usejournal", "picture", "security" strings and the "autoformat" bool.
@@ -77,6 +82,19 @@ constexpr uint32 kMsgRestorePostOptions = FourCC("rsto");
 constexpr uint32 kMsgClearEventEditor = FourCC("cled");
 constexpr uint32 kMsgEditEvent = FourCC("ehev");
 constexpr uint32 kMsgHistoryJournalChosen = FourCC("hsel");
+
+// Archive window: its search field on every edit, its "Sync" button, its journal items (with
+// "source"), its list when a row is invoked.
+constexpr uint32 kMsgArchiveSearch = FourCC("arsq");
+constexpr uint32 kMsgArchiveSync = FourCC("arsy");
+constexpr uint32 kMsgArchiveJournalChosen = FourCC("arjl");
+constexpr uint32 kMsgArchiveOpenEntry = FourCC("arop");
+// Its sync thread's reports, each with the int64 "generation" of the sync: the archive is open
+// ("rebuilt" bool); a page is in ("listing" bool, "done" and "total" int64); the sync ended
+// ("outcome" int32, "errmsg" string, "pending" int64, "status" int32).
+constexpr uint32 kMsgArchiveSyncOpened = FourCC("arok");
+constexpr uint32 kMsgArchiveSyncProgress = FourCC("arpg");
+constexpr uint32 kMsgArchiveSyncEnded = FourCC("aren");
 
 // Sent by nothing in the program; the application shows the writer.
 constexpr uint32 kMsgShowWriter = FourCC("shwr");

@@ -4,19 +4,10 @@
 
 #include "CommandBlockManager.h"
 #include "NumberedRows.h"
+#include "RequestValues.h"
 #include "ResponseBlockManager.h"
 
 namespace {
-
-// Every value that comes from the server or the user travels encoded, so that no "&" or "=" in
-// it can end its pair early; ids, names and digits come out as they went in.
-void SetEncoded(CommandBlockManager* block, const char* key, const std::string& value) {
-    block->SetValue(key, value.c_str(), true);
-}
-
-void SetJournal(CommandBlockManager* block, const std::string& journal) {
-    if (!journal.empty()) SetEncoded(block, "usejournal", journal);
-}
 
 std::string Cut(const std::string& text, size_t first, size_t count) {
     return first + count <= text.size() ? text.substr(first, count) : std::string();
@@ -30,7 +21,7 @@ void EventRequest::FillList(CommandBlockManager* block, const std::string& journ
     block->SetValue("selecttype", "lastn", false);
     block->SetValue("howmany", "50", false);
     block->SetValue("lineendings", "unix", false);
-    SetJournal(block, journal);
+    SetJournalValue(block, journal);
     block->SetValue("ver", "1", false);
 }
 
@@ -52,9 +43,9 @@ void EventRequest::FillFetch(CommandBlockManager* block, const std::string& item
                              const std::string& journal) {
     block->SetValue("mode", "getevents", false);
     block->SetValue("selecttype", "one", false);
-    SetEncoded(block, "itemid", itemId);
+    SetEncodedValue(block, "itemid", itemId);
     block->SetValue("lineendings", "unix", false);
-    SetJournal(block, journal);
+    SetJournalValue(block, journal);
     block->SetValue("ver", "1", false);
 }
 
@@ -72,16 +63,16 @@ FetchedEvent EventRequest::ReadFetched(ResponseBlockManager& reply) {
 void EventRequest::FillSave(CommandBlockManager* block, const std::string& itemId,
                             const std::string& journal, const EventFields& fields) {
     block->SetValue("mode", "editevent", false);
-    SetEncoded(block, "itemid", itemId);
+    SetEncodedValue(block, "itemid", itemId);
     block->SetValue("lineendings", "unix", false);
-    SetEncoded(block, "subject", fields.subject);
-    SetEncoded(block, "event", fields.text);
-    SetJournal(block, journal);
-    SetEncoded(block, "year", fields.date.year);
-    SetEncoded(block, "mon", fields.date.month);
-    SetEncoded(block, "day", fields.date.day);
-    SetEncoded(block, "hour", fields.date.hour);
-    SetEncoded(block, "min", fields.date.minute);
+    SetEncodedValue(block, "subject", fields.subject);
+    SetEncodedValue(block, "event", fields.text);
+    SetJournalValue(block, journal);
+    SetEncodedValue(block, "year", fields.date.year);
+    SetEncodedValue(block, "mon", fields.date.month);
+    SetEncodedValue(block, "day", fields.date.day);
+    SetEncodedValue(block, "hour", fields.date.hour);
+    SetEncodedValue(block, "min", fields.date.minute);
     block->SetValue("ver", "1", false);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "BApplication.h"
 #include "BAutolock.h"
 #include "BButton.h"
 #include "BFont.h"
@@ -104,6 +105,10 @@ int32 send_event(void* data) {
     if (verdict.Refused() && verdict.ErrorMessage() != nullptr)
         ShowStopAlert(verdict.ErrorMessage());
     if (!verdict.Done()) return B_OK;
+    // The application has the archive bring the change while the user reads the alert.
+    BMessage saved(kMsgEntrySaved);
+    saved.AddString("usejournal", job->journal.c_str());
+    be_app->PostMessage(&saved);
     ShowInfoAlert("Event Updated");
     job->editor.SendMessage(B_QUIT_REQUESTED);
     return B_OK;

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "AccountLists.h"
-#include "BApplication.h"
 #include "BAutolock.h"
 #include "BListView.h"
 #include "BMenuField.h"
-#include "BMenuItem.h"
 #include "BPopUpMenu.h"
 #include "BScrollView.h"
 #include "BStringView.h"
@@ -17,6 +15,7 @@
 #include "BubbleHelper.h"
 #include "CommandBlockManager.h"
 #include "CommandSender.h"
+#include "EntryOpening.h"
 #include "EventRequest.h"
 #include "HistoryListItem.h"
 #include "MessageCodes.h"
@@ -28,14 +27,9 @@
 
 namespace {
 
-constexpr char kOwnJournal[] = "default";
 constexpr rgb_color kBackground = {216, 216, 216, 255};
 constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
-
-BMenuItem* JournalItem(const char* journal) {
-    return new BMenuItem(journal, new BMessage(kMsgHistoryJournalChosen));
-}
 
 // What a fill thread takes with it: the view and its window, reached through the window's lock
 // only, as it may be gone; the journal to list, and which fill it is.
@@ -92,7 +86,8 @@ DLViewHistory::DLViewHistory(BWindow* window, std::shared_ptr<CommandSender> sen
                              BubbleHelper* help)
     : BView(BRect(5, 5, 348, 217), "History", kTopLeft, kControlFlags),
       fWindow(window),
-      fSender(std::move(sender)) {
+      fSender(std::move(sender)),
+      fJournals(kMsgHistoryJournalChosen) {
     SetViewColor(kBackground);
     fListView = MakeAccountList(BRect(7, 47, 319, 208));
     fListView->SetInvocationMessage(new BMessage(kMsgEditEvent));
@@ -103,12 +98,8 @@ DLViewHistory::DLViewHistory(BWindow* window, std::shared_ptr<CommandSender> sen
                         kTopLeft, kControlFlags);
     fJournalText = new BStringView(BRect(7, 20, 80, 39), "journalText",
                                    "Journal to Edit:", kTopLeft, kControlFlags);
-    fJournalMenu = new BPopUpMenu("Journals", true, true, B_ITEMS_IN_COLUMN);
-    BMenuItem* own = JournalItem(kOwnJournal);
-    fJournalMenu->AddItem(own);
-    own->SetMarked(true);
-    fJournalField = new BMenuField(BRect(85, 20, 168, 39), "journalField", "Access", fJournalMenu,
-                                   true, kTopLeft, kControlFlags);
+    fJournalField = new BMenuField(BRect(85, 20, 168, 39), "journalField", "Access",
+                                   fJournals.Menu(), true, kTopLeft, kControlFlags);
     fJournalField->SetDivider(0);
     // "Journal to Edit:" beside it is its label.
     fJournalField->SetAccessibleName("Journal to Edit");
@@ -165,10 +156,7 @@ void DLViewHistory::_AddChildren() {
 // Every journal item but "default" goes, so the selection returns to "default".
 void DLViewHistory::ForgetJournals() {
     BAutolock lock(fWindow);
-    fForgottenJournal = fSelectedJournal;
-    while (fJournalMenu->CountItems() > 1) delete fJournalMenu->RemoveItem(1);
-    fSelectedJournal.clear();
-    fJournalMenu->ItemAt(0)->SetMarked(true);
+    fJournals.Forget();
 }
 
 void DLViewHistory::EmptyList() {
@@ -181,32 +169,20 @@ void DLViewHistory::EmptyList() {
 void DLViewHistory::_StartFill() {
     if (fSender == nullptr) return;
     StartWorker(fillhistory, "DLViewHistory::FillList",
-                std::make_unique<FillJob>(
-                    FillJob{this, BMessenger(fWindow), fSender, fSelectedJournal, fFills.Begin()}));
+                std::make_unique<FillJob>(FillJob{this, BMessenger(fWindow), fSender,
+                                                  fJournals.Selected(), fFills.Begin()}));
 }
 
-// "cled" goes first, so the editor is cleared before the entry fetched for it arrives.
 void DLViewHistory::_OpenSelectedEntry() {
     const int32 selected = fListView->CurrentSelection();
     if (selected < 0) return;
     auto* row = static_cast<HistoryListItem*>(fListView->ItemAt(selected));
-    be_app->PostMessage(kMsgClearEventEditor);
-    BMessage edit(kMsgEditEvent);
-    edit.AddString("itemid", row->ItemId());
-    if (!fSelectedJournal.empty()) edit.AddString("usejournal", fSelectedJournal.c_str());
-    be_app->PostMessage(&edit);
+    OpenInEventEditor(row->ItemId(), fJournals.Selected());
 }
 
-// The item named by "source" is looked for among the menu's own before it is read, since a
-// log-on may have removed it while its message waited.
+// A choice of an item a log-on has removed meanwhile keeps the journal, and lists it again.
 void DLViewHistory::_ChooseJournal(BMessage* message) {
-    void* source = nullptr;
-    if (message->FindPointer("source", &source) == B_OK &&
-        fJournalMenu->IndexOf(static_cast<BMenuItem*>(source)) >= 0) {
-        const std::string label = static_cast<BMenuItem*>(source)->Label();
-        fSelectedJournal = label == kOwnJournal ? "" : label;
-        fForgottenJournal.clear();
-    }
+    fJournals.Choose(message);
     _StartFill();
 }
 
@@ -214,12 +190,7 @@ void DLViewHistory::_AddJournal(BMessage* message) {
     const char* journal = nullptr;
     if (message->FindString("usejournal", &journal) != B_OK || journal == nullptr) return;
     BAutolock lock(fWindow);
-    BMenuItem* item = JournalItem(journal);
-    fJournalMenu->AddItem(item);
-    if (fForgottenJournal.empty() || journal != fForgottenJournal) return;
-    item->SetMarked(true);
-    fSelectedJournal = journal;
-    fForgottenJournal.clear();
+    fJournals.Add(journal);
 }
 
 void DLViewHistory::_DeleteRows() {

@@ -15,6 +15,7 @@
 
 #include "BView.h"
 #include "FillGeneration.h"
+#include "JournalChooser.h"
 
 class BListView;
 class BMenuField;
@@ -53,9 +54,9 @@ public:
 
     // The empty text for the user's own journal ("default"), else the journal's name; the caller
     // holds the lock.
-    const std::string& SelectedJournal() const { return fSelectedJournal; }
+    const std::string& SelectedJournal() const { return fJournals.Selected(); }
     BListView* ListView() const { return fListView; }
-    BPopUpMenu* JournalMenu() const { return fJournalMenu; }
+    BPopUpMenu* JournalMenu() const { return fJournals.Menu(); }
 
 private:
     friend int32 fillhistory(void* data);
@@ -71,15 +72,11 @@ private:
     BListView* fListView;
     BStringView* fExplanation;
     BStringView* fJournalText;
-    BPopUpMenu* fJournalMenu;
     BMenuField* fJournalField;
-    std::string fSelectedJournal;
     bool fChildrenAdded = false;
 
     BWindow* const fWindow;
     const std::shared_ptr<CommandSender> fSender;
     FillGeneration fFills;
-    // The journal chosen before ForgetJournals removed its item, to be chosen again when the new
-    // log-on hands it over; empty when there is none.
-    std::string fForgottenJournal;
+    JournalChooser fJournals;
 };

@@ -34,9 +34,11 @@ DLWriter::DLWriter()
     fMenuBar->AddItem(fFileMenu);
     fLogOffItem = new BMenuItem("Log Off", new BMessage(kMsgLogOff), 'L');
     fAccountItem = new BMenuItem("Account Manager", new BMessage(kMsgShowAccountManager), 'A');
+    fArchiveItem = new BMenuItem("Archive", new BMessage(kMsgShowArchive), 'F');
     fQuitItem = new BMenuItem("Quit", new BMessage(kMsgQuit), 'Q');
     fFileMenu->AddItem(fLogOffItem);
     fFileMenu->AddItem(fAccountItem);
+    fFileMenu->AddItem(fArchiveItem);
     fFileMenu->AddSeparatorItem();
     fFileMenu->AddItem(fQuitItem);
 
@@ -84,9 +86,10 @@ DLWriter::DLWriter()
     fNote->SetFont(&font, B_FONT_ALL);
     fSubject->SetModificationMessage(new BMessage(kMsgWriterEdited));
     fEntryView->SetModificationMessage(new BMessage(kMsgWriterEdited));
-    // These two bypass the window.
+    // These bypass the window.
     fSendButton->SetTarget(be_app);
     fAccountItem->SetTarget(be_app);
+    fArchiveItem->SetTarget(be_app);
 }
 
 DLWriter::~DLWriter() = default;

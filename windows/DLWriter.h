@@ -54,6 +54,7 @@ private:
     BMenu* fFileMenu;
     BMenuItem* fLogOffItem;
     BMenuItem* fAccountItem;
+    BMenuItem* fArchiveItem;
     BMenuItem* fQuitItem;
     BTextControl* fSubject;
     BTextView* fEntryView;

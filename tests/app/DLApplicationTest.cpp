@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "AppHarness.h"
 #include "BAutolock.h"
@@ -16,6 +17,7 @@
 #include "DLAboutWindow.h"
 #include "DLAccount.h"
 #include "DLApplication.h"
+#include "DLArchiveWindow.h"
 #include "DLEventEditor.h"
 #include "DLLoginWindow.h"
 #include "DLPostOptionsWindow.h"
@@ -101,11 +103,26 @@ TEST(DLApplication, FirstStartAddsEveryDefaultAndShowsOnlyTheLoginWindow) {
     EXPECT_EQ(moods.FindInt16("high_mood_id", &high), B_OK);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(high, 0);
-    for (const char* key : {"login_window_origin", "settings_window_origin", "writer_window_origin",
-                            "account_window_origin", "eventeditor_window_origin"})
+    for (const char* key :
+         {"login_window_origin", "settings_window_origin", "writer_window_origin",
+          "account_window_origin", "eventeditor_window_origin", "archive_window_origin"})
         EXPECT_EQ(PointOf(store, key), BPoint(200, 200)) << key;
     EXPECT_EQ(PointOf(store, "writer_window_size"), BPoint(367, 187));
     EXPECT_EQ(PointOf(store, "eventeditor_window_size"), BPoint(395, 218));
+    EXPECT_EQ(PointOf(store, "archive_window_size"), BPoint(520, 380));
+    // The window keys come in the order the windows are placed, each size before its place, the
+    // Archive's last.
+    std::vector<std::string> placed;
+    char* name = nullptr;
+    type_code type;
+    for (int32 i = 0; store.GetInfo(B_POINT_TYPE, i, &name, &type) == B_OK; i++)
+        placed.push_back(name);
+    EXPECT_EQ(placed,
+              (std::vector<std::string>{"login_window_origin", "settings_window_origin",
+                                        "writer_window_size", "writer_window_origin",
+                                        "account_window_origin", "eventeditor_window_size",
+                                        "eventeditor_window_origin", "postoptions_window_origin",
+                                        "archive_window_size", "archive_window_origin"}));
 
     EXPECT_EQ(app->LoginWindow()->Frame().LeftTop(), BPoint(200, 200));
     EXPECT_FALSE(app->LoginWindow()->IsHidden());
@@ -113,7 +130,7 @@ TEST(DLApplication, FirstStartAddsEveryDefaultAndShowsOnlyTheLoginWindow) {
          {static_cast<BWindow*>(app->AccountWindow()), static_cast<BWindow*>(app->SettingsWindow()),
           static_cast<BWindow*>(app->WriterWindow()), static_cast<BWindow*>(app->EventEditor()),
           static_cast<BWindow*>(app->PostOptionsWindow()),
-          static_cast<BWindow*>(app->AboutWindow())})
+          static_cast<BWindow*>(app->AboutWindow()), static_cast<BWindow*>(app->ArchiveWindow())})
         EXPECT_TRUE(window->IsHidden()) << window->Title();
     EXPECT_EQ(app->WriterWindow()->Bounds().RightBottom(), BPoint(367, 187));
     EXPECT_EQ(app->EventEditor()->Bounds().RightBottom(), BPoint(395, 218));
@@ -148,6 +165,8 @@ TEST(DLApplication, QuitRecordsEveryWindowHiddenOrNotAndRestartPlacesThem) {
             app->EventEditor()->MoveTo(60, 70);
             app->EventEditor()->ResizeTo(500, 300);
             app->SettingsWindow()->MoveTo(80, 90);
+            app->ArchiveWindow()->MoveTo(100, 110);
+            app->ArchiveWindow()->ResizeTo(600, 400);
         });
         harness.Post(kMsgShowWriter);
         harness.OnAppThread([] {});
@@ -164,6 +183,8 @@ TEST(DLApplication, QuitRecordsEveryWindowHiddenOrNotAndRestartPlacesThem) {
     EXPECT_EQ(PointOf(saved, "eventeditor_window_size"), BPoint(500, 300));
     EXPECT_EQ(PointOf(saved, "settings_window_origin"), BPoint(80, 90));
     EXPECT_EQ(PointOf(saved, "login_window_origin"), BPoint(200, 200));
+    EXPECT_EQ(PointOf(saved, "archive_window_origin"), BPoint(100, 110));
+    EXPECT_EQ(PointOf(saved, "archive_window_size"), BPoint(600, 400));
 
     AppHarness again;
     again.Start();
@@ -174,6 +195,8 @@ TEST(DLApplication, QuitRecordsEveryWindowHiddenOrNotAndRestartPlacesThem) {
     EXPECT_EQ(app->EventEditor()->Frame().LeftTop(), BPoint(60, 70));
     EXPECT_EQ(app->EventEditor()->Bounds().RightBottom(), BPoint(500, 300));
     EXPECT_EQ(app->SettingsWindow()->Frame().LeftTop(), BPoint(80, 90));
+    EXPECT_EQ(app->ArchiveWindow()->Frame().LeftTop(), BPoint(100, 110));
+    EXPECT_EQ(app->ArchiveWindow()->Bounds().RightBottom(), BPoint(600, 400));
     EXPECT_TRUE(app->WriterWindow()->IsHidden()) << "only the login window opens";
 }
 

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "ArchiveListItem.h"
 #include "BListView.h"
 #include "BPopUpMenu.h"
 #include "BTabView.h"
 #include "BTextView.h"
 #include "DLAccount.h"
+#include "DLArchiveWindow.h"
 #include "DLEventEditor.h"
 #include "DLViewHistory.h"
 #include "HistoryListItem.h"
@@ -388,4 +390,44 @@ TEST_F(EventEditorTest, LogOffEmptiesTheHistoryAndTheNextLogOnReplacesItsJournal
     BAutolock lock(account);
     EXPECT_EQ(Labels(account->HistoryView()->JournalMenu()),
               (std::vector<std::string>{"default", "team_notes"}));
+}
+
+// A save the server accepts, or a deletion (a save with an empty text), reaches an Archive that
+// has synced the journal in this log-on: it syncs again and lists the entry as it now stands.
+TEST_F(EventEditorTest, ASaveOrADeletionReachesTheArchive) {
+    DLArchiveWindow* archive = app->ArchiveWindow();
+    auto quiet = [&] {
+        for (int round = 0; round < 3; round++) {
+            JoinThreads("DLArchiveWindow::Sync");
+            JoinThreads("DLArchiveWindow::Search");
+            Settle(archive);
+        }
+    };
+    auto rows = [&] {
+        BAutolock lock(archive);
+        std::vector<std::string> excerpts;
+        for (int32 i = 0; i < archive->ListView()->CountItems(); i++)
+            excerpts.push_back(
+                static_cast<ArchiveListItem*>(archive->ListView()->ItemAt(i))->Excerpt());
+        return excerpts;
+    };
+    // Saves the entry with this text and returns once the archive has synced the change in.
+    auto save = [&](const char* itemId, const char* text) {
+        Load(itemId);
+        SetText(text);
+        Save();
+        DismissAlert("", "Event Updated", B_INFO_ALERT);
+        JoinThreads(kThreadName);
+        harness.OnAppThread([] {});
+        quiet();
+    };
+    harness.Post(kMsgShowArchive);
+    harness.OnAppThread([] {});
+    quiet();
+    ASSERT_EQ(rows().size(), 2u);
+    save("1", "Swans on the lake");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"An entry without a subject & with 100% symbols.",
+                                                "Swans on the lake"}));
+    save("2", "");
+    EXPECT_EQ(rows(), std::vector<std::string>{"Swans on the lake"});
 }

@@ -189,6 +189,82 @@ TEST_F(JournalServerTest, TruncationKeepsWholeCharacters) {
     }
 }
 
+// Sync replies list changes oldest first, a page at a time, and a page never ends inside one
+// second; changes made later are stamped after everything listed before.
+class SyncServerTest : public JournalServerTest {
+protected:
+    void SetUp() override {
+        JournalAccount account = JournalAccount::Demo();
+        account.entries.clear();
+        const char* times[] = {"2024-01-01 10:00:00", "2024-01-02 10:00:00", "2024-01-02 10:00:00",
+                               "2024-01-02 10:00:00", "2024-01-03 10:00:00"};
+        for (int32 id = 1; id <= 5; id++)
+            account.entries.push_back({id, "", times[id - 1], "S" + std::to_string(id),
+                                       "Text & more " + std::to_string(id)});
+        account.entries.push_back({6, "team_notes", "2024-01-01 11:00:00", "", "Team text"});
+        account.nextItemId = 7;
+        fSync = std::make_unique<JournalTestServer>(account);
+        fSync->Service().SetPageLimit(2);
+        ASSERT_EQ(fSync->Start(), B_OK);
+        fHost.serverHost = "127.0.0.1:" + std::to_string(fSync->Port());
+    }
+
+    // "item action time" for each listed change.
+    std::vector<std::string> Listed(ResponseBlockManager& reply) {
+        std::vector<std::string> listed;
+        const int count = atoi(reply.GetValue("sync_count", false));
+        for (int i = 1; i <= count; i++) {
+            const std::string prefix = "sync_" + std::to_string(i);
+            listed.push_back(std::string(reply.GetValue((prefix + "_item").c_str(), false)) + " " +
+                             reply.GetValue((prefix + "_action").c_str(), false) + " " +
+                             reply.GetValue((prefix + "_time").c_str(), false));
+        }
+        return listed;
+    }
+
+    std::unique_ptr<JournalTestServer> fSync;
+};
+
+TEST_F(SyncServerTest, ListingPagesRunToTheEndOfTheirLastSecondAndThenGoOn) {
+    auto first = Ask({{"mode", "syncitems"}, {"ver", "1"}});
+    ExpectKeys(*first, {{"success", "OK"}, {"sync_total", "5"}, {"sync_count", "4"}});
+    EXPECT_EQ(Listed(*first),
+              (std::vector<std::string>{
+                  "L-1 create 2024-01-01 10:00:00", "L-2 create 2024-01-02 10:00:00",
+                  "L-3 create 2024-01-02 10:00:00", "L-4 create 2024-01-02 10:00:00"}));
+    auto second = Ask({{"mode", "syncitems"}, {"lastsync", "2024-01-02 10:00:00"}}, true);
+    ExpectKeys(*second, {{"sync_total", "1"}, {"sync_count", "1"}});
+    EXPECT_EQ(Listed(*second), std::vector<std::string>{"L-5 create 2024-01-03 10:00:00"});
+    auto team = Ask({{"mode", "syncitems"}, {"usejournal", "team_notes"}});
+    EXPECT_EQ(Listed(*team), std::vector<std::string>{"L-6 create 2024-01-01 11:00:00"});
+    ExpectKeys(*Ask({{"mode", "syncitems"}, {"lastsync", "yesterday"}}),
+               {{"success", "FAIL"}, {"errmsg", "Invalid lastsync"}});
+}
+
+TEST_F(SyncServerTest, EditsAndDeletionsAreListedInTheOrderMadeEachInASecondOfItsOwn) {
+    const std::vector<std::pair<const char*, std::string>> edit = {
+        {"mode", "editevent"}, {"itemid", "4"}, {"event", "Changed"}, {"year", "2024"},
+        {"mon", "01"},         {"day", "02"},   {"hour", "10"},       {"min", "00"}};
+    ExpectKeys(*Ask(edit), {{"success", "OK"}});
+    ExpectKeys(*Ask({{"mode", "editevent"}, {"itemid", "2"}, {"event", ""}}), {{"success", "OK"}});
+    auto listed = Ask({{"mode", "syncitems"}, {"lastsync", "2024-01-03 10:00:00"}}, true);
+    const std::vector<std::string> changes = Listed(*listed);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_TRUE(changes[0].starts_with("L-4 update ")) << changes[0];
+    EXPECT_TRUE(changes[1].starts_with("L-2 del ")) << changes[1];
+    EXPECT_LT(changes[0].substr(11), changes[1].substr(11));
+    // The entries themselves, whole, from just before the edit on.
+    auto events = Ask(
+        {{"mode", "getevents"}, {"selecttype", "syncitems"}, {"lastsync", "2024-01-02 10:00:00"}},
+        true);
+    ExpectKeys(*events, {{"success", "OK"},
+                         {"events_count", "2"},
+                         {"events_1_itemid", "5"},
+                         {"events_1_event", "Text+%26+more+5"},
+                         {"events_2_itemid", "4"},
+                         {"events_2_event", "Changed"}});
+}
+
 std::string WriteFile(const std::string& name, const std::string& text) {
     std::string path = TestDirectories::Current().Root() + "/" + name;
     std::ofstream(path) << text;

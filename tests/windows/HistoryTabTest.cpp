@@ -19,15 +19,13 @@
 #include "BStringView.h"
 #include "BTabView.h"
 #include "BubbleHelper.h"
-#include "CommandSender.h"
 #include "ControlTestWindow.h"
 #include "DLAccount.h"
 #include "DLViewHistory.h"
+#include "ExchangeSender.h"
 #include "HistoryListItem.h"
-#include "JournalExchange.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
-#include "RecordingHost.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
 #include "WindowsTestSupport.h"
@@ -43,15 +41,6 @@ constexpr char kTeamListBody[] =
     "&usejournal=team%5Fnotes&ver=1";
 const std::string kClientKeys =
     std::string("&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61") + '\0';
-
-// The exchange as the application runs it, with network alerts recorded instead of shown.
-class ExchangeSender : public CommandSender {
-public:
-    char* SendCommand(CommandBlockManager* block) override {
-        return JournalExchange(&host).SendCommand(block);
-    }
-    RecordingHost host;
-};
 
 using Rows = std::vector<std::pair<std::string, std::string>>;  // text, item id
 

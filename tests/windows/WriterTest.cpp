@@ -125,7 +125,7 @@ TEST_F(WriterTest, IsBuiltAsTheTableSays) {
     }
 }
 
-TEST_F(WriterTest, FileMenuLeadsToLogOffAccountManagerAndQuit) {
+TEST_F(WriterTest, FileMenuLeadsToLogOffAccountManagerArchiveAndQuit) {
     BAutolock lock(window);
     BMenu* file = FileMenu();
     ASSERT_NE(file, nullptr);
@@ -138,10 +138,11 @@ TEST_F(WriterTest, FileMenuLeadsToLogOffAccountManagerAndQuit) {
     };
     const Row rows[] = {{"Log Off", kMsgLogOff, 'L', false},
                         {"Account Manager", kMsgShowAccountManager, 'A', true},
+                        {"Archive", kMsgShowArchive, 'F', true},
                         {"", 0, 0, false},
                         {"Quit", kMsgQuit, 'Q', false}};
-    ASSERT_EQ(file->CountItems(), 4);
-    for (int32 i = 0; i < 4; i++) {
+    ASSERT_EQ(file->CountItems(), int32(std::size(rows)));
+    for (int32 i = 0; i < int32(std::size(rows)); i++) {
         SCOPED_TRACE(rows[i].label);
         BMenuItem* item = file->ItemAt(i);
         EXPECT_STREQ(item->Label(), rows[i].label);

@@ -1,9 +1,12 @@
 #include "JournalAccount.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -39,7 +42,84 @@ bool IsEventTime(const std::string& date, const std::string& time) {
            time[5] == ':' && digitsAt(time, {0, 1, 3, 4, 6, 7});
 }
 
+// The words of generated entries: plain, accented and non-Latin ones.
+constexpr const char* kVocabulary[] = {
+    "morning",  "evening", "garden",  "river",   "mountain", "letter",      "coffee",
+    "window",   "station", "market",  "bridge",  "forest",   "winter",      "summer",
+    "autumn",   "spring",  "friend",  "brother", "sister",   "neighbour",   "kitchen",
+    "library",  "train",   "harbour", "walked",  "wrote",    "thought",     "remembered",
+    "laughed",  "waited",  "cooked",  "read",    "quiet",    "bright",      "cold",
+    "warm",     "tired",   "happy",   "strange", "gentle",   "the",         "a",
+    "and",      "of",      "to",      "in",      "with",     "after",       "before",
+    "under",    "over",    "through", "again",   "today",    "yesterday",   "soon",
+    "café",     "naïve",   "Straße",  "über",    "Ærø",      "smörgåsbord", "façade",
+    "jalapeño", "東京",    "日記",    "Привет",  "дорога",   "θάλασσα",     "مرحبا",
+    "piñata",   "crème",   "rain",    "snow",    "wind",     "cloud",       "sunlight",
+    "shadow",   "music",   "song",    "book",    "chapter",  "page",        "story",
+    "dream",    "plan",    "trip",    "journey",
+};
+constexpr size_t kVocabularySize = sizeof(kVocabulary) / sizeof(kVocabulary[0]);
+
+// Made-up words from two or three syllables, as many distinct words as a journal of years
+// holds; none of them has "lake" or "seeufer" in it.
+const std::vector<std::string>& MadeUpWords() {
+    static const std::vector<std::string> words = [] {
+        constexpr const char* kSyllables[] = {
+            "ba",  "ke",  "lo",  "mi",  "nu",  "ra",  "si",  "to",  "ve",  "zo",
+            "dor", "fen", "gal", "hin", "jor", "kel", "mar", "nos", "pel", "quin",
+            "ros", "sen", "tal", "ulm", "var", "wen", "tho", "cha", "ist"};
+        constexpr size_t kCount = sizeof(kSyllables) / sizeof(kSyllables[0]);
+        std::vector<std::string> made;
+        for (size_t a = 0; a < kCount; a++)
+            for (size_t b = 0; b < kCount; b++)
+                for (size_t c = 0; c <= kCount; c++) {
+                    std::string word = std::string(kSyllables[a]) + kSyllables[b] +
+                                       (c < kCount ? kSyllables[c] : "");
+                    if (word.find("lake") == std::string::npos &&
+                        word.find("seeuf") == std::string::npos)
+                        made.push_back(word);
+                }
+        return made;
+    }();
+    return words;
+}
+
+// Words drawn as in real writing: the common words often, the rarer ones seldom.
+std::string GeneratedWords(uint32* seed, int count) {
+    const std::vector<std::string>& madeUp = MadeUpWords();
+    std::string words;
+    for (int i = 0; i < count; i++) {
+        *seed = *seed * 1664525u + 1013904223u;
+        if (i > 0) words += ' ';
+        const double draw = double(*seed >> 8) / double(1u << 24);
+        if ((*seed & 3) != 0) {
+            words += kVocabulary[size_t(draw * draw * kVocabularySize)];
+        } else {
+            words += madeUp[size_t(draw * draw * draw * double(madeUp.size()))];
+        }
+    }
+    return words;
+}
+
 }  // namespace
+
+void JournalAccount::AddGenerated(int32 count) {
+    constexpr time_t kFirst = 1420070400;  // 2015-01-01 00:00:00 UTC
+    constexpr time_t kStep = 9 * 3600;
+    uint32 seed = 20150101;
+    for (int32 i = 0; i < count; i++) {
+        const time_t when = kFirst + time_t(i) * kStep;
+        struct tm parts;
+        gmtime_r(&when, &parts);
+        char stamp[32];
+        strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &parts);
+        seed = seed * 1664525u + 1013904223u;
+        const std::string subject = GeneratedWords(&seed, 2 + int(seed >> 28) % 4);
+        seed = seed * 1664525u + 1013904223u;
+        const std::string text = GeneratedWords(&seed, 40 + int(seed >> 20) % 81);
+        entries.push_back({nextItemId++, "", stamp, subject, text, stamp, stamp});
+    }
+}
 
 JournalAccount JournalAccount::Demo() {
     JournalAccount account;

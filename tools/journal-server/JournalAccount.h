@@ -18,6 +18,16 @@ struct JournalAccount {
         std::string eventTime;  // "YYYY-MM-DD hh:mm:ss"
         std::string subject;
         std::string event;
+        // When the server made the entry and when it last changed it, on the server's clock
+        // ("YYYY-MM-DD hh:mm:ss", UTC); an empty one is taken as the event time.
+        std::string createTime = {};
+        std::string syncTime = {};
+    };
+    // An entry the server deleted, and when, for the sync listing.
+    struct Deletion {
+        int32 itemId;
+        std::string journal;
+        std::string time;
     };
 
     std::string user;
@@ -29,6 +39,7 @@ struct JournalAccount {
     std::vector<std::string> friends;
     std::vector<std::string> friendOf;
     std::vector<Entry> entries;
+    std::vector<Deletion> deletions;
     int32 nextItemId = 1;
 
     // A small account to try the client with: user "demo", password "demo".
@@ -37,4 +48,11 @@ struct JournalAccount {
     // Reads an account file (format in docs/test-server.md). On a fault returns B_BAD_DATA or
     // the file's error and describes it in *error.
     static status_t Load(const char* path, JournalAccount* account, std::string* error);
+
+    // Appends count entries to the user's own journal, the same ones on every run: an event
+    // time nine hours after the one before from 2015-01-01 on (also their server times),
+    // subjects of two to five words and texts of 40 to 120 words, mostly common words (some
+    // accented or non-Latin) and some of many thousand made-up ones. No generated text holds
+    // "lake" or "Seeufer".
+    void AddGenerated(int32 count);
 };

@@ -1,7 +1,10 @@
 #include "JournalService.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -84,9 +87,66 @@ size_t CharacterBoundary(const std::string& text, size_t limit) {
     return cut;
 }
 
+// "YYYY-MM-DD hh:mm:ss" as UTC seconds; none for any other text.
+std::optional<int64> ParseStamp(const std::string& text) {
+    struct tm parts = {};
+    const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &parts);
+    if (text.size() != 19 || end == nullptr || *end != '\0') return std::nullopt;
+    return int64(timegm(&parts));
+}
+
+std::string FormatStamp(int64 seconds) {
+    const time_t when = time_t(seconds);
+    struct tm parts;
+    gmtime_r(&when, &parts);
+    char text[32];
+    strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+// One change that a sync lists: an entry as it stands, or a deletion.
+struct Change {
+    std::string time;
+    int32 itemId;
+    const char* action;
+    const JournalAccount::Entry* entry;  // none for a deletion
+};
+
+// The changes after lastsync, oldest first, and how many of them the page lists: at most limit,
+// and then every further one of the last listed second.
+size_t PageOf(std::vector<Change>* changes, const std::string& lastSync, size_t limit) {
+    std::erase_if(*changes, [&](const Change& change) { return change.time <= lastSync; });
+    std::sort(changes->begin(), changes->end(), [](const Change& a, const Change& b) {
+        return a.time != b.time ? a.time < b.time : a.itemId < b.itemId;
+    });
+    size_t count = std::min(limit, changes->size());
+    while (count > 0 && count < changes->size() &&
+           (*changes)[count].time == (*changes)[count - 1].time)
+        count++;
+    return count;
+}
+
 }  // namespace
 
-JournalService::JournalService(JournalAccount account) : fAccount(std::move(account)) {}
+JournalService::JournalService(JournalAccount account) : fAccount(std::move(account)) {
+    for (JournalAccount::Entry& entry : fAccount.entries) {
+        if (entry.createTime.empty()) entry.createTime = entry.eventTime;
+        if (entry.syncTime.empty()) entry.syncTime = entry.createTime;
+        fLastStamp = std::max(fLastStamp, ParseStamp(entry.syncTime).value_or(0));
+    }
+    for (const JournalAccount::Deletion& deletion : fAccount.deletions)
+        fLastStamp = std::max(fLastStamp, ParseStamp(deletion.time).value_or(0));
+}
+
+void JournalService::SetPageLimit(size_t limit) {
+    std::lock_guard lock(fLock);
+    fPageLimit = std::max<size_t>(limit, 1);
+}
+
+std::string JournalService::_Stamp() {
+    fLastStamp = std::max(int64(time(nullptr)), fLastStamp + 1);
+    return FormatStamp(fLastStamp);
+}
 
 JournalAccount JournalService::Account() const {
     std::lock_guard lock(fLock);
@@ -144,6 +204,7 @@ Pairs JournalService::Handle(const std::string& body) {
     if (mode == "postevent") return _PostEvent(request);
     if (mode == "editevent") return _EditEvent(request);
     if (mode == "getevents") return _GetEvents(request);
+    if (mode == "syncitems") return _SyncItems(request);
     if (mode == "getfriends") return _GetFriends();
     if (mode == "friendof") return _FriendOf();
     if (mode == "editfriends") return _EditFriends(request);
@@ -182,11 +243,15 @@ Pairs JournalService::_PostEvent(const Pairs& request) {
     std::string eventTime = EventTime(request, "00");
     if (eventTime.empty()) return Refuse("Invalid date or time");
     std::string journal = ValueOr(request, "usejournal", "");
-    if (!journal.empty() && std::find(fAccount.journals.begin(), fAccount.journals.end(),
-                                      journal) == fAccount.journals.end())
-        return Refuse("You do not have access to that journal");
-    JournalAccount::Entry entry{fAccount.nextItemId++, journal, eventTime,
-                                ValueOr(request, "subject", ""), *event};
+    if (!_MayUse(journal)) return Refuse("You do not have access to that journal");
+    const std::string stamp = _Stamp();
+    JournalAccount::Entry entry{fAccount.nextItemId++,
+                                journal,
+                                eventTime,
+                                ValueOr(request, "subject", ""),
+                                *event,
+                                stamp,
+                                stamp};
     fAccount.entries.push_back(entry);
     return {{"success", "OK"}, {"itemid", std::to_string(entry.itemId)}};
 }
@@ -202,6 +267,7 @@ Pairs JournalService::_EditEvent(const Pairs& request) {
     // An entry saved with an empty text is deleted, whatever its date, as live servers do.
     const std::string* event = Find(request, "event");
     if (event != nullptr && event->empty()) {
+        fAccount.deletions.push_back({found->itemId, journal, _Stamp()});
         fAccount.entries.erase(found);
         return {{"success", "OK"}, {"itemid", itemId}};
     }
@@ -210,15 +276,19 @@ Pairs JournalService::_EditEvent(const Pairs& request) {
     found->eventTime = eventTime;
     if (const std::string* subject = Find(request, "subject")) found->subject = *subject;
     if (event != nullptr) found->event = *event;
+    found->syncTime = _Stamp();
     return {{"success", "OK"}, {"itemid", itemId}};
+}
+
+bool JournalService::_MayUse(const std::string& journal) const {
+    return journal.empty() || std::find(fAccount.journals.begin(), fAccount.journals.end(),
+                                        journal) != fAccount.journals.end();
 }
 
 Pairs JournalService::_GetEvents(const Pairs& request) {
     const std::string selectType = ValueOr(request, "selecttype", "");
     const std::string journal = ValueOr(request, "usejournal", "");
-    if (!journal.empty() && std::find(fAccount.journals.begin(), fAccount.journals.end(),
-                                      journal) == fAccount.journals.end())
-        return Refuse("You do not have access to that journal");
+    if (!_MayUse(journal)) return Refuse("You do not have access to that journal");
     std::vector<const JournalAccount::Entry*> chosen;
     size_t truncate = 0;
     if (selectType == "lastn") {
@@ -240,6 +310,15 @@ Pairs JournalService::_GetEvents(const Pairs& request) {
             if (entry.journal == journal && std::to_string(entry.itemId) == itemId)
                 chosen.push_back(&entry);
         if (chosen.empty()) return Refuse("No such entry");
+    } else if (selectType == "syncitems") {
+        const std::string lastSync = ValueOr(request, "lastsync", "");
+        if (!lastSync.empty() && !ParseStamp(lastSync)) return Refuse("Invalid lastsync");
+        std::vector<Change> changes;
+        for (const JournalAccount::Entry& entry : fAccount.entries)
+            if (entry.journal == journal)
+                changes.push_back({entry.syncTime, entry.itemId, "", &entry});
+        changes.resize(PageOf(&changes, lastSync, fPageLimit));
+        for (const Change& change : changes) chosen.push_back(change.entry);
     } else {
         return Refuse("Unknown selecttype: " + selectType);
     }
@@ -253,6 +332,34 @@ Pairs JournalService::_GetEvents(const Pairs& request) {
         reply.emplace_back(prefix + "_eventtime", entry.eventTime);
         reply.emplace_back(prefix + "_event", FormEncode(text));
         if (!entry.subject.empty()) reply.emplace_back(prefix + "_subject", OneLine(entry.subject));
+    }
+    return reply;
+}
+
+// The journal's changes after "lastsync", oldest first, a page at a time: each entry once, as
+// "create" while it is as it was made and "update" once changed, and each deletion as "del".
+Pairs JournalService::_SyncItems(const Pairs& request) {
+    const std::string journal = ValueOr(request, "usejournal", "");
+    if (!_MayUse(journal)) return Refuse("You do not have access to that journal");
+    const std::string lastSync = ValueOr(request, "lastsync", "");
+    if (!lastSync.empty() && !ParseStamp(lastSync)) return Refuse("Invalid lastsync");
+    std::vector<Change> changes;
+    for (const JournalAccount::Entry& entry : fAccount.entries)
+        if (entry.journal == journal)
+            changes.push_back({entry.syncTime, entry.itemId,
+                               entry.syncTime == entry.createTime ? "create" : "update", &entry});
+    for (const JournalAccount::Deletion& deletion : fAccount.deletions)
+        if (deletion.journal == journal)
+            changes.push_back({deletion.time, deletion.itemId, "del", nullptr});
+    const size_t count = PageOf(&changes, lastSync, fPageLimit);
+    Pairs reply{{"success", "OK"},
+                {"sync_total", std::to_string(changes.size())},
+                {"sync_count", std::to_string(count)}};
+    for (size_t i = 0; i < count; i++) {
+        const std::string prefix = "sync_" + std::to_string(i + 1);
+        reply.emplace_back(prefix + "_item", "L-" + std::to_string(changes[i].itemId));
+        reply.emplace_back(prefix + "_action", changes[i].action);
+        reply.emplace_back(prefix + "_time", changes[i].time);
     }
     return reply;
 }

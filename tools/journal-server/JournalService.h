@@ -1,6 +1,11 @@
 // The flat protocol of the journal server over one in-memory account: a form-encoded request
 // body in, the reply's key/value pairs out. Every request names its "mode" and carries "user"
 // and "password". Any thread may call it; one mutex guards the account.
+//
+// Every change of an entry (made, edited, deleted) is stamped with the server's clock, which
+// never gives the same second twice: a stamp is the current UTC second or one after the last
+// stamp, whichever is later. So a sync that asks for what changed after the newest stamp it has
+// seen misses nothing that changes later.
 #pragma once
 
 #include <mutex>
@@ -14,12 +19,18 @@ class JournalService {
 public:
     using Pairs = std::vector<std::pair<std::string, std::string>>;
 
+    // The most items one "syncitems" or "getevents" "syncitems" reply lists unless told.
+    static constexpr size_t kDefaultPageLimit = 100;
+
     explicit JournalService(JournalAccount account);
 
     // Answers one request body. A refusal is "success" "FAIL" with an "errmsg".
     Pairs Handle(const std::string& body);
     // A copy of the account as the requests so far have left it.
     JournalAccount Account() const;
+    // How many items a sync reply lists at most; a reply never ends inside one second, so it
+    // may list more when stamps repeat (entries loaded with equal times).
+    void SetPageLimit(size_t limit);
 
     // The pairs of a form body, keys and values decoded ("+" and "%XX").
     static Pairs ParseForm(const std::string& body);
@@ -31,10 +42,17 @@ private:
     Pairs _PostEvent(const Pairs& request);
     Pairs _EditEvent(const Pairs& request);
     Pairs _GetEvents(const Pairs& request);
+    Pairs _SyncItems(const Pairs& request);
+    // Whether requests may name this journal: the user's own (empty) or one it may post to.
+    bool _MayUse(const std::string& journal) const;
+    // The stamp of a change made now.
+    std::string _Stamp();
     Pairs _GetFriends();
     Pairs _FriendOf();
     Pairs _EditFriends(const Pairs& request);
 
     mutable std::mutex fLock;
     JournalAccount fAccount;
+    int64 fLastStamp = 0;
+    size_t fPageLimit = kDefaultPageLimit;
 };

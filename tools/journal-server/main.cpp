@@ -24,6 +24,8 @@ const char kUsage[] =
     "                    without it a demo account is used: user \"demo\", password \"demo\"\n"
     "  --user NAME       replace the account's user name\n"
     "  --password TEXT   replace the account's password\n"
+    "  --generate N      add N generated entries to the user's own journal\n"
+    "  --page-limit N    list at most N items in each sync reply (default 100)\n"
     "  --behaviour NAME  how every reply is framed: normal, keep-alive,\n"
     "                    keep-alive-without-length, chunked, close-without-length, slow\n"
     "  --certificate FILE, --key FILE\n"
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
     const char* password = nullptr;
     JournalTestServer::Behaviour behaviour = JournalTestServer::Behaviour::kNormal;
     bool verbose = false;
+    long generated = 0;
+    long pageLimit = long(JournalService::kDefaultPageLimit);
     const char* certificate = nullptr;
     const char* key = nullptr;
     const char* throwaway = nullptr;
@@ -78,6 +82,15 @@ int main(int argc, char** argv) {
             port = text != nullptr ? strtol(text, &end, 10) : -1;
             if (text == nullptr || *end != '\0' || port < 0 || port > 65535)
                 return Fail("--port needs a number from 0 to 65535");
+        } else if (option == "--generate" || option == "--page-limit") {
+            const char* text = value();
+            char* end = nullptr;
+            const long number = text != nullptr ? strtol(text, &end, 10) : -1;
+            const long lowest = option == "--generate" ? 0 : 1;
+            if (text == nullptr || *end != '\0' || number < lowest || number > 10'000'000)
+                return Fail(option + " needs a number from " + std::to_string(lowest) +
+                            " to 10000000");
+            (option == "--generate" ? generated : pageLimit) = number;
         } else if (option == "--account") {
             const char* path = value();
             if (path == nullptr) return Fail("--account needs a file");
@@ -103,6 +116,7 @@ int main(int argc, char** argv) {
         }
     }
     if (user != nullptr) account.user = user;
+    account.AddGenerated(int32(generated));
     if (password != nullptr) account.password = password;
 
     // The signals are taken by sigwait below, not by a handler.
@@ -119,6 +133,7 @@ int main(int argc, char** argv) {
 
     JournalTestServer server(account);
     server.SetDefaultBehaviour(behaviour);
+    server.Service().SetPageLimit(size_t(pageLimit));
     std::string error;
     ThrowawayCertificates throwawayCertificates;
     ThrowawayCertificates::Pair made;

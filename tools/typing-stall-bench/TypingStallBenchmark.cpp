@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "BApplication.h"
 #include "BAutolock.h"
@@ -19,6 +18,7 @@
 #include "BTextView.h"
 #include "DLWriter.h"
 #include "DraftKeeper.h"
+#include "GuiBenchmarkMain.h"
 #include "GuiThread.h"
 #include "OS.h"
 #include "TickRecorder.h"
@@ -132,18 +132,9 @@ void Run(int* result) {
 }  // namespace
 
 int main() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    GuiThread::Start();
-    BApplication app("application/x-vnd.qb-typing-bench");
-    std::thread appThread([&app] { app.Run(); });
-    int result = 1;
-    std::thread bench([&] {
+    return RunGuiBenchmark("application/x-vnd.qb-typing-bench", [] {
+        int result = 1;
         Run(&result);
-        app.PostMessage(B_QUIT_REQUESTED);
-        appThread.join();
-        GuiThread::StopLoop();
+        return result;
     });
-    GuiThread::Loop();
-    bench.join();
-    return result;
 }

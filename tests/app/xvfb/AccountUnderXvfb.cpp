@@ -78,12 +78,7 @@ int main(int argc, char** argv) {
     if (program < 0) return 1;
     const std::string writer = LogOn();
 
-    // File, then its second item.
-    ClickAt(writer, 20, 6);
-    Shot("4-file-menu");
-    Keys("Down Down Return");
-    const std::string account = WaitForWindow("Account Manager");
-    Check(!account.empty(), "the Account Manager appeared");
+    const std::string account = OpenFromFileMenu(writer, 2, "Account Manager");
     Check(server.WaitForRequests(3, std::chrono::seconds(30)), "both lists were asked for");
     std::vector<std::string> requests = server.Requests();
     std::vector<std::string> fills;

@@ -24,15 +24,6 @@ std::vector<std::string> VisibleWindows() {
     return windows;
 }
 
-// The bodies of the requests the server has received in this mode.
-std::vector<std::string> Bodies(const JournalTestServer& server, const std::string& mode) {
-    std::vector<std::string> bodies;
-    for (const std::string& request : server.Requests())
-        if (std::string body = Body(request); body.rfind("mode=" + mode + "&", 0) == 0)
-            bodies.push_back(body);
-    return bodies;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,12 +34,7 @@ int main(int argc, char** argv) {
     if (program < 0) return 1;
     const std::string writer = LogOn();
 
-    // File, then its second item, "Account Manager".
-    ClickAt(writer, 15, 8);
-    Shot("4-file-menu");
-    Keys("Down Down Return");
-    const std::string account = WaitForWindow("Account Manager");
-    Check(!account.empty(), "the Account Manager appeared");
+    const std::string account = OpenFromFileMenu(writer, 2, "Account Manager");
     Shot("5-account-manager");
 
     // The third tab, "History": its showing lists the user's entries, newest first.

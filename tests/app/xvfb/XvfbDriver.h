@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "JournalTestServer.h"
 #include "SettingsFile.h"
@@ -116,6 +117,15 @@ inline std::string Body(const std::string& request) {
     return body;
 }
 
+// The bodies of the requests the server has received in this mode.
+inline std::vector<std::string> Bodies(const JournalTestServer& server, const std::string& mode) {
+    std::vector<std::string> bodies;
+    for (const std::string& request : server.Requests())
+        if (std::string body = Body(request); body.rfind("mode=" + mode + "&", 0) == 0)
+            bodies.push_back(body);
+    return bodies;
+}
+
 // A settings file that points the program at the server; everything else is added with its
 // default at start-up.
 inline bool PointAt(const JournalTestServer& server) {
@@ -164,6 +174,19 @@ inline bool EndedWell(pid_t program) {
     const bool ended = WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; });
     if (!ended) kill(program, SIGKILL), waitpid(program, &status, 0);
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Opens the writer's File menu (its picture is "4-file-menu"), chooses its item-th item (from 1)
+// with the keyboard and returns the window of this title that comes up.
+inline std::string OpenFromFileMenu(const std::string& writer, int item, const std::string& title) {
+    ClickAt(writer, 15, 8);
+    Shot("4-file-menu");
+    std::string keys;
+    for (int i = 0; i < item; i++) keys += "Down ";
+    Keys(keys + "Return");
+    const std::string window = WaitForWindow(title);
+    Check(!window.empty(), "the " + title + " appeared");
+    return window;
 }
 
 // Quits with Ctrl+Q in the window (the writer, say) and checks that the program ended well.

@@ -1,0 +1,33 @@
+// The reading side of one archive file, shared by the searches of a window: a connection of its
+// own, opened at the first search that finds the file, used by one search at a time.
+//
+// Threads: any; the searches of several threads take turns on the connection, and none of them
+// may hold a window's lock while it waits for its turn.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "JournalArchive.h"
+
+class ArchiveReader {
+public:
+    explicit ArchiveReader(std::string path);
+    ~ArchiveReader();
+
+    const std::string& Path() const { return fPath; }
+
+    // Searches the journal (JournalArchive::Search) and reads where its sync stands. Before a
+    // sync has made the file, B_ENTRY_NOT_FOUND with an empty result.
+    status_t Search(const std::string& journal, const std::string& typed, int32 limit,
+                    SearchResult* result, JournalSyncState* state);
+    // Closes the connection, so that the next search opens the file anew: after a sync set a
+    // damaged file aside for a new one.
+    void Reopen();
+
+private:
+    const std::string fPath;
+    std::mutex fLock;
+    std::unique_ptr<JournalArchive> fArchive;
+};

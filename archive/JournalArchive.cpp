@@ -1,0 +1,456 @@
+#include "JournalArchive.h"
+
+#include <algorithm>
+
+#include "ArchiveQuery.h"
+#include "Database.h"
+#include "Statement.h"
+
+namespace {
+
+// "QBAR": tells our archives from other database files.
+constexpr int64 kApplicationId = 0x51424152;
+// How much of a text a row shows when no word of it matched.
+constexpr int64 kExcerptCharacters = 160;
+// Words around the first match in a matching text.
+constexpr int32 kExcerptWords = 24;
+
+// An entry's row id orders it: its journal, then its event time, then a slot for entries of the
+// same second. The word index hands out matches in row id order, so the newest matches of a
+// journal are the first ones it finds going down from the journal's highest row id.
+constexpr int kSlotBits = 16;
+constexpr int kSecondBits = 34;  // seconds from 1900 on, into the 25th century
+constexpr int64 kMaxJournalId = (int64(1) << 10) - 1;
+constexpr int64 kSecondsBefore1970 = 2208988800;
+
+int64 JournalLowestId(int64 journalId) { return journalId << (kSecondBits + kSlotBits); }
+int64 JournalHighestId(int64 journalId) { return JournalLowestId(journalId + 1) - 1; }
+
+// The first row id of the entry's second; an event time that is no time text counts as the
+// earliest.
+int64 SecondFirstId(int64 journalId, const std::string& eventTime) {
+    const int64 seconds = SyncRequest::Seconds(eventTime).value_or(-kSecondsBefore1970);
+    const int64 since1900 =
+        std::clamp<int64>(seconds + kSecondsBefore1970, 0, (int64(1) << kSecondBits) - 1);
+    return JournalLowestId(journalId) | (since1900 << kSlotBits);
+}
+
+// Entries are split in two: a narrow table that orders and filters them, and their texts, which
+// only the rows shown and the word index read.
+constexpr char kSchema[] = R"sql(
+CREATE TABLE journals(
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE,
+    last_sync TEXT NOT NULL DEFAULT '',
+    synced_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE entries(
+    id INTEGER PRIMARY KEY,
+    journal INTEGER NOT NULL REFERENCES journals(id),
+    item_id INTEGER NOT NULL,
+    event_time TEXT NOT NULL,
+    UNIQUE(journal, item_id)
+);
+CREATE TABLE entry_texts(
+    id INTEGER PRIMARY KEY REFERENCES entries(id),
+    subject TEXT NOT NULL,
+    text TEXT NOT NULL
+);
+CREATE TABLE pending(
+    journal INTEGER NOT NULL REFERENCES journals(id),
+    item_id INTEGER NOT NULL,
+    sync_time TEXT NOT NULL,
+    PRIMARY KEY(journal, item_id)
+) WITHOUT ROWID;
+CREATE INDEX pending_oldest_first ON pending(journal, sync_time);
+CREATE VIRTUAL TABLE entry_words USING fts5(
+    subject, text, content='entry_texts', content_rowid='id',
+    tokenize='unicode61 remove_diacritics 2', columnsize=0
+);
+INSERT INTO entry_words(entry_words, rank) VALUES ('automerge', 16);
+INSERT INTO entry_words(entry_words, rank) VALUES ('crisismerge', 64);
+CREATE TRIGGER entries_removed BEFORE DELETE ON entries BEGIN
+    DELETE FROM entry_texts WHERE id = old.id;
+END;
+CREATE TRIGGER texts_added AFTER INSERT ON entry_texts BEGIN
+    INSERT INTO entry_words(rowid, subject, text) VALUES (new.id, new.subject, new.text);
+END;
+CREATE TRIGGER texts_removed AFTER DELETE ON entry_texts BEGIN
+    INSERT INTO entry_words(entry_words, rowid, subject, text)
+        VALUES ('delete', old.id, old.subject, old.text);
+END;
+CREATE TRIGGER texts_changed AFTER UPDATE ON entry_texts BEGIN
+    INSERT INTO entry_words(entry_words, rowid, subject, text)
+        VALUES ('delete', old.id, old.subject, old.text);
+    INSERT INTO entry_words(rowid, subject, text) VALUES (new.id, new.subject, new.text);
+END;
+)sql";
+
+// Each connection: the log beside the file, and a commit that survives a power cut.
+constexpr char kConnectionSettings[] =
+    "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;";
+
+status_t Prepared(Statement& statement) { return statement.InitCheck(); }
+
+}  // namespace
+
+JournalArchive::JournalArchive(std::unique_ptr<Database> database)
+    : fDatabase(std::move(database)) {}
+
+JournalArchive::~JournalArchive() = default;
+
+status_t JournalArchive::Open(const std::string& path, std::unique_ptr<JournalArchive>* archive,
+                              Opening* opening) {
+    Opening how = Opening::kOpened;
+    for (int attempt = 0; attempt < 2; attempt++) {
+        std::unique_ptr<Database> database;
+        status_t status = Database::Open(path.c_str(), Database::OpenMode::kCreate, &database);
+        if (status != B_OK && status != B_BAD_DATA) return status;
+        std::unique_ptr<JournalArchive> opened;
+        if (status == B_OK) {
+            opened.reset(new JournalArchive(std::move(database)));
+            int64 version = 0;
+            status = opened->fDatabase->QueryInt64("PRAGMA user_version", &version);
+            if (status == B_OK && version == 0) {
+                // A new file, or one that holds something else than an archive.
+                int64 tables = 0;
+                status =
+                    opened->fDatabase->QueryInt64("SELECT count(*) FROM sqlite_schema", &tables);
+                if (status == B_OK && tables == 0) {
+                    status = opened->_CreateSchema();
+                    if (status == B_OK && how == Opening::kOpened) how = Opening::kCreated;
+                } else if (status == B_OK) {
+                    status = B_BAD_DATA;
+                }
+            } else if (status == B_OK) {
+                status = opened->_CheckSchema();
+            }
+            if (status == B_OK) status = opened->fDatabase->QuickCheck();
+            if (status == B_OK) {
+                if (opening != nullptr) *opening = how;
+                *archive = std::move(opened);
+                return B_OK;
+            }
+            // Only a file that is not a usable archive goes aside; a busy or unwritable one stays.
+            if (status != B_BAD_DATA) return status;
+            opened.reset();
+        }
+        if (status_t aside = Database::SetAside(path.c_str(), kDamagedSuffix); aside != B_OK)
+            return aside;
+        how = Opening::kRebuilt;
+    }
+    return B_BAD_DATA;
+}
+
+status_t JournalArchive::OpenExisting(const std::string& path,
+                                      std::unique_ptr<JournalArchive>* archive) {
+    std::unique_ptr<Database> database;
+    status_t status = Database::Open(path.c_str(), Database::OpenMode::kExisting, &database);
+    if (status != B_OK) return status;
+    std::unique_ptr<JournalArchive> opened(new JournalArchive(std::move(database)));
+    if ((status = opened->_CheckSchema()) != B_OK) return status;
+    *archive = std::move(opened);
+    return B_OK;
+}
+
+status_t JournalArchive::_CreateSchema() {
+    status_t status = fDatabase->Execute(kConnectionSettings);
+    if (status != B_OK) return status;
+    Transaction transaction(fDatabase.get());
+    if ((status = transaction.Begin()) != B_OK) return status;
+    if ((status = fDatabase->Execute(kSchema)) != B_OK) return status;
+    const std::string stamp = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                              "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    if ((status = fDatabase->Execute(stamp.c_str())) != B_OK) return status;
+    return transaction.Commit();
+}
+
+// A file of another program, or of another schema (an older or newer Quillbeam), is not read:
+// the archive is a copy of the server's, so a new one can always be made.
+status_t JournalArchive::_CheckSchema() {
+    int64 application = 0, version = 0;
+    status_t status = fDatabase->QueryInt64("PRAGMA application_id", &application);
+    if (status == B_OK) status = fDatabase->QueryInt64("PRAGMA user_version", &version);
+    if (status != B_OK) return status;
+    if (application != kApplicationId || version != kSchemaVersion) return B_BAD_DATA;
+    return fDatabase->Execute(kConnectionSettings);
+}
+
+status_t JournalArchive::_JournalId(const std::string& journal, bool make, int64* id) {
+    *id = 0;
+    status_t status;
+    if (make) {
+        Statement insert(fDatabase.get(), "INSERT OR IGNORE INTO journals(name) VALUES (?1)");
+        if ((status = insert.Bind(1, journal)) != B_OK || (status = insert.Run()) != B_OK)
+            return status;
+    }
+    Statement select(fDatabase.get(), "SELECT id FROM journals WHERE name = ?1");
+    bool found = false;
+    if ((status = select.Bind(1, journal)) != B_OK || (status = select.Step(&found)) != B_OK)
+        return status;
+    if (found) *id = select.ColumnInt64(0);
+    // Row ids hold the journal in their top bits, which have room for so many.
+    return *id <= kMaxJournalId ? B_OK : B_NOT_ALLOWED;
+}
+
+status_t JournalArchive::State(const std::string& journal, JournalSyncState* state) {
+    *state = JournalSyncState();
+    Statement select(fDatabase.get(),
+                     "SELECT last_sync, synced_at,"
+                     " (SELECT count(*) FROM pending WHERE pending.journal = journals.id),"
+                     " (SELECT count(*) FROM entries WHERE entries.journal = journals.id)"
+                     " FROM journals WHERE name = ?1");
+    bool found = false;
+    status_t status;
+    if ((status = select.Bind(1, journal)) != B_OK || (status = select.Step(&found)) != B_OK)
+        return status;
+    if (!found) return B_OK;
+    state->lastSync = select.ColumnText(0);
+    state->syncedAt = select.ColumnInt64(1);
+    state->pending = select.ColumnInt64(2);
+    state->entries = select.ColumnInt64(3);
+    return B_OK;
+}
+
+status_t JournalArchive::ApplyListing(const std::string& journal,
+                                      const std::vector<SyncItem>& items, const std::string& newest,
+                                      int64* deleted) {
+    if (deleted != nullptr) *deleted = 0;
+    Transaction transaction(fDatabase.get());
+    status_t status = transaction.Begin();
+    int64 journalId = 0;
+    if (status != B_OK || (status = _JournalId(journal, true, &journalId)) != B_OK) return status;
+    Statement pend(
+        fDatabase.get(),
+        "INSERT OR REPLACE INTO pending(journal, item_id, sync_time) VALUES (?1, ?2, ?3)");
+    Statement unpend(fDatabase.get(), "DELETE FROM pending WHERE journal = ?1 AND item_id = ?2");
+    Statement remove(fDatabase.get(), "DELETE FROM entries WHERE journal = ?1 AND item_id = ?2");
+    if ((status = Prepared(pend)) != B_OK || (status = Prepared(unpend)) != B_OK ||
+        (status = Prepared(remove)) != B_OK)
+        return status;
+    for (const SyncItem& item : items) {
+        if (item.action == SyncItem::Action::kDelete) {
+            for (Statement* statement : {&unpend, &remove}) {
+                statement->Bind(1, journalId);
+                statement->Bind(2, item.itemId);
+                if ((status = statement->Run()) != B_OK) return status;
+            }
+            if (deleted != nullptr) *deleted += fDatabase->Changes();
+            continue;
+        }
+        pend.Bind(1, journalId);
+        pend.Bind(2, item.itemId);
+        pend.Bind(3, item.time);
+        if ((status = pend.Run()) != B_OK) return status;
+    }
+    if (!newest.empty()) {
+        Statement advance(fDatabase.get(),
+                          "UPDATE journals SET last_sync = ?2 WHERE id = ?1 AND last_sync < ?2");
+        advance.Bind(1, journalId);
+        advance.Bind(2, newest);
+        if ((status = advance.Run()) != B_OK) return status;
+    }
+    return transaction.Commit();
+}
+
+status_t JournalArchive::OldestPending(const std::string& journal, std::string* time) {
+    time->clear();
+    Statement select(fDatabase.get(),
+                     "SELECT min(sync_time) FROM pending"
+                     " WHERE journal = (SELECT id FROM journals WHERE name = ?1)");
+    bool found = false;
+    status_t status;
+    if ((status = select.Bind(1, journal)) != B_OK || (status = select.Step(&found)) != B_OK)
+        return status;
+    if (found) *time = select.ColumnText(0);
+    return B_OK;
+}
+
+status_t JournalArchive::StoreEntries(const std::string& journal,
+                                      const std::vector<SyncedEvent>& events, int64* settled) {
+    if (settled != nullptr) *settled = 0;
+    Transaction transaction(fDatabase.get());
+    status_t status = transaction.Begin();
+    int64 journalId = 0;
+    if (status != B_OK || (status = _JournalId(journal, true, &journalId)) != B_OK) return status;
+    Statement find(fDatabase.get(), "SELECT id FROM entries WHERE journal = ?1 AND item_id = ?2");
+    Statement retime(fDatabase.get(), "UPDATE entries SET event_time = ?2 WHERE id = ?1");
+    Statement remove(fDatabase.get(), "DELETE FROM entries WHERE id = ?1");
+    Statement lastSlot(fDatabase.get(), "SELECT max(id) FROM entries WHERE id BETWEEN ?1 AND ?2");
+    Statement insert(
+        fDatabase.get(),
+        "INSERT INTO entries(id, journal, item_id, event_time) VALUES (?1, ?2, ?3, ?4)");
+    Statement storeText(fDatabase.get(),
+                        "INSERT INTO entry_texts(id, subject, text) VALUES (?1, ?2, ?3)"
+                        " ON CONFLICT(id) DO UPDATE SET subject = excluded.subject,"
+                        " text = excluded.text");
+    Statement unpend(fDatabase.get(), "DELETE FROM pending WHERE journal = ?1 AND item_id = ?2");
+    for (Statement* statement : {&find, &retime, &remove, &lastSlot, &insert, &storeText, &unpend})
+        if ((status = Prepared(*statement)) != B_OK) return status;
+    constexpr int64 kLastSlot = (int64(1) << kSlotBits) - 1;
+    for (const SyncedEvent& event : events) {
+        find.Bind(1, journalId);
+        find.Bind(2, event.itemId);
+        bool found = false;
+        if ((status = find.Step(&found)) != B_OK) return status;
+        int64 id = found ? find.ColumnInt64(0) : 0;
+        find.Reset();
+        const int64 second = SecondFirstId(journalId, event.eventTime);
+        if (found && (id >> kSlotBits) == (second >> kSlotBits)) {
+            retime.Bind(1, id);
+            retime.Bind(2, event.eventTime);
+            if ((status = retime.Run()) != B_OK) return status;
+        } else {
+            // A new entry, or one whose time moved: it takes the next slot of its second.
+            if (found) {
+                remove.Bind(1, id);
+                if ((status = remove.Run()) != B_OK) return status;
+            }
+            lastSlot.Bind(1, second);
+            lastSlot.Bind(2, second + kLastSlot);
+            bool hasRow = false;
+            if ((status = lastSlot.Step(&hasRow)) != B_OK) return status;
+            const bool empty = lastSlot.ColumnIsNull(0);
+            id = empty ? second : lastSlot.ColumnInt64(0) + 1;
+            lastSlot.Reset();
+            if (!empty && id > second + kLastSlot) return B_BAD_DATA;
+            insert.Bind(1, id);
+            insert.Bind(2, journalId);
+            insert.Bind(3, event.itemId);
+            insert.Bind(4, event.eventTime);
+            if ((status = insert.Run()) != B_OK) return status;
+        }
+        storeText.Bind(1, id);
+        storeText.Bind(2, event.subject);
+        storeText.Bind(3, event.text);
+        if ((status = storeText.Run()) != B_OK) return status;
+        unpend.Bind(1, journalId);
+        unpend.Bind(2, event.itemId);
+        if ((status = unpend.Run()) != B_OK) return status;
+        if (settled != nullptr) *settled += fDatabase->Changes();
+    }
+    return transaction.Commit();
+}
+
+status_t JournalArchive::FinishSync(const std::string& journal, int64 now) {
+    Statement update(fDatabase.get(), "UPDATE journals SET synced_at = ?2 WHERE name = ?1");
+    update.Bind(1, journal);
+    update.Bind(2, now);
+    return update.Run();
+}
+
+status_t JournalArchive::Search(const std::string& journal, const std::string& typed, int32 limit,
+                                SearchResult* result) {
+    *result = SearchResult();
+    int64 journalId = 0;
+    status_t status = _JournalId(journal, false, &journalId);
+    if (status != B_OK || journalId == 0) return status;
+    const std::string query = ArchiveQuery::FromTyped(typed);
+    return query.empty() ? _Newest(journalId, limit, result)
+                         : _Matching(journalId, query, limit, result);
+}
+
+status_t JournalArchive::_Newest(int64 journalId, int32 limit, SearchResult* result) {
+    Statement select(fDatabase.get(),
+                     "SELECT item_id, event_time, subject, substr(text, 1, ?4) FROM entries"
+                     " JOIN entry_texts ON entry_texts.id = entries.id"
+                     " WHERE entries.id BETWEEN ?1 AND ?2 ORDER BY entries.id DESC LIMIT ?3");
+    select.Bind(1, JournalLowestId(journalId));
+    select.Bind(2, JournalHighestId(journalId));
+    select.Bind(3, limit);
+    select.Bind(4, kExcerptCharacters);
+    status_t status = _ReadRows(&select, result);
+    if (status != B_OK) return status;
+    Statement count(fDatabase.get(), "SELECT count(*) FROM entries WHERE journal = ?1");
+    count.Bind(1, journalId);
+    return _ReadCount(&count, result);
+}
+
+// The index finds the newest matches first and stops at the limit, so only they have their
+// subjects marked and their excerpts made; counting them all reads the index alone.
+status_t JournalArchive::_Matching(int64 journalId, const std::string& query, int32 limit,
+                                   SearchResult* result) {
+    const std::string marks = "char(" + std::to_string(int(kMatchStart)) + "), char(" +
+                              std::to_string(int(kMatchEnd)) + ")";
+    const std::string rows = "SELECT item_id, event_time, highlight(entry_words, 0, " + marks +
+                             "), snippet(entry_words, 1, " + marks + ", '…', " +
+                             std::to_string(kExcerptWords) +
+                             ") FROM entry_words CROSS JOIN entries ON entries.id ="
+                             " entry_words.rowid WHERE entry_words MATCH ?4"
+                             " AND entry_words.rowid BETWEEN ?1 AND ?2"
+                             " ORDER BY entry_words.rowid DESC LIMIT ?3";
+    Statement select(fDatabase.get(), rows.c_str());
+    select.Bind(1, JournalLowestId(journalId));
+    select.Bind(2, JournalHighestId(journalId));
+    select.Bind(3, limit);
+    select.Bind(4, query);
+    status_t status = _ReadRows(&select, result);
+    if (status != B_OK) return status;
+    Statement count(fDatabase.get(),
+                    "SELECT count(*) FROM entry_words WHERE entry_words MATCH ?4"
+                    " AND rowid BETWEEN ?1 AND ?2");
+    count.Bind(1, JournalLowestId(journalId));
+    count.Bind(2, JournalHighestId(journalId));
+    count.Bind(4, query);
+    return _ReadCount(&count, result);
+}
+
+status_t JournalArchive::_ReadRows(Statement* select, SearchResult* result) {
+    for (bool hasRow = true;;) {
+        if (status_t status = select->Step(&hasRow); status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        result->entries.push_back({select->ColumnInt64(0), select->ColumnText(1),
+                                   select->ColumnText(2), select->ColumnText(3)});
+    }
+}
+
+status_t JournalArchive::_ReadCount(Statement* count, SearchResult* result) {
+    bool hasRow = false;
+    status_t status = count->Step(&hasRow);
+    if (status == B_OK) result->matches = hasRow ? count->ColumnInt64(0) : 0;
+    return status;
+}
+
+status_t JournalArchive::Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry) {
+    Statement select(fDatabase.get(),
+                     "SELECT item_id, event_time, subject, text FROM entries"
+                     " JOIN entry_texts ON entry_texts.id = entries.id"
+                     " WHERE journal = (SELECT id FROM journals WHERE name = ?1) AND item_id = ?2");
+    select.Bind(1, journal);
+    select.Bind(2, itemId);
+    bool found = false;
+    status_t status = select.Step(&found);
+    if (status != B_OK) return status;
+    if (!found) return B_ENTRY_NOT_FOUND;
+    *entry = {select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2),
+              select.ColumnText(3)};
+    return B_OK;
+}
+
+status_t JournalArchive::Entries(const std::string& journal, std::vector<ArchivedEntry>* entries) {
+    entries->clear();
+    Statement select(fDatabase.get(),
+                     "SELECT item_id, event_time, subject, text FROM entries"
+                     " JOIN entry_texts ON entry_texts.id = entries.id"
+                     " WHERE journal = (SELECT id FROM journals WHERE name = ?1) ORDER BY item_id");
+    select.Bind(1, journal);
+    for (bool hasRow = true;;) {
+        status_t status = select.Step(&hasRow);
+        if (status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        entries->push_back({select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2),
+                            select.ColumnText(3)});
+    }
+}
+
+status_t JournalArchive::CheckIndex() {
+    int64 unpaired = 0;
+    status_t status = fDatabase->QueryInt64(
+        "SELECT (SELECT count(*) FROM entries WHERE id NOT IN (SELECT id FROM entry_texts))"
+        " + (SELECT count(*) FROM entry_texts WHERE id NOT IN (SELECT id FROM entries))",
+        &unpaired);
+    if (status != B_OK) return status;
+    if (unpaired != 0) return B_BAD_DATA;
+    return fDatabase->Execute(
+        "INSERT INTO entry_words(entry_words, rank) VALUES ('integrity-check', 1)");
+}

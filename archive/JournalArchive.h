@@ -1,0 +1,128 @@
+// The archive: every entry of a user's journals on one server, kept in one database file on this
+// machine, with what each journal's sync has reached and a word index over subjects and texts.
+// What a sync lists and brings is written a page at a time, each page in one transaction, so
+// an interruption at any point leaves the entries of the pages before it and the means to go on.
+//
+// Threads: an object is one connection, used by one thread at a time. The sync opens one for
+// writing and searches open their own, for reading, on the same file; readers never wait for
+// the writer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SupportDefs.h"
+#include "SyncRequest.h"
+
+class Database;
+class Statement;
+
+// One archived entry, as the server sent it.
+struct ArchivedEntry {
+    int64 itemId = 0;
+    std::string eventTime;
+    std::string subject;
+    std::string text;
+
+    bool operator==(const ArchivedEntry&) const = default;
+};
+
+// One row of a search: the entry's subject and the start of its text (or the part around the
+// first match), with each matching word between kMatchStart and kMatchEnd.
+struct FoundEntry {
+    int64 itemId = 0;
+    std::string eventTime;
+    std::string subject;
+    std::string excerpt;
+};
+
+struct SearchResult {
+    // Newest first, at most the limit asked for.
+    std::vector<FoundEntry> entries;
+    // How many entries of the journal match in all.
+    int64 matches = 0;
+};
+
+// Where a journal's sync stands.
+struct JournalSyncState {
+    // The newest server time listed so far; empty before the first listing.
+    std::string lastSync;
+    // Entries listed as made or changed and not yet brought.
+    int64 pending = 0;
+    // When the last sync that left nothing pending ended, in seconds since 1970; 0 for never.
+    int64 syncedAt = 0;
+    int64 entries = 0;
+};
+
+class JournalArchive {
+public:
+    static constexpr int64 kSchemaVersion = 1;
+    static constexpr char kMatchStart = '\x01';
+    static constexpr char kMatchEnd = '\x02';
+    // Files set aside keep their name with this added.
+    static constexpr char kDamagedSuffix[] = ".damaged";
+
+    enum class Opening {
+        kOpened,   // the file was there and whole
+        kCreated,  // there was none
+        kRebuilt,  // a damaged file, or one of another schema, was set aside for a new one
+    };
+
+    ~JournalArchive();
+    JournalArchive(const JournalArchive&) = delete;
+    JournalArchive& operator=(const JournalArchive&) = delete;
+
+    // Opens path for a sync: creates it when missing, checks its schema and its structure, and
+    // sets aside a file that is damaged or of another schema for a new, empty one. The folder
+    // must exist.
+    static status_t Open(const std::string& path, std::unique_ptr<JournalArchive>* archive,
+                         Opening* opening = nullptr);
+    // Opens an archive that a sync has made, for searching; never creates or repairs one.
+    // B_ENTRY_NOT_FOUND when there is none yet, B_BAD_DATA when it is not a usable archive.
+    static status_t OpenExisting(const std::string& path, std::unique_ptr<JournalArchive>* archive);
+
+    // Journals are named as in requests: empty for the user's own.
+    status_t State(const std::string& journal, JournalSyncState* state);
+    // One listing page: made and changed entries become pending at their times, deleted ones
+    // leave the archive at once, and the listing's newest time becomes the journal's last sync
+    // time when it is later. deleted, when given, counts the entries taken out.
+    status_t ApplyListing(const std::string& journal, const std::vector<SyncItem>& items,
+                          const std::string& newest, int64* deleted = nullptr);
+    // The time of the journal's oldest pending entry; empty when none is pending.
+    status_t OldestPending(const std::string& journal, std::string* time);
+    // One page of entries: each is stored (replacing an older copy) and is no longer pending.
+    // settled, when given, counts the pending entries the page brought.
+    status_t StoreEntries(const std::string& journal, const std::vector<SyncedEvent>& events,
+                          int64* settled = nullptr);
+    // Notes that a sync of the journal ended with nothing pending, at now.
+    status_t FinishSync(const std::string& journal, int64 now);
+
+    // The journal's entries that match query (ArchiveQuery's reading of what the user typed),
+    // newest first, at most limit of them; every entry, with the start of its text, for a query
+    // that names no word.
+    status_t Search(const std::string& journal, const std::string& query, int32 limit,
+                    SearchResult* result);
+    // One entry; B_ENTRY_NOT_FOUND when the archive lacks it.
+    status_t Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry);
+    // Every entry of the journal, oldest item first.
+    status_t Entries(const std::string& journal, std::vector<ArchivedEntry>* entries);
+    // B_OK when every entry has its text and the word index agrees with them.
+    status_t CheckIndex();
+
+private:
+    explicit JournalArchive(std::unique_ptr<Database> database);
+
+    status_t _CreateSchema();
+    status_t _CheckSchema();
+    status_t _Newest(int64 journalId, int32 limit, SearchResult* result);
+    // The rows (item id, event time, subject, excerpt) a search statement gives, and its count.
+    static status_t _ReadRows(Statement* select, SearchResult* result);
+    static status_t _ReadCount(Statement* count, SearchResult* result);
+    status_t _Matching(int64 journalId, const std::string& query, int32 limit,
+                       SearchResult* result);
+    // The journal's row id; made when missing and make is true, else 0 when missing.
+    status_t _JournalId(const std::string& journal, bool make, int64* id);
+
+    std::unique_ptr<Database> fDatabase;
+};

@@ -1,0 +1,279 @@
+// Syncs of the archive against the journal test server over real sockets: a first sync in
+// pages, a second one that brings exactly what changed, syncs cut short by the server, by a stop
+// or by a kill, and an archive rebuilt from a damaged file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ArchiveTestSupport.h"
+#include "JournalService.h"
+
+extern char** environ;
+
+namespace {
+
+using Outcome = ArchiveSync::Outcome;
+using namespace std::chrono_literals;
+
+constexpr int kGenerated = 1000;
+
+size_t CountStarting(const std::vector<std::string>& bodies, const std::string& start) {
+    size_t count = 0;
+    for (const std::string& body : bodies) count += body.starts_with(start);
+    return count;
+}
+
+class ArchiveSyncTest : public testing::Test {
+protected:
+    void SetUp() override {
+        JournalAccount account = JournalAccount::Demo();
+        account.AddGenerated(kGenerated);
+        fServer = std::make_unique<JournalTestServer>(account);
+        ASSERT_EQ(fServer->Start(), B_OK);
+        fSender = std::make_unique<ServerSender>(*fServer);
+        fPath = FreshArchivePath("sync");
+    }
+
+    // Every entry of the archive is the server's, and the word index agrees with them.
+    void ExpectConsistent(const std::string& journal = "") {
+        const std::vector<ArchivedEntry> stored = ArchiveEntries(fPath, journal);
+        std::map<int64, ArchivedEntry> server;
+        for (const ArchivedEntry& entry : ServerEntries(*fServer, journal))
+            server[entry.itemId] = entry;
+        for (const ArchivedEntry& entry : stored) {
+            ASSERT_TRUE(server.contains(entry.itemId)) << entry.itemId;
+            EXPECT_EQ(entry, server[entry.itemId]);
+        }
+        std::unique_ptr<JournalArchive> archive;
+        ASSERT_EQ(JournalArchive::OpenExisting(fPath, &archive), B_OK);
+        EXPECT_EQ(archive->CheckIndex(), B_OK);
+    }
+
+    void ExpectMirrored(const std::string& journal = "") {
+        EXPECT_EQ(ArchiveEntries(fPath, journal), ServerEntries(*fServer, journal));
+        ExpectConsistent(journal);
+    }
+
+    JournalService::Pairs Handle(const std::string& body) {
+        return fServer->Service().Handle(body + "&user=demo&password=demo");
+    }
+
+    std::unique_ptr<JournalTestServer> fServer;
+    std::unique_ptr<ServerSender> fSender;
+    std::string fPath;
+};
+
+TEST_F(ArchiveSyncTest, AFirstSyncBringsAThousandEntriesInPages) {
+    std::vector<ArchiveSync::Progress> reports;
+    const ArchiveSync::Result result = SyncArchive(
+        fSender.get(), fPath, "", [&](const ArchiveSync::Progress& p) { reports.push_back(p); });
+    ASSERT_EQ(result.outcome, Outcome::kDone);
+    const int64 own = kGenerated + 2;
+    EXPECT_EQ(result.fetched, own);
+    EXPECT_EQ(result.pending, 0);
+    ExpectMirrored();
+    // A hundred to a page: eleven listings, the first without a time, then eleven fetches.
+    ASSERT_TRUE(fServer->WaitForRequests(22, 10s));
+    const std::vector<std::string> bodies = RequestBodies(*fServer);
+    ASSERT_EQ(bodies.size(), 22u);
+    EXPECT_EQ(bodies[0], "mode=syncitems&ver=1");
+    EXPECT_EQ(CountStarting(bodies, "mode=syncitems&lastsync="), 10u);
+    EXPECT_EQ(CountStarting(bodies, "mode=getevents&selecttype=syncitems&lastsync="), 11u);
+    // Listing counts up to the total, then fetching up to every entry.
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().total, own);
+    EXPECT_EQ(reports.back().listing, false);
+    EXPECT_EQ(reports.back().done, own);
+    EXPECT_EQ(reports.back().total, own);
+    JournalSyncState state;
+    std::unique_ptr<JournalArchive> archive;
+    ASSERT_EQ(JournalArchive::OpenExisting(fPath, &archive), B_OK);
+    ASSERT_EQ(archive->State("", &state), B_OK);
+    EXPECT_GT(state.syncedAt, 0);
+    EXPECT_EQ(state.entries, own);
+    // The newest change the server listed: the demo account's latest entry.
+    EXPECT_EQ(state.lastSync, "2024-05-02 21:05:00");
+}
+
+TEST_F(ArchiveSyncTest, ASecondSyncBringsExactlyWhatChanged) {
+    ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+    ASSERT_TRUE(fServer->WaitForRequests(22, 10s));
+    for (int i = 0; i < 3; i++)
+        Handle("mode=postevent&event=New+" + std::to_string(i) +
+               "&subject=Fresh&year=2030&mon=01&day=0" + std::to_string(i + 1) + "&hour=10&min=00");
+    for (const char* item : {"17", "600"})
+        Handle(std::string("mode=editevent&itemid=") + item +
+               "&event=Edited+by+the+lake&year=2020&mon=02&day=03&hour=04&min=05");
+    Handle("mode=editevent&itemid=1&event=");
+
+    const ArchiveSync::Result result = SyncArchive(fSender.get(), fPath);
+    ASSERT_EQ(result.outcome, Outcome::kDone);
+    EXPECT_EQ(result.fetched, 5);
+    EXPECT_EQ(result.deleted, 1);
+    ExpectMirrored();
+    ASSERT_TRUE(fServer->WaitForRequests(24, 10s));
+    const std::vector<std::string> bodies = RequestBodies(*fServer, 22);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_TRUE(bodies[0].starts_with("mode=syncitems&lastsync=")) << bodies[0];
+    EXPECT_TRUE(bodies[1].starts_with("mode=getevents&selecttype=syncitems&lastsync="))
+        << bodies[1];
+    // Nothing changed since: one listing, nothing to bring.
+    ASSERT_EQ(SyncArchive(fSender.get(), fPath).fetched, 0);
+    ASSERT_TRUE(fServer->WaitForRequests(25, 10s));
+    EXPECT_EQ(RequestBodies(*fServer, 24).size(), 1u);
+}
+
+// Wherever the server drops the connection, listing or fetching, what came before stays and the
+// next sync completes without an entry missing or twice.
+TEST_F(ArchiveSyncTest, ADroppedConnectionLosesNothingAndTheNextSyncCompletes) {
+    for (size_t dropAt : {size_t(4), size_t(15)}) {
+        SCOPED_TRACE(dropAt);
+        fPath = FreshArchivePath("dropped");
+        const size_t before = fServer->Requests().size();
+        for (size_t i = 1; i < dropAt; i++)
+            fServer->QueueBehaviour(JournalTestServer::Behaviour::kNormal);
+        fServer->QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
+        const ArchiveSync::Result cut = SyncArchive(fSender.get(), fPath);
+        EXPECT_EQ(cut.outcome, Outcome::kNoReply);
+        EXPECT_EQ(fSender->host.Alerts().size(), dropAt == 4 ? 1u : 2u);
+        ExpectConsistent();
+        // Three pages of a hundred came before the drop in fetching, none in listing.
+        EXPECT_EQ(ArchiveEntries(fPath, "").size(), dropAt == 15 ? 300u : 0u);
+        ASSERT_TRUE(fServer->WaitForRequests(before + dropAt, 10s));
+        ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+        ExpectMirrored();
+    }
+}
+
+TEST_F(ArchiveSyncTest, AStopEndsTheSyncBeforeItsNextExchangeAndTheNextOneGoesOn) {
+    std::atomic<bool> stop{false};
+    int pages = 0;
+    const ArchiveSync::Result stopped = SyncArchive(
+        fSender.get(), fPath, "",
+        [&](const ArchiveSync::Progress& progress) {
+            if (!progress.listing && ++pages == 3) stop = true;
+        },
+        &stop);
+    EXPECT_EQ(stopped.outcome, Outcome::kStopped);
+    EXPECT_EQ(stopped.fetched, 200);
+    EXPECT_EQ(stopped.pending, kGenerated + 2 - 200);
+    ASSERT_TRUE(fServer->WaitForRequests(13, 10s));
+    EXPECT_EQ(fServer->Requests().size(), 13u);
+    const ArchiveSync::Result resumed = SyncArchive(fSender.get(), fPath);
+    ASSERT_EQ(resumed.outcome, Outcome::kDone);
+    EXPECT_EQ(resumed.fetched, kGenerated + 2 - 200);
+    ExpectMirrored();
+}
+
+TEST_F(ArchiveSyncTest, AnotherJournalIsSyncedApartFromTheUsersOwn) {
+    ASSERT_EQ(SyncArchive(fSender.get(), fPath, "team_notes").outcome, Outcome::kDone);
+    ExpectMirrored("team_notes");
+    EXPECT_TRUE(ArchiveEntries(fPath, "").empty());
+    ASSERT_TRUE(fServer->WaitForRequests(2, 10s));
+    EXPECT_EQ(RequestBodies(*fServer)[0], "mode=syncitems&usejournal=team%5Fnotes&ver=1");
+}
+
+TEST_F(ArchiveSyncTest, RefusalsAndUnusableRepliesEndTheSyncWithWhatTheServerSaid) {
+    fSender->host.password = "wrong";
+    ArchiveSync::Result result = SyncArchive(fSender.get(), fPath);
+    EXPECT_EQ(result.outcome, Outcome::kRefused);
+    EXPECT_EQ(result.errorMessage, "Invalid password");
+    fSender->host.password = "demo";
+    fServer->QueueBehaviour(JournalTestServer::Behaviour::kNoSuccess);
+    EXPECT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kUnusable);
+    fServer->QueueScriptedReply({{"success", "OK"}, {"sync_total", "1"}});
+    EXPECT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kUnusable);
+    EXPECT_TRUE(ArchiveEntries(fPath, "").empty());
+}
+
+// An entry that is listed but never comes (deleted on the server meanwhile, say) is listed again
+// once; when it still does not come, the sync ends with it pending and says so.
+TEST_F(ArchiveSyncTest, AListedEntryThatNeverComesLeavesTheSyncIncomplete) {
+    const JournalService::Pairs listing = {
+        {"success", "OK"},           {"sync_total", "1"},
+        {"sync_count", "1"},         {"sync_1_item", "L-5000"},
+        {"sync_1_action", "create"}, {"sync_1_time", "2031-01-01 00:00:00"}};
+    const JournalService::Pairs nothing = {{"success", "OK"}, {"events_count", "0"}};
+    for (const auto& reply : {listing, nothing, listing, nothing})
+        fServer->QueueScriptedReply(reply);
+    const ArchiveSync::Result result = SyncArchive(fSender.get(), fPath);
+    EXPECT_EQ(result.outcome, Outcome::kIncomplete);
+    EXPECT_EQ(result.pending, 1);
+    ASSERT_TRUE(fServer->WaitForRequests(4, 10s));
+    EXPECT_EQ(RequestBodies(*fServer)[1],
+              "mode=getevents&selecttype=syncitems&lastsync=2030%2D12%2D31%2023%3A59%3A59"
+              "&lineendings=unix&ver=1");
+}
+
+TEST_F(ArchiveSyncTest, ADamagedArchiveIsSetAsideAndRebuiltByAFreshSync) {
+    ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+    std::string bytes = ReadBytes(fPath);
+    ASSERT_GT(bytes.size(), 200000u);
+    for (size_t i = 4096; i < 150000; i += 3) bytes[i] = char(i);
+    WriteBytes(fPath, bytes);
+    ASSERT_EQ(unlink((fPath + "-shm").c_str()) == 0 || errno == ENOENT, true);
+    const ArchiveSync::Result result = SyncArchive(fSender.get(), fPath);
+    ASSERT_EQ(result.outcome, Outcome::kDone);
+    EXPECT_EQ(result.fetched, kGenerated + 2);
+    ExpectMirrored();
+    EXPECT_EQ(ReadBytes(fPath + JournalArchive::kDamagedSuffix).size(), bytes.size());
+}
+
+// A child syncs and is killed at random moments; each time the archive it leaves opens as it
+// is (nothing to set aside), holds only the server's entries, and a sync completes it.
+TEST_F(ArchiveSyncTest, AKilledSyncLeavesAConsistentArchiveThatResumes) {
+    std::string port = std::to_string(fServer->Port());
+    auto start = [&] {
+        pid_t child = -1;
+        char* arguments[] = {const_cast<char*>(QB_ARCHIVE_SYNC_CHILD), fPath.data(), port.data(),
+                             nullptr};
+        EXPECT_EQ(posix_spawn(&child, QB_ARCHIVE_SYNC_CHILD, nullptr, nullptr, arguments, environ),
+                  0);
+        return child;
+    };
+    // How long a whole sync takes here, the quicker of two, so that the kills fall inside one.
+    auto whole = std::chrono::microseconds::max();
+    for (int run = 0; run < 2; run++) {
+        fPath = FreshArchivePath("whole");
+        const auto began = std::chrono::steady_clock::now();
+        int status = 0;
+        ASSERT_TRUE(waitpid(start(), &status, 0) > 0 && WIFEXITED(status) &&
+                    WEXITSTATUS(status) == 0);
+        whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - began));
+        ExpectMirrored();
+    }
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int64> moment(0, whole.count());
+    for (int round = 0; round < 8; round++) {
+        fPath = FreshArchivePath("killed");
+        const pid_t child = start();
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (access(fPath.c_str(), F_OK) != 0) continue;
+        JournalArchive::Opening opening;
+        {
+            std::unique_ptr<JournalArchive> archive;
+            ASSERT_EQ(JournalArchive::Open(fPath, &archive, &opening), B_OK);
+        }
+        EXPECT_NE(opening, JournalArchive::Opening::kRebuilt) << "round " << round;
+        ExpectConsistent();
+        ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+        ExpectMirrored();
+    }
+}
+
+}  // namespace

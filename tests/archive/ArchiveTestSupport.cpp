@@ -1,0 +1,74 @@
+#include "ArchiveTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "TestDirectories.h"
+
+std::string FreshArchivePath(const std::string& name) {
+    const std::string path = TestDirectories::Current().Root() + "/" + name + ".archive";
+    for (const char* suffix : {"", "-wal", "-shm", ".damaged", ".damaged-wal"})
+        unlink((path + suffix).c_str());
+    return path;
+}
+
+std::vector<ArchivedEntry> ServerEntries(JournalTestServer& server, const std::string& journal) {
+    std::vector<ArchivedEntry> entries;
+    for (const JournalAccount::Entry& entry : server.Service().Account().entries)
+        if (entry.journal == journal)
+            entries.push_back({entry.itemId, entry.eventTime, entry.subject, entry.event});
+    std::sort(entries.begin(), entries.end(),
+              [](const ArchivedEntry& a, const ArchivedEntry& b) { return a.itemId < b.itemId; });
+    return entries;
+}
+
+std::vector<ArchivedEntry> ArchiveEntries(const std::string& path, const std::string& journal) {
+    std::unique_ptr<JournalArchive> archive;
+    std::vector<ArchivedEntry> entries;
+    EXPECT_EQ(JournalArchive::OpenExisting(path, &archive), B_OK) << path;
+    if (archive != nullptr) {
+        EXPECT_EQ(archive->Entries(journal, &entries), B_OK);
+    }
+    return entries;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+ArchiveSync::Result SyncArchive(CommandSender* sender, const std::string& path,
+                                const std::string& journal,
+                                const ArchiveSync::ProgressFunction& progress,
+                                const std::atomic<bool>* stop) {
+    std::unique_ptr<JournalArchive> archive;
+    const status_t status = JournalArchive::Open(path, &archive);
+    EXPECT_EQ(status, B_OK) << path;
+    if (status != B_OK) return {ArchiveSync::Outcome::kStoreFailed, "", status};
+    const std::atomic<bool> never{false};
+    return ArchiveSync(sender, archive.get(), journal)
+        .Run(stop != nullptr ? *stop : never, progress);
+}
+
+std::vector<std::string> RequestBodies(const JournalTestServer& server, size_t skipped) {
+    static const std::string kCommonKeys = "&user=";
+    std::vector<std::string> bodies;
+    const std::vector<std::string> requests = server.Requests();
+    for (size_t i = skipped; i < requests.size(); i++) {
+        const size_t start = requests[i].find("\r\n\r\n");
+        std::string body = start == std::string::npos ? "" : requests[i].substr(start + 4);
+        body = body.substr(0, body.find(kCommonKeys));
+        bodies.push_back(body);
+    }
+    return bodies;
+}

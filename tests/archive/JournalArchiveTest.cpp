@@ -1,0 +1,280 @@
+// The archive's store on real database files: how it opens, what it does with files it cannot
+// use, what a listing and a page of entries change, and what its searches find.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ArchiveTestSupport.h"
+#include "Database.h"
+#include "JournalArchive.h"
+
+namespace {
+
+using Action = SyncItem::Action;
+
+std::unique_ptr<JournalArchive> OpenArchive(const std::string& path,
+                                            JournalArchive::Opening* opening = nullptr) {
+    std::unique_ptr<JournalArchive> archive;
+    EXPECT_EQ(JournalArchive::Open(path, &archive, opening), B_OK) << path;
+    return archive;
+}
+
+std::vector<SyncedEvent> SomeEvents(int count, int firstId = 1) {
+    std::vector<SyncedEvent> events;
+    for (int i = 0; i < count; i++)
+        events.push_back({firstId + i, "2024-02-01 10:00:00", "Subject " + std::to_string(i),
+                          "The text of entry number " + std::to_string(firstId + i)});
+    return events;
+}
+
+TEST(JournalArchive, OpeningCreatesAPrivateArchiveOnceAndSearchingNeedsOne) {
+    const std::string path = FreshArchivePath("opening");
+    std::unique_ptr<JournalArchive> reader;
+    EXPECT_EQ(JournalArchive::OpenExisting(path, &reader), B_ENTRY_NOT_FOUND);
+    JournalArchive::Opening opening;
+    OpenArchive(path, &opening);
+    EXPECT_EQ(opening, JournalArchive::Opening::kCreated);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    std::unique_ptr<JournalArchive> writer = OpenArchive(path, &opening);
+    EXPECT_EQ(opening, JournalArchive::Opening::kOpened);
+    ASSERT_EQ(writer->StoreEntries("", SomeEvents(3)), B_OK);
+    // Written ahead into the log, and read by a second connection while the first is open.
+    EXPECT_EQ(stat((path + "-wal").c_str(), &status), 0);
+    ASSERT_EQ(JournalArchive::OpenExisting(path, &reader), B_OK);
+    SearchResult found;
+    ASSERT_EQ(reader->Search("", "", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 3);
+}
+
+// A file that is no archive of ours, or is one of another schema, or is damaged, is kept
+// beside the new one under ".damaged" and never read again. Searches refuse all but the
+// damaged one, whose damage only a check of every page finds.
+TEST(JournalArchive, FilesThatAreNoUsableArchiveAreSetAsideForANewOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> spoil;
+        bool searchable;
+    };
+    const auto withDatabase = [](const char* sql) {
+        return [sql](const std::string& path) {
+            std::unique_ptr<Database> database;
+            ASSERT_EQ(Database::Open(path.c_str(), Database::OpenMode::kCreate, &database), B_OK);
+            ASSERT_EQ(database->Execute(sql), B_OK) << database->ErrorText();
+        };
+    };
+    const Case cases[] = {
+        {"garbage", [](const std::string& path) { WriteBytes(path, std::string(8192, 'x')); },
+         false},
+        {"another program's", withDatabase("CREATE TABLE notes(text)"), false},
+        {"a newer schema's",
+         [&](const std::string& path) {
+             OpenArchive(path);
+             withDatabase("PRAGMA user_version = 2")(path);
+         },
+         false},
+        {"a damaged page's",
+         [](const std::string& path) {
+             {
+                 std::unique_ptr<JournalArchive> archive = OpenArchive(path);
+                 for (int page = 0; page < 20; page++)
+                     ASSERT_EQ(archive->StoreEntries("", SomeEvents(50, page * 50)), B_OK);
+             }
+             std::string bytes = ReadBytes(path);
+             ASSERT_GT(bytes.size(), 40000u);
+             for (size_t i = 20000; i < 36000; i++) bytes[i] = char(i * 7);
+             WriteBytes(path, bytes);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = FreshArchivePath("spoilt");
+        c.spoil(path);
+        const std::string spoilt = ReadBytes(path);
+        std::unique_ptr<JournalArchive> reader;
+        EXPECT_EQ(JournalArchive::OpenExisting(path, &reader) == B_OK, c.searchable);
+        reader.reset();
+        JournalArchive::Opening opening;
+        std::unique_ptr<JournalArchive> archive = OpenArchive(path, &opening);
+        EXPECT_EQ(opening, JournalArchive::Opening::kRebuilt);
+        EXPECT_EQ(ReadBytes(path + JournalArchive::kDamagedSuffix), spoilt);
+        ASSERT_NE(archive, nullptr);
+        EXPECT_EQ(archive->StoreEntries("", SomeEvents(2)), B_OK);
+        JournalSyncState state;
+        EXPECT_EQ(archive->State("", &state), B_OK);
+        EXPECT_EQ(state.entries, 2);
+    }
+}
+
+TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
+    std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("listing"));
+    ASSERT_EQ(archive->StoreEntries("", SomeEvents(3)), B_OK);
+    ASSERT_EQ(archive->StoreEntries("club", SomeEvents(1, 2)), B_OK);
+    int64 deleted = -1;
+    ASSERT_EQ(archive->ApplyListing("",
+                                    {{1, Action::kUpdate, "2024-03-02 00:00:00"},
+                                     {2, Action::kDelete, "2024-03-01 00:00:00"},
+                                     {9, Action::kDelete, "2024-03-01 00:00:01"},
+                                     {4, Action::kCreate, "2024-03-01 12:00:00"}},
+                                    "2024-03-02 00:00:00", &deleted),
+              B_OK);
+    EXPECT_EQ(deleted, 1);
+    JournalSyncState state;
+    ASSERT_EQ(archive->State("", &state), B_OK);
+    EXPECT_EQ(state.lastSync, "2024-03-02 00:00:00");
+    EXPECT_EQ(state.pending, 2);
+    EXPECT_EQ(state.entries, 2);
+    EXPECT_EQ(state.syncedAt, 0);
+    std::string oldest;
+    ASSERT_EQ(archive->OldestPending("", &oldest), B_OK);
+    EXPECT_EQ(oldest, "2024-03-01 12:00:00");
+    // An older listing never moves the last sync time back.
+    ASSERT_EQ(archive->ApplyListing("", {}, "2024-01-01 00:00:00"), B_OK);
+    ASSERT_EQ(archive->State("", &state), B_OK);
+    EXPECT_EQ(state.lastSync, "2024-03-02 00:00:00");
+
+    int64 settled = -1;
+    std::vector<SyncedEvent> page = {{4, "2024-03-01 12:00:00", "New", "Made"},
+                                     {1, "2024-02-01 10:00:00", "Changed", "Again"},
+                                     {3, "2024-02-01 10:00:00", "Later", "Not pending"}};
+    ASSERT_EQ(archive->StoreEntries("", page, &settled), B_OK);
+    EXPECT_EQ(settled, 2);
+    ASSERT_EQ(archive->OldestPending("", &oldest), B_OK);
+    EXPECT_EQ(oldest, "");
+    ArchivedEntry entry;
+    ASSERT_EQ(archive->Entry("", 1, &entry), B_OK);
+    EXPECT_EQ(entry, (ArchivedEntry{1, "2024-02-01 10:00:00", "Changed", "Again"}));
+    EXPECT_EQ(archive->Entry("", 2, &entry), B_ENTRY_NOT_FOUND);
+    ASSERT_EQ(archive->Entry("club", 2, &entry), B_OK);
+    EXPECT_EQ(entry.text, "The text of entry number 2");
+    ASSERT_EQ(archive->FinishSync("", 1700000000), B_OK);
+    ASSERT_EQ(archive->State("", &state), B_OK);
+    EXPECT_EQ(state.syncedAt, 1700000000);
+    EXPECT_EQ(state.entries, 3);
+    // The word index followed every change.
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
+    SearchResult found;
+    ASSERT_EQ(archive->Search("", "again", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 1);
+    ASSERT_EQ(archive->Search("", "entry", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 0);
+}
+
+// Entries are kept in the order of their times: one edited to a later time moves up, entries of
+// the same second all stay, and the word index follows them.
+TEST(JournalArchive, EntriesTakeThePlaceOfTheirTimes) {
+    std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("order"));
+    ASSERT_EQ(archive->StoreEntries("", {{1, "2024-01-01 10:00:00", "", "first words"},
+                                         {2, "2024-01-01 10:00:00", "", "second words"},
+                                         {3, "2024-01-01 10:00:00", "", "third words"},
+                                         {4, "not a time", "", "timeless words"}}),
+              B_OK);
+    auto order = [&](const std::string& typed) {
+        SearchResult result;
+        EXPECT_EQ(archive->Search("", typed, 10, &result), B_OK);
+        std::vector<int64> ids;
+        for (const FoundEntry& entry : result.entries) ids.push_back(entry.itemId);
+        return ids;
+    };
+    EXPECT_EQ(order(""), (std::vector<int64>{3, 2, 1, 4}));
+    ASSERT_EQ(archive->StoreEntries("", {{1, "2024-06-01 08:00:00", "", "first words, later"}}),
+              B_OK);
+    EXPECT_EQ(order("words"), (std::vector<int64>{1, 3, 2, 4}));
+    EXPECT_EQ(order("later"), std::vector<int64>{1});
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
+    ArchivedEntry entry;
+    ASSERT_EQ(archive->Entry("", 4, &entry), B_OK);
+    EXPECT_EQ(entry.eventTime, "not a time");
+}
+
+class ArchiveSearchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fArchive = OpenArchive(FreshArchivePath("search"));
+        const std::vector<SyncedEvent> own = {
+            {1, "2023-06-01 08:00:00", "Morning", "We walked down to the lake before breakfast."},
+            {2, "2023-07-15 19:30:00", "Am Seeufer", "Ein langer Abend mit Freunden."},
+            {3, "2023-08-20 12:00:00", "", "Lakes and rivers, all of them by the sea."},
+            {4, "2024-01-03 09:15:00", "Café", "Coffee at the Café Müller near the station."},
+            {5, "2024-02-11 22:00:00", "東京", "東京 の 夜 was bright; by the lake of lights."},
+            {6, "2024-03-01 07:00:00", "Rain", "Rain & wind, 100% of the day."},
+        };
+        ASSERT_EQ(fArchive->StoreEntries("", own), B_OK);
+        ASSERT_EQ(fArchive->StoreEntries("club", {{7, "2024-04-01 10:00:00", "Club", "The lake"}}),
+                  B_OK);
+    }
+
+    std::vector<int64> Found(const std::string& typed, const std::string& journal = "") {
+        SearchResult result;
+        EXPECT_EQ(fArchive->Search(journal, typed, 100, &result), B_OK) << typed;
+        std::vector<int64> ids;
+        for (const FoundEntry& entry : result.entries) ids.push_back(entry.itemId);
+        EXPECT_EQ(result.matches, int64(ids.size())) << typed;
+        return ids;
+    }
+
+    std::unique_ptr<JournalArchive> fArchive;
+};
+
+TEST_F(ArchiveSearchTest, WordsPrefixesPhrasesAndOtherScriptsFindTheirEntriesNewestFirst) {
+    struct Case {
+        const char* typed;
+        std::vector<int64> found;
+    };
+    const Case cases[] = {
+        {"lake", {5, 3, 1}},
+        {"LAKE", {5, 3, 1}},
+        {"\"lake\"", {5, 1}},
+        {"lak", {5, 3, 1}},
+        {"la", {5, 3, 2, 1}},
+        {"\"by the lake\"", {5}},
+        {"\"the lake", {5, 1}},
+        {"lake walked", {1}},
+        {"walked lake", {1}},
+        {"cafe", {4}},
+        {"müller", {4}},
+        {"MULLER", {4}},
+        {"東京", {5}},
+        {"Seeufer", {2}},
+        {"abend", {2}},
+        {"100", {6}},
+        {"lake nowhere", {}},
+        {"&", {6, 5, 4, 3, 2, 1}},
+        {"", {6, 5, 4, 3, 2, 1}},
+        {"\"", {6, 5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Found(c.typed), c.found) << c.typed;
+    EXPECT_EQ(Found("lake", "club"), std::vector<int64>{7});
+    EXPECT_EQ(Found("lake", "nobody"), std::vector<int64>{});
+}
+
+TEST_F(ArchiveSearchTest, RowsMarkTheMatchingWordsAndALimitKeepsTheNewest) {
+    SearchResult result;
+    ASSERT_EQ(fArchive->Search("", "caf", 10, &result), B_OK);
+    ASSERT_EQ(result.entries.size(), 1u);
+    const FoundEntry& row = result.entries[0];
+    EXPECT_EQ(row.eventTime, "2024-01-03 09:15:00");
+    EXPECT_EQ(row.subject,
+              "\x01"
+              "Café\x02");
+    EXPECT_EQ(row.excerpt,
+              "Coffee at the \x01"
+              "Café\x02 Müller near the station.");
+    // No word asked for: the start of the text, unmarked.
+    ASSERT_EQ(fArchive->Search("", "", 2, &result), B_OK);
+    ASSERT_EQ(result.entries.size(), 2u);
+    EXPECT_EQ(result.matches, 6);
+    EXPECT_EQ(result.entries[0].itemId, 6);
+    EXPECT_EQ(result.entries[1].excerpt, "東京 の 夜 was bright; by the lake of lights.");
+    ASSERT_EQ(fArchive->Search("", "lak", 2, &result), B_OK);
+    EXPECT_EQ(result.matches, 3);
+    ASSERT_EQ(result.entries.size(), 2u);
+    EXPECT_EQ(result.entries[1].itemId, 3);
+}
+
+}  // namespace

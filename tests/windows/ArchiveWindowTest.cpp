@@ -1,0 +1,367 @@
+// The Archive window with real widgets on the offscreen platform, syncing from the journal test
+// server over real sockets into a real archive file: the first opening after a log-on, the list
+// narrowed at every keystroke, opening a row, stopping a sync, the journal chooser, a saved
+// entry synced in, searching with the server gone, and a log-off.
+#include <unistd.h>
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AlertTestSupport.h"
+#include "ArchiveListItem.h"
+#include "BButton.h"
+#include "BListView.h"
+#include "BMenuField.h"
+#include "BMenuItem.h"
+#include "BPopUpMenu.h"
+#include "BStatusBar.h"
+#include "BStringView.h"
+#include "BTextControl.h"
+#include "BTextView.h"
+#include "ControlTestWindow.h"
+#include "DLArchiveWindow.h"
+#include "ExchangeSender.h"
+#include "JournalTestServer.h"
+#include "MessageCodes.h"
+#include "TestDirectories.h"
+#include "ViewWidget.h"
+#include "WindowSnapshot.h"
+#include "WindowsTestSupport.h"
+
+namespace {
+
+constexpr int kGenerated = 300;
+constexpr char kLakeText[] = "We walked down to the lake before breakfast.";
+
+JournalAccount ArchiveAccount() {
+    JournalAccount account = JournalAccount::Demo();
+    account.AddGenerated(kGenerated);
+    account.entries.push_back(
+        {account.nextItemId++, "", "2024-06-01 08:00:00", "Morning walk", kLakeText});
+    return account;
+}
+
+struct Row {
+    std::string itemId;
+    std::string subject;
+    std::string excerpt;
+};
+
+class ArchiveWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(server.Start(), B_OK);
+        sender->host.serverHost = "127.0.0.1:" + std::to_string(server.Port());
+        path = TestDirectories::Current().Root() + "/window.archive";
+        for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
+        window = new DLArchiveWindow(sender);
+    }
+    void TearDown() override {
+        Quiet();
+        QuitWindow(window);
+        JoinThreads();
+    }
+
+    static void JoinThreads() {
+        for (const char* name : {"DLArchiveWindow::Sync", "DLArchiveWindow::Search"}) {
+            thread_id thread;
+            while ((thread = find_thread(name)) >= 0) {
+                status_t result;
+                wait_for_thread(thread, &result);
+            }
+        }
+    }
+    // Returns once the window has handled everything posted to it before.
+    void Settle() {
+        BMessage ping(kMsgNothing), reply;
+        BMessenger(window).SendMessage(&ping, &reply);
+    }
+    // Waits until no sync runs and every search has shown its rows.
+    void Quiet() {
+        for (int round = 0; round < 3; round++) {
+            JoinThreads();
+            Settle();
+        }
+        ASSERT_TRUE(WaitUntil([&] {
+            BAutolock lock(window);
+            return !window->IsSyncing();
+        }));
+        JoinThreads();
+        Settle();
+        JoinThreads();
+    }
+    // The log-on's archive and the user's opening of the window, as the application does them.
+    void OpenAfterLogOn() {
+        window->SetArchive(path);
+        window->Show();
+        window->Opened();
+        Quiet();
+    }
+    void Type(const char* text) {
+        GuiThread::Call([&] {
+            auto* field =
+                static_cast<QLineEdit*>(window->SearchField()->TextView()->_Widget()->Content());
+            FocusOn(field);
+            QTest::keyClicks(field, text);
+        });
+        Settle();
+        Quiet();
+    }
+    void Press(uint32 code) {
+        BMessage message(code);
+        BMessenger(window).SendMessage(&message);
+        Settle();
+    }
+    std::vector<Row> Rows() {
+        BAutolock lock(window);
+        std::vector<Row> rows;
+        for (int32 i = 0; i < window->ListView()->CountItems(); i++) {
+            auto* row = static_cast<ArchiveListItem*>(window->ListView()->ItemAt(i));
+            rows.push_back({row->ItemId(), row->Subject(), row->Excerpt()});
+        }
+        return rows;
+    }
+    std::string Status() {
+        BAutolock lock(window);
+        return window->StatusView()->Text();
+    }
+    std::string ButtonLabel() {
+        BAutolock lock(window);
+        return window->SyncButton()->Label();
+    }
+    size_t RequestCount() {
+        EXPECT_TRUE(server.WaitForRequests(server.ConnectionsAccepted(), std::chrono::seconds(10)));
+        return server.Requests().size();
+    }
+
+    RunningApp app;
+    JournalTestServer server{ArchiveAccount()};
+    std::shared_ptr<ExchangeSender> sender = std::make_shared<ExchangeSender>();
+    std::string path;
+    DLArchiveWindow* window = nullptr;
+};
+
+const std::string kLakeId = std::to_string(4 + kGenerated);
+
+TEST_F(ArchiveWindowTest, BeforeALogOnItAsksForOneAndSyncsNothing) {
+    window->Show();
+    window->Opened();
+    Press(kMsgArchiveSync);
+    Quiet();
+    {
+        BAutolock lock(window);
+        EXPECT_STREQ(window->Title(), "Archive");
+        EXPECT_EQ(window->Bounds(), BRect(0, 0, 520, 380));
+        constexpr uint32 kFlags = B_WILL_DRAW | B_NAVIGABLE;
+        constexpr uint32 kBottom = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM;
+        ExpectChildren(
+            window->ChildAt(0),
+            {{"search", BRect(8, 9, 300, 28), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kFlags},
+             {"journalText", BRect(312, 11, 362, 26), B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW},
+             {"journalField", BRect(364, 9, 512, 28), B_FOLLOW_RIGHT | B_FOLLOW_TOP, kFlags},
+             {"View", BRect(8, 37, 512, 316), B_FOLLOW_ALL_SIDES, kFlags},
+             {"status", BRect(8, 322, 512, 340), kBottom, B_WILL_DRAW},
+             {"progress", BRect(8, 345, 424, 372), kBottom, B_WILL_DRAW},
+             {"Button", BRect(432, 347, 512, 372), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kFlags}});
+        EXPECT_TRUE(window->ProgressBar()->IsHidden());
+        EXPECT_STREQ(window->JournalField()->Menu()->ItemAt(0)->Label(), "default");
+    }
+    EXPECT_EQ(Status(), "Log on to keep your journal on this machine.");
+    EXPECT_EQ(ButtonLabel(), "Sync");
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(RequestCount(), 0u);
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-before-log-on").c_str()), B_OK);
+}
+
+TEST_F(ArchiveWindowTest, TheFirstOpeningAfterALogOnSyncsAndListsTheNewestFirst) {
+    window->SetArchive(path);
+    EXPECT_EQ(RequestCount(), 0u);
+    OpenAfterLogOn();
+    const size_t synced = RequestCount();
+    EXPECT_EQ(synced, 8u);  // four listings of a hundred changes, four fetches
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), size_t(DLArchiveWindow::kShownRows));
+    EXPECT_EQ(rows[0].itemId, kLakeId);
+    EXPECT_EQ(rows[0].subject, "Morning walk");
+    EXPECT_EQ(rows[0].excerpt, kLakeText);
+    EXPECT_EQ(rows[1].itemId, "2");
+    EXPECT_TRUE(Status().starts_with("303 entries, the newest 200 shown · last synced 20"))
+        << Status();
+    EXPECT_EQ(ButtonLabel(), "Sync");
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-synced").c_str()), B_OK);
+    // Opened again in the same log-on, it only lists.
+    window->Opened();
+    Quiet();
+    EXPECT_EQ(RequestCount(), synced);
+}
+
+TEST_F(ArchiveWindowTest, TypingNarrowsTheListAtEveryKeystroke) {
+    OpenAfterLogOn();
+    size_t before = SIZE_MAX;
+    for (const char* typed : {"m", "o", "r"}) {
+        Type(typed);
+        const size_t shown = Rows().size();
+        EXPECT_LE(shown, before) << typed;
+        before = shown;
+    }
+    {
+        BAutolock lock(window);
+        window->SearchField()->SetText("");
+    }
+    Type("lake");
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].itemId, kLakeId);
+    EXPECT_TRUE(Status().starts_with("1 of 303 entries match · last synced")) << Status();
+    {
+        BAutolock lock(window);
+        auto* row = static_cast<ArchiveListItem*>(window->ListView()->ItemAt(0));
+        EXPECT_EQ(row->MarkedWords(), std::vector<std::string>{"lake"});
+        EXPECT_EQ(row->Date(), "2024-06-01 08:00");
+        EXPECT_STREQ(row->AccessibleText(),
+                     (std::string("2024-06-01 08:00, Morning walk: ") + kLakeText).c_str());
+    }
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-search").c_str()), B_OK);
+    Type(" nowhere");
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(Status().starts_with("0 of 303 entries match · last synced")) << Status();
+}
+
+TEST_F(ArchiveWindowTest, ADoubleClickOpensTheEntryInTheEventEditor) {
+    OpenAfterLogOn();
+    Type("lake");
+    GuiThread::Call([&] {
+        auto* list = static_cast<QAbstractScrollArea*>(window->ListView()->_Widget()->Content());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    });
+    ASSERT_EQ(app.log.WaitFor(2), (std::vector<std::string>{"cled", "ehev"}));
+    BMessage edit = app.log.MessageAt(1);
+    const char* itemId = nullptr;
+    EXPECT_EQ(edit.FindString("itemid", &itemId), B_OK);
+    EXPECT_EQ(std::string(itemId), kLakeId);
+    EXPECT_FALSE(edit.HasString("usejournal"));
+}
+
+TEST_F(ArchiveWindowTest, StopEndsASyncThatTheNextSyncCompletes) {
+    window->SetArchive(path);
+    window->Show();
+    server.QueueBehaviour(JournalTestServer::Behaviour::kNormal);
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    window->Opened();
+    ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
+    // The first page's report went out before the second request, which the server holds.
+    Settle();
+    EXPECT_EQ(ButtonLabel(), "Stop");
+    {
+        BAutolock lock(window);
+        EXPECT_FALSE(window->ProgressBar()->IsHidden());
+        EXPECT_EQ(window->ProgressBar()->MaxValue(), 303);
+        EXPECT_STREQ(window->ProgressBar()->Text(), "Listing 100 of 303");
+    }
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-syncing").c_str()), B_OK);
+    Press(kMsgArchiveSync);
+    server.ReleaseHeld();
+    Quiet();
+    EXPECT_TRUE(Status().ends_with("· sync stopped")) << Status();
+    EXPECT_EQ(RequestCount(), 2u);
+    Press(kMsgArchiveSync);
+    Quiet();
+    EXPECT_TRUE(Status().starts_with("303 entries, the newest 200 shown · last synced"))
+        << Status();
+}
+
+TEST_F(ArchiveWindowTest, AJournalChosenIsListedAndSyncedOnce) {
+    window->AddJournal("team_notes");
+    OpenAfterLogOn();
+    const size_t before = RequestCount();
+    for (int round = 0; round < 2; round++) {
+        {
+            BAutolock lock(window);
+            BMenuItem* item = window->JournalField()->Menu()->FindItem("team_notes");
+            ASSERT_NE(item, nullptr);
+            ASSERT_EQ(item->Invoke(), B_OK);
+        }
+        Settle();
+        Quiet();
+    }
+    EXPECT_EQ(RequestCount(), before + 2);
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].excerpt, "A note in the team journal.");
+    EXPECT_TRUE(Status().starts_with("1 entry · last synced")) << Status();
+    GuiThread::Call([&] {
+        auto* list = static_cast<QAbstractScrollArea*>(window->ListView()->_Widget()->Content());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    });
+    ASSERT_EQ(app.log.WaitFor(2).size(), 2u);
+    const BMessage edit = app.log.MessageAt(1);
+    const char* journal = nullptr;
+    EXPECT_EQ(edit.FindString("usejournal", &journal), B_OK);
+    EXPECT_STREQ(journal, "team_notes");
+}
+
+TEST_F(ArchiveWindowTest, ASavedEntryOfASyncedJournalIsSyncedIn) {
+    OpenAfterLogOn();
+    window->EntryChanged("team_notes");
+    Quiet();
+    const size_t before = RequestCount();
+    server.Service().Handle("mode=editevent&itemid=" + kLakeId +
+                            "&event=Swans+on+the+lake&year=2024&mon=06&day=01&hour=08&min=00"
+                            "&user=demo&password=demo");
+    window->EntryChanged("");
+    Quiet();
+    EXPECT_EQ(RequestCount(), before + 2);
+    Type("swans");
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].excerpt, "Swans on the lake");
+}
+
+TEST_F(ArchiveWindowTest, SearchingNeedsNoNetwork) {
+    OpenAfterLogOn();
+    server.Stop();
+    Type("lake");
+    EXPECT_EQ(Rows().size(), 1u);
+    Press(kMsgArchiveSync);
+    Quiet();
+    EXPECT_TRUE(Status().ends_with("· sync failed: no answer from the server")) << Status();
+    EXPECT_EQ(sender->host.Alerts().size(), 1u);
+    EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(ArchiveWindowTest, ARefusalIsShownAndKeptOnTheStatusLine) {
+    sender->host.password = "wrong";
+    window->SetArchive(path);
+    window->Show();
+    window->Opened();
+    DismissAlert(be_app, "", "Invalid password");
+    Quiet();
+    EXPECT_EQ(Status(), "No entries yet · the server refused the sync: Invalid password");
+}
+
+TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeWrittenIsToldWithItsReason) {
+    const std::string file = TestDirectories::Current().Root() + "/not-a-folder";
+    FILE* made = fopen(file.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    fclose(made);
+    path = file + "/demo.archive";
+    OpenAfterLogOn();
+    EXPECT_EQ(Status(), "No entries yet · the archive cannot be written: Not a directory");
+    EXPECT_EQ(RequestCount(), 0u);
+}
+
+TEST_F(ArchiveWindowTest, ALogOffEmptiesTheWindowAndForgetsTheArchive) {
+    OpenAfterLogOn();
+    window->CleanUp();
+    Quiet();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Status(), "Log on to keep your journal on this machine.");
+    Type("lake");
+    EXPECT_TRUE(Rows().empty());
+}
+
+}  // namespace

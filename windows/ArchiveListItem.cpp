@@ -1,0 +1,119 @@
+#include "ArchiveListItem.h"
+
+#include <cmath>
+
+#include "BFont.h"
+#include "BRect.h"
+#include "BView.h"
+#include "SyncRequest.h"
+
+namespace {
+
+constexpr float kFontSize = 11;
+constexpr float kLineGap = 3;
+constexpr rgb_color kDateColor = {90, 90, 90, 255};
+constexpr rgb_color kMatchBackground = {255, 226, 120, 255};
+
+// One piece of a marked text: plain or matched.
+struct Piece {
+    std::string text;
+    bool matched;
+};
+
+// The pieces between the marks, with line breaks, tabs and other control bytes shown as spaces.
+std::vector<Piece> Pieces(const std::string& marked) {
+    std::vector<Piece> pieces(1, {"", false});
+    for (char c : marked) {
+        if (c == JournalArchive::kMatchStart || c == JournalArchive::kMatchEnd) {
+            pieces.push_back({"", c == JournalArchive::kMatchStart});
+            continue;
+        }
+        pieces.back().text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+    }
+    std::erase_if(pieces, [](const Piece& piece) { return piece.text.empty(); });
+    return pieces;
+}
+
+std::string Plain(const std::string& marked) {
+    std::string plain;
+    for (const Piece& piece : Pieces(marked)) plain += piece.text;
+    return plain;
+}
+
+// Draws the pieces from x on the baseline, each match on its highlight, until the row's end.
+void DrawPieces(BView* owner, const std::vector<Piece>& pieces, float x, float baseline,
+                float right, const font_height& height, rgb_color text, rgb_color background) {
+    for (const Piece& piece : pieces) {
+        if (x > right) return;
+        const float width = owner->StringWidth(piece.text.c_str());
+        if (piece.matched) {
+            owner->SetHighColor(kMatchBackground);
+            owner->FillRect(BRect(x, baseline - std::ceil(height.ascent), x + width - 1,
+                                  baseline + std::ceil(height.descent)));
+            owner->SetLowColor(kMatchBackground);
+        } else {
+            owner->SetLowColor(background);
+        }
+        owner->SetHighColor(text);
+        owner->DrawString(piece.text.c_str(), BPoint(x, baseline));
+        x += width;
+    }
+}
+
+}  // namespace
+
+ArchiveListItem::ArchiveListItem(const FoundEntry& entry, std::string journal)
+    : BListItem(0, true),
+      fItemId(std::to_string(entry.itemId)),
+      fJournal(std::move(journal)),
+      fDate(SyncRequest::IsSyncTime(entry.eventTime) ? entry.eventTime.substr(0, 16)
+                                                     : entry.eventTime),
+      fSubject(entry.subject),
+      fExcerpt(entry.excerpt) {
+    const std::string subject = Subject();
+    fSpoken = fDate + (subject.empty() ? "" : ", " + subject) + ": " + Excerpt();
+}
+
+ArchiveListItem::~ArchiveListItem() = default;
+
+void ArchiveListItem::Update(BView* owner, const BFont* font) {
+    BListItem::Update(owner, font);
+    SetHeight(Height() * 2 + kLineGap * 2);
+}
+
+// Runs in the list's window thread, from the list's Draw.
+void ArchiveListItem::DrawItem(BView* owner, BRect frame, bool complete) {
+    DrawRowBackground(owner, frame, IsSelected(), complete, fColors);
+    const rgb_color background = IsSelected() ? fColors.selectedBackground : fColors.background;
+    const rgb_color text = IsSelected() ? fColors.selectedText : fColors.text;
+    BFont plain(be_plain_font);
+    plain.SetSize(kFontSize);
+    BFont bold(be_bold_font);
+    bold.SetSize(kFontSize);
+    font_height height;
+    plain.GetHeight(&height);
+    const float line = std::ceil(height.ascent + height.descent + height.leading);
+    const float first = frame.top + kLineGap + std::ceil(height.ascent);
+    const float left = frame.left + 4;
+
+    owner->SetFont(&plain, B_FONT_ALL);
+    owner->SetLowColor(background);
+    owner->SetHighColor(kDateColor);
+    owner->DrawString(fDate.c_str(), BPoint(left, first));
+    const float subjectLeft = left + owner->StringWidth(fDate.c_str()) + 10;
+    owner->SetFont(&bold, B_FONT_ALL);
+    DrawPieces(owner, Pieces(fSubject), subjectLeft, first, frame.right, height, text, background);
+    owner->SetFont(&plain, B_FONT_ALL);
+    DrawPieces(owner, Pieces(fExcerpt), left, first + line, frame.right, height, text, background);
+}
+
+std::string ArchiveListItem::Subject() const { return Plain(fSubject); }
+std::string ArchiveListItem::Excerpt() const { return Plain(fExcerpt); }
+
+std::vector<std::string> ArchiveListItem::MarkedWords() const {
+    std::vector<std::string> words;
+    for (const std::string* marked : {&fSubject, &fExcerpt})
+        for (const Piece& piece : Pieces(*marked))
+            if (piece.matched) words.push_back(piece.text);
+    return words;
+}

@@ -1,0 +1,43 @@
+// One row of the Archive: the entry's date and subject on its first line, the start of its text
+// (or the part around the first match) on the second, every matching word on a highlight. Knows
+// the entry's item id and journal, to open it in the Event Editor. Used by the thread that holds
+// the Archive window's lock, like its list.
+#pragma once
+
+#include <string>
+
+#include "BListItem.h"
+#include "JournalArchive.h"
+#include "ListRowDrawing.h"
+
+class ArchiveListItem : public BListItem {
+public:
+    // The subject and excerpt carry the search's match marks (JournalArchive::kMatchStart and
+    // kMatchEnd).
+    ArchiveListItem(const FoundEntry& entry, std::string journal);
+    ~ArchiveListItem() override;
+
+    void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+    // "date, subject: excerpt", for a screen reader.
+    const char* AccessibleText() const override { return fSpoken.c_str(); }
+    // Two lines of the list's font, with room between them.
+    void Update(BView* owner, const BFont* font) override;
+
+    const char* ItemId() const { return fItemId.c_str(); }
+    const std::string& Journal() const { return fJournal; }
+    // "YYYY-MM-DD hh:mm" of the event time, or the time as it came when it is no time text.
+    const std::string& Date() const { return fDate; }
+    // The texts as shown, without their marks, and the words marked in them.
+    std::string Subject() const;
+    std::string Excerpt() const;
+    std::vector<std::string> MarkedWords() const;
+
+private:
+    std::string fItemId;
+    std::string fJournal;
+    std::string fDate;
+    std::string fSubject;
+    std::string fExcerpt;
+    std::string fSpoken;
+    RowColors fColors;
+};

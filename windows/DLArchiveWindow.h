@@ -1,0 +1,139 @@
+// The Archive: every entry of the user's journals kept on this machine (archive/), found as the
+// user types. A search field narrows the list at every keystroke, newest entries first, each row
+// with its date, its subject and the start of its text, matching words on a highlight; a double
+// click opens the entry in the Event Editor. A journal chooser like the History tab's picks the
+// journal; a status line tells how many entries there are and when they were last synced; "Sync"
+// brings what changed on the server, with a bar that fills while it runs, and stops a sync that
+// runs. The first showing of each journal after a log-on syncs it by itself. Searching needs no
+// network. Created hidden at start-up; its close box only hides it.
+//
+// Threads: the window thread runs the messages, with the window locked. The application thread
+// hands over the archive and the journals at log-on, cleans up at log-off and tells of saved
+// entries; those methods lock the window themselves. Searches run on worker threads
+// ("DLArchiveWindow::Search"), which lock the window only to put their rows in and of which
+// only the newest one's rows reach the list; they reach the window through its messenger only,
+// as it may be gone. A sync runs on a worker thread of its own
+// ("DLArchiveWindow::Sync") that holds no lock, reports to the window by message and stops,
+// between two exchanges, when its flag is raised: at a "Stop", a log-off, a new log-on, and when
+// the window goes.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "BWindow.h"
+#include "FillGeneration.h"
+#include "JournalChooser.h"
+
+class ArchiveReader;
+class BButton;
+class BListView;
+class BMenuField;
+class BScrollView;
+class BStatusBar;
+class BStringView;
+class BTextControl;
+class CommandSender;
+struct JournalSyncState;
+struct SearchResult;
+
+// The worker threads' functions; data is the job the window hands them.
+int32 search_archive(void* data);
+int32 sync_archive(void* data);
+
+class DLArchiveWindow : public BWindow {
+public:
+    // Rows a search shows at most: the newest matches.
+    static constexpr int32 kShownRows = 200;
+
+    // The sender runs the sync's exchanges; the window and each sync hold it.
+    explicit DLArchiveWindow(std::shared_ptr<CommandSender> sender);
+    // Stops a sync that still runs; it ends at its next exchange.
+    ~DLArchiveWindow() override;
+
+    void MessageReceived(BMessage* message) override;
+    // Hides the window and answers false.
+    bool QuitRequested() override;
+
+    // Application thread, each locking the window. A log-on's archive file (the user's on the
+    // server), or "" for none: a sync of the previous one stops, the list empties, and the
+    // journals count as not synced since the log-on. When the window is shown, its journal is
+    // synced at once.
+    void SetArchive(const std::string& path);
+    // Log-off: the sync stops, the list empties and the archive is let go.
+    void CleanUp();
+    // The user opened the window: its journal is listed, and synced when it has not been since
+    // the log-on.
+    void Opened();
+    // An entry of the journal (empty: the user's own) was saved or deleted in the Event Editor:
+    // a journal synced since the log-on is synced again, after a sync that runs.
+    void EntryChanged(const std::string& journal);
+    // The journals of a log-on, as the History tab has them.
+    void ForgetJournals();
+    void AddJournal(const char* journal);
+
+    // For the window's own tests; the caller holds the lock.
+    BTextControl* SearchField() const { return fSearchField; }
+    BListView* ListView() const { return fListView; }
+    BStringView* StatusView() const { return fStatus; }
+    BStatusBar* ProgressBar() const { return fProgress; }
+    BButton* SyncButton() const { return fSyncButton; }
+    BMenuField* JournalField() const { return fJournalField; }
+    const std::string& SelectedJournal() const { return fJournals.Selected(); }
+    bool IsSyncing() const { return fSyncing; }
+
+private:
+    friend int32 search_archive(void* data);
+
+    void _Search();
+    // Runs in the search thread with the window locked.
+    void _ShowResult(status_t status, const SearchResult& result, const JournalSyncState& state,
+                     const std::string& journal, const std::string& typed);
+    void _OpenSelectedEntry();
+    void _ChooseJournal(BMessage* message);
+    void _SyncPressed();
+    // Syncs the journal now, or after the sync that runs.
+    void _Sync(const std::string& journal);
+    void _StartSync(const std::string& journal);
+    void _StopSync();
+    void _SyncOpened(BMessage* report);
+    void _SyncProgress(BMessage* report);
+    void _SyncEnded(BMessage* report);
+    bool _IsCurrentReport(BMessage* report) const;
+    void _SetSyncing(bool syncing);
+    void _EmptyList();
+    void _ShowStatus();
+
+    BView* fBackground;
+    BTextControl* fSearchField;
+    BStringView* fJournalText;
+    BMenuField* fJournalField;
+    BListView* fListView;
+    BScrollView* fScrollView;
+    BStringView* fStatus;
+    BStatusBar* fProgress;
+    BButton* fSyncButton;
+
+    const std::shared_ptr<CommandSender> fSender;
+    JournalChooser fJournals;
+    std::string fPath;
+    std::shared_ptr<ArchiveReader> fReader;
+    FillGeneration fSearches;
+    // Journals synced, or being synced, since the log-on.
+    std::set<std::string> fSynced;
+    // Journals to sync once the running sync ends.
+    std::set<std::string> fSyncNext;
+    bool fSyncing = false;
+    std::string fSyncJournal;
+    uint64 fSyncGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> fSyncStop;
+    bigtime_t fLastRefresh = 0;
+    // The status line's parts: the counts of the last search, and the last sync's trouble, if
+    // any, for the journal it synced.
+    std::string fCounts;
+    std::string fSyncedText;
+    std::string fTroubleJournal;
+    std::string fTrouble;
+};
