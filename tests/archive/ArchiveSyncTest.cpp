@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -209,13 +208,9 @@ TEST_F(ArchiveSyncTest, AListedEntryThatNeverComesLeavesTheSyncIncomplete) {
     EXPECT_EQ(result.outcome, Outcome::kIncomplete);
     EXPECT_EQ(result.pending, 1);
     ASSERT_TRUE(fServer->WaitForRequests(4, 10s));
-    // The server records each connection as it ends, which under load need not be the order
-    // in which they were made.
-    const std::vector<std::string> bodies = RequestBodies(*fServer);
-    EXPECT_NE(std::find(bodies.begin(), bodies.end(),
-                        "mode=getevents&selecttype=syncitems&lastsync=2030%2D12%2D31%2023%3A59%3A59"
-                        "&lineendings=unix&ver=1"),
-              bodies.end());
+    EXPECT_EQ(RequestBodies(*fServer)[1],
+              "mode=getevents&selecttype=syncitems&lastsync=2030%2D12%2D31%2023%3A59%3A59"
+              "&lineendings=unix&ver=1");
 }
 
 TEST_F(ArchiveSyncTest, ADamagedArchiveIsSetAsideAndRebuiltByAFreshSync) {
