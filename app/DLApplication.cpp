@@ -392,8 +392,11 @@ void DLApplication::_RecordSettings() {
         BAutolock lock(LoginWindow());
         remember = LoginWindow()->RememberPasswordBox()->Value() == B_CONTROL_ON;
     }
-    // What is recorded follows the box, whatever the keyring answers.
-    if (!remember) fCredentials->Remove(fUserName.c_str(), kQuitKeyringLimit);
+    // What is recorded follows the box, whatever the keyring answers. The removal goes through a
+    // store of its own, out of the quit requests' reach: their cancel runs on the posting thread
+    // once the request is queued, so it can land while this thread is already here, and so can
+    // a second request's; only the limit bounds the removal.
+    if (!remember) CredentialStore(kSignature).Remove(fUserName.c_str(), kQuitKeyringLimit);
 
     {
         BAutolock settingsLock(SettingsWindow());

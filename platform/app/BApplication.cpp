@@ -30,15 +30,27 @@ namespace {
 
 BApplication::MainThreadLoopFactory sMainThreadLoopFactory = nullptr;
 
-// The windows, in creation order, each with its looper part.
+// The windows, in creation order, each with its looper part, and how far the application's
+// quit has come: the alerts that may still open depend on it, decided under the same mutex as the
+// list that the quit sequence goes through.
 struct WindowRegistry {
     std::mutex mutex;
     std::vector<std::pair<BWindow*, BLooper*>> windows;
+    thread_id quitRequestThread = -1;  // the application thread, while it asks QuitRequested
+    bool quit = false;                 // the application has quit; until it is deleted
 };
 
 WindowRegistry& Windows() {
     static WindowRegistry* registry = new WindowRegistry;
     return *registry;
+}
+
+// With the registry's mutex held. The thread that runs the quit request may still show what it
+// has to say (a save that failed); for every other thread, and for everyone once the
+// application has quit, the quit has begun.
+bool QuitHasBegun(const WindowRegistry& registry) {
+    return registry.quit ||
+           (registry.quitRequestThread >= 0 && registry.quitRequestThread != find_thread(nullptr));
 }
 
 constexpr char kSignaturePrefix[] = "application/";
@@ -96,7 +108,12 @@ BApplication::BApplication(const char* signature, uint32 launchFlags, status_t* 
 BApplication::~BApplication() {
     // First, so that no relaunch request is posted while the object goes.
     fAppInternals->roster.reset();
-    if (be_app == this) be_app = nullptr;
+    if (be_app == this) {
+        be_app = nullptr;
+        WindowRegistry& registry = Windows();
+        std::lock_guard lock(registry.mutex);
+        registry.quit = false;
+    }
     delete fAppInternals;
 }
 
@@ -112,7 +129,14 @@ thread_id BApplication::Run() {
     return thread;
 }
 
-void BApplication::Quit() { _EndLoop(); }
+void BApplication::Quit() {
+    if (be_app == this) {
+        WindowRegistry& registry = Windows();
+        std::lock_guard lock(registry.mutex);
+        registry.quit = true;
+    }
+    _EndLoop();
+}
 
 bool BApplication::QuitRequested() { return true; }
 
@@ -130,6 +154,18 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
     }
     if (handler == this && message->what == B_ABOUT_REQUESTED) {
         AboutRequested();
+        return;
+    }
+    if (be_app == this && handler == this && message->what == B_QUIT_REQUESTED) {
+        // The quit sequence (QuitRequested, then Quit) is under way while this runs.
+        WindowRegistry& registry = Windows();
+        {
+            std::lock_guard lock(registry.mutex);
+            registry.quitRequestThread = find_thread(nullptr);
+        }
+        BLooper::DispatchMessage(message, handler);
+        std::lock_guard lock(registry.mutex);
+        registry.quitRequestThread = -1;
         return;
     }
     BLooper::DispatchMessage(message, handler);
@@ -183,6 +219,22 @@ void BApplication::_RegisterWindow(BWindow* window, BLooper* looper) {
     WindowRegistry& registry = Windows();
     std::lock_guard lock(registry.mutex);
     registry.windows.emplace_back(window, looper);
+}
+
+// Under the list's mutex, so that a window refused here is one the quit sequence had no more
+// need to see, and one admitted is one its sweep will find.
+bool BApplication::_RegisterWindowUnlessQuitting(BWindow* window, BLooper* looper) {
+    WindowRegistry& registry = Windows();
+    std::lock_guard lock(registry.mutex);
+    if (QuitHasBegun(registry)) return false;
+    registry.windows.emplace_back(window, looper);
+    return true;
+}
+
+bool BApplication::_IsQuitting() {
+    WindowRegistry& registry = Windows();
+    std::lock_guard lock(registry.mutex);
+    return QuitHasBegun(registry);
 }
 
 void BApplication::_UnregisterWindow(BWindow* window) {

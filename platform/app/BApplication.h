@@ -92,6 +92,14 @@ private:
     friend class BWindow;
     static void _RegisterWindow(BWindow* window, BLooper* looper);
     static void _UnregisterWindow(BWindow* window);
+    // BAlert joins the windows only as Go shows it, and not at all once the application's quit
+    // has begun for the calling thread: while the application thread answers a quit request
+    // (for every other thread) and, once the application has quit, for every thread until the
+    // application object is deleted. Nobody would answer it then: the quit sequence quits every
+    // window it finds, and after it the GUI may have stopped.
+    friend class BAlert;
+    static bool _RegisterWindowUnlessQuitting(BWindow* window, BLooper* looper);
+    static bool _IsQuitting();
 
     struct AppInternals;
     AppInternals* fAppInternals;

@@ -27,7 +27,8 @@
 namespace {
 
 constexpr uint32 kButtonPressed = FourCC("_qAB");
-constexpr float kWidth = 309;  // 310 pixels
+constexpr uint32 kDiscard = FourCC("_qAD");  // a refused alert quits on its own thread
+constexpr float kWidth = 309;                // 310 pixels
 // A text that would take more lines than this at the usual width gets the wide alert.
 constexpr int kMostUsualLines = 6;
 constexpr float kWideWidth = 479;
@@ -136,16 +137,20 @@ struct BAlert::Data {
     std::vector<BButton*> buttons;
     std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
     std::unique_ptr<BInvoker> invoker;
+    bool refused = false;  // made once the application's quit had begun: never laid out or shown
 };
 
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
                const char* button2, button_width width, alert_type type)
     : BWindow(BRect(0, 0, kWidth, 100), title, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
-              B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
+              B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE, _Unlisted{}),
       fAlertData(std::make_unique<Data>()) {
     Data& d = *fAlertData;
     d.text = text != nullptr ? text : "";
     d.type = type;
+    // Nobody would answer it, and the GUI thread, which laying it out waits for, may be gone.
+    d.refused = BApplication::_IsQuitting();
+    if (d.refused) return;
 
     // The text's height decides the window's height: a long text gets a wider alert, and a
     // very long one no more of the screen than its share.
@@ -240,7 +245,7 @@ BAlert::~BAlert() { fAlertData->outcome->Decide(-1); }
 int32 BAlert::Go() {
     std::shared_ptr<Outcome> outcome = fAlertData->outcome;
     BMessenger self(this);
-    Show();
+    if (!_Open()) return -1;
     int32 which;
     {
         std::unique_lock lock(outcome->mutex);
@@ -257,8 +262,28 @@ status_t BAlert::Go(BInvoker* invoker) {
     Lock();
     fAlertData->invoker.reset(invoker);
     Unlock();
-    Show();
+    _Open();
     return B_OK;
+}
+
+// Shows the alert among the application's windows or, once the quit has begun, lets it go as
+// if the quit sequence had quit it. The lock, held until the looper runs, keeps a quit sequence
+// that finds the alert in the list from deleting it under Show. A refused alert is deleted by
+// its own thread, as a window that quits itself: deleting a window waits for the GUI thread,
+// which the caller must not do (the GUI may have stopped), and on the GUI thread itself it would
+// run ahead of what the deletion queues there.
+bool BAlert::_Open() {
+    Lock();
+    const bool open =
+        !fAlertData->refused && BApplication::_RegisterWindowUnlessQuitting(this, this);
+    if (open) {
+        Show();
+    } else {
+        Run();
+        PostMessage(kDiscard);
+    }
+    Unlock();
+    return open;
 }
 
 BButton* BAlert::ButtonAt(int32 index) const {
@@ -270,8 +295,12 @@ int32 BAlert::CountButtons() const { return int32(fAlertData->buttons.size()); }
 const char* BAlert::Text() const { return fAlertData->text.c_str(); }
 alert_type BAlert::Type() const { return fAlertData->type; }
 
-// In the alert's thread: a button was pressed.
+// In the alert's thread: a button was pressed, or a refused alert goes.
 void BAlert::MessageReceived(BMessage* message) {
+    if (message->what == kDiscard) {
+        Quit();
+        return;
+    }
     if (message->what != kButtonPressed) {
         BWindow::MessageReceived(message);
         return;

@@ -4,6 +4,11 @@
 // presses the last button; Escape presses the button of an alert that has only one. A screen
 // reader reads the alert as a dialog named by its text. Go must not be called from the alert's
 // own thread.
+//
+// An alert joins the application's windows (CountWindows, WindowAt, the quit sequence) only as
+// Go shows it. Once the application's quit has begun, an alert asked for by any thread but the
+// one running the quit request is never shown: Go returns -1 at once (Go with an invoker sends
+// nothing), as if the quit sequence had quit it.
 #pragma once
 
 #include "BWindow.h"
@@ -28,7 +33,7 @@ public:
     ~BAlert() override;
 
     // Blocks until a button is pressed; returns its index, or -1 when the alert was quit
-    // without one. Deletes the alert.
+    // without one or never shown. Deletes the alert.
     int32 Go();
     // Returns at once; when a button is pressed, the invoker's message goes out with "which"
     // (int32) set to the button's index, and the alert quits. B_OK.
@@ -46,4 +51,6 @@ public:
 private:
     struct Data;
     std::unique_ptr<Data> fAlertData;
+
+    bool _Open();
 };

@@ -102,17 +102,23 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
     window_look look;
     window_feel feel;
     LookAndFeelOf(type, &look, &feel);
-    _Init(frame, title, look, feel, flags, workspace);
+    _Init(frame, title, look, feel, flags, workspace, true);
 }
 
 BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
                  uint32 workspace)
     : BLooper(title), fData(std::make_unique<Data>()) {
-    _Init(frame, title, look, feel, flags, workspace);
+    _Init(frame, title, look, feel, flags, workspace, true);
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+                 _Unlisted)
+    : BLooper(title), fData(std::make_unique<Data>()) {
+    _Init(frame, title, look, feel, flags, B_CURRENT_WORKSPACE, false);
 }
 
 void BWindow::_Init(BRect frame, const char* title, window_look look, window_feel feel,
-                    uint32 flags, uint32 workspace) {
+                    uint32 flags, uint32 workspace, bool listed) {
     (void)sLoopInstalled;
     Data& d = *fData;
     d.look = look;
@@ -151,7 +157,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
     d.top->_Attach(this);
     d.top->_CallAllAttached();
     Unlock();
-    BApplication::_RegisterWindow(this, this);
+    if (listed) BApplication::_RegisterWindow(this, this);
 }
 
 BWindow::~BWindow() {

@@ -97,13 +97,20 @@ public:
     // The window's Qt widget, for the platform's own classes; GUI thread only.
     WindowWidget* _Widget() const;
 
+protected:
+    // BAlert's: a window left out of the application's windows until it joins them itself, so
+    // that the quit sequence never quits it while the thread that makes it is still at work.
+    struct _Unlisted {};
+    BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+            _Unlisted);
+
 private:
     friend class BView;
     struct Data;
     std::unique_ptr<Data> fData;
 
     void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-               uint32 workspace);
+               uint32 workspace, bool listed);
     void _HandleMoved(BMessage* message);
     void _HandleResized(BMessage* message);
     void _HandleViewEvent(BMessage* message);

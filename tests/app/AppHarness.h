@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -28,10 +29,10 @@ public:
         fRaised = true;
         fChanged.notify_all();
     }
-    // False after a minute, which only a hang explains.
-    bool Wait() {
+    // False after the limit; after the usual minute only a hang explains that.
+    bool Wait(std::chrono::milliseconds limit = std::chrono::minutes(1)) {
         std::unique_lock lock(fMutex);
-        return fChanged.wait_for(lock, std::chrono::minutes(1), [this] { return fRaised; });
+        return fChanged.wait_for(lock, limit, [this] { return fRaised; });
     }
 
 private:
@@ -93,8 +94,10 @@ public:
         ASSERT_TRUE(fApp->ready.Wait());
     }
     // Waits until the application has quit by itself (a signal, say) or after a quit request;
-    // false after a minute, which only a hang explains.
-    bool WaitForEnd() { return fEnded->Wait(); }
+    // false after the limit.
+    bool WaitForEnd(std::chrono::milliseconds limit = std::chrono::minutes(1)) {
+        return fEnded->Wait(limit);
+    }
     // Asks the application to quit, as its "Quit" items do, and waits until it has.
     void Quit() {
         if (!fApp) return;

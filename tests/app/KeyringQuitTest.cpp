@@ -6,7 +6,6 @@
 #include <stdlib.h>
 
 #include <QTest>
-#include <filesystem>
 #include <string>
 
 #include "AppHarness.h"
@@ -28,6 +27,17 @@
 #include "ViewWidget.h"
 
 namespace {
+
+// A keyring double on a session bus of the test's own, in a folder of the test's directory,
+// which the process takes as its session bus from now on.
+struct KeyringOnItsBus {
+    KeyringOnItsBus(const char* folder, SecretServiceDouble::Manner manner)
+        : bus(TestDirectories::Current().Root() + "/" + folder), keyring(bus.Address(), manner) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+    }
+    PrivateBus bus;
+    SecretServiceDouble keyring;
+};
 
 class KeyringQuitTest : public testing::Test {
 protected:
@@ -70,14 +80,11 @@ protected:
 // the quit ends that call at once and tells nothing. With the box off, the quit's removal is
 // given up within its bound. Either way the run ends long before the keyring's prompt time-out.
 TEST_F(KeyringQuitTest, QuittingNeverWaitsForAKeyringThatStopsAnswering) {
-    const std::string directory = TestDirectories::Current().Root() + "/stuck-keyring";
-    std::filesystem::create_directories(directory);
-    PrivateBus bus(directory);
-    ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start";
-    SecretServiceDouble keyring(bus.Address(),
-                                SecretServiceDouble::Manner::kAnswersOnlyTheFirstQuestion);
-    ASSERT_TRUE(keyring.Owned());
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+    KeyringOnItsBus stuck("stuck-keyring",
+                          SecretServiceDouble::Manner::kAnswersOnlyTheFirstQuestion);
+    ASSERT_TRUE(stuck.bus.Running()) << "dbus-daemon did not start";
+    ASSERT_TRUE(stuck.keyring.Owned());
+    SecretServiceDouble& keyring = stuck.keyring;
 
     for (bool remember : {true, false}) {
         SCOPED_TRACE(remember ? "Remember Password on" : "Remember Password off");
@@ -93,6 +100,28 @@ TEST_F(KeyringQuitTest, QuittingNeverWaitsForAKeyringThatStopsAnswering) {
         harness.Quit();
         EXPECT_GT(keyring.Unanswered(), unanswered) << "the keyring was asked";
     }
+}
+
+// A quit request that comes while the quit sequence removes the password (a second Ctrl+Q, a
+// signal, or the first request's own cancel, which runs on the posting thread once the request
+// is queued) leaves that removal alone: with the box off, the password goes.
+TEST_F(KeyringQuitTest, AQuitRequestDuringTheQuitsRemovalLetsItFinish) {
+    KeyringOnItsBus slow("slow-keyring", SecretServiceDouble::Manner::kHoldsTheSearchForOneItem);
+    ASSERT_TRUE(slow.bus.Running()) << "dbus-daemon did not start";
+    ASSERT_TRUE(slow.keyring.Owned());
+    SecretServiceDouble& keyring = slow.keyring;
+
+    Start();
+    LogOn(false);
+    harness.Post(B_QUIT_REQUESTED);
+    ASSERT_TRUE(WaitUntil([&] { return keyring.SearchHeld(); })) << "the quit asked no keyring";
+    harness.Post(B_QUIT_REQUESTED);
+    // Had the request's cancel reached the removal, the quit would now end without it.
+    EXPECT_FALSE(harness.WaitForEnd(std::chrono::milliseconds(200)));
+    keyring.ReleaseSearch();
+    ASSERT_TRUE(harness.WaitForEnd());
+    harness.Quit();
+    EXPECT_EQ(keyring.Deleted(), 1);
 }
 
 // Without a session bus (the address the program sets when it finds none), the first password

@@ -63,7 +63,7 @@ ArchiveSync::Result SyncArchive(CommandSender* sender, const std::string& path,
 std::vector<std::string> RequestBodies(const JournalTestServer& server, size_t skipped) {
     static const std::string kCommonKeys = "&user=";
     std::vector<std::string> bodies;
-    const std::vector<std::string> requests = server.Requests();
+    const std::vector<std::string> requests = server.RequestsInArrivalOrder();
     for (size_t i = skipped; i < requests.size(); i++) {
         const size_t start = requests[i].find("\r\n\r\n");
         std::string body = start == std::string::npos ? "" : requests[i].substr(start + 4);

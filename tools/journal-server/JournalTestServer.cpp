@@ -9,8 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -206,6 +208,17 @@ std::vector<std::string> JournalTestServer::Requests() const {
     return fRequests;
 }
 
+std::vector<std::string> JournalTestServer::RequestsInArrivalOrder() const {
+    std::lock_guard lock(fLock);
+    std::vector<size_t> order(fRequests.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(),
+              [this](size_t a, size_t b) { return fArrivals[a] < fArrivals[b]; });
+    std::vector<std::string> requests;
+    for (size_t i : order) requests.push_back(fRequests[i]);
+    return requests;
+}
+
 std::vector<ServerTls::Handshake> JournalTestServer::Handshakes() const {
     std::lock_guard lock(fLock);
     return fHandshakes;
@@ -232,10 +245,11 @@ bool JournalTestServer::_NextScripted(Scripted* reply) {
     return true;
 }
 
-void JournalTestServer::_Record(std::string bytes, ServerTls::Handshake handshake) {
+void JournalTestServer::_Record(size_t arrival, std::string bytes, ServerTls::Handshake handshake) {
     {
         std::lock_guard lock(fLock);
         fRequests.push_back(std::move(bytes));
+        fArrivals.push_back(arrival);
         fHandshakes.push_back(std::move(handshake));
     }
     fRecorded.notify_all();
@@ -272,10 +286,11 @@ void JournalTestServer::_AcceptLoop() {
         if (result < 0 || (entries[1].revents & POLLIN) != 0) return;
         int socket = accept4(fListener, nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0) continue;
-        fAccepted++;
+        const size_t arrival = fAccepted++;
         _ReapFinished();
         std::lock_guard lock(fLock);
         Connection& connection = fConnections.emplace_back();
+        connection.arrival = arrival;
         connection.socket = socket;
         connection.thread = std::thread(&JournalTestServer::_Serve, this, &connection);
     }
@@ -417,7 +432,7 @@ void JournalTestServer::_Serve(Connection* connection) {
         }
         drain();
     }
-    _Record(std::move(received), std::move(handshake));
+    _Record(connection->arrival, std::move(received), std::move(handshake));
     {
         std::lock_guard lock(fLock);
         connection->socket = -1;

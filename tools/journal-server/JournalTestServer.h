@@ -81,8 +81,12 @@ public:
     // Every connection's received bytes, in the order the connections ended. A connection is
     // recorded when the client closed it (or the server stopped).
     std::vector<std::string> Requests() const;
-    // Each of those connections' TLS handshake, in the same order; not completed on a plain
-    // server and when the handshake failed (the request is then empty).
+    // The same requests in the order their connections were accepted: for a client that makes
+    // one connection after another, the order it sent them in, which the order of their ends
+    // need not be (the next connection may end first while this one's thread waits to run).
+    std::vector<std::string> RequestsInArrivalOrder() const;
+    // Each of those connections' TLS handshake, in the order the connections ended; not completed
+    // on a plain server and when the handshake failed (the request is then empty).
     std::vector<ServerTls::Handshake> Handshakes() const;
     // Waits until at least count requests are recorded; false when limit passed first.
     bool WaitForRequests(size_t count, std::chrono::milliseconds limit) const;
@@ -97,6 +101,7 @@ public:
 private:
     struct Connection {
         std::thread thread;
+        size_t arrival = 0;  // how many connections were accepted before it
         int socket = -1;
         std::atomic<bool> done{false};
     };
@@ -112,7 +117,7 @@ private:
     void _Hold();
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
-    void _Record(std::string bytes, ServerTls::Handshake handshake);
+    void _Record(size_t arrival, std::string bytes, ServerTls::Handshake handshake);
     void _ReapFinished();
 
     JournalService fService;
@@ -134,6 +139,7 @@ private:
     size_t fHeld = 0;
     uint64 fReleases = 0;
     std::vector<std::string> fRequests;
+    std::vector<size_t> fArrivals;  // each recorded request's Connection::arrival
     std::vector<ServerTls::Handshake> fHandshakes;
     std::list<Connection> fConnections;
 };

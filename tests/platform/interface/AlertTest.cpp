@@ -1,15 +1,20 @@
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "ApplicationThread.h"
 #include "BAlert.h"
+#include "BApplication.h"
 #include "BAutolock.h"
 #include "BButton.h"
 #include "BFont.h"
+#include "BMessenger.h"
 #include "BScreen.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
@@ -32,6 +37,57 @@ private:
 void Press(BButton* button) {
     GuiThread::Call(
         [widget = button->_Widget()] { QTest::mouseClick(widget->Content(), Qt::LeftButton); });
+}
+
+// Go on a thread of its own, as a worker asks; -2 until Go has returned. The alert is made on
+// that thread, or earlier by the caller.
+class WorkerAlert {
+public:
+    explicit WorkerAlert(const char* text)
+        : fThread([this, text] { fResult = (new BAlert("", text, "OK"))->Go(); }) {}
+    explicit WorkerAlert(BAlert* made) : fThread([this, made] { fResult = made->Go(); }) {}
+    ~WorkerAlert() { fThread.join(); }
+    bool Returned() const { return fResult != -2; }
+    int32 Result() const { return fResult; }
+
+private:
+    std::atomic<int32> fResult{-2};
+    std::thread fThread;
+};
+
+// Windows Qt shows, after every task queued so far.
+int ShownWindows() {
+    return GuiThread::Call([] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) shown += widget->isVisible();
+        return shown;
+    });
+}
+
+// Its quit sequence has workers ask for alerts, one made before the quit (laid out, with its
+// buttons) and one made then, and tells the user something itself.
+class QuittingApp : public BApplication {
+public:
+    QuittingApp() : BApplication("application/x-vnd.qb-alert-quit") {}
+    bool QuitRequested() override {
+        WorkerAlert before(madeBefore);
+        WorkerAlert during("Too late to tell");
+        workersReturned = WaitUntil([&] { return before.Returned() && during.Returned(); });
+        workerResults = {before.Result(), during.Result()};
+        ownResult = (new BAlert("", "The settings could not be saved", "OK"))->Go();
+        return true;
+    }
+    BAlert* madeBefore = nullptr;
+    std::atomic<bool> workersReturned{false};
+    std::pair<int32, int32> workerResults{-2, -2};  // written before the own alert shows
+    std::atomic<int32> ownResult{-2};
+};
+
+BAlert* ShownAlert(BApplication* app) {
+    for (int32 i = 0; i < app->CountWindows(); i++)
+        if (auto* alert = dynamic_cast<BAlert*>(app->WindowAt(i)); alert && !alert->IsHidden())
+            return alert;
+    return nullptr;
 }
 
 }  // namespace
@@ -84,6 +140,49 @@ TEST(Alert, AnAlertQuitFromElsewhereEndsGo) {
     alert->Quit();
     worker.join();
     EXPECT_EQ(result.load(), -1);
+}
+
+// Once the application's quit has begun nobody would answer an alert: one that another thread
+// asks for then returns -1 at once, unshown, and does not wait for the GUI thread, which may have
+// stopped. The thread running the quit request still tells what it must, and once the
+// application object is gone alerts show again.
+TEST(Alert, AnAlertAskedForOnceTheQuitHasBegunReturnsAtOnceUnshown) {
+    auto* app = new QuittingApp;
+    {
+        ApplicationThread running(app);
+        app->madeBefore = new BAlert("", "Made in time", "Cancel", "OK");
+        const BMessenger madeBefore(app->madeBefore);
+        app->PostMessage(B_QUIT_REQUESTED);
+        BAlert* own = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (own = ShownAlert(app)) != nullptr; }));
+        EXPECT_STREQ(own->Text(), "The settings could not be saved");
+        EXPECT_TRUE(app->workersReturned);
+        EXPECT_EQ(app->workerResults, std::pair(-1, -1));
+        Press(own->ButtonAt(0));
+        EXPECT_TRUE(WaitUntil([&] { return !madeBefore.IsValid(); })) << "the alert stayed";
+    }
+    EXPECT_EQ(app->ownResult, 0);
+    {
+        // The application has quit; its object is still there, as while main waits for workers.
+        GuiThreadHold stopped;
+        {
+            WorkerAlert late("Later still");
+            EXPECT_TRUE(WaitUntil([&late] { return late.Returned(); }));
+            EXPECT_EQ(late.Result(), -1);
+        }
+        EXPECT_TRUE(stopped.Released()) << "the alert waited for the GUI thread";
+    }
+    EXPECT_EQ(app->CountWindows(), 0);
+    EXPECT_EQ(ShownWindows(), 0);
+    delete app;
+
+    auto* alert = new BAlert("", "Shown again", "OK");
+    std::atomic<int32> result{-2};
+    std::thread worker([alert, &result] { result = alert->Go(); });
+    ASSERT_TRUE(WaitUntil([alert] { return !alert->IsHidden(); }));
+    Press(alert->ButtonAt(0));
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
 }
 
 TEST(Alert, LongTextsWrapInsideAReadableWidthAndTheScreen) {
