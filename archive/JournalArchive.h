@@ -57,7 +57,7 @@ struct JournalSyncState {
 
 class JournalArchive {
 public:
-    static constexpr int64 kSchemaVersion = 1;
+    static constexpr int64 kSchemaVersion = 2;
     static constexpr char kMatchStart = '\x01';
     static constexpr char kMatchEnd = '\x02';
     // Files set aside keep their name with this added.
@@ -111,6 +111,8 @@ public:
     status_t CheckIndex();
 
 private:
+    class Writer;
+
     explicit JournalArchive(std::unique_ptr<Database> database);
 
     status_t _CreateSchema();
@@ -123,6 +125,9 @@ private:
                        SearchResult* result);
     // The journal's row id; made when missing and make is true, else 0 when missing.
     status_t _JournalId(const std::string& journal, bool make, int64* id);
+    status_t _PrepareWriter();
 
     std::unique_ptr<Database> fDatabase;
+    // Made at the first change; declared after the database, so it goes first.
+    std::unique_ptr<Writer> fWriter;
 };

@@ -67,16 +67,21 @@ TEST(JournalArchive, FilesThatAreNoUsableArchiveAreSetAsideForANewOne) {
             ASSERT_EQ(database->Execute(sql), B_OK) << database->ErrorText();
         };
     };
+    const auto stampedVersion = [&](int64 version) {
+        return [&, version](const std::string& path) {
+            {
+                std::unique_ptr<JournalArchive> archive = OpenArchive(path);
+                ASSERT_EQ(archive->StoreEntries("", SomeEvents(3)), B_OK);
+            }
+            withDatabase(("PRAGMA user_version = " + std::to_string(version)).c_str())(path);
+        };
+    };
     const Case cases[] = {
         {"garbage", [](const std::string& path) { WriteBytes(path, std::string(8192, 'x')); },
          false},
         {"another program's", withDatabase("CREATE TABLE notes(text)"), false},
-        {"a newer schema's",
-         [&](const std::string& path) {
-             OpenArchive(path);
-             withDatabase("PRAGMA user_version = 2")(path);
-         },
-         false},
+        {"an older schema's", stampedVersion(JournalArchive::kSchemaVersion - 1), false},
+        {"a newer schema's", stampedVersion(JournalArchive::kSchemaVersion + 1), false},
         {"a damaged page's",
          [](const std::string& path) {
              {
