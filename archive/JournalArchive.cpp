@@ -39,6 +39,8 @@ int64 SecondFirstId(int64 journalId, const std::string& eventTime) {
 // only the rows shown and the word index read. The word index is written by our own statements,
 // not by triggers: a trigger's write runs in a statement savepoint, at which the index writes
 // out what it holds in memory, so every entry became a segment of its own to be merged again.
+// Pending entries have no index by time: a sync reads their times once, as it starts fetching,
+// and keeps them.
 constexpr char kSchema[] = R"sql(
 CREATE TABLE journals(
     id INTEGER PRIMARY KEY,
@@ -64,7 +66,6 @@ CREATE TABLE pending(
     sync_time TEXT NOT NULL,
     PRIMARY KEY(journal, item_id)
 ) WITHOUT ROWID;
-CREATE INDEX pending_oldest_first ON pending(journal, sync_time);
 CREATE VIRTUAL TABLE entry_words USING fts5(
     subject, text, content='entry_texts', content_rowid='id',
     tokenize='unicode61 remove_diacritics 2', columnsize=0
@@ -124,8 +125,7 @@ public:
         if (found && (id >> kSlotBits) == (second >> kSlotBits)) {
             fRetime.Bind(1, id);
             fRetime.Bind(2, event.eventTime);
-            if ((status = fRetime.Run()) != B_OK || (status = _Unindex(id)) != B_OK)
-                return status;
+            if ((status = fRetime.Run()) != B_OK || (status = _Unindex(id)) != B_OK) return status;
         } else {
             // A new entry, or one whose time moved: it takes the next slot of its second.
             if (found && (status = _RemoveById(id)) != B_OK) return status;
@@ -358,17 +358,18 @@ status_t JournalArchive::ApplyListing(const std::string& journal,
     return transaction.Commit();
 }
 
-status_t JournalArchive::OldestPending(const std::string& journal, std::string* time) {
-    time->clear();
+status_t JournalArchive::PendingTimes(const std::string& journal,
+                                      std::map<int64, std::string>* times) {
+    times->clear();
     Statement select(fDatabase.get(),
-                     "SELECT min(sync_time) FROM pending"
+                     "SELECT item_id, sync_time FROM pending"
                      " WHERE journal = (SELECT id FROM journals WHERE name = ?1)");
-    bool found = false;
-    status_t status;
-    if ((status = select.Bind(1, journal)) != B_OK || (status = select.Step(&found)) != B_OK)
-        return status;
-    if (found) *time = select.ColumnText(0);
-    return B_OK;
+    select.Bind(1, journal);
+    for (bool hasRow = true;;) {
+        if (status_t status = select.Step(&hasRow); status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        times->emplace(select.ColumnInt64(0), select.ColumnText(1));
+    }
 }
 
 status_t JournalArchive::StoreEntries(const std::string& journal,

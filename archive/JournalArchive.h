@@ -8,6 +8,7 @@
 // the writer.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,8 +90,8 @@ public:
     // time when it is later. deleted, when given, counts the entries taken out.
     status_t ApplyListing(const std::string& journal, const std::vector<SyncItem>& items,
                           const std::string& newest, int64* deleted = nullptr);
-    // The time of the journal's oldest pending entry; empty when none is pending.
-    status_t OldestPending(const std::string& journal, std::string* time);
+    // The journal's pending entries: each item id with the server time it was listed at.
+    status_t PendingTimes(const std::string& journal, std::map<int64, std::string>* times);
     // One page of entries: each is stored (replacing an older copy) and is no longer pending.
     // settled, when given, counts the pending entries the page brought.
     status_t StoreEntries(const std::string& journal, const std::vector<SyncedEvent>& events,
