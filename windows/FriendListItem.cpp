@@ -36,9 +36,15 @@ FriendListItem::FriendListItem(const char* name, bool mutual)
       fName(name != nullptr ? name : ""),
       fTick(BRect(0, 0, 15, 15), B_CMAP8) {
     fTick.SetBits(trueIconBits, sizeof(trueIconBits), 0, B_CMAP8);
+    SetMutual(mutual);
 }
 
 FriendListItem::~FriendListItem() = default;
+
+void FriendListItem::SetMutual(bool mutual) {
+    fMutual = mutual;
+    fAccessibleText = mutual ? fName + ", mutual friend" : fName;
+}
 
 // Runs in the window thread, inside the list's Draw.
 void FriendListItem::DrawItem(BView* owner, BRect frame, bool complete) {

@@ -19,12 +19,14 @@ public:
     ~FriendListItem() override;
 
     void DrawItem(BView* owner, BRect frame, bool complete = false) override;
-    // The user name, as a screen reader reads the row.
-    const char* AccessibleText() const override { return Name(); }
+    // What a screen reader reads for the row: the user name, and ", mutual friend" after it
+    // while the row shows the tick.
+    const char* AccessibleText() const override { return fAccessibleText.c_str(); }
 
     const char* Name() const { return fName.c_str(); }
     bool IsMutual() const { return fMutual; }
-    void SetMutual(bool mutual) { fMutual = mutual; }
+    // The list hears of the change (and reads the new text) when the row is invalidated.
+    void SetMutual(bool mutual);
 
     // The tick's 16 x 16 indices into the system colour map, row 0 first.
     static const uint8 trueIconBits[256];
@@ -32,6 +34,7 @@ public:
 private:
     bool fMutual;
     std::string fName;
+    std::string fAccessibleText;
     RowColors fColors;
     BBitmap fTick;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QStyleOption>
 #include <algorithm>
 
 #include "ApplicationStyle.h"
@@ -13,9 +14,9 @@
 namespace {
 
 // The application's style with the tight items of a 17-pixel bar: no panel or margins, the
-// items one font height and a pixel above and below. Qt's own padding would make the items
-// taller than the bar, and Qt moves items that do not fit into its overflow button, whose
-// arrows come from the application's style like every other window's icons.
+// items one font height and a pixel above and below, and the Alt key's way into the bar. Qt's own
+// padding would make the items taller than the bar, and Qt moves items that do not fit into its
+// overflow button, whose arrows come from the application's style like every other window's icons.
 class CompactMenuBarStyle : public ApplicationStyle {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
@@ -28,6 +29,30 @@ public:
             default:
                 return ApplicationStyle::pixelMetric(metric, option, widget);
         }
+    }
+
+    // Alt pressed and released alone puts the bar in keyboard mode, its first menu lit, whatever
+    // the desktop's style says.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+        return ApplicationStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // In keyboard mode the bar has the focus (Alt, or Escape out of a menu), and its lit menu is
+    // drawn as an open one is, so the user sees where the arrows will go; under the pointer a
+    // menu stays as the desktop's style draws it.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item != nullptr && (item->state & State_Selected) &&
+            widget != nullptr && widget->hasFocus()) {
+            QStyleOptionMenuItem lit(*item);
+            lit.state |= State_Sunken;
+            ApplicationStyle::drawControl(element, &lit, painter, widget);
+            return;
+        }
+        ApplicationStyle::drawControl(element, option, painter, widget);
     }
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,

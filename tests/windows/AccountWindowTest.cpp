@@ -1,6 +1,7 @@
 // The Account Manager window on its own, with real widgets on the offscreen platform: its tabs
 // and views as built, what its buttons post to the application, the mutual marks, and what its
 // rows look like on screen.
+#include <QAccessible>
 #include <QImage>
 #include <QTest>
 #include <string>
@@ -55,6 +56,22 @@ std::vector<std::pair<std::string, bool>> Rows(BListView* list) {
         rows.emplace_back(row->Name(), row->IsMutual());
     }
     return rows;
+}
+
+// What a screen reader reads for a list's rows, once the rows pushed so far have reached it.
+std::vector<std::string> SpokenRows(BListView* list, const std::vector<std::string>& awaited) {
+    std::vector<std::string> names;
+    WaitUntil([&] {
+        names = GuiThread::Call([widget = static_cast<QWidget*>(list->_Widget())] {
+            std::vector<std::string> read;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+            for (int i = 0; iface != nullptr && i < iface->childCount(); ++i)
+                read.push_back(iface->child(i)->text(QAccessible::Name).toStdString());
+            return read;
+        });
+        return names == awaited;
+    });
+    return names;
 }
 
 class AccountWindowTest : public testing::Test {
@@ -226,6 +243,11 @@ TEST_F(AccountWindowTest, CompareListsMarksFriendsOfRowsWhoseNameIsAFriendsExact
                                                                 {"Bob", true}}));
     for (const auto& [name, mutual] : Rows(window->FriendsView()->ListView()))
         EXPECT_FALSE(mutual) << name;
+    // A screen reader hears the tick.
+    const std::vector<std::string> spoken{
+        "bob",    "carol, mutual friend", "alice, mutual friend", "Alice",
+        "carol ", "Bob, mutual friend"};
+    EXPECT_EQ(SpokenRows(window->FriendsOfView()->ListView(), spoken), spoken);
 
     // The marks follow the Friends list as it is now.
     window->FriendsView()->ReplaceRows({"Alice"});
@@ -236,6 +258,9 @@ TEST_F(AccountWindowTest, CompareListsMarksFriendsOfRowsWhoseNameIsAFriendsExact
                                                                 {"Alice", true},
                                                                 {"carol ", false},
                                                                 {"Bob", false}}));
+    const std::vector<std::string> now{"bob",    "carol", "alice", "Alice, mutual friend",
+                                       "carol ", "Bob"};
+    EXPECT_EQ(SpokenRows(window->FriendsOfView()->ListView(), now), now);
 }
 
 // A mutual row shows the green tick with its black outline in the square at its right end, over

@@ -3,10 +3,11 @@
 // a screen reader does) and works it with the keyboard alone, against the journal test server.
 // It reads the login window's fields, check box and button; is refused once and reads the alert;
 // logs on by focusing the fields and pressing "Log On" through the accessibility interface;
-// reads the writer, Post Options, the Account Manager's tabs and Friends rows and the Event
-// Editor's eight fields; and goes through Tab orders, arrow keys and Escape with keys sent
-// through the X server. Runs inside drive-under-xvfb.sh (DISPLAY, the user's directories) in a
-// scripts/test-session.sh of its own (the bus). Exits 0 when every check held.
+// reads the writer, Post Options, the Account Manager's tabs, its Friends and Friends Of rows (a
+// mutual friend's saying so) and the Event Editor's eight fields; and goes through Tab orders,
+// arrow keys and Escape with keys sent through the X server. Runs inside drive-under-xvfb.sh
+// (DISPLAY, the user's directories) in a scripts/test-session.sh of its own (the bus). Exits 0 when
+// every check held.
 #include <atspi/atspi.h>
 
 #include <functional>
@@ -368,6 +369,12 @@ void CheckAccountManager(const Node& writer) {
     Node next = TabFrom(account, Focused(account));
     Check(next == name, "after the list, Tab goes to the Name field: " + next.Name());
     Check(TabTo(account, remove, 3), "Tab reaches \"Delete Selected\"");
+
+    // Friends Of through its tab's action: bob stands in both lists, and his row says so.
+    Node friendsOf = account.Find(ATSPI_ROLE_PAGE_TAB, "Friends Of");
+    Check(friendsOf && friendsOf.Act("Press"), "the Friends Of tab pressed");
+    Expect(account, ATSPI_ROLE_LIST_ITEM, "bob, mutual friend");
+    Expect(account, ATSPI_ROLE_LIST_ITEM, "carol");
 
     // The History tab through its action; a row's press opens the Event Editor.
     Node history = account.Find(ATSPI_ROLE_PAGE_TAB, "History");

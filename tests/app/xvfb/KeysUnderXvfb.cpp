@@ -1,10 +1,12 @@
 // The keys every window knows, pressed through the X server: Ctrl+W asks the window it is
-// pressed in to close and Ctrl+Q quits the program, in windows with a menu bar and without. It
-// starts Quillbeam against the journal test server, closes Settings with Ctrl+W from its Host
-// field, logs on, closes the Account Manager with Ctrl+W, moves the Post Options window aside
-// and quits from it with Ctrl+Q; a second start opens Post Options where it was left. Each
-// step's screen is saved as a PNG in the directory given. Runs inside drive-under-xvfb.sh, which
-// provides DISPLAY and the user's directories. Exits 0 when every check held.
+// pressed in to close and Ctrl+Q quits the program, in windows with a menu bar and without, F10
+// opens the menu bar and a menu item's shortcut wins over a text field's. It starts Quillbeam
+// against the journal test server, opens About with F10 and the arrows, closes Settings with
+// Ctrl+W from its Host field, logs on, closes the Account Manager with Ctrl+W, opens it with
+// Ctrl+A from the entry text, moves the Post Options window aside and quits from it with Ctrl+Q;
+// a second start opens Post Options where it was left. Each step's screen is saved as a PNG in
+// the directory given. Runs inside drive-under-xvfb.sh, which provides DISPLAY and the user's
+// directories. Exits 0 when every check held.
 #include <sys/wait.h>
 
 #include <string>
@@ -36,6 +38,18 @@ int main(int argc, char** argv) {
     pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
 
+    // The menu bar from the keyboard: F10 opens the login window's File menu, Settings lit.
+    const std::string login = WaitForWindow("Quillbeam v1\\.61");
+    Check(!login.empty(), "the login window appeared");
+    PressIn(login, "F10");
+    Keys("Down");
+    Shot("0-file-menu-by-f10");
+    Keys("Return");
+    const std::string about = WaitForWindow("About Quillbeam v1\\.61");
+    Check(!about.empty(), "F10, Down and Enter opened the About window");
+    PressIn(about, "ctrl+w");
+    Check(WaitFor([] { return !IsShown("About Quillbeam v1\\.61"); }), "Ctrl+W closed About");
+
     // Settings, a window without a menu bar, with its Host field focused.
     const std::string settings = OpenServerTab();
     ClickAt(settings, 200, 67);
@@ -53,6 +67,17 @@ int main(int argc, char** argv) {
     PressIn(account, "ctrl+w");
     Check(WaitFor([] { return !IsShown("Account Manager"); }), "Ctrl+W closed the Account Manager");
     Check(Running(program), "closing the Account Manager left the program running");
+
+    // The File menu's Ctrl+A comes before the entry text's select-all.
+    ClickAt(writer, 100, 90);
+    Type("Ctrl+A is the menu's");
+    PressIn(writer, "ctrl+a");
+    Check(!WaitForWindow("Account Manager").empty(),
+          "Ctrl+A in the entry text opened the Account "
+          "Manager");
+    Shot("3a-account-manager-by-ctrl-a");
+    PressIn(WaitForWindow("Account Manager"), "ctrl+w");
+    Check(WaitFor([] { return !IsShown("Account Manager"); }), "Ctrl+W closed it again");
 
     std::string options = OpenPostOptions(writer);
     Run("xdotool windowmove --sync " + options + " 620 410");

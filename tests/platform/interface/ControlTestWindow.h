@@ -17,8 +17,8 @@ constexpr uint32 kMsgMarker = FourCC("mark");
 
 class ControlTestWindow : public BWindow {
 public:
-    explicit ControlTestWindow(BRect frame = BRect(100, 100, 499, 399))
-        : BWindow(frame, "Controls", B_TITLED_WINDOW, 0) {
+    explicit ControlTestWindow(BRect frame = BRect(100, 100, 499, 399), uint32 flags = 0)
+        : BWindow(frame, "Controls", B_TITLED_WINDOW, flags) {
         fBackground = new BView(Bounds(), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
         fBackground->SetViewColor(216, 216, 216);
         AddChild(fBackground);
