@@ -59,9 +59,10 @@ public:
         : fSync(sync), fRequest(std::move(request)) {
         fThread =
             spawn_thread(&PageExchange::_Run, "ArchiveSync exchange", B_NORMAL_PRIORITY, this);
-        if (fThread < 0 || resume_thread(fThread) != B_OK) {
+        if (fThread >= 0) {
+            resume_thread(fThread);
+        } else {
             // No thread to spare: the exchange is made now, on the caller's.
-            fThread = -1;
             _Run(this);
         }
     }
