@@ -6,8 +6,15 @@
 // is written in one transaction as it arrives, so a sync that stops, fails or is killed loses
 // nothing already stored, and the next one goes on from where it ended.
 //
-// Threads: runs on its caller's thread (a worker's), with no lock of any kind held; the stop
-// flag may be raised from any thread and is read before each exchange.
+// While a page is written, the next one is already asked for: its request follows from the
+// reply before it (a listing's newest time; the oldest entry still pending once the page is
+// settled), so it need not wait for the write. A failure of that exchange ends the sync after
+// the page before it is stored.
+//
+// Threads: runs on its caller's thread (a worker's), with no lock of any kind held, and makes
+// each exchange on a thread of its own, which it waits for before it returns; the stop flag may
+// be raised from any thread, is read before each exchange and after each page is written, and
+// the reply of an exchange under way when it is raised is not stored.
 #pragma once
 
 #include <atomic>
@@ -61,9 +68,13 @@ public:
     Result Run(const std::atomic<bool>& stop, const ProgressFunction& progress = nullptr);
 
 private:
+    class PageExchange;
+
     // One exchange that the server accepted: false with the result's outcome set otherwise.
     bool _Exchange(CommandBlockManager* request, std::unique_ptr<ResponseBlockManager>* reply,
                    Result* result);
+    // True, with result's outcome kStopped, when the stop flag is raised.
+    static bool _Stopped(const std::atomic<bool>& stop, Result* result);
     bool _List(const std::atomic<bool>& stop, const ProgressFunction& progress, Result* result);
     // False when the sync ends; *stalled when a page brought nothing pending.
     bool _Fetch(const std::atomic<bool>& stop, const ProgressFunction& progress, Result* result,

@@ -36,7 +36,11 @@ int64 SecondFirstId(int64 journalId, const std::string& eventTime) {
 }
 
 // Entries are split in two: a narrow table that orders and filters them, and their texts, which
-// only the rows shown and the word index read.
+// only the rows shown and the word index read. The word index is written by our own statements,
+// not by triggers: a trigger's write runs in a statement savepoint, at which the index writes
+// out what it holds in memory, so every entry became a segment of its own to be merged again.
+// Pending entries have no index by time: a sync reads their times once, as it starts fetching,
+// and keeps them.
 constexpr char kSchema[] = R"sql(
 CREATE TABLE journals(
     id INTEGER PRIMARY KEY,
@@ -62,37 +66,150 @@ CREATE TABLE pending(
     sync_time TEXT NOT NULL,
     PRIMARY KEY(journal, item_id)
 ) WITHOUT ROWID;
-CREATE INDEX pending_oldest_first ON pending(journal, sync_time);
 CREATE VIRTUAL TABLE entry_words USING fts5(
     subject, text, content='entry_texts', content_rowid='id',
     tokenize='unicode61 remove_diacritics 2', columnsize=0
 );
 INSERT INTO entry_words(entry_words, rank) VALUES ('automerge', 16);
 INSERT INTO entry_words(entry_words, rank) VALUES ('crisismerge', 64);
-CREATE TRIGGER entries_removed BEFORE DELETE ON entries BEGIN
-    DELETE FROM entry_texts WHERE id = old.id;
-END;
-CREATE TRIGGER texts_added AFTER INSERT ON entry_texts BEGIN
-    INSERT INTO entry_words(rowid, subject, text) VALUES (new.id, new.subject, new.text);
-END;
-CREATE TRIGGER texts_removed AFTER DELETE ON entry_texts BEGIN
-    INSERT INTO entry_words(entry_words, rowid, subject, text)
-        VALUES ('delete', old.id, old.subject, old.text);
-END;
-CREATE TRIGGER texts_changed AFTER UPDATE ON entry_texts BEGIN
-    INSERT INTO entry_words(entry_words, rowid, subject, text)
-        VALUES ('delete', old.id, old.subject, old.text);
-    INSERT INTO entry_words(rowid, subject, text) VALUES (new.id, new.subject, new.text);
-END;
 )sql";
 
 // Each connection: the log beside the file, and a commit that survives a power cut.
 constexpr char kConnectionSettings[] =
     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;";
 
-status_t Prepared(Statement& statement) { return statement.InitCheck(); }
-
 }  // namespace
+
+// The statements that change entries, prepared once for the connection's life: a sync runs them
+// for every entry of every page.
+class JournalArchive::Writer {
+public:
+    explicit Writer(Database* database)
+        : fFind(database, "SELECT id FROM entries WHERE journal = ?1 AND item_id = ?2"),
+          fRetime(database, "UPDATE entries SET event_time = ?2 WHERE id = ?1"),
+          fLastSlot(database, "SELECT max(id) FROM entries WHERE id BETWEEN ?1 AND ?2"),
+          fInsert(database,
+                  "INSERT INTO entries(id, journal, item_id, event_time) VALUES (?1, ?2, ?3, ?4)"),
+          fStoreTexts(database,
+                      "INSERT INTO entry_texts(id, subject, text) VALUES (?1, ?2, ?3)"
+                      " ON CONFLICT(id) DO UPDATE SET subject = excluded.subject,"
+                      " text = excluded.text"),
+          fIndex(database, "INSERT INTO entry_words(rowid, subject, text) VALUES (?1, ?2, ?3)"),
+          // The index forgets a text only when told the words it had.
+          fUnindex(database,
+                   "INSERT INTO entry_words(entry_words, rowid, subject, text)"
+                   " SELECT 'delete', id, subject, text FROM entry_texts WHERE id = ?1"),
+          fRemoveTexts(database, "DELETE FROM entry_texts WHERE id = ?1"),
+          fRemoveEntry(database, "DELETE FROM entries WHERE id = ?1"),
+          fPend(database,
+                "INSERT OR REPLACE INTO pending(journal, item_id, sync_time) VALUES (?1, ?2, ?3)"),
+          fUnpend(database, "DELETE FROM pending WHERE journal = ?1 AND item_id = ?2"),
+          fDatabase(database) {}
+
+    status_t InitCheck() const {
+        for (const Statement* statement :
+             {&fFind, &fRetime, &fLastSlot, &fInsert, &fStoreTexts, &fIndex, &fUnindex,
+              &fRemoveTexts, &fRemoveEntry, &fPend, &fUnpend})
+            if (status_t status = statement->InitCheck(); status != B_OK) return status;
+        return B_OK;
+    }
+
+    // Stores the event (replacing an older copy); *wasPending tells whether it was pending.
+    status_t Store(int64 journalId, const SyncedEvent& event, bool* wasPending) {
+        *wasPending = false;
+        bool found = false;
+        int64 id = 0;
+        status_t status = _Find(journalId, event.itemId, &found, &id);
+        if (status != B_OK) return status;
+        const int64 second = SecondFirstId(journalId, event.eventTime);
+        if (found && (id >> kSlotBits) == (second >> kSlotBits)) {
+            fRetime.Bind(1, id);
+            fRetime.Bind(2, event.eventTime);
+            if ((status = fRetime.Run()) != B_OK || (status = _Unindex(id)) != B_OK) return status;
+        } else {
+            // A new entry, or one whose time moved: it takes the next slot of its second.
+            if (found && (status = _RemoveById(id)) != B_OK) return status;
+            if ((status = _FreeSlot(second, &id)) != B_OK) return status;
+            fInsert.Bind(1, id);
+            fInsert.Bind(2, journalId);
+            fInsert.Bind(3, event.itemId);
+            fInsert.Bind(4, event.eventTime);
+            if ((status = fInsert.Run()) != B_OK) return status;
+        }
+        for (Statement* statement : {&fStoreTexts, &fIndex}) {
+            statement->Bind(1, id);
+            statement->Bind(2, event.subject);
+            statement->Bind(3, event.text);
+            if ((status = statement->Run()) != B_OK) return status;
+        }
+        fUnpend.Bind(1, journalId);
+        fUnpend.Bind(2, event.itemId);
+        if ((status = fUnpend.Run()) != B_OK) return status;
+        *wasPending = fDatabase->Changes() > 0;
+        return B_OK;
+    }
+
+    // Takes the entry out, with its texts and words, and out of the pending ones; *removed
+    // tells whether the archive had it.
+    status_t Remove(int64 journalId, int64 itemId, bool* removed) {
+        int64 id = 0;
+        status_t status = _Find(journalId, itemId, removed, &id);
+        if (status != B_OK || (*removed && (status = _RemoveById(id)) != B_OK)) return status;
+        fUnpend.Bind(1, journalId);
+        fUnpend.Bind(2, itemId);
+        return fUnpend.Run();
+    }
+
+    status_t Pend(int64 journalId, int64 itemId, const std::string& syncTime) {
+        fPend.Bind(1, journalId);
+        fPend.Bind(2, itemId);
+        fPend.Bind(3, syncTime);
+        return fPend.Run();
+    }
+
+private:
+    status_t _Find(int64 journalId, int64 itemId, bool* found, int64* id) {
+        fFind.Bind(1, journalId);
+        fFind.Bind(2, itemId);
+        status_t status = fFind.Step(found);
+        *id = *found ? fFind.ColumnInt64(0) : 0;
+        fFind.Reset();
+        return status;
+    }
+
+    // The first row id after the last one taken in the second that starts at second.
+    status_t _FreeSlot(int64 second, int64* id) {
+        constexpr int64 kLastSlot = (int64(1) << kSlotBits) - 1;
+        fLastSlot.Bind(1, second);
+        fLastSlot.Bind(2, second + kLastSlot);
+        bool hasRow = false;
+        status_t status = fLastSlot.Step(&hasRow);
+        const bool empty = fLastSlot.ColumnIsNull(0);
+        *id = empty ? second : fLastSlot.ColumnInt64(0) + 1;
+        fLastSlot.Reset();
+        if (status != B_OK) return status;
+        return *id > second + kLastSlot ? B_BAD_DATA : B_OK;
+    }
+
+    status_t _Unindex(int64 id) {
+        fUnindex.Bind(1, id);
+        return fUnindex.Run();
+    }
+
+    status_t _RemoveById(int64 id) {
+        status_t status = _Unindex(id);
+        for (Statement* statement : {&fRemoveTexts, &fRemoveEntry}) {
+            if (status != B_OK) return status;
+            statement->Bind(1, id);
+            status = statement->Run();
+        }
+        return status;
+    }
+
+    Statement fFind, fRetime, fLastSlot, fInsert, fStoreTexts, fIndex, fUnindex, fRemoveTexts,
+        fRemoveEntry, fPend, fUnpend;
+    Database* fDatabase;
+};
 
 JournalArchive::JournalArchive(std::unique_ptr<Database> database)
     : fDatabase(std::move(database)) {}
@@ -219,29 +336,17 @@ status_t JournalArchive::ApplyListing(const std::string& journal,
     Transaction transaction(fDatabase.get());
     status_t status = transaction.Begin();
     int64 journalId = 0;
-    if (status != B_OK || (status = _JournalId(journal, true, &journalId)) != B_OK) return status;
-    Statement pend(
-        fDatabase.get(),
-        "INSERT OR REPLACE INTO pending(journal, item_id, sync_time) VALUES (?1, ?2, ?3)");
-    Statement unpend(fDatabase.get(), "DELETE FROM pending WHERE journal = ?1 AND item_id = ?2");
-    Statement remove(fDatabase.get(), "DELETE FROM entries WHERE journal = ?1 AND item_id = ?2");
-    if ((status = Prepared(pend)) != B_OK || (status = Prepared(unpend)) != B_OK ||
-        (status = Prepared(remove)) != B_OK)
+    if (status != B_OK || (status = _JournalId(journal, true, &journalId)) != B_OK ||
+        (status = _PrepareWriter()) != B_OK)
         return status;
     for (const SyncItem& item : items) {
         if (item.action == SyncItem::Action::kDelete) {
-            for (Statement* statement : {&unpend, &remove}) {
-                statement->Bind(1, journalId);
-                statement->Bind(2, item.itemId);
-                if ((status = statement->Run()) != B_OK) return status;
-            }
-            if (deleted != nullptr) *deleted += fDatabase->Changes();
+            bool removed = false;
+            if ((status = fWriter->Remove(journalId, item.itemId, &removed)) != B_OK) return status;
+            if (removed && deleted != nullptr) ++*deleted;
             continue;
         }
-        pend.Bind(1, journalId);
-        pend.Bind(2, item.itemId);
-        pend.Bind(3, item.time);
-        if ((status = pend.Run()) != B_OK) return status;
+        if ((status = fWriter->Pend(journalId, item.itemId, item.time)) != B_OK) return status;
     }
     if (!newest.empty()) {
         Statement advance(fDatabase.get(),
@@ -253,17 +358,18 @@ status_t JournalArchive::ApplyListing(const std::string& journal,
     return transaction.Commit();
 }
 
-status_t JournalArchive::OldestPending(const std::string& journal, std::string* time) {
-    time->clear();
+status_t JournalArchive::PendingTimes(const std::string& journal,
+                                      std::map<int64, std::string>* times) {
+    times->clear();
     Statement select(fDatabase.get(),
-                     "SELECT min(sync_time) FROM pending"
+                     "SELECT item_id, sync_time FROM pending"
                      " WHERE journal = (SELECT id FROM journals WHERE name = ?1)");
-    bool found = false;
-    status_t status;
-    if ((status = select.Bind(1, journal)) != B_OK || (status = select.Step(&found)) != B_OK)
-        return status;
-    if (found) *time = select.ColumnText(0);
-    return B_OK;
+    select.Bind(1, journal);
+    for (bool hasRow = true;;) {
+        if (status_t status = select.Step(&hasRow); status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        times->emplace(select.ColumnInt64(0), select.ColumnText(1));
+    }
 }
 
 status_t JournalArchive::StoreEntries(const std::string& journal,
@@ -272,64 +378,20 @@ status_t JournalArchive::StoreEntries(const std::string& journal,
     Transaction transaction(fDatabase.get());
     status_t status = transaction.Begin();
     int64 journalId = 0;
-    if (status != B_OK || (status = _JournalId(journal, true, &journalId)) != B_OK) return status;
-    Statement find(fDatabase.get(), "SELECT id FROM entries WHERE journal = ?1 AND item_id = ?2");
-    Statement retime(fDatabase.get(), "UPDATE entries SET event_time = ?2 WHERE id = ?1");
-    Statement remove(fDatabase.get(), "DELETE FROM entries WHERE id = ?1");
-    Statement lastSlot(fDatabase.get(), "SELECT max(id) FROM entries WHERE id BETWEEN ?1 AND ?2");
-    Statement insert(
-        fDatabase.get(),
-        "INSERT INTO entries(id, journal, item_id, event_time) VALUES (?1, ?2, ?3, ?4)");
-    Statement storeText(fDatabase.get(),
-                        "INSERT INTO entry_texts(id, subject, text) VALUES (?1, ?2, ?3)"
-                        " ON CONFLICT(id) DO UPDATE SET subject = excluded.subject,"
-                        " text = excluded.text");
-    Statement unpend(fDatabase.get(), "DELETE FROM pending WHERE journal = ?1 AND item_id = ?2");
-    for (Statement* statement : {&find, &retime, &remove, &lastSlot, &insert, &storeText, &unpend})
-        if ((status = Prepared(*statement)) != B_OK) return status;
-    constexpr int64 kLastSlot = (int64(1) << kSlotBits) - 1;
+    if (status != B_OK || (status = _JournalId(journal, true, &journalId)) != B_OK ||
+        (status = _PrepareWriter()) != B_OK)
+        return status;
     for (const SyncedEvent& event : events) {
-        find.Bind(1, journalId);
-        find.Bind(2, event.itemId);
-        bool found = false;
-        if ((status = find.Step(&found)) != B_OK) return status;
-        int64 id = found ? find.ColumnInt64(0) : 0;
-        find.Reset();
-        const int64 second = SecondFirstId(journalId, event.eventTime);
-        if (found && (id >> kSlotBits) == (second >> kSlotBits)) {
-            retime.Bind(1, id);
-            retime.Bind(2, event.eventTime);
-            if ((status = retime.Run()) != B_OK) return status;
-        } else {
-            // A new entry, or one whose time moved: it takes the next slot of its second.
-            if (found) {
-                remove.Bind(1, id);
-                if ((status = remove.Run()) != B_OK) return status;
-            }
-            lastSlot.Bind(1, second);
-            lastSlot.Bind(2, second + kLastSlot);
-            bool hasRow = false;
-            if ((status = lastSlot.Step(&hasRow)) != B_OK) return status;
-            const bool empty = lastSlot.ColumnIsNull(0);
-            id = empty ? second : lastSlot.ColumnInt64(0) + 1;
-            lastSlot.Reset();
-            if (!empty && id > second + kLastSlot) return B_BAD_DATA;
-            insert.Bind(1, id);
-            insert.Bind(2, journalId);
-            insert.Bind(3, event.itemId);
-            insert.Bind(4, event.eventTime);
-            if ((status = insert.Run()) != B_OK) return status;
-        }
-        storeText.Bind(1, id);
-        storeText.Bind(2, event.subject);
-        storeText.Bind(3, event.text);
-        if ((status = storeText.Run()) != B_OK) return status;
-        unpend.Bind(1, journalId);
-        unpend.Bind(2, event.itemId);
-        if ((status = unpend.Run()) != B_OK) return status;
-        if (settled != nullptr) *settled += fDatabase->Changes();
+        bool wasPending = false;
+        if ((status = fWriter->Store(journalId, event, &wasPending)) != B_OK) return status;
+        if (wasPending && settled != nullptr) ++*settled;
     }
     return transaction.Commit();
+}
+
+status_t JournalArchive::_PrepareWriter() {
+    if (fWriter == nullptr) fWriter = std::make_unique<Writer>(fDatabase.get());
+    return fWriter->InitCheck();
 }
 
 status_t JournalArchive::FinishSync(const std::string& journal, int64 now) {

@@ -8,6 +8,7 @@
 // the writer.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ struct JournalSyncState {
 
 class JournalArchive {
 public:
-    static constexpr int64 kSchemaVersion = 1;
+    static constexpr int64 kSchemaVersion = 2;
     static constexpr char kMatchStart = '\x01';
     static constexpr char kMatchEnd = '\x02';
     // Files set aside keep their name with this added.
@@ -89,8 +90,8 @@ public:
     // time when it is later. deleted, when given, counts the entries taken out.
     status_t ApplyListing(const std::string& journal, const std::vector<SyncItem>& items,
                           const std::string& newest, int64* deleted = nullptr);
-    // The time of the journal's oldest pending entry; empty when none is pending.
-    status_t OldestPending(const std::string& journal, std::string* time);
+    // The journal's pending entries: each item id with the server time it was listed at.
+    status_t PendingTimes(const std::string& journal, std::map<int64, std::string>* times);
     // One page of entries: each is stored (replacing an older copy) and is no longer pending.
     // settled, when given, counts the pending entries the page brought.
     status_t StoreEntries(const std::string& journal, const std::vector<SyncedEvent>& events,
@@ -111,6 +112,8 @@ public:
     status_t CheckIndex();
 
 private:
+    class Writer;
+
     explicit JournalArchive(std::unique_ptr<Database> database);
 
     status_t _CreateSchema();
@@ -123,6 +126,9 @@ private:
                        SearchResult* result);
     // The journal's row id; made when missing and make is true, else 0 when missing.
     status_t _JournalId(const std::string& journal, bool make, int64* id);
+    status_t _PrepareWriter();
 
     std::unique_ptr<Database> fDatabase;
+    // Made at the first change; declared after the database, so it goes first.
+    std::unique_ptr<Writer> fWriter;
 };

@@ -153,7 +153,9 @@ TEST_F(ArchiveSyncTest, ADroppedConnectionLosesNothingAndTheNextSyncCompletes) {
     }
 }
 
-TEST_F(ArchiveSyncTest, AStopEndsTheSyncBeforeItsNextExchangeAndTheNextOneGoesOn) {
+// The next page is asked for while one is written: a stop raised once the second page is stored
+// lets the third one's exchange end, stores none of it and makes no other.
+TEST_F(ArchiveSyncTest, AStopEndsTheSyncAtThePageItWritesAndTheNextOneGoesOn) {
     std::atomic<bool> stop{false};
     int pages = 0;
     const ArchiveSync::Result stopped = SyncArchive(
@@ -165,8 +167,9 @@ TEST_F(ArchiveSyncTest, AStopEndsTheSyncBeforeItsNextExchangeAndTheNextOneGoesOn
     EXPECT_EQ(stopped.outcome, Outcome::kStopped);
     EXPECT_EQ(stopped.fetched, 200);
     EXPECT_EQ(stopped.pending, kGenerated + 2 - 200);
-    ASSERT_TRUE(fServer->WaitForRequests(13, 10s));
-    EXPECT_EQ(fServer->Requests().size(), 13u);
+    EXPECT_EQ(ArchiveEntries(fPath, "").size(), 200u);
+    ASSERT_TRUE(fServer->WaitForRequests(14, 10s));
+    EXPECT_EQ(fServer->Requests().size(), 14u);
     const ArchiveSync::Result resumed = SyncArchive(fSender.get(), fPath);
     ASSERT_EQ(resumed.outcome, Outcome::kDone);
     EXPECT_EQ(resumed.fetched, kGenerated + 2 - 200);

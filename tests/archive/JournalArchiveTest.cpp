@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,16 +68,21 @@ TEST(JournalArchive, FilesThatAreNoUsableArchiveAreSetAsideForANewOne) {
             ASSERT_EQ(database->Execute(sql), B_OK) << database->ErrorText();
         };
     };
+    const auto stampedVersion = [&](int64 version) {
+        return [&, version](const std::string& path) {
+            {
+                std::unique_ptr<JournalArchive> archive = OpenArchive(path);
+                ASSERT_EQ(archive->StoreEntries("", SomeEvents(3)), B_OK);
+            }
+            withDatabase(("PRAGMA user_version = " + std::to_string(version)).c_str())(path);
+        };
+    };
     const Case cases[] = {
         {"garbage", [](const std::string& path) { WriteBytes(path, std::string(8192, 'x')); },
          false},
         {"another program's", withDatabase("CREATE TABLE notes(text)"), false},
-        {"a newer schema's",
-         [&](const std::string& path) {
-             OpenArchive(path);
-             withDatabase("PRAGMA user_version = 2")(path);
-         },
-         false},
+        {"an older schema's", stampedVersion(JournalArchive::kSchemaVersion - 1), false},
+        {"a newer schema's", stampedVersion(JournalArchive::kSchemaVersion + 1), false},
         {"a damaged page's",
          [](const std::string& path) {
              {
@@ -130,9 +136,10 @@ TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
     EXPECT_EQ(state.pending, 2);
     EXPECT_EQ(state.entries, 2);
     EXPECT_EQ(state.syncedAt, 0);
-    std::string oldest;
-    ASSERT_EQ(archive->OldestPending("", &oldest), B_OK);
-    EXPECT_EQ(oldest, "2024-03-01 12:00:00");
+    std::map<int64, std::string> pending;
+    ASSERT_EQ(archive->PendingTimes("", &pending), B_OK);
+    EXPECT_EQ(pending, (std::map<int64, std::string>{{1, "2024-03-02 00:00:00"},
+                                                     {4, "2024-03-01 12:00:00"}}));
     // An older listing never moves the last sync time back.
     ASSERT_EQ(archive->ApplyListing("", {}, "2024-01-01 00:00:00"), B_OK);
     ASSERT_EQ(archive->State("", &state), B_OK);
@@ -144,8 +151,8 @@ TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
                                      {3, "2024-02-01 10:00:00", "Later", "Not pending"}};
     ASSERT_EQ(archive->StoreEntries("", page, &settled), B_OK);
     EXPECT_EQ(settled, 2);
-    ASSERT_EQ(archive->OldestPending("", &oldest), B_OK);
-    EXPECT_EQ(oldest, "");
+    ASSERT_EQ(archive->PendingTimes("", &pending), B_OK);
+    EXPECT_TRUE(pending.empty());
     ArchivedEntry entry;
     ASSERT_EQ(archive->Entry("", 1, &entry), B_OK);
     EXPECT_EQ(entry, (ArchivedEntry{1, "2024-02-01 10:00:00", "Changed", "Again"}));

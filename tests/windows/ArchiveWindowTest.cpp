@@ -253,13 +253,16 @@ TEST_F(ArchiveWindowTest, StopEndsASyncThatTheNextSyncCompletes) {
     server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
     window->Opened();
     ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
-    // The first page's report went out before the second request, which the server holds.
-    Settle();
+    // The second request, which the server holds, went out as the first page was being written;
+    // that page's report comes all the same.
+    ASSERT_TRUE(WaitUntil([&] {
+        BAutolock lock(window);
+        return window->ProgressBar()->MaxValue() == 303;
+    }));
     EXPECT_EQ(ButtonLabel(), "Stop");
     {
         BAutolock lock(window);
         EXPECT_FALSE(window->ProgressBar()->IsHidden());
-        EXPECT_EQ(window->ProgressBar()->MaxValue(), 303);
         EXPECT_STREQ(window->ProgressBar()->Text(), "Listing 100 of 303");
     }
     ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-syncing").c_str()), B_OK);
