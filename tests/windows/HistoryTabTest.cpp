@@ -398,7 +398,10 @@ TEST_F(HistoryTabTest, InvokingARowAsksTheApplicationToOpenIt) {
     Settle();
     EXPECT_TRUE(app.log.Codes().empty());
 
-    GuiThread::Call([&] { QTest::mouseDClick(ListViewport(), Qt::LeftButton, {}, RowPoint(1)); });
+    // The row's place is read under the window's lock here, not on the GUI thread, which must
+    // never wait for a window: the window's thread may be waiting for it.
+    const QPoint row = RowPoint(1);
+    GuiThread::Call([&] { QTest::mouseDClick(ListViewport(), Qt::LeftButton, {}, row); });
     ASSERT_EQ(app.log.WaitFor(2), (std::vector<std::string>{"cled", "ehev"}));
     BMessage edit = app.log.MessageAt(1);
     const char* itemId = nullptr;
