@@ -334,11 +334,9 @@ status_t JournalArchive::ApplyListing(const std::string& journal,
                                       int64* deleted) {
     if (deleted != nullptr) *deleted = 0;
     Transaction transaction(fDatabase.get());
-    status_t status = transaction.Begin();
     int64 journalId = 0;
-    if (status != B_OK || (status = _JournalId(journal, true, &journalId)) != B_OK ||
-        (status = _PrepareWriter()) != B_OK)
-        return status;
+    status_t status = _BeginWriting(&transaction, journal, &journalId);
+    if (status != B_OK) return status;
     for (const SyncItem& item : items) {
         if (item.action == SyncItem::Action::kDelete) {
             bool removed = false;
@@ -376,11 +374,9 @@ status_t JournalArchive::StoreEntries(const std::string& journal,
                                       const std::vector<SyncedEvent>& events, int64* settled) {
     if (settled != nullptr) *settled = 0;
     Transaction transaction(fDatabase.get());
-    status_t status = transaction.Begin();
     int64 journalId = 0;
-    if (status != B_OK || (status = _JournalId(journal, true, &journalId)) != B_OK ||
-        (status = _PrepareWriter()) != B_OK)
-        return status;
+    status_t status = _BeginWriting(&transaction, journal, &journalId);
+    if (status != B_OK) return status;
     for (const SyncedEvent& event : events) {
         bool wasPending = false;
         if ((status = fWriter->Store(journalId, event, &wasPending)) != B_OK) return status;
@@ -389,7 +385,10 @@ status_t JournalArchive::StoreEntries(const std::string& journal,
     return transaction.Commit();
 }
 
-status_t JournalArchive::_PrepareWriter() {
+status_t JournalArchive::_BeginWriting(Transaction* transaction, const std::string& journal,
+                                       int64* journalId) {
+    status_t status = transaction->Begin();
+    if (status != B_OK || (status = _JournalId(journal, true, journalId)) != B_OK) return status;
     if (fWriter == nullptr) fWriter = std::make_unique<Writer>(fDatabase.get());
     return fWriter->InitCheck();
 }

@@ -18,6 +18,7 @@
 
 class Database;
 class Statement;
+class Transaction;
 
 // One archived entry, as the server sent it.
 struct ArchivedEntry {
@@ -126,7 +127,8 @@ private:
                        SearchResult* result);
     // The journal's row id; made when missing and make is true, else 0 when missing.
     status_t _JournalId(const std::string& journal, bool make, int64* id);
-    status_t _PrepareWriter();
+    // Begins a change of the journal's rows: the transaction, the journal's row, the writer.
+    status_t _BeginWriting(Transaction* transaction, const std::string& journal, int64* journalId);
 
     std::unique_ptr<Database> fDatabase;
     // Made at the first change; declared after the database, so it goes first.
