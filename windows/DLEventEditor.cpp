@@ -234,7 +234,9 @@ void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {
         fMinute->SetText(date.minute.c_str());
         fSecond->SetText(date.second.c_str());
     }
-    _SetHasEntry(true);
+    // An answer without the entry's text leaves nothing to save: saving the empty text would
+    // delete the entry on the server.
+    _SetHasEntry(fetched.text.has_value());
 }
 
 void DLEventEditor::_SetHasEntry(bool hasEntry) {

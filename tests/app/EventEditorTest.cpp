@@ -235,6 +235,20 @@ TEST_F(EventEditorTest, ARefusedFetchShowsTheErrorAndLeavesNothingToSave) {
     EXPECT_FALSE(AnAlertIsShown());
 }
 
+// The server deletes an entry saved with an empty text, so an answer that leaves the text out
+// must not make "Save" send the emptied editor.
+TEST_F(EventEditorTest, AnAnswerWithoutTheEntrysTextLeavesNothingToSave) {
+    server.QueueScriptedReply({{"success", "OK"}, {"events_1_eventtime", "2001-05-09 13:45:07"}});
+    Load("1");
+    EXPECT_EQ(Fields().date.year, "2001");
+    EXPECT_FALSE(HasEntry());
+    const size_t before = server.ConnectionsAccepted();
+    Save();
+    Settle(editor);
+    EXPECT_EQ(server.ConnectionsAccepted(), before);
+    EXPECT_FALSE(AnAlertIsShown());
+}
+
 // Of two fetches in flight, only the newest writes into the editor, whichever answers last.
 TEST_F(EventEditorTest, OnlyTheNewestFetchWritesIntoTheEditor) {
     server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
