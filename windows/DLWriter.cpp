@@ -104,7 +104,7 @@ void DLWriter::MessageReceived(BMessage* message) {
             _Edited();
             break;
         case kMsgWriterNote:
-            _ShowPostedNote(message);
+            _ShowDraftTrouble(message);
             break;
         case kMsgLogOff:
         case kMsgShowAccountManager:
@@ -129,8 +129,9 @@ void DLWriter::FrameResized(float, float) { fEntryView->SetTextRect(fEntryView->
 void DLWriter::SetEditListener(EditListener listener) { fEditListener = std::move(listener); }
 
 void DLWriter::ShowNote(const char* text, bool clearsOnEdit) {
-    fNote->SetText(text);
+    fNoteText = text;
     fNoteClearsOnEdit = clearsOnEdit;
+    _ShowNoteLine();
 }
 
 // Runs in the window thread.
@@ -139,8 +140,15 @@ void DLWriter::_Edited() {
     if (fEditListener) fEditListener(fSubject->Text(), fEntryView->Text());
 }
 
-void DLWriter::_ShowPostedNote(BMessage* message) {
+// A failing draft write is told once, when it begins to fail; a Clear, a post or a log-off that
+// empties the note line must not hide it while the failure lasts.
+void DLWriter::_ShowDraftTrouble(BMessage* message) {
     const char* note = "";
     message->FindString("note", &note);
-    ShowNote(note, false);
+    fDraftTrouble = note;
+    _ShowNoteLine();
+}
+
+void DLWriter::_ShowNoteLine() {
+    fNote->SetText(!fDraftTrouble.empty() ? fDraftTrouble.c_str() : fNoteText.c_str());
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "BWindow.h"
 
@@ -42,12 +43,14 @@ public:
     using EditListener = std::function<void(const char* subject, const char* text)>;
     void SetEditListener(EditListener listener);
     // Shows text on the note line ("" for none). A note that clearsOnEdit goes at the user's
-    // next edit; any other stays until the next note. "wrnt" messages show theirs this way.
+    // next edit; any other stays until the next note.
     void ShowNote(const char* text, bool clearsOnEdit);
 
 private:
     void _Edited();
-    void _ShowPostedNote(BMessage* message);
+    // A "wrnt" message's note stands over any other until a "wrnt" with "" takes it back.
+    void _ShowDraftTrouble(BMessage* message);
+    void _ShowNoteLine();
 
     BView* fMainView;
     BMenuBar* fMenuBar;
@@ -63,6 +66,9 @@ private:
     BButton* fClearButton;
     BButton* fPostOptionsButton;
     BStringView* fNote;
+    std::string fNoteText;
     bool fNoteClearsOnEdit = false;
+    // Why drafts cannot be written now; "" while they can.
+    std::string fDraftTrouble;
     EditListener fEditListener;
 };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -866,23 +867,39 @@ TEST_F(JournalSessionTest, LogOffKeepsTheDraftAndEachUserFindsOnlyHisOwn) {
     EXPECT_EQ(DraftOnDisk("kim")->text, "Kim's entry");
 }
 
+// A session that ends with SIGTERM quits as Quit does, so the draft is written too.
 TEST_F(JournalSessionTest, QuittingKeepsTheDraftForTheNextStart) {
-    Type("demo", "demo");
-    LogOn();
-    TypeInto(app->WriterWindow()->EntryView(), "Before quitting");
-    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Before quitting"; }));
-    // At once: the quit writes it, not the delay.
-    harness.Quit();
-    ASSERT_TRUE(DraftOnDisk("demo").has_value());
-    EXPECT_EQ(DraftOnDisk("demo")->text, "Before quitting");
-    Start();
-    Type("demo", "demo");
-    LogOn();
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", "Before quitting"}));
+    for (bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Quit");
+        const std::string text = bySignal ? "Before the signal" : "Before quitting";
+        if (bySignal) Start();
+        Type("demo", "demo");
+        LogOn();
+        if (bySignal) {
+            Click(FindButton(app->WriterWindow(), "Clear"));
+            ASSERT_TRUE(WaitUntil([&] { return Writer().second.empty(); }));
+        }
+        TypeInto(app->WriterWindow()->EntryView(), text.c_str());
+        ASSERT_TRUE(WaitUntil([&] { return Writer().second == text; }));
+        // At once: the quit writes it, not the delay.
+        if (bySignal) {
+            kill(getpid(), SIGTERM);
+            ASSERT_TRUE(harness.WaitForEnd());
+        }
+        harness.Quit();
+        ASSERT_TRUE(DraftOnDisk("demo").has_value());
+        EXPECT_EQ(DraftOnDisk("demo")->text, text);
+        Start();
+        Type("demo", "demo");
+        LogOn();
+        EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", text}));
+        if (!bySignal) harness.Quit();
+    }
 }
 
 // A damaged draft is moved aside at log-on and the writer starts empty; a folder that cannot be
-// written shows a note in the writer until a write succeeds.
+// written shows a note in the writer until a write succeeds, also across a Clear that cannot
+// remove the draft either.
 TEST_F(JournalSessionTest, DraftTroubleNeitherStopsTheProgramNorTheTyping) {
     const std::string folder = DLApplication::DraftsFolder();
     std::filesystem::create_directories(folder);
@@ -897,14 +914,21 @@ TEST_F(JournalSessionTest, DraftTroubleNeitherStopsTheProgramNorTheTyping) {
     EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_FALSE(app->WriterWindow()->IsHidden());
 
+    TypeInto(app->WriterWindow()->EntryView(), "Kept");
+    ASSERT_TRUE(WaitUntil([&] { return DraftOnDisk("demo").has_value(); }));
     {
         ReadOnlyFolder readOnly(folder);
         if (!readOnly.Holds()) GTEST_SKIP() << "no way to make a folder read-only here";
+        const std::string trouble = "The draft cannot be saved: its folder cannot be written.";
+        TypeInto(app->WriterWindow()->EntryView(), " more");
+        EXPECT_TRUE(WaitUntil([&] { return Note() == trouble; }));
+        Click(FindButton(app->WriterWindow(), "Clear"));
+        EXPECT_TRUE(WaitUntil([&] { return Writer().second.empty(); }));
+        EXPECT_EQ(Note(), trouble);
         TypeInto(app->WriterWindow()->EntryView(), "Typed");
-        EXPECT_TRUE(WaitUntil(
-            [&] { return Note() == "The draft cannot be saved: its folder cannot be written."; }));
         TypeInto(app->WriterWindow()->EntryView(), " on");
         EXPECT_TRUE(WaitUntil([&] { return Writer().second == "Typed on"; }));
+        EXPECT_EQ(Note(), trouble);
     }
     TypeInto(app->WriterWindow()->EntryView(), "!");
     EXPECT_TRUE(WaitUntil([&] { return Note().empty(); }));
