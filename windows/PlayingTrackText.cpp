@@ -65,13 +65,34 @@ std::string FileNameOf(const std::string& url) {
     return name;
 }
 
+// The text on one line: each run of control characters (a player's title may hold a line break or
+// a tab) becomes one space, and none is left at either end.
+std::string OnOneLine(const std::string& text) {
+    std::string line;
+    bool gap = false;
+    for (const char c : text) {
+        const unsigned char byte = c;
+        if (byte < 0x20 || byte == 0x7f) {
+            gap = true;
+            continue;
+        }
+        if (gap && !line.empty()) line += ' ';
+        gap = false;
+        line += c;
+    }
+    return line;
+}
+
 }  // namespace
 
 std::string PlayingTrackText(const PlayingTrack& track) {
-    const std::string title = !track.title.empty() ? track.title : FileNameOf(track.url);
+    std::string title = OnOneLine(track.title);
+    if (title.empty()) title = FileNameOf(track.url);
     if (title.empty()) return "";
     std::string artists;
-    for (const std::string& artist : track.artists) {
+    for (const std::string& given : track.artists) {
+        const std::string artist = OnOneLine(given);
+        if (artist.empty()) continue;
         if (!artists.empty()) artists += ", ";
         artists += artist;
     }

@@ -30,6 +30,9 @@ TEST(PlayingTrackText, ArtistsTitleOrTheFileNameOfTheUrl) {
         {{}, "", "file:///m/bad%FFname.wav", "bad%FFname"},
         {{}, "", "file:///m/two%0Alines.wav", "two%0Alines"},
         {{}, "", "file:///m/100%.wav", "100%"},
+        // A one-line field: control characters in what a player reports become one space.
+        {{"Ann\tLee", "\n"}, "Two\r\nLines\n", "", "Ann Lee - Two Lines"},
+        {{}, "\x1b", "file:///m/x.wav", "x"},
         // Nothing to show: the field is left alone.
         {{}, "", "http://radio.example/", ""},
         {{"Band"}, "", "", ""},
