@@ -74,7 +74,8 @@ INSERT INTO entry_words(entry_words, rank) VALUES ('automerge', 16);
 INSERT INTO entry_words(entry_words, rank) VALUES ('crisismerge', 64);
 )sql";
 
-// Each connection: the log beside the file, and a commit that survives a power cut.
+// Each connection: the log beside the file; a commit survives a crash of the program, and a
+// power cut can lose only the last ones, which the next sync brings again.
 constexpr char kConnectionSettings[] =
     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;";
 
