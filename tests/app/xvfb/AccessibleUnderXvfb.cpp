@@ -3,9 +3,10 @@
 // a screen reader does) and works it with the keyboard alone, against the journal test server.
 // It reads the login window's fields, check box and button; is refused once and reads the alert;
 // logs on by focusing the fields and pressing "Log On" through the accessibility interface;
-// reads the writer, Post Options, the Account Manager's tabs, its Friends and Friends Of rows (a
-// mutual friend's saying so) and the Event Editor's eight fields; and goes through Tab orders,
-// arrow keys and Escape with keys sent through the X server. Runs inside drive-under-xvfb.sh
+// reads Settings' two tabs, the writer, Post Options, the Account Manager's tabs, its Friends and
+// Friends Of rows (a mutual friend's saying so), the Event Editor's eight fields and the Archive,
+// finding no control without a name in any of them; and goes through Tab orders, arrow keys and
+// Escape with keys sent through the X server. Runs inside drive-under-xvfb.sh
 // (DISPLAY, the user's directories) in a scripts/test-session.sh of its own (the bus). Exits 0 when
 // every check held.
 #include <atspi/atspi.h>
@@ -199,6 +200,28 @@ Node Focused(const Node& root) {
     return root.Find([](const Node& node) { return node.Has(ATSPI_STATE_FOCUSED); });
 }
 
+// Every control a screen reader lands on in the window has a name to say: no field, button,
+// box, chooser, tab, row or menu item is announced as a bare role.
+void CheckEveryControlNamed(const Node& window) {
+    constexpr AtspiRole kSpoken[] = {
+        ATSPI_ROLE_TEXT,         ATSPI_ROLE_PASSWORD_TEXT, ATSPI_ROLE_PUSH_BUTTON,
+        ATSPI_ROLE_CHECK_BOX,    ATSPI_ROLE_COMBO_BOX,     ATSPI_ROLE_PUSH_BUTTON_MENU,
+        ATSPI_ROLE_RADIO_BUTTON, ATSPI_ROLE_PAGE_TAB,      ATSPI_ROLE_LIST_ITEM,
+        ATSPI_ROLE_MENU_ITEM,    ATSPI_ROLE_MENU};
+    atspi_accessible_clear_cache(window.Get());
+    std::vector<std::string> unnamed;
+    std::function<void(const Node&)> visit = [&](const Node& node) {
+        for (AtspiRole role : kSpoken)
+            if (node.Role() == role && node.Name().empty()) unnamed.push_back(node.RoleName());
+        for (const Node& child : node.Children()) visit(child);
+    };
+    visit(window);
+    std::string list;
+    for (const std::string& role : unnamed) list += " " + role;
+    Check(unnamed.empty(), "every control of \"" + window.Name() + "\" is named; unnamed:" + list +
+                               "\n" + window.Dump());
+}
+
 // Presses Tab until the focus is on the wanted object, at most limit times; each key is given
 // a second to move the focus.
 bool TabTo(const Node& window, const Node& wanted, int limit = 12) {
@@ -311,6 +334,41 @@ Node Open(const Node& from, AtspiRole role, const std::string& name, const std::
     return window;
 }
 
+// Settings through the login window's File menu: both tabs' fields named, Escape closes it.
+void CheckSettings(const Node& login) {
+    Node settings = Open(login, ATSPI_ROLE_MENU_ITEM, "Settings", "Settings");
+    if (!settings) return;
+    for (const char* field : {"Address", "Port #", "Wait"})
+        Expect(settings, ATSPI_ROLE_TEXT, field);
+    Expect(settings, ATSPI_ROLE_CHECK_BOX, "User Proxy Server");
+    CheckEveryControlNamed(settings);
+    Node server = Expect(settings, ATSPI_ROLE_PAGE_TAB, "Server");
+    Check(server && server.Act("Press"), "the Server tab pressed");
+    Check(server && WaitForState(server, ATSPI_STATE_SELECTED), "the Server tab is selected");
+    Expect(settings, ATSPI_ROLE_TEXT, "Host");
+    Expect(settings, ATSPI_ROLE_TEXT, "Path");
+    Expect(settings, ATSPI_ROLE_CHECK_BOX, "Use Secure Connection (HTTPS)");
+    CheckEveryControlNamed(settings);
+    Shot("1-settings");
+    Run("xdotool search --onlyvisible --name '^Settings$' windowfocus --sync 2>/dev/null");
+    Keys("Escape");
+    Check(Hides(settings), "Escape closed Settings");
+    Run("xdotool search --onlyvisible --name '^Quillbeam v1\\.61$' windowfocus --sync 2>/dev/null");
+}
+
+// The Archive through the writer's File menu: its search field named, Escape closes it.
+void CheckArchive(const Node& writer) {
+    Node archive = Open(writer, ATSPI_ROLE_MENU_ITEM, "Archive", "Archive");
+    if (!archive) return;
+    Expect(archive, ATSPI_ROLE_TEXT, "Find");
+    Expect(archive, ATSPI_ROLE_PUSH_BUTTON, "Sync");
+    CheckEveryControlNamed(archive);
+    Shot("6-archive");
+    Run("xdotool search --onlyvisible --name '^Archive$' windowfocus --sync 2>/dev/null");
+    Keys("Escape");
+    Check(Hides(archive), "Escape closed the Archive");
+}
+
 void CheckPostOptions(const Node& writer) {
     Node options = Open(writer, ATSPI_ROLE_PUSH_BUTTON, "Post Options", "Post Options");
     if (!options) return;
@@ -324,6 +382,7 @@ void CheckPostOptions(const Node& writer) {
     Check(security && security.Description() == "Security",
           "the Security chooser tells what it shows: " + (security ? security.Description() : ""));
     Expect(options, ATSPI_ROLE_CHECK_BOX, "Auto-Formatting");
+    CheckEveryControlNamed(options);
     Shot("3-post-options");
     // The Tab order reads the rows: the mood and "Other:", "Music:" and "...", the three
     // choosers, then the box and the buttons along the bottom.
@@ -365,6 +424,7 @@ void CheckAccountManager(const Node& writer) {
         "Down again selects bob instead");
     Keys("Up");
     Check(WaitForState(alice, ATSPI_STATE_SELECTED), "Up selects alice again");
+    CheckEveryControlNamed(account);
     Shot("4-friends");
     Node next = TabFrom(account, Focused(account));
     Check(next == name, "after the list, Tab goes to the Name field: " + next.Name());
@@ -397,6 +457,7 @@ void CheckAccountManager(const Node& writer) {
         Node entry = Expect(editor, ATSPI_ROLE_TEXT, "Entry");
         Check(entry && entry.Has(ATSPI_STATE_MULTI_LINE), "the entry is a multi-line text");
         Check(WaitFor([&] { return !entry.Contents().empty(); }), "the entry's text came");
+        CheckEveryControlNamed(editor);
         Shot("5-editor");
         Keys("Escape");
         Check(Hides(editor), "Escape closed the Event Editor");
@@ -427,7 +488,9 @@ int main(int argc, char** argv) {
     Node username, password, logOn;
     if (login) {
         CheckLogin(login, &username, &password, &logOn);
+        CheckEveryControlNamed(login);
         CheckAlert(username, password, logOn);
+        CheckSettings(login);
         // Logging on without the pointer: the fields focused and the button pressed through
         // the accessibility interface.
         TypeInto(password, "demo");
@@ -441,8 +504,10 @@ int main(int argc, char** argv) {
         Expect(writer, ATSPI_ROLE_TEXT, "Subject");
         Node entry = Expect(writer, ATSPI_ROLE_TEXT, "Entry");
         Check(entry && entry.Has(ATSPI_STATE_MULTI_LINE), "the writer's entry is multi-line");
+        CheckEveryControlNamed(writer);
         CheckPostOptions(writer);
         CheckAccountManager(writer);
+        CheckArchive(writer);
     }
     QuitFrom(writerWindow, program);
     server.Stop();
