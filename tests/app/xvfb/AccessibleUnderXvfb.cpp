@@ -155,6 +155,54 @@ private:
 
 Node gProgram;  // the program's application object on the bus
 
+// What the program announced, as a screen reader hears it: each event's type and the role and
+// name of the object it came from. Filled while the driver's main context runs.
+struct Announcement {
+    std::string type;
+    std::string role;
+    std::string source;
+};
+std::vector<Announcement> gHeard;
+
+void Hear(AtspiEvent* event, void*) {
+    std::string role, source;
+    if (event->source != nullptr) {
+        Node from(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+        role = from.RoleName();
+        source = from.Name();
+    }
+    gHeard.push_back({event->type != nullptr ? event->type : "", role, source});
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+// Listens for what a screen reader listens for; the program's bridge sends only events that
+// somebody has asked for.
+void ListenForAnnouncements() {
+    AtspiEventListener* listener = atspi_event_listener_new(Hear, nullptr, nullptr);
+    for (const char* type : {"object:children-changed", "object:state-changed:selected",
+                             "object:text-changed", "object:property-change:accessible-name"})
+        atspi_event_listener_register(listener, type, nullptr);
+}
+
+// True once an event whose type begins with type has come from an object of that role and name.
+bool Heard(const std::string& type, const std::string& role, const std::string& source) {
+    return WaitFor([&] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        for (const Announcement& heard : gHeard)
+            if (heard.type.rfind(type, 0) == 0 && heard.role == role && heard.source == source)
+                return true;
+        return false;
+    });
+}
+
+std::string HeardSoFar() {
+    std::string list;
+    for (const Announcement& heard : gHeard)
+        list += "\n  " + heard.type + " " + heard.role + " \"" + heard.source + "\"";
+    return list;
+}
+
 // Waits for something the tree should come to show; the program answers on its own thread.
 Node WaitForNode(const std::function<Node()>& look) {
     Node found;
@@ -298,6 +346,8 @@ void CheckLogin(const Node& login, Node* username, Node* password, Node* logOn) 
 // A wrong password: the alert is a dialog named by its text, with its button; Escape closes it.
 void CheckAlert(const Node& username, const Node& password, const Node& logOn) {
     TypeInto(username, "demo");
+    Check(Heard("object:text-changed:insert", "text", "Username"),
+          "the typed name was announced:" + HeardSoFar());
     TypeInto(password, "wrong");
     Check(logOn.Act("Press"), "\"Log On\" pressed through its action");
     Node alert = Window(ATSPI_ROLE_DIALOG, "Invalid password");
@@ -408,6 +458,9 @@ void CheckAccountManager(const Node& writer) {
         Expect(account, ATSPI_ROLE_PAGE_TAB, tab);
     Node list = Expect(account, ATSPI_ROLE_LIST, "");
     Node alice = Expect(list, ATSPI_ROLE_LIST_ITEM, "alice");
+    // The rows came from the server after the window opened: their adding was announced.
+    Check(Heard("object:children-changed:add", "list", ""),
+          "the rows' adding was announced:" + HeardSoFar());
     Node bob = Expect(list, ATSPI_ROLE_LIST_ITEM, "bob");
     Node name = Expect(account, ATSPI_ROLE_TEXT, "Name");
     Node remove = Expect(account, ATSPI_ROLE_PUSH_BUTTON, "Delete Selected");
@@ -418,6 +471,8 @@ void CheckAccountManager(const Node& writer) {
     Check(TabTo(account, list) || TabTo(account, alice), "Tab reaches the Friends list");
     Keys("Down");
     Check(WaitForState(alice, ATSPI_STATE_SELECTED), "Down selects alice");
+    Check(Heard("object:state-changed:selected", "list item", "alice"),
+          "alice's selection was announced:" + HeardSoFar());
     Keys("Down");
     Check(
         WaitForState(bob, ATSPI_STATE_SELECTED) && WaitForState(alice, ATSPI_STATE_SELECTED, false),
@@ -475,6 +530,7 @@ int main(int argc, char** argv) {
     if (!TakeArguments(argc, argv, "accessible")) return 2;
     TurnAccessibilityOn();
     if (atspi_init() < 0) return 1;
+    ListenForAnnouncements();
     JournalTestServer server;
     if (server.Start() != B_OK || !PointAt(server)) return 1;
     const pid_t program = StartProgram(argv[1]);
