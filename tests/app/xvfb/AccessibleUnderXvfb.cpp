@@ -384,6 +384,14 @@ Node Open(const Node& from, AtspiRole role, const std::string& name, const std::
     return window;
 }
 
+// Escape in the window, given the focus first (no window manager here gives it), closes it.
+void CloseByEscape(const Node& window) {
+    Run("xdotool search --onlyvisible --name '^" + window.Name() +
+        "$' windowfocus --sync 2>/dev/null");
+    Keys("Escape");
+    Check(Hides(window), "Escape closed " + window.Name());
+}
+
 // Settings through the login window's File menu: both tabs' fields named, Escape closes it.
 void CheckSettings(const Node& login) {
     Node settings = Open(login, ATSPI_ROLE_MENU_ITEM, "Settings", "Settings");
@@ -400,9 +408,7 @@ void CheckSettings(const Node& login) {
     Expect(settings, ATSPI_ROLE_CHECK_BOX, "Use Secure Connection (HTTPS)");
     CheckEveryControlNamed(settings);
     Shot("1-settings");
-    Run("xdotool search --onlyvisible --name '^Settings$' windowfocus --sync 2>/dev/null");
-    Keys("Escape");
-    Check(Hides(settings), "Escape closed Settings");
+    CloseByEscape(settings);
     Run("xdotool search --onlyvisible --name '^Quillbeam v1\\.61$' windowfocus --sync 2>/dev/null");
 }
 
@@ -414,9 +420,7 @@ void CheckArchive(const Node& writer) {
     Expect(archive, ATSPI_ROLE_PUSH_BUTTON, "Sync");
     CheckEveryControlNamed(archive);
     Shot("6-archive");
-    Run("xdotool search --onlyvisible --name '^Archive$' windowfocus --sync 2>/dev/null");
-    Keys("Escape");
-    Check(Hides(archive), "Escape closed the Archive");
+    CloseByEscape(archive);
 }
 
 void CheckPostOptions(const Node& writer) {
