@@ -87,6 +87,14 @@ protected:
         view->SetText(text);
     }
     void Save() { Click(FindButton(editor, "Save")); }
+    // "Save" is disabled: a click sends nothing and tells nothing.
+    void ExpectSaveSendsNothing() {
+        const size_t before = server.ConnectionsAccepted();
+        Save();
+        Settle(editor);
+        EXPECT_EQ(server.ConnectionsAccepted(), before);
+        EXPECT_FALSE(AnAlertIsShown());
+    }
 
     std::string LastBody() { return Body(LastRequest()); }
 
@@ -227,12 +235,7 @@ TEST_F(EventEditorTest, ARefusedFetchShowsTheErrorAndLeavesNothingToSave) {
     EXPECT_FALSE(editor->IsHidden());
     EXPECT_EQ(Fields().text, "");
     EXPECT_FALSE(HasEntry());
-    // "Save" is disabled: a click sends nothing.
-    const size_t before = server.ConnectionsAccepted();
-    Save();
-    Settle(editor);
-    EXPECT_EQ(server.ConnectionsAccepted(), before);
-    EXPECT_FALSE(AnAlertIsShown());
+    ExpectSaveSendsNothing();
 }
 
 // The server deletes an entry saved with an empty text, so an answer that leaves the text out
@@ -242,11 +245,7 @@ TEST_F(EventEditorTest, AnAnswerWithoutTheEntrysTextLeavesNothingToSave) {
     Load("1");
     EXPECT_EQ(Fields().date.year, "2001");
     EXPECT_FALSE(HasEntry());
-    const size_t before = server.ConnectionsAccepted();
-    Save();
-    Settle(editor);
-    EXPECT_EQ(server.ConnectionsAccepted(), before);
-    EXPECT_FALSE(AnAlertIsShown());
+    ExpectSaveSendsNothing();
 }
 
 // Of two fetches in flight, only the newest writes into the editor, whichever answers last.
