@@ -2,8 +2,13 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "CommandBlockManager.h"
@@ -16,47 +21,109 @@
 
 namespace {
 
-// How often a fetch may bring nothing that is pending before the sync gives up: the first time
-// the journal is listed again, since an entry may have changed once more after it was listed.
+// How often a fetch may bring nothing that is pending, once everything is listed, before the sync
+// gives up: the first time the journal is listed again, since an entry may have changed once
+// more after it was listed.
 constexpr int kStallsAllowed = 2;
 
-// The journal's pending entries as the pages written so far leave them, so that the request for
-// the next page can be made before this one is written.
+// Fetches in flight at once: while one page is written, the next two are on their way.
+constexpr size_t kFetchesInFlight = 2;
+
+// The journal's pending entries as the pages taken so far leave them, so that the request for
+// the next page can be made before one is written; and which listing page of this sync named
+// each entry last, so that a fetch does not undo what a listing taken after it was asked for
+// says (an entry changed again, or deleted, after the fetch's page was made).
 class PendingEntries {
 public:
     explicit PendingEntries(std::map<int64, std::string> times) : fTimes(std::move(times)) {
         for (const auto& [item, time] : fTimes) fByTime.emplace(time, item);
     }
 
+    // A listing page, the page'th of this sync: deletions leave, the other items become pending
+    // at their times.
+    void List(const std::vector<SyncItem>& items, int32 page) {
+        for (const SyncItem& item : items) {
+            fListedBy[item.itemId] = page;
+            _Take(item.itemId);
+            if (item.action == SyncItem::Action::kDelete) continue;
+            fTimes[item.itemId] = item.time;
+            fByTime.emplace(item.time, item.itemId);
+        }
+    }
+
+    // Takes out of a fetch's page the entries that a listing page from the fence'th on named:
+    // it was taken after the fetch was asked for, so it may be newer than the fetch's page.
+    void DropListedFrom(int32 fence, std::vector<SyncedEvent>* events) const {
+        std::erase_if(*events, [&](const SyncedEvent& event) {
+            const auto found = fListedBy.find(event.itemId);
+            return found != fListedBy.end() && found->second >= fence;
+        });
+    }
+
     // Takes out the entries a page brought; how many of them were pending.
     int64 Settle(const std::vector<SyncedEvent>& events) {
         int64 settled = 0;
-        for (const SyncedEvent& event : events) {
-            const auto found = fTimes.find(event.itemId);
-            if (found == fTimes.end()) continue;
-            fByTime.erase({found->second, found->first});
-            fTimes.erase(found);
-            settled++;
-        }
+        for (const SyncedEvent& event : events) settled += _Take(event.itemId);
         return settled;
     }
 
-    // The time of the oldest one left; empty when none is.
-    std::string Oldest() const { return fByTime.empty() ? "" : fByTime.begin()->first; }
+    // The time of the oldest one left after the skipped oldest ones; empty when none is.
+    std::string Oldest(int64 skipped = 0) const {
+        if (skipped >= Count()) return "";
+        return std::next(fByTime.begin(), skipped)->first;
+    }
+    int64 Count() const { return int64(fTimes.size()); }
 
 private:
+    bool _Take(int64 itemId) {
+        const auto found = fTimes.find(itemId);
+        if (found == fTimes.end()) return false;
+        fByTime.erase({found->second, found->first});
+        fTimes.erase(found);
+        return true;
+    }
+
     std::map<int64, std::string> fTimes;
     std::set<std::pair<std::string, int64>> fByTime;
+    std::map<int64, int32> fListedBy;
+};
+
+// Counts the exchanges that have ended, so that the sync can wait for whichever ends next.
+class Endings {
+public:
+    void Ended() {
+        {
+            std::lock_guard lock(fMutex);
+            fCount++;
+        }
+        fEnded.notify_all();
+    }
+
+    int64 Count() {
+        std::lock_guard lock(fMutex);
+        return fCount;
+    }
+
+    // Returns once more than seen exchanges have ended.
+    void WaitPast(int64 seen) {
+        std::unique_lock lock(fMutex);
+        fEnded.wait(lock, [&] { return fCount > seen; });
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fEnded;
+    int64 fCount = 0;
 };
 
 }  // namespace
 
 // One exchange, made on a thread of its own from the moment it is made; Take waits for its end.
-// Its request and reply belong to that thread until then.
+// Its request and reply belong to that thread until then; its end is told to endings.
 class ArchiveSync::PageExchange {
 public:
-    PageExchange(ArchiveSync* sync, std::unique_ptr<CommandBlockManager> request)
-        : fSync(sync), fRequest(std::move(request)) {
+    PageExchange(ArchiveSync* sync, std::unique_ptr<CommandBlockManager> request, Endings* endings)
+        : fSync(sync), fRequest(std::move(request)), fEndings(endings) {
         fThread =
             spawn_thread(&PageExchange::_Run, "ArchiveSync exchange", B_NORMAL_PRIORITY, this);
         if (fThread >= 0) {
@@ -71,6 +138,9 @@ public:
 
     PageExchange(const PageExchange&) = delete;
     PageExchange& operator=(const PageExchange&) = delete;
+
+    // Whether Take would not wait.
+    bool Ended() const { return fEnded; }
 
     // The reply the server accepted; false with result's outcome (and error message) set when
     // the exchange failed.
@@ -90,6 +160,8 @@ private:
         auto* exchange = static_cast<PageExchange*>(data);
         exchange->fAccepted = exchange->fSync->_Exchange(exchange->fRequest.get(),
                                                          &exchange->fReply, &exchange->fFailure);
+        exchange->fEnded = true;
+        exchange->fEndings->Ended();
         return 0;
     }
 
@@ -104,6 +176,8 @@ private:
     std::unique_ptr<CommandBlockManager> fRequest;
     std::unique_ptr<ResponseBlockManager> fReply;
     Result fFailure;
+    Endings* fEndings;
+    std::atomic<bool> fEnded = false;
     bool fAccepted = false;
     thread_id fThread = -1;
 };
@@ -111,18 +185,77 @@ private:
 ArchiveSync::ArchiveSync(CommandSender* sender, JournalArchive* archive, std::string journal)
     : fSender(sender), fArchive(archive), fJournal(std::move(journal)) {}
 
+// Where one run stands: the exchanges in flight, the pending entries as the pages taken leave
+// them, and how far the listing has come.
+struct ArchiveSync::Pass {
+    explicit Pass(std::map<int64, std::string> times) : pending(std::move(times)) {}
+
+    // A fetch in flight: how many listing pages had been taken when it was asked for, and
+    // whether it was asked from the oldest entry pending (not from past the pages before it).
+    struct Fetch {
+        std::unique_ptr<PageExchange> exchange;
+        int32 fence = 0;
+        bool fromOldest = true;
+    };
+
+    // Declared before the exchanges, which tell it of their ends until they are gone.
+    Endings endings;
+    PendingEntries pending;
+    std::unique_ptr<PageExchange> listing;
+    // Oldest first.
+    std::deque<Fetch> events;
+    int32 listingPages = 0;
+    // Where the listing has come to, and the most items one of its pages held.
+    std::string lastSync;
+    int32 pageSize = 1;
+    bool listed = false;
+    // A fetch brought nothing pending while the listing ran: the next waits for the listing.
+    bool stalled = false;
+    Progress listedSoFar;
+};
+
 ArchiveSync::Result ArchiveSync::Run(const std::atomic<bool>& stop,
                                      const ProgressFunction& progress) {
     Result result;
+    JournalSyncState state;
+    std::map<int64, std::string> times;
+    if (!_Stored(fArchive->State(fJournal, &state), &result) ||
+        !_Stored(fArchive->PendingTimes(fJournal, &times), &result))
+        return result;
+    Pass pass(std::move(times));
+    pass.lastSync = state.lastSync;
+    result.pending = pass.pending.Count();
+    if (_Stopped(stop, &result)) return result;
+    _AskListing(&pass);
+    // Whichever reply has come is taken: listing pages, cheap to write, as soon as they come, so
+    // that the listing runs ahead of the fetching; pages of entries in the order asked for.
     for (int stalls = 0;;) {
-        bool stalled = false;
-        if (!_List(stop, progress, &result) || !_Fetch(stop, progress, &result, &stalled))
-            return result;
-        if (!stalled) break;
+        const int64 seen = pass.endings.Count();
+        bool took = false;
+        if (pass.listing != nullptr && pass.listing->Ended()) {
+            if (!_TakeListing(stop, progress, &pass, &result)) return result;
+            took = true;
+        }
+        _AskEvents(stop, &pass);
+        if (!pass.events.empty() && pass.events.front().exchange->Ended()) {
+            if (!_TakeEvents(stop, progress, &pass, &result)) return result;
+            took = true;
+        }
+        if (pass.listing != nullptr || !pass.events.empty()) {
+            if (!took) pass.endings.WaitPast(seen);
+            continue;
+        }
+        if (_Stopped(stop, &result)) return result;
+        if (pass.pending.Count() == 0) break;
+        // Everything is listed and the fetching brought nothing pending.
         if (++stalls == kStallsAllowed) {
             result.outcome = Outcome::kIncomplete;
             return result;
         }
+        // Listed once more; the fetching goes on when that listing ends.
+        pass.listed = false;
+        pass.stalled = true;
+        _AskListing(&pass);
     }
     _Stored(fArchive->FinishSync(fJournal, int64(time(nullptr))), &result);
     return result;
@@ -156,93 +289,98 @@ bool ArchiveSync::_Exchange(CommandBlockManager* request,
     return false;
 }
 
-bool ArchiveSync::_List(const std::atomic<bool>& stop, const ProgressFunction& progress,
-                        Result* result) {
-    JournalSyncState state;
-    if (!_Stored(fArchive->State(fJournal, &state), result)) return false;
-    const auto listingFrom = [this](const std::string& lastSync) {
+void ArchiveSync::_AskListing(Pass* pass) {
+    auto request = std::make_unique<CommandBlockManager>();
+    SyncRequest::FillListing(request.get(), fJournal, pass->lastSync);
+    pass->listing = std::make_unique<PageExchange>(this, std::move(request), &pass->endings);
+}
+
+// Fetches are asked for while fewer than kFetchesInFlight are, each from the oldest entry
+// pending past the pages of those in flight, once it has a page of entries pending past them or
+// the listing has ended: its page then holds entries already listed rather than ones a later
+// listing would have it bring again.
+void ArchiveSync::_AskEvents(const std::atomic<bool>& stop, Pass* pass) {
+    while (pass->events.size() < kFetchesInFlight && !stop) {
+        const int64 skipped = int64(pass->events.size()) * pass->pageSize;
+        const std::string oldest = pass->pending.Oldest(skipped);
+        if (oldest.empty() ||
+            (!pass->listed && (pass->stalled || pass->pending.Count() < skipped + pass->pageSize)))
+            return;
         auto request = std::make_unique<CommandBlockManager>();
-        SyncRequest::FillListing(request.get(), fJournal, lastSync);
-        return std::make_unique<PageExchange>(this, std::move(request));
-    };
-    if (_Stopped(stop, result)) return false;
-    std::string lastSync = state.lastSync;
-    std::unique_ptr<PageExchange> next = listingFrom(lastSync);
-    for (Progress listed;;) {
-        std::unique_ptr<ResponseBlockManager> reply;
-        if (!next->Take(&reply, result)) return false;
-        next.reset();
-        const std::optional<SyncListing> listing = SyncRequest::ReadListing(*reply);
-        if (!listing) {
-            result->outcome = Outcome::kUnusable;
-            return false;
-        }
-        // The last page, or one that would not move on: asking again would bring it again.
-        const bool last = listing->count >= listing->total || listing->newest.empty() ||
-                          listing->newest <= lastSync;
-        if (!last && !stop) next = listingFrom(listing->newest);
-        int64 deleted = 0;
-        if (!_Stored(fArchive->ApplyListing(fJournal, listing->items, listing->newest, &deleted),
-                     result))
-            return false;
-        result->deleted += deleted;
-        if (listed.total == 0) listed.total = listing->total;
-        listed.done += listing->count;
-        if (progress) progress(listed);
-        if (last) return true;
-        if (_Stopped(stop, result)) return false;
-        lastSync = listing->newest;
+        SyncRequest::FillEvents(request.get(), fJournal, SyncRequest::SecondBefore(oldest));
+        pass->events.push_back(
+            {std::make_unique<PageExchange>(this, std::move(request), &pass->endings),
+             pass->listingPages, skipped == 0});
     }
 }
 
-bool ArchiveSync::_Fetch(const std::atomic<bool>& stop, const ProgressFunction& progress,
-                         Result* result, bool* stalled) {
-    *stalled = false;
-    JournalSyncState state;
-    std::map<int64, std::string> times;
-    if (!_Stored(fArchive->State(fJournal, &state), result) ||
-        !_Stored(fArchive->PendingTimes(fJournal, &times), result))
+bool ArchiveSync::_TakeListing(const std::atomic<bool>& stop, const ProgressFunction& progress,
+                               Pass* pass, Result* result) {
+    std::unique_ptr<ResponseBlockManager> reply;
+    if (!pass->listing->Take(&reply, result)) return false;
+    pass->listing.reset();
+    const std::optional<SyncListing> listing = SyncRequest::ReadListing(*reply);
+    if (!listing) {
+        result->outcome = Outcome::kUnusable;
         return false;
-    PendingEntries pendingEntries(std::move(times));
-    const auto eventsAfter = [this](const std::string& oldest) {
-        auto request = std::make_unique<CommandBlockManager>();
-        SyncRequest::FillEvents(request.get(), fJournal, SyncRequest::SecondBefore(oldest));
-        return std::make_unique<PageExchange>(this, std::move(request));
-    };
-    Progress fetched{false, 0, state.pending};
-    if (progress) progress(fetched);
-    int64 pending = state.pending;
-    result->pending = pending;
-    const std::string first = pendingEntries.Oldest();
-    if (first.empty()) return true;
-    if (_Stopped(stop, result)) return false;
-    std::unique_ptr<PageExchange> next = eventsAfter(first);
-    for (;;) {
-        std::unique_ptr<ResponseBlockManager> reply;
-        if (!next->Take(&reply, result)) return false;
-        next.reset();
-        const std::optional<std::vector<SyncedEvent>> events = SyncRequest::ReadEvents(*reply);
-        if (!events) {
-            result->outcome = Outcome::kUnusable;
-            return false;
-        }
-        // A page that settles nothing ends the fetching (below), so none is asked for after it.
-        const bool settles = pendingEntries.Settle(*events) > 0;
-        const std::string oldest = pendingEntries.Oldest();
-        if (settles && !oldest.empty() && !stop) next = eventsAfter(oldest);
-        int64 settled = 0;
-        if (!_Stored(fArchive->StoreEntries(fJournal, *events, &settled), result)) return false;
-        result->fetched += settled;
-        pending -= settled;
-        result->pending = pending;
-        fetched.done += settled;
-        if (progress) progress(fetched);
-        if (settled == 0) {
-            *stalled = true;
-            return true;
-        }
-        if (_Stopped(stop, result)) return false;
-        // Nothing left to ask for: whatever the store still holds pending is for the next sync.
-        if (next == nullptr) return true;
     }
+    pass->pending.List(listing->items, pass->listingPages++);
+    pass->pageSize = std::max(pass->pageSize, listing->count);
+    // The last page, or one that would not move on: asking again would bring it again.
+    pass->listed = listing->count >= listing->total || listing->newest.empty() ||
+                   listing->newest <= pass->lastSync;
+    if (!pass->listed) {
+        pass->lastSync = listing->newest;
+        if (!stop) _AskListing(pass);
+    } else {
+        pass->stalled = false;
+    }
+    int64 deleted = 0;
+    if (!_Stored(fArchive->ApplyListing(fJournal, listing->items, listing->newest, &deleted),
+                 result))
+        return false;
+    result->deleted += deleted;
+    result->pending = pass->pending.Count();
+    Progress& listed = pass->listedSoFar;
+    if (listed.total == 0) listed.total = listing->total;
+    listed.done += listing->count;
+    _Report(progress, *pass, *result);
+    return !_Stopped(stop, result);
+}
+
+bool ArchiveSync::_TakeEvents(const std::atomic<bool>& stop, const ProgressFunction& progress,
+                              Pass* pass, Result* result) {
+    std::unique_ptr<ResponseBlockManager> reply;
+    Pass::Fetch fetch = std::move(pass->events.front());
+    pass->events.pop_front();
+    if (!fetch.exchange->Take(&reply, result)) return false;
+    std::optional<std::vector<SyncedEvent>> events = SyncRequest::ReadEvents(*reply);
+    if (!events) {
+        result->outcome = Outcome::kUnusable;
+        return false;
+    }
+    pass->pending.DropListedFrom(fetch.fence, &*events);
+    // A page from the oldest entry that settles nothing asks for none after it: the same one
+    // would come again. One from past other pages may find them settled by those.
+    if (pass->pending.Settle(*events) > 0 || !fetch.fromOldest)
+        _AskEvents(stop, pass);
+    else if (!pass->listed)
+        pass->stalled = true;
+    int64 settled = 0;
+    if (!_Stored(fArchive->StoreEntries(fJournal, *events, &settled), result)) return false;
+    result->fetched += settled;
+    result->pending = pass->pending.Count();
+    _Report(progress, *pass, *result);
+    return !_Stopped(stop, result);
+}
+
+// While the listing runs, how far it has come; then the entries brought of those brought and
+// still pending.
+void ArchiveSync::_Report(const ProgressFunction& progress, const Pass& pass,
+                          const Result& result) {
+    if (!progress) return;
+    if (pass.listed)
+        progress({false, result.fetched, result.fetched + result.pending});
+    else
+        progress(pass.listedSoFar);
 }

@@ -1,20 +1,23 @@
-// One sync of one journal into the archive. First it lists what changed on the server since the
+// One sync of one journal into the archive. It lists what changed on the server since the
 // journal's last sync ("syncitems", page after page from the newest time each page lists, until
 // the server has listed everything); deletions are applied as they are listed, made and changed
-// entries become pending. Then it brings the pending entries ("getevents" "syncitems", page
-// after page from just before the oldest one still pending) until none is pending. Every page
-// is written in one transaction as it arrives, so a sync that stops, fails or is killed loses
-// nothing already stored, and the next one goes on from where it ended.
+// entries become pending. Meanwhile it brings the pending entries ("getevents" "syncitems", page
+// after page from just before the oldest one still pending) until none is pending and the
+// listing has ended. Every page is written in one transaction as it arrives, so a sync that
+// stops, fails or is killed loses nothing already stored, and the next one goes on from where
+// it ended.
 //
-// While a page is written, the next one is already asked for: its request follows from the
-// reply before it (a listing's newest time; the oldest entry still pending once the page is
-// settled), so it need not wait for the write. A failure of that exchange ends the sync after
-// the page before it is stored.
+// The listing and the fetching run at once, and while a page is written the next ones are
+// already asked for: their requests follow from the replies before them (a listing's newest
+// time; the oldest entry still pending once the pages before are settled), so they need not
+// wait for the writes. A fetched entry that a listing page taken after the fetch was asked for
+// names is left pending, since that page may be newer. A failure of an exchange ends the sync
+// after the page being written is stored.
 //
 // Threads: runs on its caller's thread (a worker's), with no lock of any kind held, and makes
 // each exchange on a thread of its own, which it waits for before it returns; the stop flag may
 // be raised from any thread, is read before each exchange and after each page is written, and
-// the reply of an exchange under way when it is raised is not stored.
+// the replies of exchanges under way when it is raised are not stored.
 #pragma once
 
 #include <atomic>
@@ -32,8 +35,8 @@ class ResponseBlockManager;
 class ArchiveSync {
 public:
     struct Progress {
-        // Listing: changes listed so far of all the server announced; then fetching: entries
-        // brought of all pending when fetching began.
+        // While the listing runs: changes listed so far of all the server announced; then
+        // fetching: entries brought of those brought and those still pending.
         bool listing = true;
         int64 done = 0;
         int64 total = 0;
@@ -75,10 +78,17 @@ private:
                    Result* result);
     // True, with result's outcome kStopped, when the stop flag is raised.
     static bool _Stopped(const std::atomic<bool>& stop, Result* result);
-    bool _List(const std::atomic<bool>& stop, const ProgressFunction& progress, Result* result);
-    // False when the sync ends; *stalled when a page brought nothing pending.
-    bool _Fetch(const std::atomic<bool>& stop, const ProgressFunction& progress, Result* result,
-                bool* stalled);
+    struct Pass;
+    void _AskListing(Pass* pass);
+    // Asks for pages of entries while more should be on their way.
+    void _AskEvents(const std::atomic<bool>& stop, Pass* pass);
+    // Each takes the reply of its exchange in flight, asks for the next one and writes the page;
+    // false when the sync ends.
+    bool _TakeListing(const std::atomic<bool>& stop, const ProgressFunction& progress, Pass* pass,
+                      Result* result);
+    bool _TakeEvents(const std::atomic<bool>& stop, const ProgressFunction& progress, Pass* pass,
+                     Result* result);
+    static void _Report(const ProgressFunction& progress, const Pass& pass, const Result& result);
     bool _Stored(status_t status, Result* result);
 
     CommandSender* fSender;

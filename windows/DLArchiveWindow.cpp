@@ -418,7 +418,7 @@ void DLArchiveWindow::_SyncProgress(BMessage* report) {
     fProgress->SetMaxValue(float(total > 0 ? total : 1));
     fProgress->Update(float(total > 0 ? done : 1), text.c_str());
     // Entries arrive page by page: the list follows them now and then, not at every page.
-    if (!listing && system_time() - fLastRefresh >= kRefreshInterval) {
+    if (system_time() - fLastRefresh >= kRefreshInterval) {
         fLastRefresh = system_time();
         _Search();
     }

@@ -141,38 +141,67 @@ TEST_F(ArchiveSyncTest, ADroppedConnectionLosesNothingAndTheNextSyncCompletes) {
         for (size_t i = 1; i < dropAt; i++)
             fServer->QueueBehaviour(JournalTestServer::Behaviour::kNormal);
         fServer->QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
+        const size_t alerts = fSender->host.Alerts().size();
         const ArchiveSync::Result cut = SyncArchive(fSender.get(), fPath);
         EXPECT_EQ(cut.outcome, Outcome::kNoReply);
-        EXPECT_EQ(fSender->host.Alerts().size(), dropAt == 4 ? 1u : 2u);
+        EXPECT_GT(fSender->host.Alerts().size(), alerts);
         ExpectConsistent();
-        // Three pages of a hundred came before the drop in fetching, none in listing.
-        EXPECT_EQ(ArchiveEntries(fPath, "").size(), dropAt == 15 ? 300u : 0u);
+        EXPECT_EQ(int64(ArchiveEntries(fPath, "").size()), cut.fetched);
         ASSERT_TRUE(fServer->WaitForRequests(before + dropAt, 10s));
         ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
         ExpectMirrored();
     }
 }
 
-// The next page is asked for while one is written: a stop raised once the second page is stored
-// lets the third one's exchange end, stores none of it and makes no other.
+// Pages are asked for while others are written: a stop raised once the fourth page is stored
+// lets the exchanges under way end, stores none of their pages and makes no other.
 TEST_F(ArchiveSyncTest, AStopEndsTheSyncAtThePageItWritesAndTheNextOneGoesOn) {
     std::atomic<bool> stop{false};
     int pages = 0;
     const ArchiveSync::Result stopped = SyncArchive(
         fSender.get(), fPath, "",
-        [&](const ArchiveSync::Progress& progress) {
-            if (!progress.listing && ++pages == 3) stop = true;
+        [&](const ArchiveSync::Progress&) {
+            if (++pages == 4) stop = true;
         },
         &stop);
     EXPECT_EQ(stopped.outcome, Outcome::kStopped);
-    EXPECT_EQ(stopped.fetched, 200);
-    EXPECT_EQ(stopped.pending, kGenerated + 2 - 200);
-    EXPECT_EQ(ArchiveEntries(fPath, "").size(), 200u);
-    ASSERT_TRUE(fServer->WaitForRequests(14, 10s));
-    EXPECT_EQ(fServer->Requests().size(), 14u);
+    EXPECT_EQ(pages, 4);
+    EXPECT_EQ(int64(ArchiveEntries(fPath, "").size()), stopped.fetched);
+    {
+        std::unique_ptr<JournalArchive> archive;
+        ASSERT_EQ(JournalArchive::OpenExisting(fPath, &archive), B_OK);
+        JournalSyncState state;
+        ASSERT_EQ(archive->State("", &state), B_OK);
+        EXPECT_EQ(state.pending, stopped.pending);
+    }
+    // The four pages written, and at most a listing and two fetches under way.
+    EXPECT_LE(fServer->Requests().size(), 7u);
     const ArchiveSync::Result resumed = SyncArchive(fSender.get(), fPath);
     ASSERT_EQ(resumed.outcome, Outcome::kDone);
-    EXPECT_EQ(resumed.fetched, kGenerated + 2 - 200);
+    EXPECT_EQ(resumed.fetched, kGenerated + 2 - stopped.fetched);
+    ExpectMirrored();
+}
+
+// The listing and the fetching run at once, and the journal changes under both: entries edited
+// and deleted where the fetching has been, is, and has yet to go. The sync brings each entry
+// once, and what it missed the next one brings, so that none is lost, doubled or brought back.
+TEST_F(ArchiveSyncTest, ChangesDuringASyncAreNeitherLostNorDoubled) {
+    int pages = 0;
+    const ArchiveSync::Result first =
+        SyncArchive(fSender.get(), fPath, "", [&](const ArchiveSync::Progress&) {
+            const int page = ++pages;
+            if (page > 6) return;
+            for (int item : {page, 150 * page + 1, 1000 - page})
+                Handle("mode=editevent&itemid=" + std::to_string(item) + "&event=Edited+at+page+" +
+                       std::to_string(page) + "&year=2021&mon=03&day=04&hour=05&min=06");
+            Handle("mode=editevent&itemid=" + std::to_string(100 * page + 7) + "&event=");
+            Handle("mode=postevent&event=Posted+at+page+" + std::to_string(page) +
+                   "&subject=New&year=2030&mon=01&day=0" + std::to_string(page) +
+                   "&hour=10&min=00");
+        });
+    ASSERT_EQ(first.outcome, Outcome::kDone);
+    ExpectConsistent();
+    ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
     ExpectMirrored();
 }
 

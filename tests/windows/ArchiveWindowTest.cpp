@@ -251,10 +251,11 @@ TEST_F(ArchiveWindowTest, StopEndsASyncThatTheNextSyncCompletes) {
     window->Show();
     server.QueueBehaviour(JournalTestServer::Behaviour::kNormal);
     server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
     window->Opened();
-    ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
-    // The second request, which the server holds, went out as the first page was being written;
-    // that page's report comes all the same.
+    ASSERT_TRUE(server.WaitForHeld(2, std::chrono::seconds(10)));
+    // The listing's second page and the first page of entries, which the server holds, went out
+    // once the first listing page came; that page's report comes all the same.
     ASSERT_TRUE(WaitUntil([&] {
         BAutolock lock(window);
         return window->ProgressBar()->MaxValue() == 303;
@@ -270,7 +271,7 @@ TEST_F(ArchiveWindowTest, StopEndsASyncThatTheNextSyncCompletes) {
     server.ReleaseHeld();
     Quiet();
     EXPECT_TRUE(Status().ends_with("· sync stopped")) << Status();
-    EXPECT_EQ(RequestCount(), 2u);
+    EXPECT_EQ(RequestCount(), 3u);
     Press(kMsgArchiveSync);
     Quiet();
     EXPECT_TRUE(Status().starts_with("303 entries, the newest 200 shown · last synced"))
