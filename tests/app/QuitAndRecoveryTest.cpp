@@ -43,6 +43,7 @@
 #include "SettingsStartup.h"
 #include "TestDirectories.h"
 #include "TestNameServer.h"
+#include "ThreadNames.h"
 #include "TypeConstants.h"
 #include "ViewWidget.h"
 

@@ -15,6 +15,7 @@
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
 #include "TestNameServer.h"
+#include "ThreadNames.h"
 
 namespace {
 

@@ -57,8 +57,3 @@ private:
     std::vector<Query> fWaiting;
     std::thread fThread;
 };
-
-// How many threads of this process carry name, as the kernel shows them.
-int CountThreadsNamed(const std::string& name);
-// Waits until none does; false after a minute.
-bool WaitForNoThreadNamed(const std::string& name);

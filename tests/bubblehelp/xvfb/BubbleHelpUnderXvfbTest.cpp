@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +21,7 @@
 #include "BubbleHelper.h"
 #include "GuiThread.h"
 #include "Latch.h"
+#include "ThreadNames.h"
 #include "WindowSnapshot.h"
 #include "XServerTools.h"
 
@@ -112,17 +112,6 @@ BPoint ScreenCentre(BView* view) {
 BWindow* BubbleWindow() {
     thread_id thread = find_thread("bubble");
     return thread < 0 ? nullptr : dynamic_cast<BWindow*>(BLooper::LooperForThread(thread));
-}
-
-// Threads of this process with that name, as the system knows them.
-int CountThreadsNamed(const std::string& name) {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (std::getline(comm, line) && line == name) count++;
-    }
-    return count;
 }
 
 std::string ShotPath(const char* name) {

@@ -14,6 +14,7 @@
 #include "BNetEndpoint.h"
 #include "NetCancel.h"
 #include "TestNameServer.h"
+#include "ThreadNames.h"
 
 namespace {
 
