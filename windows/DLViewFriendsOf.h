@@ -25,8 +25,8 @@ class CommandSender;
 
 class DLViewFriendsOf : public BView {
 public:
-    // account is the window that holds this view, tab shown or not; sender runs the fill's
-    // exchange. Both outlive the view.
+    // account is the window that holds this view, tab shown or not, and outlives it; sender
+    // runs the fill's exchange, and the fill holds it as long as it runs.
     DLViewFriendsOf(BWindow* account, std::shared_ptr<CommandSender> sender);
     ~DLViewFriendsOf() override;
 

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BAutolock.h"
@@ -21,6 +20,7 @@
 #include "BMessage.h"
 #include "DLPostOptionsWindow.h"
 #include "DLPostOptionsWindowMainView.h"
+#include "GuiBenchmarkMain.h"
 #include "GuiThread.h"
 #include "MessageCodes.h"
 #include "OS.h"
@@ -151,17 +151,12 @@ void Run(const std::vector<int>& counts, int* result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::vector<int> counts;
     for (int i = 1; i < argc; i++) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {1000, 10000, 32767};
-    GuiThread::Start();
-    int result = 1;
-    std::thread bench([&] {
+    return RunGuiBenchmark("application/x-vnd.qb-menu-bench", [&counts] {
+        int result = 1;
         Run(counts, &result);
-        GuiThread::StopLoop();
+        return result;
     });
-    GuiThread::Loop();
-    bench.join();
-    return result;
 }
