@@ -278,7 +278,9 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
     return std::nullopt;
 }
 
-char* JournalExchange::SendCommand(CommandBlockManager* block) {
+char* JournalExchange::SendCommand(CommandBlockManager* block,
+                                   std::optional<ExchangeFailure>* failed) {
+    if (failed != nullptr) failed->reset();
     // Each setting is read once, so the request line and the destination always agree.
     const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
@@ -297,6 +299,7 @@ char* JournalExchange::SendCommand(CommandBlockManager* block) {
     if (failure) {
         fHost->ShowNetworkAlert(kNetworkAlertName, AlertText(*failure).c_str(),
                                 kNetworkAlertButton);
+        if (failed != nullptr) *failed = std::move(failure);
         return nullptr;
     }
     return CopyText(reply.data(), reply.size());

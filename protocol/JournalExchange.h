@@ -39,8 +39,10 @@ public:
     char* FormatCommand(CommandBlockManager* block);
     // Runs the exchange. Returns every byte received followed by a zero byte as a new text
     // (delete[]), or none after the host showed a network alert, or none without an alert once
-    // the host's cancel has fired. The block gains the three keys.
-    char* SendCommand(CommandBlockManager* block);
+    // the host's cancel has fired. The block gains the three keys. failure, when given, is
+    // set to what failed when an alert was shown, and emptied otherwise.
+    char* SendCommand(CommandBlockManager* block,
+                      std::optional<ExchangeFailure>* failure = nullptr);
 
     // The "Wait " text as a time-out in microseconds: a decimal number (leading white space
     // skipped), cut toward zero to whole seconds; 0 for text that does not start with a number.

@@ -29,6 +29,7 @@
 
 class ArchiveReader;
 class BButton;
+class BCheckBox;
 class BListView;
 class BMenuField;
 class BScrollView;
@@ -81,6 +82,7 @@ public:
     BStatusBar* ProgressBar() const { return fProgress; }
     BButton* SyncButton() const { return fSyncButton; }
     BMenuField* JournalField() const { return fJournalField; }
+    BCheckBox* ShowDeletedBox() const { return fShowDeleted; }
     const std::string& SelectedJournal() const { return fJournals.Selected(); }
     bool IsSyncing() const { return fSyncing; }
 
@@ -88,6 +90,8 @@ private:
     friend int32 search_archive(void* data);
 
     void _Search();
+    // Ends the search under way, if any.
+    void _CancelSearch();
     // Runs in the search thread with the window locked.
     void _ShowResult(status_t status, const SearchResult& result, const JournalSyncState& state,
                      const std::string& journal, const std::string& typed);
@@ -110,6 +114,7 @@ private:
     BTextControl* fSearchField;
     BStringView* fJournalText;
     BMenuField* fJournalField;
+    BCheckBox* fShowDeleted;
     BListView* fListView;
     BScrollView* fScrollView;
     BStringView* fStatus;
@@ -121,6 +126,8 @@ private:
     std::string fPath;
     std::shared_ptr<ArchiveReader> fReader;
     FillGeneration fSearches;
+    // Raised to end the newest search, which asks it as it runs.
+    std::shared_ptr<std::atomic<bool>> fSearchCancel;
     // Journals synced, or being synced, since the log-on.
     std::set<std::string> fSynced;
     // Journals to sync once the running sync ends.

@@ -119,6 +119,7 @@ TEST_F(ArchiveSyncTest, ASecondSyncBringsExactlyWhatChanged) {
     EXPECT_EQ(result.fetched, 5);
     EXPECT_EQ(result.deleted, 1);
     ExpectMirrored();
+    EXPECT_EQ(DeletedItemIds(fPath), std::vector<int64>{1});
     ASSERT_TRUE(fServer->WaitForRequests(24, 10s));
     const std::vector<std::string> bodies = RequestBodies(*fServer, 22);
     ASSERT_EQ(bodies.size(), 2u);

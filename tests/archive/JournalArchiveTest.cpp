@@ -81,7 +81,7 @@ TEST(JournalArchive, FilesThatAreNoUsableArchiveAreSetAsideForANewOne) {
         {"garbage", [](const std::string& path) { WriteBytes(path, std::string(8192, 'x')); },
          false},
         {"another program's", withDatabase("CREATE TABLE notes(text)"), false},
-        {"an older schema's", stampedVersion(JournalArchive::kSchemaVersion - 1), false},
+        {"a schema too old to migrate", stampedVersion(1), false},
         {"a newer schema's", stampedVersion(JournalArchive::kSchemaVersion + 1), false},
         {"a damaged page's",
          [](const std::string& path) {
@@ -117,11 +117,13 @@ TEST(JournalArchive, FilesThatAreNoUsableArchiveAreSetAsideForANewOne) {
     }
 }
 
-TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
+// A deletion the server lists marks the entry and keeps it, out of searches but for those that
+// ask for deleted entries; only EraseDeleted takes it out, and only while it is still marked.
+TEST(JournalArchive, ListingsPendAndMarkDeletionsAndPagesSettleInTheirJournalOnly) {
     std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("listing"));
     ASSERT_EQ(archive->StoreEntries("", SomeEvents(3)), B_OK);
     ASSERT_EQ(archive->StoreEntries("club", SomeEvents(1, 2)), B_OK);
-    int64 deleted = -1;
+    std::vector<int64> deleted;
     ASSERT_EQ(archive->ApplyListing("",
                                     {{1, Action::kUpdate, "2024-03-02 00:00:00"},
                                      {2, Action::kDelete, "2024-03-01 00:00:00"},
@@ -129,12 +131,13 @@ TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
                                      {4, Action::kCreate, "2024-03-01 12:00:00"}},
                                     "2024-03-02 00:00:00", &deleted),
               B_OK);
-    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(deleted, std::vector<int64>{2});
     JournalSyncState state;
     ASSERT_EQ(archive->State("", &state), B_OK);
     EXPECT_EQ(state.lastSync, "2024-03-02 00:00:00");
     EXPECT_EQ(state.pending, 2);
     EXPECT_EQ(state.entries, 2);
+    EXPECT_EQ(state.deleted, 1);
     EXPECT_EQ(state.syncedAt, 0);
     std::map<int64, std::string> pending;
     ASSERT_EQ(archive->PendingTimes("", &pending), B_OK);
@@ -156,9 +159,12 @@ TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
     ArchivedEntry entry;
     ASSERT_EQ(archive->Entry("", 1, &entry), B_OK);
     EXPECT_EQ(entry, (ArchivedEntry{1, "2024-02-01 10:00:00", "Changed", "Again"}));
-    EXPECT_EQ(archive->Entry("", 2, &entry), B_ENTRY_NOT_FOUND);
+    ASSERT_EQ(archive->Entry("", 2, &entry), B_OK);
+    EXPECT_EQ(entry, (ArchivedEntry{2, "2024-02-01 10:00:00", "Subject 1",
+                                    "The text of entry number 2", true}));
     ASSERT_EQ(archive->Entry("club", 2, &entry), B_OK);
     EXPECT_EQ(entry.text, "The text of entry number 2");
+    EXPECT_FALSE(entry.deleted);
     ASSERT_EQ(archive->FinishSync("", 1700000000), B_OK);
     ASSERT_EQ(archive->State("", &state), B_OK);
     EXPECT_EQ(state.syncedAt, 1700000000);
@@ -168,8 +174,27 @@ TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
     SearchResult found;
     ASSERT_EQ(archive->Search("", "again", 10, &found), B_OK);
     EXPECT_EQ(found.matches, 1);
-    ASSERT_EQ(archive->Search("", "entry", 10, &found), B_OK);
-    EXPECT_EQ(found.matches, 0);
+    for (const char* typed : {"entry", ""}) {
+        SCOPED_TRACE(typed);
+        ASSERT_EQ(archive->Search("", typed, 10, &found), B_OK);
+        EXPECT_EQ(found.matches, *typed == '\0' ? 3 : 0);
+        EXPECT_TRUE(std::none_of(found.entries.begin(), found.entries.end(),
+                                 [](const FoundEntry& row) { return row.deleted; }));
+        ASSERT_EQ(
+            archive->Search("", typed, 10, &found, {.withDeleted = true, .cancelled = nullptr}),
+            B_OK);
+        EXPECT_EQ(found.matches, *typed == '\0' ? 4 : 1);
+        EXPECT_EQ(std::count_if(found.entries.begin(), found.entries.end(),
+                                [](const FoundEntry& row) { return row.deleted; }),
+                  1);
+    }
+    // Erasing takes out what is still marked: entry 1 is not.
+    int64 erased = -1;
+    ASSERT_EQ(archive->EraseDeleted("", {1, 2}, &erased), B_OK);
+    EXPECT_EQ(erased, 1);
+    EXPECT_EQ(archive->Entry("", 2, &entry), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(archive->Entry("", 1, &entry), B_OK);
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
 }
 
 // Entries are kept in the order of their times: one edited to a later time moves up, entries of

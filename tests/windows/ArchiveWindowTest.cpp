@@ -163,7 +163,8 @@ TEST_F(ArchiveWindowTest, BeforeALogOnItAsksForOneAndSyncsNothing) {
             {{"search", BRect(8, 9, 300, 28), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kFlags},
              {"journalText", BRect(312, 11, 362, 26), B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW},
              {"journalField", BRect(364, 9, 512, 28), B_FOLLOW_RIGHT | B_FOLLOW_TOP, kFlags},
-             {"View", BRect(8, 37, 512, 316), B_FOLLOW_ALL_SIDES, kFlags},
+             {"showDeleted", BRect(8, 34, 240, 52), B_FOLLOW_LEFT | B_FOLLOW_TOP, kFlags},
+             {"View", BRect(8, 58, 512, 316), B_FOLLOW_ALL_SIDES, kFlags},
              {"status", BRect(8, 322, 512, 340), kBottom, B_WILL_DRAW},
              {"progress", BRect(8, 345, 424, 372), kBottom, B_WILL_DRAW},
              {"Button", BRect(432, 347, 512, 372), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kFlags}});
@@ -332,7 +333,7 @@ TEST_F(ArchiveWindowTest, SearchingNeedsNoNetwork) {
     EXPECT_EQ(Rows().size(), 1u);
     Press(kMsgArchiveSync);
     Quiet();
-    EXPECT_TRUE(Status().ends_with("· sync failed: no answer from the server")) << Status();
+    EXPECT_TRUE(Status().ends_with("· sync failed: the server could not be reached")) << Status();
     EXPECT_EQ(sender->host.Alerts().size(), 1u);
     EXPECT_EQ(Rows().size(), 1u);
 }
