@@ -16,6 +16,7 @@
 #include "JournalArchive.h"
 #include "OS.h"
 #include "ReplyVerdict.h"
+#include "RequestPacing.h"
 #include "ResponseBlockManager.h"
 #include "SyncRequest.h"
 
@@ -86,28 +87,6 @@ private:
     std::map<int64, std::string> fTimes;
     std::set<std::pair<std::string, int64>> fByTime;
     std::map<int64, int32> fListedBy;
-};
-
-// How soon the next request may leave: at once, until kThinPages pages brought fewer than
-// kThinPageItems items each; from then on kThinRequestGap after the one before.
-class RequestPacing {
-public:
-    void PageCame(size_t items) {
-        if (items < size_t(ArchiveSync::kThinPageItems)) fThinPages++;
-    }
-
-    // Waits, when the request may not leave yet, and notes that it leaves.
-    void BeforeRequest() {
-        if (fThinPages >= ArchiveSync::kThinPages && fLastRequest > 0) {
-            const bigtime_t due = fLastRequest + ArchiveSync::kThinRequestGap;
-            for (bigtime_t now = system_time(); now < due; now = system_time()) snooze(due - now);
-        }
-        fLastRequest = system_time();
-    }
-
-private:
-    int32 fThinPages = 0;
-    bigtime_t fLastRequest = 0;
 };
 
 // Counts the exchanges that have ended, so that the sync can wait for whichever ends next.
@@ -353,7 +332,7 @@ bool ArchiveSync::_Exchange(CommandBlockManager* request,
 void ArchiveSync::_AskListing(Pass* pass) {
     auto request = std::make_unique<CommandBlockManager>();
     SyncRequest::FillListing(request.get(), fJournal, pass->lastSync);
-    pass->pacing.BeforeRequest();
+    pass->pacing.WaitToSend();
     pass->listing = std::make_unique<PageExchange>(this, std::move(request), &pass->endings);
 }
 
@@ -370,7 +349,7 @@ void ArchiveSync::_AskEvents(const std::atomic<bool>& stop, Pass* pass) {
             return;
         auto request = std::make_unique<CommandBlockManager>();
         SyncRequest::FillEvents(request.get(), fJournal, SyncRequest::SecondBefore(oldest));
-        pass->pacing.BeforeRequest();
+        pass->pacing.WaitToSend();
         pass->events.push_back(
             {std::make_unique<PageExchange>(this, std::move(request), &pass->endings),
              pass->listingPages, skipped == 0});

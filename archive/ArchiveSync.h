@@ -16,9 +16,9 @@
 //
 // A server that would have it go on for ever cannot: a listing page that names no item not
 // already listed ends the sync, and so does one past the pages the first page's total needs
-// and kListingPagesSpare more; once kThinPages pages brought fewer than kThinPageItems each,
-// requests leave at least kThinRequestGap apart. A sync that marked more than
-// kAskAboveDeletions entries asks whether to keep their local copies.
+// and kListingPagesSpare more; once many pages brought few items, its requests are paced
+// (RequestPacing). A sync that marked more than kAskAboveDeletions entries asks whether to keep
+// their local copies.
 //
 // Threads: runs on its caller's thread (a worker's), with no lock of any kind held, and makes
 // each exchange on a thread of its own, which it waits for before it returns; the stop flag may
@@ -64,9 +64,6 @@ public:
     };
 
     static constexpr int32 kListingPagesSpare = 10;
-    static constexpr int32 kThinPages = 10;
-    static constexpr int32 kThinPageItems = 10;
-    static constexpr bigtime_t kThinRequestGap = 50000;
     static constexpr int64 kAskAboveDeletions = 20;
 
     struct Result {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -244,6 +245,124 @@ TEST_F(ArchiveSyncTest, AListedEntryThatNeverComesLeavesTheSyncIncomplete) {
     EXPECT_EQ(RequestBodies(*fServer)[1],
               "mode=getevents&selecttype=syncitems&lastsync=2030%2D12%2D31%2023%3A59%3A59"
               "&lineendings=unix&ver=1");
+}
+
+// A listing page of the given items, each "del" (so that nothing becomes pending and no fetch
+// takes a scripted reply meant for the listing), with the counts the server announces.
+JournalService::Pairs DeletionPage(const std::vector<std::pair<int64, std::string>>& items,
+                                   int total) {
+    JournalService::Pairs page = {{"success", "OK"},
+                                  {"sync_total", std::to_string(total)},
+                                  {"sync_count", std::to_string(items.size())}};
+    for (size_t i = 0; i < items.size(); i++) {
+        const std::string n = "sync_" + std::to_string(i + 1) + "_";
+        page.push_back({n + "item", "L-" + std::to_string(items[i].first)});
+        page.push_back({n + "action", "del"});
+        page.push_back({n + "time", items[i].second});
+    }
+    return page;
+}
+
+std::string Second(int second) {
+    char text[32];
+    snprintf(text, sizeof(text), "2031-01-01 %02d:%02d:%02d", second / 3600, second / 60 % 60,
+             second % 60);
+    return text;
+}
+
+// Listings that would never end, or end short of what they announced, end the sync as
+// incomplete after as many listing pages as it takes to tell, and it is not noted as synced.
+TEST_F(ArchiveSyncTest, AListingThatWouldNotEndEndsTheSyncIncomplete) {
+    struct Case {
+        const char* name;
+        std::vector<JournalService::Pairs> pages;
+        size_t listings;
+    };
+    std::vector<JournalService::Pairs> sameItem, newItems;
+    for (int i = 0; i < 200; i++) sameItem.push_back(DeletionPage({{1, Second(i)}}, 1000));
+    // Three announced, a page each: three pages and the spare ones are asked for.
+    for (int i = 0; i < 40; i++) newItems.push_back(DeletionPage({{5000 + i, Second(i)}}, 3));
+    const Case cases[] = {
+        {"the same item at ever newer times", sameItem, 2},
+        {"new items past the pages the total needs", newItems,
+         3 + size_t(ArchiveSync::kListingPagesSpare)},
+        {"a page that would not move on",
+         {DeletionPage({{5000, Second(10)}}, 5), DeletionPage({{5001, Second(5)}}, 4)},
+         2},
+        {"an empty page short of its total", {DeletionPage({}, 5)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const JournalService::Pairs& page : c.pages) fServer->QueueScriptedReply(page);
+        const ArchiveSync::Result result = SyncArchive(fSender.get(), fPath);
+        EXPECT_EQ(result.outcome, Outcome::kIncomplete);
+        EXPECT_TRUE(result.listingCut);
+        ASSERT_TRUE(fServer->WaitForRequests(fServer->ConnectionsAccepted(), 10s));
+        EXPECT_EQ(CountStarting(RequestBodies(*fServer), "mode=syncitems"), c.listings);
+        std::unique_ptr<JournalArchive> archive;
+        ASSERT_EQ(JournalArchive::OpenExisting(fPath, &archive), B_OK);
+        JournalSyncState state;
+        ASSERT_EQ(archive->State("", &state), B_OK);
+        EXPECT_EQ(state.syncedAt, 0);
+    }
+}
+
+// Entries the server lists as deleted are kept, marked; when one sync marks more than a few, it
+// asks whether to keep the local copies, and takes them out only when told to.
+TEST_F(ArchiveSyncTest, DeletedEntriesAreKeptAndManyAskFirst) {
+    struct Case {
+        const char* name;
+        bool all;  // every entry in one page, else twenty of them through the server
+        std::optional<bool> answer;
+    };
+    const Case cases[] = {
+        {"twenty deletions", false, std::nullopt},
+        {"every entry, kept", true, true},
+        {"every entry, taken out", true, false},
+    };
+    const int64 own = kGenerated + 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+        std::vector<std::pair<int64, std::string>> every;
+        for (int64 item = 1; item <= own + 1; item++)
+            if (item != 3) every.push_back({item, Second(int(item))});  // 3 is the club's
+        if (c.all) {
+            fServer->QueueScriptedReply(DeletionPage(every, int(every.size())));
+        } else {
+            for (int item = 100; item < 100 + int(ArchiveSync::kAskAboveDeletions); item++)
+                Handle("mode=editevent&itemid=" + std::to_string(item) + "&event=");
+        }
+        std::vector<std::pair<int64, int64>> asked;
+        const ArchiveSync::Result result =
+            SyncArchive(fSender.get(), fPath, "", nullptr, nullptr, [&](int64 listed, int64 kept) {
+                asked.push_back({listed, kept});
+                return c.answer.value_or(true);
+            });
+        ASSERT_EQ(result.outcome, Outcome::kDone);
+        const int64 deleted = c.all ? own : ArchiveSync::kAskAboveDeletions;
+        EXPECT_EQ(result.deleted, deleted);
+        if (!c.answer) {
+            EXPECT_TRUE(asked.empty());
+        } else {
+            EXPECT_EQ(asked, (std::vector<std::pair<int64, int64>>{{own, own}}));
+        }
+        const bool kept = c.answer.value_or(true);
+        EXPECT_EQ(result.erased, kept ? 0 : deleted);
+        EXPECT_EQ(int64(ArchiveEntries(fPath, "").size()), own - deleted);
+        EXPECT_EQ(int64(DeletedItemIds(fPath).size()), kept ? deleted : 0);
+        ExpectConsistent();
+        std::unique_ptr<JournalArchive> archive;
+        ASSERT_EQ(JournalArchive::OpenExisting(fPath, &archive), B_OK);
+        SearchResult found;
+        ASSERT_EQ(archive->Search("", "", 10, &found), B_OK);
+        EXPECT_EQ(found.matches, own - deleted);
+        ASSERT_EQ(archive->Search("", "", 10, &found, {.withDeleted = true, .cancelled = nullptr}),
+                  B_OK);
+        EXPECT_EQ(found.matches, kept ? own : own - deleted);
+    }
 }
 
 TEST_F(ArchiveSyncTest, ADamagedArchiveIsSetAsideAndRebuiltByAFreshSync) {

@@ -63,7 +63,8 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 ArchiveSync::Result SyncArchive(CommandSender* sender, const std::string& path,
                                 const std::string& journal,
                                 const ArchiveSync::ProgressFunction& progress,
-                                const std::atomic<bool>* stop) {
+                                const std::atomic<bool>* stop,
+                                const ArchiveSync::KeepFunction& keep) {
     std::unique_ptr<JournalArchive> archive;
     const status_t status = JournalArchive::Open(path, &archive);
     EXPECT_EQ(status, B_OK) << path;
@@ -75,7 +76,7 @@ ArchiveSync::Result SyncArchive(CommandSender* sender, const std::string& path,
     }
     const std::atomic<bool> never{false};
     return ArchiveSync(sender, archive.get(), journal)
-        .Run(stop != nullptr ? *stop : never, progress);
+        .Run(stop != nullptr ? *stop : never, progress, keep);
 }
 
 std::vector<std::string> RequestBodies(const JournalTestServer& server, size_t skipped) {

@@ -37,7 +37,8 @@ public:
 ArchiveSync::Result SyncArchive(CommandSender* sender, const std::string& path,
                                 const std::string& journal = "",
                                 const ArchiveSync::ProgressFunction& progress = nullptr,
-                                const std::atomic<bool>* stop = nullptr);
+                                const std::atomic<bool>* stop = nullptr,
+                                const ArchiveSync::KeepFunction& keep = nullptr);
 // The form bodies of the requests the server has received since the first skipped ones, with
 // the keys every request carries taken off.
 std::vector<std::string> RequestBodies(const JournalTestServer& server, size_t skipped = 0);
