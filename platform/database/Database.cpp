@@ -63,9 +63,11 @@ status_t Database::StatusFor(int result) {
 }
 
 status_t Database::_StatusFor(int result) const {
-    // SQLite tells a write that met no space at all as an I/O error with the system's errno.
+    // SQLite tells a write refused for want of room (a quota, a file size limit) as an I/O
+    // error; the system's errno, kept by SQLite or still set by the call just made, tells it.
     if ((result & 0xFF) == SQLITE_IOERR) {
-        const int error = sqlite3_system_errno(fConnection);
+        const int kept = sqlite3_system_errno(fConnection);
+        const int error = kept != 0 ? kept : errno;
         if (error == ENOSPC || error == EDQUOT || error == EFBIG) return B_DEVICE_FULL;
     }
     return StatusFor(result);

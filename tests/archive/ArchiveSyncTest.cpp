@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -377,6 +378,35 @@ TEST_F(ArchiveSyncTest, ADamagedArchiveIsSetAsideAndRebuiltByAFreshSync) {
     EXPECT_EQ(result.fetched, kGenerated + 2);
     ExpectMirrored();
     EXPECT_EQ(ReadBytes(fPath + JournalArchive::kDamagedSuffix).size(), bytes.size());
+}
+
+// A disk that fills during a sync (here: a file size limit, which fails the write as a full disk
+// does) stops the sync with the pages before it kept, and leaves no write-ahead log holding the
+// space, though a search's connection stays open (the last one to close would remove the log in
+// any case); a sync with room completes the archive.
+TEST_F(ArchiveSyncTest, AFullDiskStopsTheSyncAndGivesBackItsLog) {
+    std::unique_ptr<JournalArchive> reader;
+    ASSERT_EQ(JournalArchive::Open(fPath, &reader), B_OK);
+    std::string port = std::to_string(fServer->Port());
+    std::string limit = std::to_string(512 * 1024);
+    char* arguments[] = {const_cast<char*>(QB_ARCHIVE_SYNC_CHILD), fPath.data(), port.data(),
+                         limit.data(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, QB_ARCHIVE_SYNC_CHILD, nullptr, nullptr, arguments, environ), 0);
+    int status = 0;
+    ASSERT_GT(waitpid(child, &status, 0), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    struct stat log;
+    ASSERT_EQ(stat((fPath + "-wal").c_str(), &log), 0);
+    EXPECT_EQ(log.st_size, 0);
+    reader.reset();
+    const std::vector<ArchivedEntry> kept = ArchiveEntries(fPath, "");
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), size_t(kGenerated));
+    ExpectConsistent();
+    ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+    ExpectMirrored();
 }
 
 // A child syncs and is killed at random moments; each time the archive it leaves opens as it
