@@ -153,7 +153,7 @@ int32 search_archive(void* data) {
     if (status == B_INTERRUPTED) return B_OK;
     TargetLock<DLArchiveWindow> window(job->window);
     if (window.IsLocked() && job->ticket.IsCurrent())
-        window->_ShowResult(status, result, state, job->journal, job->typed);
+        window->_ShowResult(status, result, state, job->journal, job->typed, job->withDeleted);
     return B_OK;
 }
 
@@ -364,27 +364,30 @@ void DLArchiveWindow::_Search() {
 
 void DLArchiveWindow::_ShowResult(status_t status, const SearchResult& result,
                                   const JournalSyncState& state, const std::string& journal,
-                                  const std::string& typed) {
+                                  const std::string& typed, bool withDeleted) {
     _EmptyList();
     for (const FoundEntry& entry : result.entries)
         fListView->AddItem(new ArchiveListItem(entry, journal));
     // No file yet, or no folder it could be in: whatever a sync could not make is said beside.
     if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY ||
-        (status == B_OK && state.entries == 0)) {
+        (status == B_OK && state.entries == 0 && state.deleted == 0)) {
         fCounts = "No entries yet";
     } else if (status != B_OK) {
         fCounts = "The archive cannot be read";
-    } else if (ArchiveQuery::FromTyped(typed).empty()) {
-        fCounts = Entries(state.entries);
-        if (result.matches > int64(result.entries.size()))
-            fCounts += ", the newest " + Grouped(int64(result.entries.size())) + " shown";
     } else {
-        fCounts = Grouped(result.matches) + " of " + Entries(state.entries) + " match";
+        // The entries searched: those the server still has, and with the check box those it
+        // deleted too; the deleted ones are told either way.
+        const int64 searched = state.entries + (withDeleted ? state.deleted : 0);
+        fCounts = ArchiveQuery::FromTyped(typed).empty()
+                      ? Entries(searched)
+                      : Grouped(result.matches) + " of " + Entries(searched) + " match";
         if (result.matches > int64(result.entries.size()))
             fCounts += ", the newest " + Grouped(int64(result.entries.size())) + " shown";
+        if (state.deleted > 0)
+            fCounts +=
+                " (" + Grouped(state.deleted) +
+                (withDeleted ? " of them deleted on the server)" : " more deleted on the server)");
     }
-    if (status == B_OK && state.deleted > 0)
-        fCounts += " (" + Grouped(state.deleted) + " more deleted on the server)";
     fSyncedText = state.syncedAt > 0 ? "last synced " + LocalTime(state.syncedAt) : "never synced";
     _ShowStatus();
 }

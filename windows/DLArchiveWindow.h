@@ -94,7 +94,7 @@ private:
     void _CancelSearch();
     // Runs in the search thread with the window locked.
     void _ShowResult(status_t status, const SearchResult& result, const JournalSyncState& state,
-                     const std::string& journal, const std::string& typed);
+                     const std::string& journal, const std::string& typed, bool withDeleted);
     void _OpenSelectedEntry();
     void _ChooseJournal(BMessage* message);
     void _SyncPressed();
