@@ -139,16 +139,20 @@ void ArchiveListItem::DrawItem(BView* owner, BRect frame, bool complete) {
     owner->SetHighColor(kDateColor);
     owner->DrawString(fDate.c_str(), BPoint(left, first));
     const float subjectLeft = left + owner->StringWidth(fDate.c_str()) + 10;
-    float subjectRight = frame.right;
+    // The note is drawn after the subject, over the end of one too long for the room before it.
+    const float noteLeft = frame.right - 4 - owner->StringWidth(kDeletedNote);
+    owner->SetFont(&bold, B_FONT_ALL);
+    DrawPieces(owner, Pieces(fSubject), subjectLeft, first, fDeleted ? noteLeft - 10 : frame.right,
+               height, text, background);
+    owner->SetFont(&plain, B_FONT_ALL);
     if (fDeleted) {
-        const float noteLeft = frame.right - 4 - owner->StringWidth(kDeletedNote);
+        owner->SetHighColor(background);
+        owner->FillRect(BRect(noteLeft - 8, frame.top + kLineGap, frame.right,
+                              first + std::ceil(height.descent)));
+        owner->SetLowColor(background);
         owner->SetHighColor(IsSelected() ? text : kDeletedColor);
         owner->DrawString(kDeletedNote, BPoint(noteLeft, first));
-        subjectRight = noteLeft - 10;
     }
-    owner->SetFont(&bold, B_FONT_ALL);
-    DrawPieces(owner, Pieces(fSubject), subjectLeft, first, subjectRight, height, text, background);
-    owner->SetFont(&plain, B_FONT_ALL);
     DrawPieces(owner, FitFirstMatch(owner, Pieces(fExcerpt), frame.right - left), left,
                first + line, frame.right, height, text, background);
 }
