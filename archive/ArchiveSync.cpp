@@ -89,6 +89,14 @@ private:
     std::map<int64, int32> fListedBy;
 };
 
+// The listing pages a sync asks for at most: as many as the first page's total needs at its
+// size, and a few more for changes made while it lists.
+int32 ListingPagesAllowed(const SyncListing& first) {
+    const int64 pageSize = std::max(first.count, 1);
+    const int64 needed = (int64(first.total) + pageSize - 1) / pageSize;
+    return int32(std::min<int64>(needed + ArchiveSync::kListingPagesSpare, INT32_MAX));
+}
+
 // Counts the exchanges that have ended, so that the sync can wait for whichever ends next.
 class Endings {
 public:
@@ -371,12 +379,7 @@ bool ArchiveSync::_TakeListing(const std::atomic<bool>& stop, const ProgressFunc
     size_t newItems = size_t(std::max(listing->count - int32(listing->items.size()), 0));
     for (const SyncItem& item : listing->items)
         newItems += pass->listedItems.insert(item.itemId).second;
-    if (pass->listingPagesAllowed == 0)
-        pass->listingPagesAllowed =
-            int32(std::min<int64>((int64(listing->total) + std::max(listing->count, 1) - 1) /
-                                          std::max(listing->count, 1) +
-                                      kListingPagesSpare,
-                                  INT32_MAX));
+    if (pass->listingPagesAllowed == 0) pass->listingPagesAllowed = ListingPagesAllowed(*listing);
     pass->pending.List(listing->items, pass->listingPages++);
     pass->pageSize = std::max(pass->pageSize, listing->count);
     pass->listed = listing->count >= listing->total;

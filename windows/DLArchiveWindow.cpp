@@ -174,17 +174,15 @@ int32 sync_archive(void* data) {
     opened.AddBool("rebuilt", opening == JournalArchive::Opening::kRebuilt);
     Report(*job, &opened);
 
+    const auto progress = [&job](const ArchiveSync::Progress& reached) {
+        BMessage report(kMsgArchiveSyncProgress);
+        report.AddBool("listing", reached.listing);
+        report.AddInt64("done", reached.done);
+        report.AddInt64("total", reached.total);
+        Report(*job, &report);
+    };
     const ArchiveSync::Result result = ArchiveSync(job->sender.get(), archive.get(), job->journal)
-                                           .Run(
-                                               *job->stop,
-                                               [&job](const ArchiveSync::Progress& progress) {
-                                                   BMessage report(kMsgArchiveSyncProgress);
-                                                   report.AddBool("listing", progress.listing);
-                                                   report.AddInt64("done", progress.done);
-                                                   report.AddInt64("total", progress.total);
-                                                   Report(*job, &report);
-                                               },
-                                               KeepLocalCopies);
+                                           .Run(*job->stop, progress, KeepLocalCopies);
     ended.AddInt32("outcome", int32(result.outcome));
     if (result.failure) ended.AddString("failure", FailureText(*result.failure).c_str());
     ended.AddBool("cut", result.listingCut);

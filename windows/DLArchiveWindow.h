@@ -4,18 +4,20 @@
 // click opens the entry in the Event Editor. A journal chooser like the History tab's picks the
 // journal; a status line tells how many entries there are and when they were last synced; "Sync"
 // brings what changed on the server, with a bar that fills while it runs, and stops a sync that
-// runs. The first showing of each journal after a log-on syncs it by itself. Searching needs no
-// network. Created hidden at start-up; its close box only hides it.
+// runs. Entries the server deleted are kept, and shown (so marked) only with "Show deleted
+// entries"; a sync that would mark many asks whether to keep them. The first showing of each
+// journal after a log-on syncs it by itself. Searching needs no network. Created hidden at
+// start-up; its close box only hides it, ending a search under way.
 //
 // Threads: the window thread runs the messages, with the window locked. The application thread
 // hands over the archive and the journals at log-on, cleans up at log-off and tells of saved
 // entries; those methods lock the window themselves. Searches run on worker threads
 // ("DLArchiveWindow::Search"), which lock the window only to put their rows in and of which
-// only the newest one's rows reach the list; they reach the window through its messenger only,
-// as it may be gone. A sync runs on a worker thread of its own
-// ("DLArchiveWindow::Sync") that holds no lock, reports to the window by message and stops,
-// between two exchanges, when its flag is raised: at a "Stop", a log-off, a new log-on, and when
-// the window goes.
+// only the newest one's rows reach the list, and which end as they run once overtaken; they
+// reach the window through its messenger only, as it may be gone. A sync runs on a worker
+// thread of its own ("DLArchiveWindow::Sync") that holds no lock (also while it asks its
+// question), reports to the window by message and stops, between two exchanges, when its flag
+// is raised: at a "Stop", a log-off, a new log-on, and when the window goes.
 #pragma once
 
 #include <atomic>
