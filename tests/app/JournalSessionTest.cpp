@@ -538,7 +538,7 @@ TEST_F(JournalSessionTest, NetworkAlertsNameTheHostPortAndReason) {
     StdoutCapture output;
     harness.Post(kMsgLogOn);
     DismissAlert("neterror_alert",
-                 kNoAnswer + AtTheServer("the connection was closed without an answer"));
+                 kClosedBeforeAnswer + AtTheServer("the connection was closed without an answer"));
     harness.OnAppThread([] {});
     EXPECT_EQ(output.Finish(), "response was null\n");
     EXPECT_TRUE(FieldsEnabled());

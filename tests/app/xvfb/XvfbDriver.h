@@ -113,7 +113,6 @@ inline bool WaitFor(const std::function<bool()>& condition) {
 inline std::string Body(const std::string& request) {
     size_t start = request.find("\r\n\r\n");
     std::string body = start == std::string::npos ? "" : request.substr(start + 4);
-    if (!body.empty() && body.back() == '\0') body.pop_back();
     return body;
 }
 
