@@ -42,10 +42,10 @@ struct ExchangeFailure {
     // Why it failed where it did, for the second line.
     enum class Cause {
         kNone,
-        kSystem,    // the system's words, in systemReason ("Connection refused")
-        kTimedOut,  // nothing came within timeout
-        kClosed,    // the peer closed the connection
-        kTooLarge,  // the answer outgrew what the program takes
+        kSystem,     // the system's words, in systemReason ("Connection refused")
+        kTimedOut,   // nothing came within timeout
+        kClosed,     // the peer closed the connection
+        kTooLarge,   // the answer outgrew what the program takes
         kBadChunks,  // the chunked framing broke
         kBadCoding,  // the gzip or deflate body could not be decoded
     };

@@ -119,8 +119,7 @@ std::string JournalExchange::RequestTarget(const std::string& path) {
 
 std::string JournalExchange::Authority(const std::string& host) {
     const size_t colon = host.find(':');
-    const bool bareAddress = !host.empty() && host.front() != '[' &&
-                             colon != std::string::npos &&
+    const bool bareAddress = !host.empty() && host.front() != '[' && colon != std::string::npos &&
                              host.find(':', colon + 1) != std::string::npos;
     return bareAddress ? "[" + host + "]" : host;
 }

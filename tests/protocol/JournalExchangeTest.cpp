@@ -308,7 +308,8 @@ TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
         {"HTTP/1.0 404 Not\tFound \xc3\xa9\xc3(\xe2\x82\r\nLocation: /x\x1b[2J" +
              std::string(300, 'y') + "\r\n\r\n",
          false,
-         "Network Error : the server answered \"HTTP/1.0 404 Not?Found \xc3\xa9?(??\", which points "
+         "Network Error : the server answered \"HTTP/1.0 404 Not?Found \xc3\xa9?(??\", which "
+         "points "
          "to /x?[2J",
          at},
         // A plain request to a TLS port, in the words web servers use.
@@ -455,9 +456,9 @@ TEST_F(JournalExchangeTest, AnsweredRepliesAreReturnedWhateverTheyHold) {
 // A body compressed by either coding, in either framing.
 std::string Compressed(const std::string& text, int windowBits) {
     z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8,
-                           Z_DEFAULT_STRATEGY),
-              Z_OK);
+    EXPECT_EQ(
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY),
+        Z_OK);
     std::string out(compressBound(uLong(text.size())) + 32, '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream.avail_in = uInt(text.size());
@@ -487,8 +488,9 @@ TEST_F(JournalExchangeTest, CompressedRepliesAreDecodedBeforePairing) {
     } cases[] = {
         {"gzip by length", head + "Content-Encoding: gzip\r\nContent-Length: " +
                                std::to_string(gzip.size()) + "\r\n\r\n" + gzip},
-        {"zlib deflate, chunked", head + "Content-Encoding: Deflate\r\nTransfer-Encoding: "
-                                         "chunked\r\n\r\n" +
+        {"zlib deflate, chunked", head +
+                                      "Content-Encoding: Deflate\r\nTransfer-Encoding: "
+                                      "chunked\r\n\r\n" +
                                       Chunk(zlib.substr(0, 7)) + Chunk(zlib.substr(7)) +
                                       "0\r\n\r\n"},
         {"raw deflate to the close", head + "Content-Encoding: deflate\r\n\r\n" + raw},
@@ -539,7 +541,9 @@ TEST_F(JournalExchangeTest, MalformedRepliesEndInTheirAlert) {
         fServer.QueueRawReply(c.reply, c.thenClose);
         CommandBlockManager block;
         block.SetValue("mode", "login", false);
-        EXPECT_EQ(Bounded([&] { return std::unique_ptr<char[]>(JournalExchange(&host).SendCommand(&block)); }),
+        EXPECT_EQ(Bounded([&] {
+                      return std::unique_ptr<char[]>(JournalExchange(&host).SendCommand(&block));
+                  }),
                   nullptr);
         ExpectOneAlert(host, kMalformedAnswer, c.detail);
     }
@@ -561,9 +565,9 @@ TEST_F(JournalExchangeTest, ResetBeforeAnyAnswerSaysTheConnectionClosed) {
     Exchange(&answered);
     peer.join();
     EXPECT_FALSE(answered);
-    ExpectOneAlert(fHost, kClosedBeforeAnswer,
-                   "127.0.0.1, port " + std::to_string(listener.Port()) +
-                       ": Connection reset by peer.");
+    ExpectOneAlert(
+        fHost, kClosedBeforeAnswer,
+        "127.0.0.1, port " + std::to_string(listener.Port()) + ": Connection reset by peer.");
 }
 
 TEST_F(JournalExchangeTest, EndlessReplyIsCutOffAtTheLimit) {
