@@ -113,11 +113,17 @@ bool ReplyFraming::Decompressed(std::string_view reply, std::string* decoded) {
     ReplyFraming framing;
     std::string_view coded;
     Dechunked(reply, end + length, &framing, &coded);
+    // An interim answer's coding belongs to no body.
+    const bool interim = framing.Status() >= 100 && framing.Status() < 200;
     std::string body;
-    if (!framing.IsCompressed() || !Inflate(coded, framing.ContentCoding(), &body)) return false;
+    if (interim || !framing.IsCompressed() || !Inflate(coded, framing.ContentCoding(), &body))
+        return false;
     // The header lines that described the coded body no longer apply.
-    decoded->clear();
     std::string_view headers = reply.substr(0, end + 1);
+    // The status line stays whatever it holds.
+    const std::string_view statusLine = headers.substr(0, headers.find('\n') + 1);
+    headers.remove_prefix(statusLine.size());
+    decoded->assign(statusLine);
     while (!headers.empty()) {
         const size_t lineEnd = headers.find('\n');
         const std::string_view line = headers.substr(0, lineEnd + 1);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct Route {
     bool proxied;
     Kind proxy;
 };
+
+// Named in the test's output by its name alone.
+void PrintTo(const Route& route, std::ostream* out) { *out << route.name; }
 
 const Route kRoutes[] = {
     {"ApachePrefork", Kind::kApache, false, false, Kind::kApache},
@@ -233,11 +237,11 @@ TEST_F(WebServerAlertTest, SquidsOwnAnswersNameTheProxyAndTheJournalServer) {
                   nowhere + "." + proxyLine);
 
     // A tunnel to a port the proxy does not allow.
-    fHost.serverHost = "localhost:" + std::to_string(FreePort());
+    const std::string elsewhere = "localhost:" + std::to_string(FreePort());
+    fHost.serverHost = elsewhere;
     fHost.serverSecure = true;
-    const std::string refused = Alert();
-    EXPECT_EQ(refused.substr(0, refused.find('\n')),
-              "Network Error : the proxy refused the secure tunnel: \"HTTP/1.1 403 Forbidden\".");
+    EXPECT_EQ(Alert(), "Network Error : the proxy refused the secure tunnel to " + elsewhere +
+                           ": \"HTTP/1.1 403 Forbidden\"." + proxyLine);
 }
 
 TEST_F(WebServerAlertTest, PlainRequestToTheTlsPortHintsAtTheSecureBox) {
