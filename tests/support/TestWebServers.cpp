@@ -291,7 +291,8 @@ std::string TestWebServer::_Configure(Kind kind, const Options& options,
             }
             config << options.extraConfiguration << "\nhttp_access allow loopback_clients\n"
                    << "http_access deny all\n";
-            *argv = {kSquid, "-N", "-f", d + "/squid.conf"};
+            // A service name of its own: squids of one name share their memory segments.
+            *argv = {kSquid, "-N", "-n", "qb" + port, "-f", d + "/squid.conf"};
             break;
         }
         case Kind::kTinyproxy:
