@@ -399,6 +399,33 @@ TEST_F(JournalExchangeTest, PathSettingIsTheRequestTarget) {
               0u);
 }
 
+// Web servers refuse a bare IPv6 address as the host; in brackets it is one.
+TEST_F(JournalExchangeTest, BareIpv6HostIsBracketedInTheHostAndTheProxyRequestLine) {
+    const struct {
+        const char* setting;
+        const char* authority;
+    } cases[] = {
+        {"::1", "[::1]"},
+        {"fe80::1:2", "[fe80::1:2]"},
+        {"[::1]:8080", "[::1]:8080"},
+        {"journal.example:81", "journal.example:81"},
+    };
+    fHost.useProxy = true;
+    fHost.fields = {"127.0.0.1", "3128", "10"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        fHost.serverHost = c.setting;
+        CommandBlockManager block;
+        std::unique_ptr<char[]> request(JournalExchange(&fHost).FormatCommand(&block));
+        EXPECT_EQ(std::string(request.get())
+                      .rfind(std::string("POST http://") + c.authority +
+                                 "/cgi-bin/log.cgi HTTP/1.1\r\nHost: " + c.authority + "\r\n",
+                             0),
+                  0u)
+            << request.get();
+    }
+}
+
 TEST_F(JournalExchangeTest, TransportThatCannotBeCreatedShowsItsAlert) {
     fHost.failStream = true;
     bool answered = true;
