@@ -162,7 +162,7 @@ TEST_P(WebServerExchangeTest, LogOnPostAndLatestEntriesCompleteByteForByte) {
             sent.push_back(exchanged.body);
             if (block == &login) {
                 // The empty value keeps the pairs after it in their places.
-                EXPECT_STREQ(exchanged.pairs->GetValue("name", false), "Demo User");
+                EXPECT_STREQ(exchanged.pairs->GetValue("name", false), "Demo Writer");
                 EXPECT_STREQ(exchanged.pairs->GetValue("message", false), "");
                 EXPECT_STREQ(exchanged.pairs->GetValue("friend_count", false), "0");
             } else if (block == &latest) {

@@ -32,7 +32,7 @@ def answer():
     mode = fields.get("mode")
     if mode == "login":
         # An empty value between others: the pairs after it must keep their places.
-        return [("success", "OK"), ("name", "Demo User"), ("message", ""),
+        return [("success", "OK"), ("name", "Demo Writer"), ("message", ""),
                 ("friend_count", "0"), ("mood_count", "0")]
     if mode == "postevent":
         one_line = lambda text: text.replace("\n", " ").replace("\t", " ")

@@ -14,18 +14,6 @@
 
 using namespace xvfb;
 
-namespace {
-
-// The ids of the visible windows.
-std::vector<std::string> VisibleWindows() {
-    std::istringstream lines(Run("xdotool search --onlyvisible --name '' 2>/dev/null"));
-    std::vector<std::string> windows;
-    for (std::string line; std::getline(lines, line);) windows.push_back(line);
-    return windows;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (!TakeArguments(argc, argv, "edit")) return 2;
     JournalTestServer server;

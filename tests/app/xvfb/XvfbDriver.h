@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,9 +142,9 @@ inline pid_t StartProgram(const char* path) {
     return program;
 }
 
-// Logs on as "demo" through the login window, and returns the writer. What the fields hold
-// already (a user name remembered from an earlier run) is replaced.
-inline std::string LogOn() {
+// Types "demo" and its password into the login window and clicks "Log On"; returns the login
+// window. What the fields hold already (a user name remembered from an earlier run) is replaced.
+inline std::string SubmitLogOn() {
     const std::string login = WaitForWindow("Quillbeam v1\\.61");
     Check(!login.empty(), "the login window appeared");
     Shot("1-login");
@@ -155,10 +156,24 @@ inline std::string LogOn() {
     Type("demo");
     Shot("2-typed");
     ClickAt(login, 98, 307);
+    return login;
+}
+
+// Logs on as "demo" through the login window, and returns the writer.
+inline std::string LogOn() {
+    SubmitLogOn();
     const std::string writer = WaitForWindow("Demo Writer.s Dayleaf");
     Check(!writer.empty(), "the writer appeared under the user's title");
     Shot("3-writer");
     return writer;
+}
+
+// The ids of the visible windows.
+inline std::vector<std::string> VisibleWindows() {
+    std::istringstream lines(Run("xdotool search --onlyvisible --name '' 2>/dev/null"));
+    std::vector<std::string> windows;
+    for (std::string line; std::getline(lines, line);) windows.push_back(line);
+    return windows;
 }
 
 // Presses keys with the window focused, as a user who has just clicked it.
