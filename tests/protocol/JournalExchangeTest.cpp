@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "CompressedBody.h"
 #include "ExchangeAlerts.h"
 #include "FreePort.h"
 #include "JournalExchange.h"
@@ -478,23 +478,6 @@ TEST_F(JournalExchangeTest, AnsweredRepliesAreReturnedWhateverTheyHold) {
     const std::string garbage = Exchange();
     EXPECT_EQ(garbage, std::string("\x01\xfe garbage, no reply here\n\n\xff"));
     EXPECT_TRUE(fHost.Alerts().empty());
-}
-
-// A body compressed by either coding, in either framing.
-std::string Compressed(const std::string& text, int windowBits) {
-    z_stream stream{};
-    EXPECT_EQ(
-        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY),
-        Z_OK);
-    std::string out(compressBound(uLong(text.size())) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = uInt(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 std::string Chunk(const std::string& bytes) {

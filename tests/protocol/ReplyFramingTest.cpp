@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <set>
 #include <string>
 
+#include "CompressedBody.h"
 #include "ReplyFraming.h"
 
 namespace {
@@ -94,16 +94,7 @@ TEST(ReplyFraming, EndsWhereTheFramingSaysWhetherFedWholeOrByteByByte) {
 // A small compressed body may stand for far more than any reply: decoding stops at the limit.
 TEST(ReplyFraming, DecodedBodyStopsAtItsLimit) {
     const std::string zeros(ReplyFraming::kMaxDecodedBody + 4096, '0');
-    std::string gzip(compressBound(uLong(zeros.size())) + 64, '\0');
-    z_stream stream{};
-    ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    stream.avail_in = uInt(zeros.size());
-    stream.next_out = reinterpret_cast<Bytef*>(gzip.data());
-    stream.avail_out = uInt(gzip.size());
-    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    gzip.resize(stream.total_out);
-    deflateEnd(&stream);
+    const std::string gzip = Compressed(zeros, 15 + 16);
     const std::string reply = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
                               std::to_string(gzip.size()) + "\r\n\r\n" + gzip;
     std::string body;

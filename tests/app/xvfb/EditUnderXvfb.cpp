@@ -59,14 +59,8 @@ int main(int argc, char** argv) {
           "the save reached the server");
 
     // "Event Updated" comes in an alert of its own; Enter presses its one button.
-    std::string alert;
-    Check(WaitFor([&] {
-              for (const std::string& window : VisibleWindows())
-                  if (std::find(before.begin(), before.end(), window) == before.end())
-                      alert = window;
-              return !alert.empty();
-          }),
-          "the alert appeared");
+    const std::string alert = WaitForNewWindow(before);
+    Check(!alert.empty(), "the alert appeared");
     Shot("9-event-updated");
     Run("xdotool windowfocus --sync " + alert + " 2>/dev/null; xdotool key Return");
     Check(WaitFor([] { return !IsShown("Event Editor"); }),

@@ -75,14 +75,8 @@ void AlertOnLogOn(const char* program, const Route& route, const char* name) {
     const std::string login = WaitForWindow("Quillbeam v1\\.61");
     const std::vector<std::string> before = VisibleWindows();
     SubmitLogOn();
-    std::string alert;
-    Check(WaitFor([&] {
-              for (const std::string& window : VisibleWindows())
-                  if (std::find(before.begin(), before.end(), window) == before.end())
-                      alert = window;
-              return !alert.empty();
-          }),
-          std::string("the alert appeared (") + name + ")");
+    const std::string alert = WaitForNewWindow(before);
+    Check(!alert.empty(), std::string("the alert appeared (") + name + ")");
     WindowShot(alert, "alert");
     Run("xdotool windowfocus --sync " + alert + " 2>/dev/null; xdotool key Return");
     Check(WaitFor([&] {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -174,6 +175,18 @@ inline std::vector<std::string> VisibleWindows() {
     std::vector<std::string> windows;
     for (std::string line; std::getline(lines, line);) windows.push_back(line);
     return windows;
+}
+
+// The first window shown that was not among before (an alert, say), waited for; empty when
+// none came.
+inline std::string WaitForNewWindow(const std::vector<std::string>& before) {
+    std::string shown;
+    WaitFor([&] {
+        for (const std::string& window : VisibleWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) shown = window;
+        return !shown.empty();
+    });
+    return shown;
 }
 
 // Presses keys with the window focused, as a user who has just clicked it.
