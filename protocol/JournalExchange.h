@@ -39,8 +39,9 @@ public:
     // returns the complete request as a new text (delete[]).
     char* FormatCommand(CommandBlockManager* block);
     // Runs the exchange. Returns every byte received followed by a zero byte as a new text
-    // (delete[]), or none after the host showed a network alert, or none without an alert once
-    // the host's cancel has fired. The block gains the three keys.
+    // (delete[]), a gzip or deflate body decoded (ReplyFraming::Decompressed); or none after
+    // the host showed a network alert, or none without an alert once the host's cancel has
+    // fired. The block gains the three keys.
     char* SendCommand(CommandBlockManager* block);
 
     // The "Wait " text as a time-out in microseconds: a decimal number (leading white space
