@@ -106,8 +106,9 @@ std::string FailureText(const ExchangeFailure& failure) {
             return failure.cause == Cause::kTimedOut ? "the server did not answer the connection"
                                                      : "the server could not be reached";
         case Kind::kNoAnswer:
-            return failure.cause == Cause::kClosed ? "the connection closed without an answer"
-                                                   : "no answer from the server";
+            return "no answer from the server";
+        case Kind::kClosedEarly:
+            return "the connection closed without an answer";
         case Kind::kSecure:
             return "the secure connection failed";
         case Kind::kTunnelRefused:
@@ -119,6 +120,8 @@ std::string FailureText(const ExchangeFailure& failure) {
                 return "the connection closed after " + Grouped(int64(failure.received)) + " of " +
                        Grouped(int64(failure.announced)) + " bytes";
             return "the answer was incomplete";
+        case Kind::kMalformed:
+            return "the answer was malformed";
     }
     return "no answer from the server";
 }

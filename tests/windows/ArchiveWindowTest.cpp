@@ -445,6 +445,8 @@ TEST_F(ArchiveWindowTest, AFailedSyncSaysWhatFailed) {
         {start + "Content-Length: 20000000\r\n\r\n" + std::string(17 * 1024 * 1024, 'x'),
          "sync failed: the answer was too large"},
         {"", "sync failed: the connection closed without an answer"},
+        {start + "Transfer-Encoding: chunked\r\n\r\nzz\r\n",
+         "sync failed: the answer was malformed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
