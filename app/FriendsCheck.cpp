@@ -1,0 +1,156 @@
+#include "FriendsCheck.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "CommandBlockManager.h"
+#include "JournalExchange.h"
+#include "QuietHost.h"
+#include "ResponseBlockManager.h"
+
+struct FriendsCheck::Round {
+    Round(FriendsCheck* owner, std::shared_ptr<QuietHost> quiet)
+        : check(owner), host(std::move(quiet)) {}
+
+    FriendsCheck* const check;
+    const std::shared_ptr<QuietHost> host;
+    bool stopped = false;  // under the check's lock
+    std::string lastUpdate;
+    int32 interval = kShortestWait;  // as the server last said, at least the shortest
+    int32 backOff = 0;               // the wait after the last failure; 0 after an answer
+};
+
+FriendsCheck::FriendsCheck(std::shared_ptr<ProtocolHost> host, Hooks hooks, Pace pace)
+    : fHost(std::move(host)), fHooks(std::move(hooks)), fPace(pace) {}
+
+FriendsCheck::FriendsCheck(std::shared_ptr<ProtocolHost> host, Hooks hooks)
+    : FriendsCheck(std::move(host), std::move(hooks), Pace()) {}
+
+FriendsCheck::~FriendsCheck() { Stop(); }
+
+// The thread is made outside the lock, a leaf; a Halt meanwhile finds the round and stops it.
+void FriendsCheck::Start() {
+    Stop();
+    Round* round;
+    {
+        std::lock_guard lock(fLock);
+        if (fHalted) return;
+        fRound = std::make_unique<Round>(this, std::make_shared<QuietHost>(fHost));
+        round = fRound.get();
+    }
+    const thread_id thread =
+        spawn_thread(&FriendsCheck::_Run, "FriendsCheck", B_NORMAL_PRIORITY, round);
+    if (thread >= 0) resume_thread(thread);
+    std::lock_guard lock(fLock);
+    fThread = thread;
+}
+
+void FriendsCheck::Halt() {
+    std::lock_guard lock(fLock);
+    fHalted = true;
+    if (fRound == nullptr) return;
+    fRound->stopped = true;
+    fRound->host->Cancel();
+    fStopped.notify_all();
+}
+
+void FriendsCheck::Stop() {
+    thread_id thread;
+    {
+        std::lock_guard lock(fLock);
+        if (fRound == nullptr) return;
+        fRound->stopped = true;
+        fRound->host->Cancel();
+        fStopped.notify_all();
+        thread = std::exchange(fThread, -1);
+    }
+    status_t result;
+    if (thread >= 0) wait_for_thread(thread, &result);
+    std::lock_guard lock(fLock);
+    fRound.reset();
+}
+
+int32 FriendsCheck::_Run(void* data) {
+    Round& round = *static_cast<Round*>(data);
+    FriendsCheck* check = round.check;
+    int32 wait = 0;
+    while (check->_Wait(round, wait)) {
+        if (check->fHooks.enabled && !check->fHooks.enabled()) {
+            check->_Report(State::kOff, kShortestWait, "");
+            wait = kShortestWait;
+        } else if (check->fHooks.screenLocked && check->fHooks.screenLocked()) {
+            check->_Report(State::kPaused, kShortestWait, "");
+            wait = kShortestWait;
+        } else {
+            check->_Ask(round);
+            wait = round.backOff > 0 ? round.backOff : round.interval;
+        }
+    }
+    return B_OK;
+}
+
+bool FriendsCheck::_Wait(Round& round, int32 seconds) {
+    std::unique_lock lock(fLock);
+    fStopped.wait_for(lock, fPace.second * seconds, [&round] { return round.stopped; });
+    return !round.stopped;
+}
+
+// One ask. A refusal or a reply without "success" backs off as a failure does.
+void FriendsCheck::_Ask(Round& round) {
+    CommandBlockManager request;
+    request.SetValue("mode", "checkfriends", false);
+    request.SetValue("lastupdate", round.lastUpdate.c_str(), true);
+    std::unique_ptr<char[]> raw(JournalExchange(round.host.get()).SendCommand(&request));
+    {
+        std::lock_guard lock(fLock);
+        if (round.stopped) return;
+    }
+    std::string failure;
+    if (raw == nullptr) {
+        failure = round.host->TakeFailure();
+        failure = failure.substr(0, failure.find('\n'));
+    } else {
+        ResponseBlockManager reply(raw.get());
+        const char* success = reply.GetValue("success", false);
+        if (success != nullptr && std::string(success) == "OK") {
+            if (const char* last = reply.GetValue("lastupdate", false)) round.lastUpdate = last;
+            const char* interval = reply.GetValue("interval", false);
+            round.interval =
+                std::max(interval != nullptr ? int32(atol(interval)) : 0, kShortestWait);
+            round.backOff = 0;
+            const char* fresh = reply.GetValue("new", false);
+            const bool news = fresh != nullptr && std::string(fresh) == "1";
+            if (news && fHooks.news) fHooks.news();
+            _Report(news ? State::kNews : State::kNothingNew, round.interval, "");
+            return;
+        }
+        const char* message = reply.GetValue("errmsg", false);
+        failure = message != nullptr ? message : "the answer could not be understood";
+    }
+    const int32 longest = std::max(kLongestBackOff, round.interval);
+    round.backOff = std::min(2 * (round.backOff > 0 ? round.backOff : round.interval), longest);
+    _Report(State::kFailed, round.backOff, failure);
+}
+
+void FriendsCheck::_Report(State state, int32 next, std::string detail) {
+    if (fHooks.status) fHooks.status({state, next, std::move(detail)});
+}
+
+std::string FriendsCheck::StatusText(const Status& status) {
+    const int32 minutes = (status.nextSeconds + 59) / 60;
+    const std::string next = std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.");
+    switch (status.state) {
+        case State::kNothingNew:
+            return "Friends' entries: nothing new; next look in " + next;
+        case State::kNews:
+            return "Friends' entries: new ones; next look in " + next;
+        case State::kFailed:
+            return "Friends' entries: not checked (" + status.detail + "); next try in " + next;
+        case State::kPaused:
+            return "Friends' entries: paused while the screen is locked.";
+        case State::kOff:
+            return "Friends' entries: not checked (turned off in Settings).";
+    }
+    return "";
+}
