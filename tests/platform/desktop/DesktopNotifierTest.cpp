@@ -1,0 +1,370 @@
+#include <dbus/dbus.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DesktopNotifier.h"
+#include "PrivateBus.h"
+#include "ScreenSaver.h"
+#include "TestDirectories.h"
+#include "WebBrowser.h"
+#include "XvfbServer.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kGuard = 20s;
+constexpr char kNotifications[] = "org.freedesktop.Notifications";
+
+std::string Directory(const std::string& name) {
+    std::string directory = TestDirectories::Current().Root() + "/" + name;
+    std::filesystem::create_directories(directory);
+    return directory;
+}
+
+// The process's environment with these variables set.
+std::vector<std::string> Environment(const std::vector<std::string>& changes) {
+    std::vector<std::string> result;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        bool replaced = false;
+        for (const std::string& change : changes)
+            replaced = replaced ||
+                       entry.compare(0, change.find('=') + 1, change, 0, change.find('=') + 1) == 0;
+        if (!replaced) result.push_back(entry);
+    }
+    result.insert(result.end(), changes.begin(), changes.end());
+    return result;
+}
+
+// Runs argv with the environment given; its standard output, when asked for, once it ended.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            int output = -1) {
+    std::vector<char*> arguments, variables;
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    for (const std::string& variable : environment)
+        variables.push_back(const_cast<char*>(variable.c_str()));
+    variables.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), variables.data()) !=
+        0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::string RunForOutput(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment) {
+    int pipes[2];
+    if (pipe2(pipes, O_CLOEXEC) != 0) return "";
+    const pid_t pid = Spawn(argv, environment, pipes[1]);
+    close(pipes[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t count;
+    while ((count = read(pipes[0], buffer, sizeof(buffer))) > 0) output.append(buffer, count);
+    close(pipes[0]);
+    int status;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return output;
+}
+
+// What went over the bus about notices, as a monitor sees it: every Notify call and the
+// server's signals, and when the server took its name.
+class BusWatch {
+public:
+    struct Notice {
+        uint32 replaces;
+        std::string icon, summary, body;
+        std::vector<std::string> actions;
+    };
+    struct Seen {
+        std::vector<Notice> notices;
+        std::vector<uint32> actionsInvoked;
+        bool serverOwnsName = false;
+    };
+
+    explicit BusWatch(const std::string& address) {
+        fConnection = dbus_connection_open_private(address.c_str(), nullptr);
+        if (fConnection == nullptr || !dbus_bus_register(fConnection, nullptr)) return;
+        DBusMessage* call =
+            dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus.Monitoring", "BecomeMonitor");
+        const char* rules[] = {
+            "type='method_call',interface='org.freedesktop.Notifications',member='Notify'",
+            "type='signal',interface='org.freedesktop.Notifications'",
+            "type='signal',interface='org.freedesktop.DBus',member='NameOwnerChanged'"};
+        const char** list = rules;
+        const dbus_uint32_t flags = 0;
+        dbus_message_append_args(call, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &list, 3,
+                                 DBUS_TYPE_UINT32, &flags, DBUS_TYPE_INVALID);
+        DBusMessage* reply =
+            dbus_connection_send_with_reply_and_block(fConnection, call, 5000, nullptr);
+        dbus_message_unref(call);
+        if (reply == nullptr) return;
+        dbus_message_unref(reply);
+        fThread = std::thread([this] { _Read(); });
+    }
+    ~BusWatch() {
+        fQuit = true;
+        if (fThread.joinable()) fThread.join();
+        if (fConnection != nullptr) {
+            dbus_connection_close(fConnection);
+            dbus_connection_unref(fConnection);
+        }
+    }
+
+    bool Watching() const { return fThread.joinable(); }
+
+    bool WaitFor(const std::function<bool(const Seen&)>& done) {
+        std::unique_lock lock(fLock);
+        return fChanged.wait_for(lock, kGuard, [&] { return done(fSeen); });
+    }
+    Seen Get() {
+        std::lock_guard lock(fLock);
+        return fSeen;
+    }
+
+private:
+    void _Read() {
+        while (!fQuit && dbus_connection_read_write(fConnection, 100)) {
+            while (DBusMessage* message = dbus_connection_pop_message(fConnection)) {
+                _Record(message);
+                dbus_message_unref(message);
+            }
+        }
+    }
+
+    void _Record(DBusMessage* message) {
+        std::lock_guard lock(fLock);
+        if (dbus_message_is_method_call(message, kNotifications, "Notify")) {
+            Notice notice;
+            const char *appName, *icon, *summary, *body;
+            char** actions = nullptr;
+            int count = 0;
+            dbus_uint32_t replaces = 0;
+            if (dbus_message_get_args(
+                    message, nullptr, DBUS_TYPE_STRING, &appName, DBUS_TYPE_UINT32, &replaces,
+                    DBUS_TYPE_STRING, &icon, DBUS_TYPE_STRING, &summary, DBUS_TYPE_STRING, &body,
+                    DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &actions, &count, DBUS_TYPE_INVALID)) {
+                notice = {replaces, icon, summary, body, {actions, actions + count}};
+                dbus_free_string_array(actions);
+                fSeen.notices.push_back(notice);
+            }
+        } else if (dbus_message_is_signal(message, kNotifications, "ActionInvoked")) {
+            dbus_uint32_t id = 0;
+            const char* key = nullptr;
+            if (dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING,
+                                      &key, DBUS_TYPE_INVALID))
+                fSeen.actionsInvoked.push_back(id);
+        } else if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged")) {
+            const char *name, *before, *after;
+            if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING,
+                                      &before, DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
+                std::string(name) == kNotifications)
+                fSeen.serverOwnsName = after[0] != '\0';
+        }
+        fChanged.notify_all();
+    }
+
+    DBusConnection* fConnection = nullptr;
+    std::thread fThread;
+    std::atomic<bool> fQuit{false};
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    Seen fSeen;
+};
+
+// The browser a notice's action opens: a script that writes its address into a pipe the test
+// reads, so the test waits for the opening itself.
+class StandInBrowser {
+public:
+    StandInBrowser() {
+        const std::string directory = Directory("browser");
+        fPipe = directory + "/opened";
+        mkfifo(fPipe.c_str(), 0600);
+        fScript = directory + "/browser";
+        std::ofstream(fScript) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << fPipe << "'\n";
+        chmod(fScript.c_str(), 0700);
+        fReader = open(fPipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    ~StandInBrowser() {
+        if (fReader >= 0) close(fReader);
+    }
+    const std::string& Script() const { return fScript; }
+
+    // The address the browser was started on, once it has been.
+    std::string Opened() {
+        std::string line;
+        const auto end = std::chrono::steady_clock::now() + kGuard;
+        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd readable = {fReader, POLLIN, 0};
+            if (poll(&readable, 1, 1000) <= 0) continue;
+            char buffer[256];
+            const ssize_t count = read(fReader, buffer, sizeof(buffer));
+            if (count > 0) line.append(buffer, count);
+        }
+        return line.substr(0, line.find('\n'));
+    }
+
+private:
+    std::string fPipe, fScript;
+    int fReader = -1;
+};
+
+DesktopNotice FriendsNotice(const std::string& user) {
+    return {"Quillbeam", "New entries from friends", user + "'s friends have written new entries.",
+            "quillbeam", "Open Friends Page",        "http://127.0.0.1:1/~" + user + "/friends"};
+}
+
+TEST(DesktopNotifierWithoutServer, ShowsNothingAndFailsNothing) {
+    PrivateBus bus(Directory("bare-bus"));
+    ASSERT_TRUE(bus.Running());
+    for (const std::string& address : {std::string(), bus.Address(), std::string("tcp:host=x")}) {
+        SCOPED_TRACE("bus \"" + address + "\"");
+        DesktopNotifier notifier(address);
+        notifier.Show(FriendsNotice("demo"));
+        notifier.Show(FriendsNotice("demo"));
+        EXPECT_TRUE(
+            notifier.WaitFor([](const auto& counts) { return counts.handled >= 1; }, kGuard));
+        EXPECT_EQ(notifier.GetCounts().shown, 0u);
+    }
+    EXPECT_FALSE(ScreenSaver::IsActive(bus.Address(), 500000)) << "no screen saver on the bus";
+}
+
+TEST(WebBrowserTest, HandsOverOnlyWebAddresses) {
+    struct Case {
+        const char* address;
+        bool web;
+    };
+    for (const Case& test :
+         {Case{"http://www.dayleaf.com/~demo/friends", true},
+          Case{"HTTPS://127.0.0.1:8443/~demo/friends", true}, Case{"file:///etc/passwd", false},
+          Case{"javascript:alert(1)", false}, Case{"http://", false}, Case{"http:///path", false},
+          Case{"http://host/a b", false}, Case{"http://host/\n--x", false},
+          Case{"-http://host", false}, Case{"ftp://host/", false}}) {
+        EXPECT_EQ(WebBrowser::IsWebAddress(test.address), test.web) << test.address;
+        if (!test.web) {
+            EXPECT_EQ(WebBrowser::Open(test.address), B_BAD_VALUE) << test.address;
+        }
+    }
+}
+
+// dunst on an X server and a bus of the test's own: the notices are read back from the bus and
+// with dunst's own control command, and the action is taken with it.
+class DesktopNotifierTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!XvfbServer::IsInstalled("dunst") || !XvfbServer::IsInstalled("dunstctl")) return;
+        sBrowser = new StandInBrowser();
+        // Read by the notifier's thread, which does not run yet.
+        setenv("BROWSER", sBrowser->Script().c_str(), 1);
+        sX = new XvfbServer(Directory("x") + "/xvfb.log");
+        if (sX->InitCheck() != B_OK) return;
+        sBus = new PrivateBus(Directory("bus"));
+        if (!sBus->Running()) return;
+        sWatch = new BusWatch(sBus->Address());
+        const std::string config = Directory("dunst") + "/dunstrc";
+        // Notices stay until closed, so a replacement never meets an expired one.
+        std::ofstream(config) << "[global]\n    font = DejaVu Sans 9\n"
+                              << "[urgency_normal]\n    timeout = 0\n";
+        sDunstEnvironment = new std::vector<std::string>(Environment(
+            {"DISPLAY=" + sX->Display(), "DBUS_SESSION_BUS_ADDRESS=" + sBus->Address()}));
+        sDunst = Spawn({"dunst", "-config", config}, *sDunstEnvironment);
+    }
+    static void TearDownTestSuite() {
+        if (sDunst > 0) {
+            kill(sDunst, SIGTERM);
+            int status;
+            waitpid(sDunst, &status, 0);
+        }
+        delete sWatch;
+        delete sBus;
+        delete sX;
+        delete sBrowser;
+        delete sDunstEnvironment;
+    }
+
+    void SetUp() override {
+        if (sBrowser == nullptr) GTEST_SKIP() << "dunst is not installed";
+        ASSERT_EQ(sX->InitCheck(), B_OK) << "Xvfb did not start";
+        ASSERT_TRUE(sBus->Running());
+        ASSERT_TRUE(sWatch->Watching());
+        ASSERT_GT(sDunst, 0);
+        ASSERT_TRUE(sWatch->WaitFor([](const BusWatch::Seen& seen) { return seen.serverOwnsName; }))
+            << "dunst did not take the notification server's name";
+    }
+
+    static std::string Dunstctl(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {"dunstctl"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return RunForOutput(argv, *sDunstEnvironment);
+    }
+
+    static inline StandInBrowser* sBrowser = nullptr;
+    static inline XvfbServer* sX = nullptr;
+    static inline PrivateBus* sBus = nullptr;
+    static inline BusWatch* sWatch = nullptr;
+    static inline std::vector<std::string>* sDunstEnvironment = nullptr;
+    static inline pid_t sDunst = -1;
+};
+
+TEST_F(DesktopNotifierTest, OneNoticeAtATimeWhoseActionOpensTheBrowser) {
+    DesktopNotifier notifier(sBus->Address());
+    notifier.Show(FriendsNotice("demo"));
+    ASSERT_TRUE(notifier.WaitFor([](const auto& counts) { return counts.shown >= 1; }, kGuard));
+    ASSERT_TRUE(
+        sWatch->WaitFor([](const BusWatch::Seen& seen) { return seen.notices.size() >= 1; }));
+    const BusWatch::Notice first = sWatch->Get().notices.at(0);
+    EXPECT_EQ(first.replaces, 0u);
+    EXPECT_EQ(first.summary, "New entries from friends");
+    EXPECT_EQ(first.body, "demo's friends have written new entries.");
+    EXPECT_EQ(first.icon, "quillbeam");
+    EXPECT_EQ(first.actions, (std::vector<std::string>{"default", "Open Friends Page"}));
+    EXPECT_EQ(Dunstctl({"count", "displayed"}), "1\n");
+
+    // The second replaces the first: the same id, and still one on the screen.
+    notifier.Show(FriendsNotice("kim"));
+    ASSERT_TRUE(notifier.WaitFor([](const auto& counts) { return counts.shown >= 2; }, kGuard));
+    const BusWatch::Seen seen = sWatch->Get();
+    ASSERT_EQ(seen.notices.size(), 2u) << "one Notify per notice";
+    EXPECT_NE(seen.notices[1].replaces, 0u);
+    EXPECT_EQ(seen.notices[1].body, "kim's friends have written new entries.");
+    EXPECT_EQ(Dunstctl({"count", "displayed"}), "1\n");
+
+    Dunstctl({"action", "0"});
+    ASSERT_TRUE(sWatch->WaitFor([](const BusWatch::Seen& seen) {
+        return !seen.actionsInvoked.empty();
+    })) << "dunst took no action";
+    EXPECT_EQ(sWatch->Get().actionsInvoked[0], seen.notices[1].replaces);
+    EXPECT_EQ(sBrowser->Opened(), "http://127.0.0.1:1/~kim/friends");
+    EXPECT_TRUE(notifier.WaitFor([](const auto& counts) { return counts.opened == 1; }, kGuard));
+}
+
+}  // namespace
