@@ -74,7 +74,8 @@ void FriendsCheck::Stop() {
 int32 FriendsCheck::_Run(void* data) {
     Round& round = *static_cast<Round*>(data);
     FriendsCheck* check = round.check;
-    int32 wait = 0;
+    // The first ask waits too, out of the way of the log-on's own exchanges.
+    int32 wait = kShortestWait;
     while (check->_Wait(round, wait)) {
         if (check->fHooks.enabled && !check->fHooks.enabled()) {
             check->_Report(State::kOff, kShortestWait, "");
@@ -137,20 +138,40 @@ void FriendsCheck::_Report(State state, int32 next, std::string detail) {
     if (fHooks.status) fHooks.status({state, next, std::move(detail)});
 }
 
-std::string FriendsCheck::StatusText(const Status& status) {
+FriendsCheck::StatusLines FriendsCheck::StatusText(const Status& status) {
     const int32 minutes = (status.nextSeconds + 59) / 60;
-    const std::string next = std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.");
+    const std::string in =
+        " in " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
     switch (status.state) {
         case State::kNothingNew:
-            return "Friends' entries: nothing new; next look in " + next;
+            return {"nothing new", "next look" + in};
         case State::kNews:
-            return "Friends' entries: new ones; next look in " + next;
+            return {"new ones", "next look" + in};
         case State::kFailed:
-            return "Friends' entries: not checked (" + status.detail + "); next try in " + next;
+            return {"not checked: no answer", "next try" + in};
         case State::kPaused:
-            return "Friends' entries: paused while the screen is locked.";
+            return {"paused: screen locked", ""};
         case State::kOff:
-            return "Friends' entries: not checked (turned off in Settings).";
+            return {"off (see Settings)", ""};
     }
-    return "";
+    return {};
+}
+
+// A name with bytes beyond the service's own ("a-z", digits, "_") cannot change the address's
+// meaning: those are percent-encoded.
+std::string FriendsCheck::FriendsPage(const std::string& host, bool secure,
+                                      const std::string& user) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (unsigned char c : user) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '-' || c == '.') {
+            name += char(c);
+        } else {
+            name += '%';
+            name += kHex[c >> 4];
+            name += kHex[c & 0xF];
+        }
+    }
+    return (secure ? "https://" : "http://") + host + "/~" + name + "/friends";
 }

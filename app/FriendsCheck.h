@@ -1,6 +1,8 @@
 // Asks the server, while a user is logged on, whether the friends on the list wrote anything new
 // ("checkfriends"), handing it the "lastupdate" of the previous answer (none the first time).
-// It waits the answer's "interval" before the next ask, and never less than a minute; after a
+// The first ask comes a minute after the start, out of the way of the log-on's exchanges, and
+// only learns where the friends stand. It waits the answer's "interval" before the next ask,
+// and never less than a minute; after a
 // failure it waits twice as long as the time before, up to an hour (at least the interval),
 // and a good answer brings back the interval. A failure is never alerted: it shows only in the
 // status. While the setting is off or the screen is locked it asks nothing and looks again a
@@ -60,15 +62,21 @@ public:
     FriendsCheck(const FriendsCheck&) = delete;
     FriendsCheck& operator=(const FriendsCheck&) = delete;
 
-    // Begins asking at once, from no "lastupdate"; a round already running is stopped first.
+    // Begins a round from no "lastupdate"; a round already running is stopped first.
     // Nothing after Halt.
     void Start();
     void Stop();
     // Ends the round running and every later one.
     void Halt();
 
-    // The status as the Account Manager shows it.
-    static std::string StatusText(const Status& status);
+    // The status as the Account Manager shows it: the state and when the next look comes.
+    struct StatusLines {
+        std::string state;
+        std::string next;
+    };
+    static StatusLines StatusText(const Status& status);
+    // The journal's friends page of user on the server: its base address and "/~user/friends".
+    static std::string FriendsPage(const std::string& host, bool secure, const std::string& user);
 
 private:
     struct Round;

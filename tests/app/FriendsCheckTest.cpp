@@ -233,14 +233,14 @@ TEST_F(FriendsCheckTest, StopEndsAWaitOrAnExchangeAtOnceAndHaltEndsForGood) {
           Case{"quit while waiting", false, true}, Case{"quit during the ask", true, true}}) {
         SCOPED_TRACE(test.what);
         const size_t before = Asks().size();
+        // Waiting: a minute of real seconds before the first ask. Asking: at once, and held.
         if (test.held) fServer.QueueBehaviour(Behaviour::kHeld);
-        MakeCheck(1s);
+        MakeCheck(test.held ? 1us : 1s);
         fSteps.Release();
         fCheck->Start();
-        if (test.held)
+        if (test.held) {
             ASSERT_TRUE(fServer.WaitForHeld(1, kGuard));
-        else
-            ASSERT_TRUE(fServer.WaitForRequests(before + 1, kGuard));
+        }
         EXPECT_TRUE(StopsAtOnce([&] {
             if (test.halt) fCheck->Halt();
             fCheck->Stop();
@@ -249,10 +249,15 @@ TEST_F(FriendsCheckTest, StopEndsAWaitOrAnExchangeAtOnceAndHaltEndsForGood) {
             fServer.ReleaseHeld();
             ASSERT_TRUE(fServer.WaitForRequests(before + 1, kGuard));
         }
+        const size_t asked = test.held ? 1 : 0;
         if (test.halt) {
+            MakeCheck(1us);
+            fCheck->Halt();
             fCheck->Start();
-            EXPECT_FALSE(fServer.WaitForRequests(before + 2, 200ms)) << "asked after the quit";
+            EXPECT_FALSE(fServer.WaitForRequests(before + asked + 1, 200ms))
+                << "asked after the quit";
         }
+        EXPECT_EQ(Asks().size(), before + asked);
         fCheck.reset();
     }
 }
