@@ -66,6 +66,16 @@ void Type(QLineEdit* edit, const char* text, bool commit) {
     });
 }
 
+// The check box of the tab shown.
+QWidget* ShownCheckBox(DLSettings* window) {
+    return GuiThread::Call([window] {
+        for (QWidget* widget : window->_Widget()->findChildren<QWidget*>())
+            if (widget->inherits("QCheckBox") && widget->isVisibleTo(window->_Widget()))
+                return widget;
+        return static_cast<QWidget*>(nullptr);
+    });
+}
+
 struct NetworkState {
     std::string address, port, wait;
     bool useProxy;
@@ -402,12 +412,7 @@ TEST_F(ServerTabTest, TypingAndPastingChangeTheStoredKeys) {
     Type(host, "journal.example:8443", true);
     Type(path, "/interface/flat", true);
     ASSERT_TRUE(StoreHolds("journal.example:8443", "/interface/flat", false));
-    QWidget* box = GuiThread::Call([this] {
-        for (QWidget* widget : fWindow->_Widget()->findChildren<QWidget*>())
-            if (widget->inherits("QCheckBox") && widget->isVisibleTo(fWindow->_Widget()))
-                return widget;
-        return static_cast<QWidget*>(nullptr);
-    });
+    QWidget* box = ShownCheckBox(fWindow);
     ASSERT_NE(box, nullptr);
     GuiThread::Call([box] { QTest::mouseClick(box, Qt::LeftButton); });
     ASSERT_TRUE(StoreHolds("journal.example:8443", "/interface/flat", true));
@@ -505,12 +510,7 @@ TEST_F(SettingsWindowTest, NoticesTabStoresTheFriendsBox) {
     std::filesystem::create_directories(QB_SNAPSHOT_DIR);
     ASSERT_EQ(WindowSnapshot::SavePng(fWindow, path.c_str()), B_OK);
 
-    QWidget* box = GuiThread::Call([this] {
-        for (QWidget* widget : fWindow->_Widget()->findChildren<QWidget*>())
-            if (widget->inherits("QCheckBox") && widget->isVisibleTo(fWindow->_Widget()))
-                return widget;
-        return static_cast<QWidget*>(nullptr);
-    });
+    QWidget* box = ShownCheckBox(fWindow);
     ASSERT_NE(box, nullptr);
     GuiThread::Call([box] { QTest::mouseClick(box, Qt::LeftButton); });
     ASSERT_TRUE(WaitUntil([&] { return stored() == 0; }));
