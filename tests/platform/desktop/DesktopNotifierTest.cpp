@@ -25,6 +25,7 @@
 #include "PrivateBus.h"
 #include "ScreenSaver.h"
 #include "TestDirectories.h"
+#include "TestPlayers.h"
 #include "WebBrowser.h"
 #include "XvfbServer.h"
 
@@ -256,6 +257,95 @@ TEST(DesktopNotifierWithoutServer, ShowsNothingAndFailsNothing) {
         EXPECT_EQ(notifier.GetCounts().shown, 0u);
     }
     EXPECT_FALSE(ScreenSaver::IsActive(bus.Address(), 500000)) << "no screen saver on the bus";
+}
+
+// A screen saver of the test's own: owns its name on the bus and answers GetActive with active.
+class FakeScreenSaver {
+public:
+    FakeScreenSaver(const std::string& address, bool active) : fActive(active) {
+        fConnection = dbus_connection_open_private(address.c_str(), nullptr);
+        if (fConnection == nullptr || !dbus_bus_register(fConnection, nullptr) ||
+            dbus_bus_request_name(fConnection, "org.freedesktop.ScreenSaver",
+                                  DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                                  nullptr) != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+            return;
+        fThread = std::thread([this] { _Serve(); });
+    }
+    ~FakeScreenSaver() {
+        fQuit = true;
+        if (fThread.joinable()) fThread.join();
+        if (fConnection != nullptr) {
+            dbus_connection_close(fConnection);
+            dbus_connection_unref(fConnection);
+        }
+    }
+    bool Serving() const { return fThread.joinable(); }
+
+private:
+    void _Serve() {
+        while (!fQuit && dbus_connection_read_write(fConnection, 100)) {
+            while (DBusMessage* message = dbus_connection_pop_message(fConnection)) {
+                if (dbus_message_is_method_call(message, "org.freedesktop.ScreenSaver",
+                                                "GetActive")) {
+                    DBusMessage* reply = dbus_message_new_method_return(message);
+                    const dbus_bool_t active = fActive;
+                    dbus_message_append_args(reply, DBUS_TYPE_BOOLEAN, &active, DBUS_TYPE_INVALID);
+                    dbus_connection_send(fConnection, reply, nullptr);
+                    dbus_message_unref(reply);
+                }
+                dbus_message_unref(message);
+            }
+        }
+    }
+
+    const bool fActive;
+    DBusConnection* fConnection = nullptr;
+    std::thread fThread;
+    std::atomic<bool> fQuit{false};
+};
+
+// A notification server that never answers holds nothing up: the notifier ends at once while
+// its notice waits for the answer.
+TEST(DesktopNotifierWithoutServer, ASilentServerHoldsUpNothing) {
+    PrivateBus bus(Directory("silent-bus"));
+    ASSERT_TRUE(bus.Running());
+    BusWatch watch(bus.Address());
+    ASSERT_TRUE(watch.Watching());
+    SilentPlayer silent(bus.Address(), kNotifications);
+    ASSERT_TRUE(silent.Owned());
+    auto notifier = std::make_unique<DesktopNotifier>(bus.Address());
+    notifier->Show(FriendsNotice("demo"));
+    ASSERT_TRUE(watch.WaitFor([](const BusWatch::Seen& seen) { return !seen.notices.empty(); }));
+    EXPECT_EQ(notifier->GetCounts().handled, 0u) << "no answer came";
+    std::mutex lock;
+    std::condition_variable changed;
+    bool gone = false;
+    std::thread ender([&] {
+        notifier.reset();
+        std::lock_guard guard(lock);
+        gone = true;
+        changed.notify_all();
+    });
+    {
+        // Well below the five seconds a notice waits for its answer.
+        std::unique_lock guard(lock);
+        EXPECT_TRUE(changed.wait_for(guard, 3s, [&] { return gone; }));
+    }
+    ender.join();
+}
+
+TEST(ScreenSaverTest, ActiveOnlyWhenTheScreenSaverSaysSoInTime) {
+    PrivateBus bus(Directory("screen-saver-bus"));
+    ASSERT_TRUE(bus.Running());
+    EXPECT_FALSE(ScreenSaver::IsActive(bus.Address(), 2'000'000)) << "no screen saver";
+    for (bool active : {true, false}) {
+        FakeScreenSaver saver(bus.Address(), active);
+        ASSERT_TRUE(saver.Serving());
+        EXPECT_EQ(ScreenSaver::IsActive(bus.Address(), 5'000'000), active);
+    }
+    SilentPlayer silent(bus.Address(), "org.freedesktop.ScreenSaver");
+    ASSERT_TRUE(silent.Owned());
+    EXPECT_FALSE(ScreenSaver::IsActive(bus.Address(), 300'000)) << "one that never answers";
 }
 
 TEST(WebBrowserTest, HandsOverOnlyWebAddresses) {
