@@ -148,7 +148,9 @@ DLApplication::DLApplication()
 // as the quit sequence deleted them; workers still running get a moment to end, so that the
 // process does not end under them, and any that take longer keep what they use alive themselves.
 DLApplication::~DLApplication() {
-    fFriendsCheck.reset();
+    // The quit request's hook holds the check too: its thread must end here all the same.
+    fFriendsCheck->Halt();
+    fFriendsCheck->Stop();
     WorkerSender::LetGo(std::move(fWorkers), kWorkersEndLimit);
     fQuitSignals.reset();
     fBubbleHelper.reset();
