@@ -438,6 +438,10 @@ TEST_F(DesktopNotifierTest, OneNoticeAtATimeWhoseActionOpensTheBrowser) {
     EXPECT_EQ(first.icon, "quillbeam");
     EXPECT_EQ(first.actions, (std::vector<std::string>{"default", "Open Friends Page"}));
     EXPECT_EQ(Dunstctl({"count", "displayed"}), "1\n");
+    // What dunst shows, for a person to look at.
+    std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+    RunForOutput({"import", "-window", "root", std::string(QB_SNAPSHOT_DIR) + "/dunst-notice.png"},
+                 *sDunstEnvironment);
 
     // The second replaces the first: the same id, and still one on the screen.
     notifier.Show(FriendsNotice("kim"));
