@@ -117,8 +117,8 @@ void FriendsCheck::_Ask(Round& round) {
         if (success != nullptr && std::string(success) == "OK") {
             if (const char* last = reply.GetValue("lastupdate", false)) round.lastUpdate = last;
             const char* interval = reply.GetValue("interval", false);
-            round.interval =
-                std::max(interval != nullptr ? int32(atol(interval)) : 0, kShortestWait);
+            const long asked = interval != nullptr ? atol(interval) : 0;
+            round.interval = int32(std::clamp(asked, long(kShortestWait), long(kLongestWait)));
             round.backOff = 0;
             const char* fresh = reply.GetValue("new", false);
             const bool news = fresh != nullptr && std::string(fresh) == "1";

@@ -31,6 +31,8 @@ public:
     // Seconds.
     static constexpr int32 kShortestWait = 60;
     static constexpr int32 kLongestBackOff = 3600;
+    // A longer "interval" is read as this one, a day, so the doubling stays in range.
+    static constexpr int32 kLongestWait = 86400;
 
     enum class State {
         kNothingNew,
