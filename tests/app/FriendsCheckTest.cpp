@@ -296,3 +296,26 @@ TEST_F(FriendsCheckTest, AsksNothingWhileTheSettingIsOffOrTheScreenLocked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FriendsPageTest, IsTheServersBaseAddressAndTheUsersFriendsPath) {
+    struct Case {
+        const char* host;
+        bool secure;
+        const char* user;
+        const char* page;
+    };
+    for (const Case& test : {
+             Case{"www.dayleaf.com", false, "demo", "http://www.dayleaf.com/~demo/friends"},
+             Case{"127.0.0.1:8443", true, "kim_2", "https://127.0.0.1:8443/~kim_2/friends"},
+             Case{"[::1]:8080", false, "Kim", "http://[::1]:8080/~Kim/friends"},
+             // A typed name cannot change the address's meaning.
+             Case{"host", false, "a b?c#d/../e", "http://host/~a%20b%3Fc%23d%2F..%2Fe/friends"},
+         }) {
+        EXPECT_EQ(FriendsCheck::FriendsPage(test.host, test.secure, test.user), test.page)
+            << test.user;
+    }
+}
+
+}  // namespace
