@@ -106,6 +106,8 @@ public:
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
     // The drafts of the logged-on user; from ReadyToRun on.
     DraftKeeper* Drafts() const { return fDrafts.get(); }
+    // The background ask for friends' new entries, whose pace tests shorten.
+    FriendsCheck* FriendsChecker() const { return fFriendsCheck.get(); }
 
     // The folder the program keeps its per-user state in (drafts): below the user's
     // state directory, named after the signature. It is not created here; whatever first

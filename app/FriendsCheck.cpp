@@ -24,6 +24,11 @@ struct FriendsCheck::Round {
 FriendsCheck::FriendsCheck(std::shared_ptr<ProtocolHost> host, Hooks hooks, Pace pace)
     : fHost(std::move(host)), fHooks(std::move(hooks)), fPace(pace) {}
 
+void FriendsCheck::SetPace(Pace pace) {
+    std::lock_guard lock(fLock);
+    fPace = pace;
+}
+
 FriendsCheck::FriendsCheck(std::shared_ptr<ProtocolHost> host, Hooks hooks)
     : FriendsCheck(std::move(host), std::move(hooks), Pace()) {}
 

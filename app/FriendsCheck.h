@@ -70,6 +70,8 @@ public:
     void Stop();
     // Ends the round running and every later one.
     void Halt();
+    // The pace of the rounds started from now on.
+    void SetPace(Pace pace);
 
     // The status as the Account Manager shows it: the state and when the next look comes.
     struct StatusLines {
@@ -91,10 +93,11 @@ private:
 
     const std::shared_ptr<ProtocolHost> fHost;
     const Hooks fHooks;
-    const Pace fPace;
 
-    // Guards the round's flag and the halt, a leaf: the waits wait on it, nothing else.
+    // Guards the pace, the round's flag and the halt, a leaf: the waits wait on it, nothing
+    // else.
     std::mutex fLock;
+    Pace fPace;
     std::condition_variable fStopped;
     bool fHalted = false;
     std::unique_ptr<Round> fRound;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "DesktopNotifier.h"
+#include "NotificationWatch.h"
 #include "PrivateBus.h"
 #include "ScreenSaver.h"
 #include "TestDirectories.h"
@@ -95,112 +96,6 @@ std::string RunForOutput(const std::vector<std::string>& argv,
     if (pid > 0) waitpid(pid, &status, 0);
     return output;
 }
-
-// What went over the bus about notices, as a monitor sees it: every Notify call and the
-// server's signals, and when the server took its name.
-class BusWatch {
-public:
-    struct Notice {
-        uint32 replaces;
-        std::string icon, summary, body;
-        std::vector<std::string> actions;
-    };
-    struct Seen {
-        std::vector<Notice> notices;
-        std::vector<uint32> actionsInvoked;
-        bool serverOwnsName = false;
-    };
-
-    explicit BusWatch(const std::string& address) {
-        fConnection = dbus_connection_open_private(address.c_str(), nullptr);
-        if (fConnection == nullptr || !dbus_bus_register(fConnection, nullptr)) return;
-        DBusMessage* call =
-            dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                         "org.freedesktop.DBus.Monitoring", "BecomeMonitor");
-        const char* rules[] = {
-            "type='method_call',interface='org.freedesktop.Notifications',member='Notify'",
-            "type='signal',interface='org.freedesktop.Notifications'",
-            "type='signal',interface='org.freedesktop.DBus',member='NameOwnerChanged'"};
-        const char** list = rules;
-        const dbus_uint32_t flags = 0;
-        dbus_message_append_args(call, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &list, 3,
-                                 DBUS_TYPE_UINT32, &flags, DBUS_TYPE_INVALID);
-        DBusMessage* reply =
-            dbus_connection_send_with_reply_and_block(fConnection, call, 5000, nullptr);
-        dbus_message_unref(call);
-        if (reply == nullptr) return;
-        dbus_message_unref(reply);
-        fThread = std::thread([this] { _Read(); });
-    }
-    ~BusWatch() {
-        fQuit = true;
-        if (fThread.joinable()) fThread.join();
-        if (fConnection != nullptr) {
-            dbus_connection_close(fConnection);
-            dbus_connection_unref(fConnection);
-        }
-    }
-
-    bool Watching() const { return fThread.joinable(); }
-
-    bool WaitFor(const std::function<bool(const Seen&)>& done) {
-        std::unique_lock lock(fLock);
-        return fChanged.wait_for(lock, kGuard, [&] { return done(fSeen); });
-    }
-    Seen Get() {
-        std::lock_guard lock(fLock);
-        return fSeen;
-    }
-
-private:
-    void _Read() {
-        while (!fQuit && dbus_connection_read_write(fConnection, 100)) {
-            while (DBusMessage* message = dbus_connection_pop_message(fConnection)) {
-                _Record(message);
-                dbus_message_unref(message);
-            }
-        }
-    }
-
-    void _Record(DBusMessage* message) {
-        std::lock_guard lock(fLock);
-        if (dbus_message_is_method_call(message, kNotifications, "Notify")) {
-            Notice notice;
-            const char *appName, *icon, *summary, *body;
-            char** actions = nullptr;
-            int count = 0;
-            dbus_uint32_t replaces = 0;
-            if (dbus_message_get_args(
-                    message, nullptr, DBUS_TYPE_STRING, &appName, DBUS_TYPE_UINT32, &replaces,
-                    DBUS_TYPE_STRING, &icon, DBUS_TYPE_STRING, &summary, DBUS_TYPE_STRING, &body,
-                    DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &actions, &count, DBUS_TYPE_INVALID)) {
-                notice = {replaces, icon, summary, body, {actions, actions + count}};
-                dbus_free_string_array(actions);
-                fSeen.notices.push_back(notice);
-            }
-        } else if (dbus_message_is_signal(message, kNotifications, "ActionInvoked")) {
-            dbus_uint32_t id = 0;
-            const char* key = nullptr;
-            if (dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING,
-                                      &key, DBUS_TYPE_INVALID))
-                fSeen.actionsInvoked.push_back(id);
-        } else if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged")) {
-            const char *name, *before, *after;
-            if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING,
-                                      &before, DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
-                std::string(name) == kNotifications)
-                fSeen.serverOwnsName = after[0] != '\0';
-        }
-        fChanged.notify_all();
-    }
-
-    DBusConnection* fConnection = nullptr;
-    std::thread fThread;
-    std::atomic<bool> fQuit{false};
-    std::mutex fLock;
-    std::condition_variable fChanged;
-    Seen fSeen;
-};
 
 // The browser a notice's action opens: a script that writes its address into a pipe the test
 // reads, so the test waits for the opening itself.
@@ -309,13 +204,14 @@ private:
 TEST(DesktopNotifierWithoutServer, ASilentServerHoldsUpNothing) {
     PrivateBus bus(Directory("silent-bus"));
     ASSERT_TRUE(bus.Running());
-    BusWatch watch(bus.Address());
+    NotificationWatch watch(bus.Address());
     ASSERT_TRUE(watch.Watching());
     SilentPlayer silent(bus.Address(), kNotifications);
     ASSERT_TRUE(silent.Owned());
     auto notifier = std::make_unique<DesktopNotifier>(bus.Address());
     notifier->Show(FriendsNotice("demo"));
-    ASSERT_TRUE(watch.WaitFor([](const BusWatch::Seen& seen) { return !seen.notices.empty(); }));
+    ASSERT_TRUE(
+        watch.WaitFor([](const NotificationWatch::Seen& seen) { return !seen.notices.empty(); }));
     EXPECT_EQ(notifier->GetCounts().handled, 0u) << "no answer came";
     std::mutex lock;
     std::condition_variable changed;
@@ -379,7 +275,7 @@ protected:
         if (sX->InitCheck() != B_OK) return;
         sBus = new PrivateBus(Directory("bus"));
         if (!sBus->Running()) return;
-        sWatch = new BusWatch(sBus->Address());
+        sWatch = new NotificationWatch(sBus->Address());
         const std::string config = Directory("dunst") + "/dunstrc";
         // Notices stay until closed, so a replacement never meets an expired one.
         std::ofstream(config) << "[global]\n    font = DejaVu Sans 9\n"
@@ -407,8 +303,9 @@ protected:
         ASSERT_TRUE(sBus->Running());
         ASSERT_TRUE(sWatch->Watching());
         ASSERT_GT(sDunst, 0);
-        ASSERT_TRUE(sWatch->WaitFor([](const BusWatch::Seen& seen) { return seen.serverOwnsName; }))
-            << "dunst did not take the notification server's name";
+        ASSERT_TRUE(sWatch->WaitFor([](const NotificationWatch::Seen& seen) {
+            return seen.serverOwnsName;
+        })) << "dunst did not take the notification server's name";
     }
 
     static std::string Dunstctl(const std::vector<std::string>& arguments) {
@@ -420,7 +317,7 @@ protected:
     static inline StandInBrowser* sBrowser = nullptr;
     static inline XvfbServer* sX = nullptr;
     static inline PrivateBus* sBus = nullptr;
-    static inline BusWatch* sWatch = nullptr;
+    static inline NotificationWatch* sWatch = nullptr;
     static inline std::vector<std::string>* sDunstEnvironment = nullptr;
     static inline pid_t sDunst = -1;
 };
@@ -429,9 +326,9 @@ TEST_F(DesktopNotifierTest, OneNoticeAtATimeWhoseActionOpensTheBrowser) {
     DesktopNotifier notifier(sBus->Address());
     notifier.Show(FriendsNotice("demo"));
     ASSERT_TRUE(notifier.WaitFor([](const auto& counts) { return counts.shown >= 1; }, kGuard));
-    ASSERT_TRUE(
-        sWatch->WaitFor([](const BusWatch::Seen& seen) { return seen.notices.size() >= 1; }));
-    const BusWatch::Notice first = sWatch->Get().notices.at(0);
+    ASSERT_TRUE(sWatch->WaitFor(
+        [](const NotificationWatch::Seen& seen) { return seen.notices.size() >= 1; }));
+    const NotificationWatch::Notice first = sWatch->Get().notices.at(0);
     EXPECT_EQ(first.replaces, 0u);
     EXPECT_EQ(first.summary, "New entries from friends");
     EXPECT_EQ(first.body, "demo's friends have written new entries.");
@@ -446,14 +343,14 @@ TEST_F(DesktopNotifierTest, OneNoticeAtATimeWhoseActionOpensTheBrowser) {
     // The second replaces the first: the same id, and still one on the screen.
     notifier.Show(FriendsNotice("kim"));
     ASSERT_TRUE(notifier.WaitFor([](const auto& counts) { return counts.shown >= 2; }, kGuard));
-    const BusWatch::Seen seen = sWatch->Get();
+    const NotificationWatch::Seen seen = sWatch->Get();
     ASSERT_EQ(seen.notices.size(), 2u) << "one Notify per notice";
     EXPECT_NE(seen.notices[1].replaces, 0u);
     EXPECT_EQ(seen.notices[1].body, "kim's friends have written new entries.");
     EXPECT_EQ(Dunstctl({"count", "displayed"}), "1\n");
 
     Dunstctl({"action", "0"});
-    ASSERT_TRUE(sWatch->WaitFor([](const BusWatch::Seen& seen) {
+    ASSERT_TRUE(sWatch->WaitFor([](const NotificationWatch::Seen& seen) {
         return !seen.actionsInvoked.empty();
     })) << "dunst took no action";
     EXPECT_EQ(sWatch->Get().actionsInvoked[0], seen.notices[1].replaces);
