@@ -9,6 +9,7 @@
 #include "BNetAddress.h"
 #include "BNetStream.h"
 #include "JournalProtocol.h"
+#include "ProxyAuthorization.h"
 #include "ProxyTunnel.h"
 #include "ReplyFraming.h"
 #include "SecureStream.h"
@@ -113,8 +114,9 @@ std::string JournalExchange::RequestTarget(const std::string& path) {
     return target;
 }
 
-std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocation,
-                                     const ProtocolHost::Server& server) {
+std::string JournalExchange::_Format(CommandBlockManager* block, bool throughProxy,
+                                     const ProtocolHost::Server& server,
+                                     const std::string& proxyAuthorization) {
     const ProtocolHost::Credentials credentials = fHost->GetCredentials();
     block->SetValue("user", credentials.user.c_str(), true);
     block->SetValue("password", credentials.password.c_str(), true);
@@ -124,20 +126,28 @@ std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocati
 
     const std::string target = RequestTarget(server.path);
     std::string request;
-    if (fullLocation)
+    if (throughProxy)
         request = "POST http://" + server.host + target + " HTTP/1.1\r\n";
     else
         request = "POST " + target + " HTTP/1.1\r\n";
     request += "Host: " + server.host + "\r\n";
     request += "Content-length: " + std::to_string(long(bodyLength)) + "\r\n";
-    request += "Content-type: application/x-www-form-urlencoded\r\n\r\n";
+    request += "Content-type: application/x-www-form-urlencoded\r\n";
+    if (throughProxy) request += proxyAuthorization;
+    request += "\r\n";
     request.append(body.get(), bodyLength);
     return request;
 }
 
+std::string JournalExchange::_ProxyAuthorization(bool useProxy) {
+    return useProxy ? ProxyAuthorization::HeaderLine(fHost->GetProxyCredentials()) : "";
+}
+
 char* JournalExchange::FormatCommand(CommandBlockManager* block) {
+    const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
-    std::string request = _Format(block, fHost->UseProxy() && !server.secure, server);
+    std::string request =
+        _Format(block, useProxy && !server.secure, server, _ProxyAuthorization(useProxy));
     return CopyText(request.data(), request.size());
 }
 
@@ -199,6 +209,7 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
 std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request, bool useProxy,
                                                      const ProtocolHost::Server& server,
                                                      const ProtocolHost::NetworkFields& fields,
+                                                     const std::string& proxyAuthorization,
                                                      std::string* reply) {
     using Kind = ExchangeFailure::Kind;
     using Cause = ExchangeFailure::Cause;
@@ -219,6 +230,11 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
         if (reason != nullptr && reason[0] != '\0') {
             failure.cause = Cause::kSystem;
             failure.systemReason = reason;
+        }
+        // Only a proxy asks for its own authentication, with the status a server never uses.
+        if (useProxy && ReplyFraming::StatusCode(failure.statusLine) == 407) {
+            failure.kind = Kind::kProxyAuthentication;
+            failure.credentialsOffered = !proxyAuthorization.empty();
         }
         return failure;
     };
@@ -246,7 +262,7 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
         if (useProxy) {
             ExchangeFailure refused{Kind::kTunnelRefused};
             switch (ProxyTunnel::Open(*endpoint, ProxyTunnel::Authority(name, port),
-                                      &refused.statusLine)) {
+                                      proxyAuthorization, &refused.statusLine)) {
                 case ProxyTunnel::Result::kOpen:
                     break;
                 case ProxyTunnel::Result::kRefused:
@@ -269,21 +285,34 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
         stream = std::move(endpoint);
     }
 
-    // The terminating zero byte goes along; the send result is not examined, a failed send ends
-    // as no answer.
-    stream->Send(request.c_str(), request.size() + 1);
+    // The terminating zero byte goes along; a failed send ends as no answer. Whether the whole
+    // request went out tells whether the server may have acted on it.
+    const size_t length = request.size() + 1;
+    const bool sent = stream->Send(request.c_str(), length) == int32(length);
     std::optional<ExchangeFailure> failure = _Receive(*stream, timeout, reply);
     stream->Close();
-    if (failure) return failed(*failure);
-    return std::nullopt;
+    if (!failure) return std::nullopt;
+    failure->requestSent = sent;
+    return failed(*failure);
 }
 
 char* JournalExchange::SendCommand(CommandBlockManager* block) {
+    return _Send(block, false, nullptr);
+}
+
+char* JournalExchange::SendEntry(CommandBlockManager* block, bool* mayHaveArrived) {
+    *mayHaveArrived = false;
+    return _Send(block, true, mayHaveArrived);
+}
+
+char* JournalExchange::_Send(CommandBlockManager* block, bool post, bool* mayHaveArrived) {
     // Each setting is read once, so the request line and the destination always agree.
     const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
     const ProtocolHost::NetworkFields fields = fHost->GetNetworkFields();
-    const std::string request = _Format(block, useProxy && !server.secure, server);
+    const std::string proxyAuthorization = _ProxyAuthorization(useProxy);
+    const std::string request =
+        _Format(block, useProxy && !server.secure, server, proxyAuthorization);
 
     const std::shared_ptr<const NetCancel> cancel = fHost->ExchangeCancel();
     auto canceled = [&cancel] { return cancel != nullptr && cancel->IsCanceled(); };
@@ -291,12 +320,17 @@ char* JournalExchange::SendCommand(CommandBlockManager* block) {
 
     std::string reply;
     reply.reserve(4096);
-    std::optional<ExchangeFailure> failure = _Run(request, useProxy, server, fields, &reply);
+    std::optional<ExchangeFailure> failure =
+        _Run(request, useProxy, server, fields, proxyAuthorization, &reply);
     // Whatever a cancelled exchange met on its way, its caller wants nothing more of it.
     if (canceled()) return nullptr;
     if (failure) {
-        fHost->ShowNetworkAlert(kNetworkAlertName, AlertText(*failure).c_str(),
-                                kNetworkAlertButton);
+        std::string text = AlertText(*failure);
+        if (post && failure->OutcomeUnknown()) {
+            *mayHaveArrived = true;
+            text += std::string("\n") + kEntryMayHaveArrived;
+        }
+        fHost->ShowNetworkAlert(kNetworkAlertName, text.c_str(), kNetworkAlertButton);
         return nullptr;
     }
     return CopyText(reply.data(), reply.size());

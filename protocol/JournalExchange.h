@@ -41,6 +41,10 @@ public:
     // (delete[]), or none after the host showed a network alert, or none without an alert once
     // the host's cancel has fired. The block gains the three keys.
     char* SendCommand(CommandBlockManager* block);
+    // Runs a post's exchange as SendCommand does. When it fails after the whole request went out
+    // without a whole answer coming back, the server may have stored the entry: the alert says
+    // so and *mayHaveArrived is set; it is cleared otherwise.
+    char* SendEntry(CommandBlockManager* block, bool* mayHaveArrived);
 
     // The "Wait " text as a time-out in microseconds: a decimal number (leading white space
     // skipped), cut toward zero to whole seconds; 0 for text that does not start with a number.
@@ -58,12 +62,17 @@ public:
     static std::string RequestTarget(const std::string& path);
 
 private:
-    std::string _Format(CommandBlockManager* block, bool fullLocation,
-                        const ProtocolHost::Server& server);
+    // A plain request through the proxy has its full location and the proxy's authorization.
+    std::string _Format(CommandBlockManager* block, bool throughProxy,
+                        const ProtocolHost::Server& server, const std::string& proxyAuthorization);
+    // The proxy's authorization line for an exchange through it; empty otherwise.
+    std::string _ProxyAuthorization(bool useProxy);
+    char* _Send(CommandBlockManager* block, bool post, bool* mayHaveArrived);
     // Connects, sends the request and reads the reply into reply; the failure, if any.
     std::optional<ExchangeFailure> _Run(const std::string& request, bool useProxy,
                                         const ProtocolHost::Server& server,
                                         const ProtocolHost::NetworkFields& fields,
+                                        const std::string& proxyAuthorization,
                                         std::string* reply);
     // Receives until the end of the stream, a time-out, a single-byte answer or a complete reply.
     // The failure when no receive call returned 2 bytes or more, when the reply ended before its

@@ -39,6 +39,8 @@ public:
     static constexpr char kServerSecureKey[] = "server_secure";
     static constexpr char kDefaultServerHost[] = "www.dayleaf.com";
     static constexpr char kDefaultServerPath[] = "/cgi-bin/log.cgi";
+    // The proxy's user name; its password is kept in the keyring only.
+    static constexpr char kProxyUserKey[] = "proxy_user";
 
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }
@@ -56,6 +58,8 @@ private:
     void _StorePort();
     void _StoreUseProxy();
     void _StoreTimeout();
+    void _StoreProxyUser();
+    void _ProxyPasswordChanged();
     void _FillServer();
     void _HostEdited(BMessage* message);
     void _StoreHost();
