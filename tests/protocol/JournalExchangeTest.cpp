@@ -101,8 +101,8 @@ TEST_F(JournalExchangeTest, DirectRequestIsSentByteForByte) {
         "&clientversion=BeOS%2DQuillbeam%2F1%2E61";
     const std::string expected = "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + fHost.serverHost +
                                  "\r\nContent-length: " + std::to_string(body.size()) +
-                                 "\r\nContent-type: application/x-www-form-urlencoded\r\n\r\n" +
-                                 body + std::string(1, '\0');
+                                 "\r\nContent-type: application/x-www-form-urlencoded\r\n" +
+                                 kRequestTail + body;
     ASSERT_TRUE(server.WaitForRequests(1, 60s));
     EXPECT_EQ(server.Requests()[0], expected);
 }
@@ -119,7 +119,7 @@ TEST_F(JournalExchangeTest, ProxiedRequestNamesTheFullLocationAndGoesToTheProxyP
     block.SetValue("ver", "1", false);
     std::unique_ptr<char[]> request(JournalExchange(&fHost).FormatCommand(&block));
     ASSERT_TRUE(fServer.WaitForRequests(1, 60s));
-    EXPECT_EQ(fServer.Requests()[0], std::string(request.get()) + std::string(1, '\0'));
+    EXPECT_EQ(fServer.Requests()[0], std::string(request.get()));
     EXPECT_EQ(std::string(request.get())
                   .rfind("POST http://www.dayleaf.com/cgi-bin/log.cgi "
                          "HTTP/1.1\r\nHost: www.dayleaf.com\r\n",
@@ -150,10 +150,11 @@ TEST_F(JournalExchangeTest, EachFailureShowsItsAlertAndGivesNone) {
          server + ": no answer within 1 second."},
         {"silence with a time-out of 0", ServerAddress(), true, Behaviour::kSilence, "", kNoAnswer,
          server + ": no answer within 1 second."},
+        // A first byte starts the answer, whose framing then promises more than comes.
         {"one byte then silence", ServerAddress(), true, Behaviour::kOneByteThenSilence, "1",
-         kNoAnswer, server + ": a single byte came back."},
+         kIncompleteAnswer, server + ": the rest did not come within 1 second."},
         {"closed without a byte", ServerAddress(), true, Behaviour::kCloseWithoutAnswer, "10",
-         kNoAnswer, server + ": the connection was closed without an answer."},
+         kClosedBeforeAnswer, server + ": the connection was closed without an answer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,25 +286,57 @@ TEST_F(JournalExchangeTest, HostNameLookupsFailInTheResolversWordsAndEndWithTheC
 }
 
 TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
+    const std::string at = "\n127.0.0.1, port " + std::to_string(fServer.Port()) + ".";
+    const std::string hint = at + "\n" + kSecureHint;
     const struct {
         std::string reply;
+        bool viaProxy;
         const char* alert;
+        std::string rest;  // what follows the first line
     } cases[] = {
         {"HTTP/1.1 301 Moved Permanently\r\nLocation: https://www.dayleaf.com/cgi-bin/log.cgi"
          "\r\nContent-Length: 0\r\n\r\n",
+         false,
          "Network Error : the server answered \"HTTP/1.1 301 Moved Permanently\", which points to "
-         "https://www.dayleaf.com/cgi-bin/log.cgi."},
+         "https://www.dayleaf.com/cgi-bin/log.cgi.",
+         hint},
         {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 21\r\n\r\nsuccess\nOK\nerrmsg\nx\n",
-         "Network Error : the server answered \"HTTP/1.1 500 Internal Server Error\"."},
-        // What a peer sends is shown on one line and cut short.
-        {"HTTP/1.0 404 Not\tFound\r\nLocation: /x\x1b[2J" + std::string(300, 'y') + "\r\n\r\n",
-         "Network Error : the server answered \"HTTP/1.0 404 Not?Found\", which points to "
-         "/x?[2J"},
+         false, "Network Error : the server answered \"HTTP/1.1 500 Internal Server Error\".", at},
+        // What a peer sends is shown on one line of UTF-8 and cut short.
+        {"HTTP/1.0 404 Not\tFound \xc3\xa9\xc3(\xe2\x82\r\nLocation: /x\x1b[2J" +
+             std::string(300, 'y') + "\r\n\r\n",
+         false,
+         "Network Error : the server answered \"HTTP/1.0 404 Not?Found \xc3\xa9?(??\", which points "
+         "to /x?[2J",
+         at},
+        // A plain request to a TLS port, in the words web servers use.
+        {"HTTP/1.1 400 Bad Request\r\nContent-Length: 52\r\n\r\n"
+         "<h1>The plain HTTP request was sent to HTTPS port</h1>",
+         false, "Network Error : the server answered \"HTTP/1.1 400 Bad Request\".", hint},
+        // Through the proxy, what the proxy says of its own is the proxy's.
+        {"HTTP/1.1 503 Service Unavailable\r\nX-Squid-Error: ERR_CONNECT_FAIL 111\r\n"
+         "Content-Length: 0\r\n\r\n",
+         true,
+         "Network Error : the proxy answered 503 \"ERR_CONNECT_FAIL 111\" for the journal server "
+         "www.dayleaf.com:80.",
+         at},
+        {"HTTP/1.0 502 Bad Gateway\r\n\r\n", true,
+         "Network Error : the proxy answered 502 \"Bad Gateway\" for the journal server "
+         "www.dayleaf.com:80.",
+         at},
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", true,
+         "Network Error : the server answered \"HTTP/1.1 404 Not Found\".", at},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alert);
         RecordingHost host;
         host.serverHost = ServerAddress();
+        if (c.viaProxy) {
+            // The test server stands in for the proxy.
+            host.useProxy = true;
+            host.serverHost = "www.dayleaf.com";
+            host.fields = {"127.0.0.1", std::to_string(fServer.Port()), "10"};
+        }
         fServer.QueueRawReply(c.reply);
         CommandBlockManager block;
         block.SetValue("mode", "login", false);
@@ -313,9 +346,22 @@ TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
         const std::string& shown = alerts[0].text;
         EXPECT_EQ(shown.rfind(c.alert, 0), 0u) << shown;
         EXPECT_LE(shown.find('\n'), 300u);
-        EXPECT_EQ(shown.substr(shown.find('\n')),
-                  "\n127.0.0.1, port " + std::to_string(fServer.Port()) + ".");
+        EXPECT_EQ(shown.substr(shown.find('\n')), c.rest);
     }
+}
+
+// A plain exchange's 400 from the TLS port hints at the box even when it says nothing more.
+TEST(ExchangeAlerts, PlainRequestRefusedOnTheSecurePortHintsAtTheBox) {
+    ExchangeFailure failure(ExchangeFailure::Kind::kStatus);
+    failure.statusLine = "HTTP/1.1 400 Bad Request";
+    failure.host = failure.serverName = "journal.example";
+    failure.port = failure.serverPort = 443;
+    EXPECT_EQ(AlertText(failure),
+              "Network Error : the server answered \"HTTP/1.1 400 Bad Request\".\n"
+              "journal.example, port 443.\n" +
+                  std::string(kSecureHint));
+    failure.secureExchange = true;
+    EXPECT_EQ(AlertText(failure).find(kSecureHint), std::string::npos);
 }
 
 TEST_F(JournalExchangeTest, PathSettingIsTheRequestTarget) {

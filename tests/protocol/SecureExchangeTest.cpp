@@ -115,11 +115,13 @@ TEST_F(SecureExchangeTest, LogOnAndPostTravelInsideTheTunnelByteForByte) {
             const std::string expected =
                 "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + c.host +
                 "\r\nContent-length: " + std::to_string(body.size()) +
-                "\r\nContent-type: application/x-www-form-urlencoded\r\n\r\n" + body +
-                std::string(1, '\0');
+                "\r\nContent-type: application/x-www-form-urlencoded\r\n" + kRequestTail + body;
             EXPECT_EQ(requests[connections], expected);
             EXPECT_TRUE(handshakes[connections].completed);
             EXPECT_EQ(handshakes[connections].serverName, c.sentName);
+            // The fastest key exchange first, whatever the system's configuration prefers.
+            EXPECT_EQ(handshakes[connections].offeredGroups,
+                      (std::vector<std::string>{"x25519", "secp256r1", "secp384r1"}));
             connections++;
         }
     }
