@@ -15,7 +15,8 @@ std::string ProxyPassword::Restore(const std::string& user) {
 status_t ProxyPassword::File(const std::string& user, const std::string& password) {
     auto removed = [](status_t status) { return status == B_ENTRY_NOT_FOUND ? B_OK : status; };
     status_t status = B_OK;
-    if (!fFiledUser.empty() && fFiledUser != user) status = removed(fStore->Remove(fFiledUser.c_str()));
+    if (!fFiledUser.empty() && fFiledUser != user)
+        status = removed(fStore->Remove(fFiledUser.c_str()));
     fFiledUser = user;
     if (user.empty()) return status;
     const status_t filed = password.empty() ? removed(fStore->Remove(user.c_str()))

@@ -37,24 +37,24 @@ constexpr char kEntryMayHaveArrived[] = "The server may have received this entry
 // What ended an exchange without a reply for its caller.
 struct ExchangeFailure {
     enum class Kind {
-        kCantOpen,       // no transport could be made
-        kCantConnect,    // the server or the proxy could not be reached
-        kNoAnswer,       // nothing came back in time
-        kClosedEarly,    // the peer closed or reset the connection before any byte came
-        kSecure,         // the secure connection could not be made
-        kTunnelRefused,  // the proxy did not open the tunnel
-        kStatus,         // the server answered with a status other than success
-        kIncomplete,     // the answer ended before its own framing said it would
-        kMalformed,      // the answer's chunked framing or its compression broke
+        kCantOpen,             // no transport could be made
+        kCantConnect,          // the server or the proxy could not be reached
+        kNoAnswer,             // nothing came back in time
+        kClosedEarly,          // the peer closed or reset the connection before any byte came
+        kSecure,               // the secure connection could not be made
+        kTunnelRefused,        // the proxy did not open the tunnel
+        kStatus,               // the server answered with a status other than success
+        kIncomplete,           // the answer ended before its own framing said it would
+        kMalformed,            // the answer's chunked framing or its compression broke
         kProxyAuthentication,  // the proxy wants a user name and password (407)
     };
     // Why it failed where it did, for the second line.
     enum class Cause {
         kNone,
-        kSystem,    // the system's words, in systemReason ("Connection refused")
-        kTimedOut,  // nothing came within timeout
-        kClosed,    // the peer closed the connection
-        kTooLarge,  // the answer outgrew what the program takes
+        kSystem,     // the system's words, in systemReason ("Connection refused")
+        kTimedOut,   // nothing came within timeout
+        kClosed,     // the peer closed the connection
+        kTooLarge,   // the answer outgrew what the program takes
         kBadChunks,  // the chunked framing broke
         kBadCoding,  // the gzip or deflate body could not be decoded
     };
@@ -92,7 +92,8 @@ struct ExchangeFailure {
 
     // Whether the server may have acted on the request although no whole answer says so: it was
     // sent whole, and then the connection closed or was reset, the answer was cut short or
-    // broken, the time-out passed, or a gateway answered that the server behind it failed (502, 504).
+    // broken, the time-out passed, or a gateway answered that the server behind it failed (502,
+    // 504).
     bool OutcomeUnknown() const;
 };
 

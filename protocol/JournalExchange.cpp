@@ -21,6 +21,14 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether a proxy's answer is about who may use it: 407, and 401 to credentials offered to it
+// (tinyproxy answers wrong ones so). The journal protocol carries its password in the body and
+// never asks for HTTP authentication, so such a 401 is not the server's.
+bool IsProxyAuthentication(const ExchangeFailure& failure, bool credentialsOffered) {
+    const int status = ReplyFraming::StatusCode(failure.statusLine);
+    return status == 407 || (status == 401 && credentialsOffered);
+}
+
 // Web servers answer a plain request on a TLS port with a page that says which scheme to use.
 bool SaysHttps(std::string_view text) { return text.find("HTTPS") != std::string_view::npos; }
 
@@ -120,8 +128,7 @@ std::string JournalExchange::RequestTarget(const std::string& path) {
 
 std::string JournalExchange::Authority(const std::string& host) {
     const size_t colon = host.find(':');
-    const bool bareAddress = !host.empty() && host.front() != '[' &&
-                             colon != std::string::npos &&
+    const bool bareAddress = !host.empty() && host.front() != '[' && colon != std::string::npos &&
                              host.find(':', colon + 1) != std::string::npos;
     return bareAddress ? "[" + host + "]" : host;
 }
@@ -256,8 +263,7 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
             failure.cause = Cause::kSystem;
             failure.systemReason = reason;
         }
-        // Only a proxy asks for its own authentication, with the status a server never uses.
-        if (useProxy && ReplyFraming::StatusCode(failure.statusLine) == 407) {
+        if (useProxy && IsProxyAuthentication(failure, !proxyAuthorization.empty())) {
             failure.kind = Kind::kProxyAuthentication;
             failure.credentialsOffered = !proxyAuthorization.empty();
         }

@@ -76,8 +76,7 @@ private:
     std::optional<ExchangeFailure> _Run(const std::string& request, bool useProxy,
                                         const ProtocolHost::Server& server,
                                         const ProtocolHost::NetworkFields& fields,
-                                        const std::string& proxyAuthorization,
-                                        std::string* reply);
+                                        const std::string& proxyAuthorization, std::string* reply);
     // Receives until the end of the stream, a time-out or a complete reply. The failure when no
     // byte came, when the reply ended before its framing said it would or broke its chunked
     // framing, or when its status is not a success.

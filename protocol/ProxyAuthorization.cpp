@@ -4,8 +4,8 @@
 
 std::string ProxyAuthorization::HeaderLine(const ProtocolHost::ProxyCredentials& credentials) {
     if (credentials.user.empty() && credentials.password.empty()) return "";
-    return "Proxy-Authorization: Basic " +
-           Base64(credentials.user + ":" + credentials.password) + "\r\n";
+    return "Proxy-Authorization: Basic " + Base64(credentials.user + ":" + credentials.password) +
+           "\r\n";
 }
 
 std::string ProxyAuthorization::Base64(std::string_view bytes) {

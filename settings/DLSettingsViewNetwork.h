@@ -1,7 +1,7 @@
 // The Settings window's "Network" tab: the HTTP proxy's address, port, user name, password
-// (typed hidden) and on/off box, the disabled import button, and the connection time-out. Its controls are added on the first
-// attach only; their messages go to the window, which stores them (DLSettings). Every method
-// runs with the Settings window locked.
+// (typed hidden) and on/off box, the disabled import button, and the connection time-out. Its
+// controls are added on the first attach only; their messages go to the window, which stores them
+// (DLSettings). Every method runs with the Settings window locked.
 #pragma once
 
 #include "BView.h"
