@@ -306,8 +306,7 @@ TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
         {"HTTP/1.0 404 Not\tFound \xc3\xa9\xc3(\xe2\x82\r\nLocation: /x\x1b[2J" +
              std::string(300, 'y') + "\r\n\r\n",
          false,
-         "Network Error : the server answered \"HTTP/1.0 404 Not?Found \xc3\xa9?(??\", which "
-         "points "
+         "Network Error : the server answered \"HTTP/1.0 404 Not?Found \xc3\xa9?(??\", which points "
          "to /x?[2J",
          at},
         // A plain request to a TLS port, in the words web servers use.
