@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
