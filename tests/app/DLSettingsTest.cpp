@@ -24,6 +24,7 @@
 #include "GuiThread.h"
 #include "MessageCodes.h"
 #include "ServerAddress.h"
+#include "SettingsFields.h"
 #include "TypeConstants.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
@@ -37,32 +38,6 @@ bool WaitUntil(const std::function<bool()>& condition) {
         snooze(1000);
     }
     return condition();
-}
-
-// The line edits of the Settings window's shown tab, top to bottom: Address, Port #, Proxy User,
-// Proxy Password and Wait on the Network tab, Host and Path on the Server tab.
-std::vector<QLineEdit*> LineEdits(DLSettings* window) {
-    return GuiThread::Call([window] {
-        QWidget* top = window->_Widget();
-        std::vector<QLineEdit*> edits;
-        for (QLineEdit* edit : top->findChildren<QLineEdit*>())
-            if (edit->isVisibleTo(top)) edits.push_back(edit);
-        std::sort(edits.begin(), edits.end(), [top](QLineEdit* a, QLineEdit* b) {
-            return a->mapTo(top, QPoint(0, 0)).y() < b->mapTo(top, QPoint(0, 0)).y();
-        });
-        return edits;
-    });
-}
-
-// Types into a field as a user would; Enter commits the text.
-void Type(QLineEdit* edit, const char* text, bool commit) {
-    GuiThread::Call([edit, text, commit] {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-        if (commit) QTest::keyClick(edit, Qt::Key_Return);
-    });
 }
 
 struct NetworkState {

@@ -19,6 +19,7 @@
 #include "DLWriter.h"
 #include "ExchangeAlerts.h"
 #include "JournalAppTest.h"
+#include "SettingsFields.h"
 #include "SquidProxy.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
@@ -27,32 +28,6 @@ namespace {
 
 constexpr char kProxyKeyring[] = "application/x-ZVK.Quillbeam-Client/proxy";
 constexpr char kPassword[] = "s3cret:proxy";
-
-// The line edits of the Settings window's shown tab, top to bottom: on the Network tab Address,
-// Port #, Proxy User, Proxy Password and Wait.
-std::vector<QLineEdit*> LineEdits(DLSettings* window) {
-    return GuiThread::Call([window] {
-        QWidget* top = window->_Widget();
-        std::vector<QLineEdit*> edits;
-        for (QLineEdit* edit : top->findChildren<QLineEdit*>())
-            if (edit->isVisibleTo(top)) edits.push_back(edit);
-        std::sort(edits.begin(), edits.end(), [top](QLineEdit* a, QLineEdit* b) {
-            return a->mapTo(top, QPoint(0, 0)).y() < b->mapTo(top, QPoint(0, 0)).y();
-        });
-        return edits;
-    });
-}
-
-// Types into a field as a user would, and commits it with Enter.
-void TypeAndCommit(QLineEdit* edit, const char* text) {
-    GuiThread::Call([edit, text] {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
 
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -103,8 +78,8 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return !app->SettingsWindow()->IsHidden(); }));
         std::vector<QLineEdit*> edits = LineEdits(app->SettingsWindow());
         ASSERT_EQ(edits.size(), 5u);
-        TypeAndCommit(edits[0], "127.0.0.1");
-        TypeAndCommit(edits[1], std::to_string(sProxy->Port()).c_str());
+        ::Type(edits[0], "127.0.0.1", true);
+        ::Type(edits[1], std::to_string(sProxy->Port()).c_str(), true);
         Click(app->SettingsWindow()->NetworkView()->UseProxyBox());
         ASSERT_TRUE(WaitUntil([&] {
             bool on = false;
@@ -156,8 +131,8 @@ TEST_F(ProxySessionTest, TheTypedPasswordGoesToTheKeyringOnlyAndComesBackAtTheNe
     EXPECT_EQ(names, (std::vector<std::string>{"Proxy User", "Proxy Password"}));
     EXPECT_EQ(GuiThread::Call([&] { return edits[3]->echoMode(); }), QLineEdit::Password);
 
-    TypeAndCommit(edits[2], "kim");
-    TypeAndCommit(edits[3], kPassword);
+    ::Type(edits[2], "kim", true);
+    ::Type(edits[3], kPassword, true);
     ASSERT_TRUE(WaitUntil([&] { return KeyringPassword() == kPassword; }));
     const char* user = nullptr;
     EXPECT_EQ(harness.Settings().FindString("proxy_user", &user), B_OK);
@@ -182,10 +157,10 @@ TEST_F(ProxySessionTest, LogOnThroughSquidAsksForThePasswordAndPassesWithIt) {
     UseSquid();
     EXPECT_EQ(LogOnThroughTheProxy(), kProxyAsksForCredentials);
     std::vector<QLineEdit*> edits = LineEdits(app->SettingsWindow());
-    TypeAndCommit(edits[2], "kim");
-    TypeAndCommit(edits[3], "not it");
+    ::Type(edits[2], "kim", true);
+    ::Type(edits[3], "not it", true);
     EXPECT_EQ(LogOnThroughTheProxy(), kProxyRefusedCredentials);
-    TypeAndCommit(edits[3], kPassword);
+    ::Type(edits[3], kPassword, true);
     EXPECT_EQ(LogOnThroughTheProxy(), "");
     EXPECT_FALSE(app->WriterWindow()->IsHidden());
     // Squid took the credentials; the journal server never saw them.
