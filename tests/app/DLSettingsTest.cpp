@@ -191,9 +191,10 @@ TEST_F(SettingsWindowTest, CommittedTextGoesIntoTheStoreAsItsType) {
     const char* address = nullptr;
     EXPECT_EQ(store.FindString("proxy_address", &address), B_OK);
     EXPECT_STREQ(address, "proxy.example");
-    const char* user = nullptr;
     EXPECT_TRUE(WaitUntil([&] { return fHarness.Settings().HasString("proxy_user"); }));
-    EXPECT_EQ(fHarness.Settings().FindString("proxy_user", &user), B_OK);
+    store = fHarness.Settings();
+    const char* user = nullptr;
+    EXPECT_EQ(store.FindString("proxy_user", &user), B_OK);
     EXPECT_STREQ(user, "kim");
 
     struct Case {

@@ -134,8 +134,9 @@ TEST_F(ProxySessionTest, TheTypedPasswordGoesToTheKeyringOnlyAndComesBackAtTheNe
     ::Type(edits[2], "kim", true);
     ::Type(edits[3], kPassword, true);
     ASSERT_TRUE(WaitUntil([&] { return KeyringPassword() == kPassword; }));
+    const BMessage stored = harness.Settings();
     const char* user = nullptr;
-    EXPECT_EQ(harness.Settings().FindString("proxy_user", &user), B_OK);
+    EXPECT_EQ(stored.FindString("proxy_user", &user), B_OK);
     EXPECT_STREQ(user, "kim");
     ASSERT_EQ(
         WindowSnapshot::SavePng(app->SettingsWindow(), SnapshotPath("settings-proxy").c_str()),

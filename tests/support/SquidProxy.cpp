@@ -1,7 +1,9 @@
 #include "SquidProxy.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +99,12 @@ bool SquidProxy::Start(const std::vector<User>& users, std::string* error) {
         return false;
     }
     if (fProcess == 0) {
+        // Squid ends with the test process, and keeps none of its pipes open: a test runner
+        // waits for those to close.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int output = open((fDirectory + "/output.log").c_str(), O_WRONLY | O_CREAT, 0644);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
         execl(kProgram, kProgram, "-N", "-f", configFile.c_str(), nullptr);
         _exit(127);
     }
