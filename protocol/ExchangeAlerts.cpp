@@ -193,8 +193,8 @@ std::string Headline(const ExchangeFailure& failure) {
         case ExchangeFailure::Kind::kSecure:
             return kSecureConnectionFailed + SecureReason(failure) + ".";
         case ExchangeFailure::Kind::kTunnelRefused:
-            return "Network Error : the proxy refused the secure tunnel: \"" +
-                   Shown(failure.statusLine) + "\".";
+            return "Network Error : the proxy refused the secure tunnel to " +
+                   ServerAuthority(failure) + ": \"" + Shown(failure.statusLine) + "\".";
         case ExchangeFailure::Kind::kStatus: {
             if (IsProxysAnswer(failure)) return ProxyHeadline(failure);
             std::string text =

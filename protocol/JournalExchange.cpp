@@ -183,8 +183,8 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
     int32 received = 0;
     char chunk[kReceiveSize];
     // Any byte starts the answer, however it is split: reading goes on until the framing says
-    // the reply is whole, the peer closes, or nothing more comes within the time-out.
-    while (reply->size() < kMaxReplySize && !framing.IsComplete()) {
+    // the reply is whole or broken, the peer closes, or nothing more comes within the time-out.
+    while (reply->size() < kMaxReplySize && !framing.IsComplete() && !framing.IsBroken()) {
         received = stream.Receive(chunk, sizeof(chunk));
         if (received <= 0) break;
         reply->append(chunk, size_t(received));

@@ -39,8 +39,9 @@ public:
     // returns the complete request as a new text (delete[]).
     char* FormatCommand(CommandBlockManager* block);
     // Runs the exchange. Returns every byte received followed by a zero byte as a new text
-    // (delete[]), or none after the host showed a network alert, or none without an alert once
-    // the host's cancel has fired. The block gains the three keys.
+    // (delete[]), a gzip or deflate body decoded (ReplyFraming::Decompressed); or none after
+    // the host showed a network alert, or none without an alert once the host's cancel has
+    // fired. The block gains the three keys.
     char* SendCommand(CommandBlockManager* block);
     // Runs a post's exchange as SendCommand does. When it fails after the whole request went out
     // without a whole answer coming back, the server may have stored the entry: the alert says

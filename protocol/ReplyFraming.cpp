@@ -68,15 +68,20 @@ size_t ReplyFraming::HeaderEnd(std::string_view text, size_t from, size_t* lengt
 
 namespace {
 
-// The body after the header block, freed of the chunked coding when the headers name it.
-void Dechunked(std::string_view reply, size_t bodyStart, ReplyFraming* framing,
-               std::string_view* coded) {
-    *coded = reply.substr(bodyStart);
-    framing->Feed(reply.data(), bodyStart);
+// The body after the header block, freed of the chunked coding when the headers name it, and
+// in headerEnd where the header block ends; false without a header end.
+bool Dechunked(std::string_view reply, ReplyFraming* framing, std::string_view* coded,
+               size_t* headerEnd) {
+    size_t length = 0;
+    *headerEnd = ReplyFraming::HeaderEnd(reply, 0, &length);
+    if (*headerEnd == std::string_view::npos) return false;
+    *coded = reply.substr(*headerEnd + length);
+    framing->Feed(reply.data(), *headerEnd + length);
     if (framing->GetFraming() == ReplyFraming::Framing::kChunked) {
         framing->Feed(coded->data(), coded->size());
         *coded = framing->DecodedBody();
     }
+    return true;
 }
 
 bool Inflate(std::string_view coded, const std::string& coding, std::string* body) {
@@ -92,12 +97,10 @@ bool ReplyFraming::IsCompressed() const {
 }
 
 bool ReplyFraming::Body(std::string_view reply, std::string* body) {
-    size_t length = 0;
-    const size_t end = HeaderEnd(reply, 0, &length);
-    if (end == std::string_view::npos) return false;
     ReplyFraming framing;
     std::string_view coded;
-    Dechunked(reply, end + length, &framing, &coded);
+    size_t end = 0;
+    if (!Dechunked(reply, &framing, &coded, &end)) return false;
     body->clear();
     if (framing.IsCompressed())
         Inflate(coded, framing.ContentCoding(), body);
@@ -107,17 +110,21 @@ bool ReplyFraming::Body(std::string_view reply, std::string* body) {
 }
 
 bool ReplyFraming::Decompressed(std::string_view reply, std::string* decoded) {
-    size_t length = 0;
-    const size_t end = HeaderEnd(reply, 0, &length);
-    if (end == std::string_view::npos) return false;
     ReplyFraming framing;
     std::string_view coded;
-    Dechunked(reply, end + length, &framing, &coded);
+    size_t end = 0;
+    if (!Dechunked(reply, &framing, &coded, &end)) return false;
+    // An interim answer's coding belongs to no body.
+    const bool interim = framing.Status() >= 100 && framing.Status() < 200;
     std::string body;
-    if (!framing.IsCompressed() || !Inflate(coded, framing.ContentCoding(), &body)) return false;
+    if (interim || !framing.IsCompressed() || !Inflate(coded, framing.ContentCoding(), &body))
+        return false;
     // The header lines that described the coded body no longer apply.
-    decoded->clear();
     std::string_view headers = reply.substr(0, end + 1);
+    // The status line stays whatever it holds.
+    const std::string_view statusLine = headers.substr(0, headers.find('\n') + 1);
+    headers.remove_prefix(statusLine.size());
+    decoded->assign(statusLine);
     while (!headers.empty()) {
         const size_t lineEnd = headers.find('\n');
         const std::string_view line = headers.substr(0, lineEnd + 1);

@@ -17,8 +17,7 @@ bool HasZlibHeader(std::string_view data) {
 
 }  // namespace
 
-bool Inflater::Inflate(std::string_view compressed, Format format, size_t limit,
-                       std::string* out) {
+bool Inflater::Inflate(std::string_view compressed, Format format, size_t limit, std::string* out) {
     // 15 window bits; +16 reads a gzip wrapper, a negative count raw deflate.
     int windowBits = 15 + 16;
     if (format == Format::kDeflate) windowBits = HasZlibHeader(compressed) ? 15 : -15;

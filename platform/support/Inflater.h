@@ -16,6 +16,5 @@ public:
     // Appends the decompressed bytes of compressed to out, at most limit of them. True when the
     // data ended properly and fit; false when it was malformed, cut short or larger than limit,
     // out then holding what came before the fault.
-    static bool Inflate(std::string_view compressed, Format format, size_t limit,
-                        std::string* out);
+    static bool Inflate(std::string_view compressed, Format format, size_t limit, std::string* out);
 };

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "CompressedBody.h"
 #include "ReplyFraming.h"
 
 namespace {
@@ -28,8 +29,8 @@ const Case kCases[] = {
     {"headers not ended", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n", false, Framing::kHeaders, ""},
     {"headers ended by bare LFs only", "HTTP/1.1 200 OK\nContent-Length: 0\n\n", true,
      Framing::kLength, ""},
-    {"headers ended by a bare LF after CR LF", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\nab",
-     true, Framing::kLength, ""},
+    {"headers ended by a bare LF after CR LF", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\nab", true,
+     Framing::kLength, ""},
     {"no framing", "HTTP/1.1 200 OK\r\n\r\nsuccess\nOK\n", false, Framing::kToClose, ""},
     {"conflicting lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab",
      false, Framing::kToClose, ""},
@@ -88,6 +89,19 @@ TEST(ReplyFraming, EndsWhereTheFramingSaysWhetherFedWholeOrByteByByte) {
             EXPECT_EQ(framing->IsBroken(), broken.contains(c.name)) << c.name;
         }
     }
+}
+
+// A small compressed body may stand for far more than any reply: decoding stops at the limit.
+TEST(ReplyFraming, DecodedBodyStopsAtItsLimit) {
+    const std::string zeros(ReplyFraming::kMaxDecodedBody + 4096, '0');
+    const std::string gzip = Compressed(zeros, 15 + 16);
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                              std::to_string(gzip.size()) + "\r\n\r\n" + gzip;
+    std::string body;
+    ASSERT_TRUE(ReplyFraming::Body(reply, &body));
+    EXPECT_EQ(body.size(), ReplyFraming::kMaxDecodedBody);
+    std::string decoded;
+    EXPECT_FALSE(ReplyFraming::Decompressed(reply, &decoded));
 }
 
 TEST(ReplyFraming, HeaderBlockBeyondTheLimitIsReadToTheClose) {

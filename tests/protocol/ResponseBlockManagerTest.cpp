@@ -54,8 +54,9 @@ TEST(ResponseBlock, WithoutHeaderEndThereAreNoPairs) {
 }
 
 TEST(ResponseBlock, LinesEndInCrLfOrLfAndTheStatusIsNotExamined) {
-    ExpectPairs("HTTP/1.1 500 Oops\r\nContent-Length: 3\r\n\r\nsuccess\r\nOK\r\nname\nKim\r\n\r\nx\n",
-                {{"success", "OK"}, {"name", "Kim"}, {"", "x"}, {"success\r", std::nullopt}}, 3);
+    ExpectPairs(
+        "HTTP/1.1 500 Oops\r\nContent-Length: 3\r\n\r\nsuccess\r\nOK\r\nname\nKim\r\n\r\nx\n",
+        {{"success", "OK"}, {"name", "Kim"}, {"", "x"}, {"success\r", std::nullopt}}, 3);
     // A CR inside a line stays; only the one before the LF is the line end.
     ExpectPairs(kHead + "k\na\rb\r\r\n", {{"k", "a\rb\r"}}, 1);
     // Headers ended by bare LFs, as a script's raw output has them.

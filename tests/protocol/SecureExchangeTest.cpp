@@ -112,10 +112,10 @@ TEST_F(SecureExchangeTest, LogOnAndPostTravelInsideTheTunnelByteForByte) {
         const std::vector<std::string> requests = fServer.Requests();
         const std::vector<ServerTls::Handshake> handshakes = fServer.Handshakes();
         for (const std::string& body : bodies) {
-            const std::string expected =
-                "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + c.host +
-                "\r\nContent-length: " + std::to_string(body.size()) +
-                "\r\nContent-type: application/x-www-form-urlencoded\r\n" + kRequestTail + body;
+            const std::string expected = "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + c.host +
+                                         "\r\nContent-length: " + std::to_string(body.size()) +
+                                         "\r\nContent-type: application/x-www-form-urlencoded\r\n" +
+                                         kRequestTail + body;
             EXPECT_EQ(requests[connections], expected);
             EXPECT_TRUE(handshakes[connections].completed);
             EXPECT_EQ(handshakes[connections].serverName, c.sentName);
