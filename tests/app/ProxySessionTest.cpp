@@ -20,7 +20,8 @@
 #include "ExchangeAlerts.h"
 #include "JournalAppTest.h"
 #include "SettingsFields.h"
-#include "SquidProxy.h"
+#include "SquidUsers.h"
+#include "TestWebServers.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
 
@@ -51,19 +52,28 @@ std::string AttributeBytes(const std::string& path) {
 class ProxySessionTest : public JournalAppTest {
 protected:
     static void SetUpTestSuite() {
-        if (!SquidProxy::Available()) return;
-        sProxy = new SquidProxy;
-        std::string error;
-        if (!sProxy->Start({{"kim", kPassword}}, &error)) ADD_FAILURE() << error;
+        if (!TestWebServer::WhyUnavailable(TestWebServer::Kind::kSquid).empty()) return;
+        sUsers = new SquidUsers;
+        if (std::string why = sUsers->Make({{"kim", kPassword}}); !why.empty())
+            ADD_FAILURE() << why;
+        sProxy = new TestWebServer;
+        TestWebServer::Options options;
+        options.extraConfiguration = sUsers->Configuration();
+        if (std::string why = sProxy->Start(TestWebServer::Kind::kSquid, options); !why.empty())
+            ADD_FAILURE() << why;
     }
     static void TearDownTestSuite() {
         delete sProxy;
+        delete sUsers;
         sProxy = nullptr;
+        sUsers = nullptr;
     }
 
     void SetUp() override {
         if (getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no session bus";
-        if (!SquidProxy::Available()) GTEST_SKIP() << SquidProxy::kProgram << " is missing";
+        const std::string why = TestWebServer::WhyUnavailable(TestWebServer::Kind::kSquid);
+        if (!why.empty()) GTEST_SKIP() << why;
+        ASSERT_NE(sProxy, nullptr);
         fKeyring.Remove("kim");
         JournalAppTest::SetUp();
     }
@@ -112,11 +122,13 @@ protected:
         return fKeyring.Lookup("kim", &password) == B_OK ? password : "(none)";
     }
 
-    static SquidProxy* sProxy;
+    static TestWebServer* sProxy;
+    static SquidUsers* sUsers;
     CredentialStore fKeyring{kProxyKeyring};
 };
 
-SquidProxy* ProxySessionTest::sProxy = nullptr;
+TestWebServer* ProxySessionTest::sProxy = nullptr;
+SquidUsers* ProxySessionTest::sUsers = nullptr;
 
 TEST_F(ProxySessionTest, TheTypedPasswordGoesToTheKeyringOnlyAndComesBackAtTheNextStart) {
     UseSquid();

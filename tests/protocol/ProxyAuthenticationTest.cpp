@@ -11,8 +11,9 @@
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
-#include "SquidProxy.h"
+#include "SquidUsers.h"
 #include "TestCertificates.h"
+#include "TestWebServers.h"
 
 namespace {
 
@@ -22,33 +23,41 @@ using namespace std::chrono_literals;
 class ProxyAuthenticationTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!SquidProxy::Available()) return;
-        sProxy = new SquidProxy;
-        std::string error;
-        if (!sProxy->Start({{"kim", "s3cret:and more"}}, &error)) {
-            ADD_FAILURE() << error;
-            return;
-        }
+        using Kind = TestWebServer::Kind;
+        if (!TestWebServer::WhyUnavailable(Kind::kSquid).empty()) return;
         sPlain = new JournalTestServer;
         sSecure = new JournalTestServer;
+        std::string error;
         const ThrowawayCertificates::Pair pair = TestCertificates().Trusted();
         if (sSecure->UseTls(pair.certificate, pair.key, true, &error) != B_OK)
             ADD_FAILURE() << error;
         if (sPlain->Start() != B_OK || sSecure->Start() != B_OK) ADD_FAILURE() << "no server";
+        sUsers = new SquidUsers;
+        if (std::string why = sUsers->Make({{"kim", "s3cret:and more"}}); !why.empty())
+            ADD_FAILURE() << why;
+        sProxy = new TestWebServer;
+        TestWebServer::Options options;
+        options.tunnelPorts = {sSecure->Port()};
+        options.extraConfiguration = sUsers->Configuration();
+        if (std::string why = sProxy->Start(Kind::kSquid, options); !why.empty())
+            ADD_FAILURE() << why;
     }
     static void TearDownTestSuite() {
+        delete sProxy;
+        delete sUsers;
         if (sPlain != nullptr) sPlain->Stop();
         if (sSecure != nullptr) sSecure->Stop();
         delete sPlain;
         delete sSecure;
-        delete sProxy;
         sPlain = sSecure = nullptr;
         sProxy = nullptr;
+        sUsers = nullptr;
     }
 
     void SetUp() override {
-        if (!SquidProxy::Available()) GTEST_SKIP() << SquidProxy::kProgram << " is missing";
-        ASSERT_NE(sPlain, nullptr);
+        const std::string why = TestWebServer::WhyUnavailable(TestWebServer::Kind::kSquid);
+        if (!why.empty()) GTEST_SKIP() << why;
+        ASSERT_NE(sProxy, nullptr);
     }
 
     // One "getfriends" through the proxy with these credentials; the reply, empty for none.
@@ -66,12 +75,14 @@ protected:
         return reply != nullptr ? reply.get() : "";
     }
 
-    static SquidProxy* sProxy;
+    static TestWebServer* sProxy;
+    static SquidUsers* sUsers;
     static JournalTestServer* sPlain;
     static JournalTestServer* sSecure;
 };
 
-SquidProxy* ProxyAuthenticationTest::sProxy = nullptr;
+TestWebServer* ProxyAuthenticationTest::sProxy = nullptr;
+SquidUsers* ProxyAuthenticationTest::sUsers = nullptr;
 JournalTestServer* ProxyAuthenticationTest::sPlain = nullptr;
 JournalTestServer* ProxyAuthenticationTest::sSecure = nullptr;
 

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "JournalTestServer.h"
-#include "SquidProxy.h"
+#include "SquidUsers.h"
+#include "TestWebServers.h"
 #include "XvfbDriver.h"
 
 using namespace xvfb;
@@ -23,14 +24,6 @@ using namespace xvfb;
 namespace {
 
 constexpr char kPassword[] = "pr0xy-word";
-
-// The ids of the visible windows.
-std::vector<std::string> VisibleWindows() {
-    std::istringstream lines(Run("xdotool search --onlyvisible --name '' 2>/dev/null"));
-    std::vector<std::string> windows;
-    for (std::string line; std::getline(lines, line);) windows.push_back(line);
-    return windows;
-}
 
 // Clicks into a field, replaces its text and commits it with Enter.
 void Enter(const std::string& window, int x, int y, const std::string& text) {
@@ -61,10 +54,14 @@ std::string SettingsBytes() {
 
 int main(int argc, char** argv) {
     if (!TakeArguments(argc, argv, "proxy-post")) return 2;
-    SquidProxy squid;
-    std::string error;
-    if (!squid.Start({{"kim", kPassword}}, &error)) {
-        fprintf(stderr, "FAIL: %s\n", error.c_str());
+    SquidUsers users;
+    TestWebServer squid;
+    std::string why = users.Make({{"kim", kPassword}});
+    TestWebServer::Options options;
+    options.extraConfiguration = users.Configuration();
+    if (why.empty()) why = squid.Start(TestWebServer::Kind::kSquid, options);
+    if (!why.empty()) {
+        fprintf(stderr, "FAIL: %s\n", why.c_str());
         return 1;
     }
     JournalTestServer server;
@@ -72,13 +69,7 @@ int main(int argc, char** argv) {
     const pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
 
-    // Settings, from the login window's File menu; its first tab is "Network".
-    const std::string login = WaitForWindow("Quillbeam v1\\.61");
-    Check(!login.empty(), "the login window appeared");
-    ClickAt(login, 15, 8);
-    Keys("Down Return");
-    const std::string settings = WaitForWindow("Settings");
-    Check(!settings.empty(), "the Settings window appeared");
+    const std::string settings = OpenSettings();
     Enter(settings, 200, 95, "127.0.0.1");
     Enter(settings, 200, 123, std::to_string(squid.Port()));
     ClickAt(settings, 30, 65);
@@ -86,22 +77,10 @@ int main(int argc, char** argv) {
     Run("xdotool windowmove " + settings + " 600 0");
 
     // Without a password the proxy refuses the log-on, and the alert says where to give one.
-    ClickAt(login, 150, 229);
-    Keys("ctrl+a");
-    Type("demo");
-    ClickAt(login, 150, 252);
-    Keys("ctrl+a");
-    Type("demo");
     const std::vector<std::string> before = VisibleWindows();
-    ClickAt(login, 98, 307);
-    std::string alert;
-    Check(WaitFor([&] {
-              for (const std::string& window : VisibleWindows())
-                  if (std::find(before.begin(), before.end(), window) == before.end())
-                      alert = window;
-              return !alert.empty();
-          }),
-          "an alert appeared");
+    SubmitLogOn();
+    const std::string alert = WaitForNewWindow(before);
+    Check(!alert.empty(), "an alert appeared");
     Shot("2-proxy-asks");
     Run("xdotool windowfocus --sync " + alert + " 2>/dev/null; xdotool key Return");
     Check(server.ConnectionsAccepted() == 0, "nothing reached the journal server");
