@@ -10,6 +10,7 @@
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
+#include "TestCertificates.h"
 
 namespace {
 
@@ -101,6 +102,33 @@ TEST_F(PostOutcomeTest, OtherRequestsNeverSayAnEntryMayHaveArrived) {
     const std::vector<RecordingHost::Alert> alerts = fHost.Alerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].text.find(kEntryMayHaveArrived), std::string::npos) << alerts[0].text;
+}
+
+}  // namespace
+
+namespace {
+
+// Inside TLS the same: the request went out whole through the secure stream.
+class SecurePostOutcomeTest : public PostOutcomeTest {
+protected:
+    void SetUp() override {
+        const ThrowawayCertificates::Pair pair = TestCertificates().Trusted();
+        std::string error;
+        ASSERT_EQ(fServer.UseTls(pair.certificate, pair.key, true, &error), B_OK) << error;
+        PostOutcomeTest::SetUp();
+        fHost.serverHost = "localhost:" + std::to_string(fServer.Port());
+        fHost.serverSecure = true;
+    }
+};
+
+TEST_F(SecurePostOutcomeTest, AnAnswerMissingInsideTlsLeavesTheOutcomeUnknown) {
+    for (Behaviour behaviour : {Behaviour::kHandledThenClose, Behaviour::kHandledThenReset}) {
+        fServer.QueueBehaviour(behaviour);
+        bool answered = true;
+        EXPECT_TRUE(Post(&answered)) << int(behaviour);
+        EXPECT_FALSE(answered);
+    }
+    EXPECT_EQ(StoredEntries(), 5u);
 }
 
 }  // namespace
