@@ -147,9 +147,10 @@ std::string_view StatusText(std::string_view statusLine) {
 }
 
 // Through the proxy, an answer is the proxy's own when the proxy marks it so or when its status
-// is one only a gateway gives about the server behind it.
+// is one only a gateway gives about the server behind it. Inside a tunnel only the server
+// speaks.
 bool IsProxysAnswer(const ExchangeFailure& failure) {
-    if (!failure.viaProxy) return false;
+    if (!failure.viaProxy || failure.secureExchange) return false;
     const int status = ReplyFraming::StatusCode(failure.statusLine);
     return !failure.proxyReason.empty() || status == 502 || status == 503 || status == 504;
 }

@@ -367,6 +367,22 @@ TEST(ExchangeAlerts, PlainRequestRefusedOnTheSecurePortHintsAtTheBox) {
     EXPECT_EQ(AlertText(failure).find(kSecureHint), std::string::npos);
 }
 
+// A gateway's status is the proxy's only on a plain exchange; inside a tunnel the server speaks.
+TEST(ExchangeAlerts, InsideATunnelEveryAnswerIsTheServers) {
+    ExchangeFailure failure(ExchangeFailure::Kind::kStatus);
+    failure.statusLine = "HTTP/1.1 502 Bad Gateway";
+    failure.viaProxy = true;
+    failure.serverName = "journal.example";
+    failure.serverPort = 443;
+    failure.secureExchange = true;
+    EXPECT_EQ(AlertText(failure),
+              "Network Error : the server answered \"HTTP/1.1 502 Bad Gateway\".");
+    failure.secureExchange = false;
+    EXPECT_EQ(AlertText(failure),
+              "Network Error : the proxy answered 502 \"Bad Gateway\" for the "
+              "journal server journal.example:443.");
+}
+
 TEST_F(JournalExchangeTest, PathSettingIsTheRequestTarget) {
     const struct {
         const char* path;
