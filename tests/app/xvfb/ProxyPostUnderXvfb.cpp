@@ -1,8 +1,10 @@
 // A user's road through a proxy that asks for a password, driven through the X server: it starts
 // squid with Basic authentication and Quillbeam against the journal test server, turns the proxy
-// on in the Network tab of Settings, meets the proxy's demand at the first log-on, types the
-// user name and password there, logs on and posts through squid, quits, and checks that the
-// password is in neither the settings file nor its attributes. Each step's screen is saved as a
+// on in the Network tab of Settings, meets the proxy's demand at the first log-on and its refusal
+// of a wrong password, types the right one there, logs on and posts through squid, posts an entry
+// whose answer is lost after the server stored it and sends it again (it is found, not posted
+// twice), quits, and checks that the password is in neither the settings file nor its
+// attributes. Each step's screen is saved as a
 // PNG in the directory given. Runs inside drive-under-xvfb.sh, which provides DISPLAY and the
 // user's directories. Exits 0 when every check held.
 #include <sys/xattr.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +34,21 @@ void Enter(const std::string& window, int x, int y, const std::string& text) {
     Keys("ctrl+a BackSpace");
     Type(text);
     Keys("Return");
+}
+
+// Does what makes an alert come up, pictures the screen with it and presses its button.
+void SubmitAndDismiss(const std::function<void()>& action, const char* shot) {
+    const std::vector<std::string> before = VisibleWindows();
+    action();
+    const std::string alert = WaitForNewWindow(before);
+    Check(!alert.empty(), std::string("an alert appeared for ") + shot);
+    Shot(shot);
+    Run("xdotool windowfocus --sync " + alert + " 2>/dev/null; xdotool key Return");
+    Check(WaitFor([&] {
+              return Run("xdotool search --onlyvisible --name '' 2>/dev/null").find(alert) ==
+                     std::string::npos;
+          }),
+          std::string("the alert went for ") + shot);
 }
 
 // The settings file's bytes and every extended attribute's name and value.
@@ -76,16 +94,14 @@ int main(int argc, char** argv) {
     WindowShot(settings, "1-proxy-on");
     Run("xdotool windowmove " + settings + " 600 0");
 
-    // Without a password the proxy refuses the log-on, and the alert says where to give one.
-    const std::vector<std::string> before = VisibleWindows();
-    SubmitLogOn();
-    const std::string alert = WaitForNewWindow(before);
-    Check(!alert.empty(), "an alert appeared");
-    Shot("2-proxy-asks");
-    Run("xdotool windowfocus --sync " + alert + " 2>/dev/null; xdotool key Return");
+    // Without a password the proxy refuses the log-on, and the alert says where to give one;
+    // with a wrong one it says the proxy refused it.
+    SubmitAndDismiss([] { SubmitLogOn(); }, "2-proxy-asks");
+    Enter(settings, 200, 151, "kim");
+    Enter(settings, 200, 179, "not the password");
+    SubmitAndDismiss([] { SubmitLogOn(); }, "2-proxy-refuses");
     Check(server.ConnectionsAccepted() == 0, "nothing reached the journal server");
 
-    Enter(settings, 200, 151, "kim");
     Enter(settings, 200, 179, kPassword);
     WindowShot(settings, "3-credentials");
 
@@ -104,14 +120,32 @@ int main(int argc, char** argv) {
                              "%20proxy&",
                              0) == 0,
           "the post carries the entry: " + (posts.empty() ? "" : posts[0]));
+
+    // The server stores the next entry and resets the connection, which squid answers with a
+    // 502: the alert says the entry may have arrived, and the next "Send" finds it posted.
+    ClickAt(writer, 300, 35);
+    Type("Reset");
+    ClickAt(writer, 150, 90);
+    Type("Stored once");
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHandledThenReset);
+    SubmitAndDismiss([&] { ClickAt(writer, 318, 167); }, "10-may-have-arrived");
+    ClickAt(writer, 318, 167);
+    Check(WaitFor([&] { return !Bodies(server, "getevents").empty(); }),
+          "the second Send asked for the latest entries");
+    WindowShot(writer, "11-already-posted");
+    size_t stored = 0;
+    for (const JournalAccount::Entry& entry : server.Service().Account().entries)
+        stored += entry.event == "Stored once";
+    Check(stored == 1, "the entry was stored once, not " + std::to_string(stored) + " times");
+    Check(Bodies(server, "postevent").size() == 2, "the entry was sent once");
     for (const std::string& request : server.Requests())
         Check(request.find("Proxy-Authorization") == std::string::npos,
               "the journal server never sees the proxy's credentials");
 
     QuitFrom(writer, program);
-    const std::string stored = SettingsBytes();
-    Check(stored.find("proxy_user") != std::string::npos, "the user name is a setting");
-    Check(stored.find(kPassword) == std::string::npos,
+    const std::string settingsBytes = SettingsBytes();
+    Check(settingsBytes.find("proxy_user") != std::string::npos, "the user name is a setting");
+    Check(settingsBytes.find(kPassword) == std::string::npos,
           "the password is in neither the settings file nor its attributes");
     server.Stop();
     return Finish();
