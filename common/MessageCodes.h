@@ -94,9 +94,12 @@ constexpr uint32 kMsgArchiveSearch = FourCC("arsq");
 constexpr uint32 kMsgArchiveSync = FourCC("arsy");
 constexpr uint32 kMsgArchiveJournalChosen = FourCC("arjl");
 constexpr uint32 kMsgArchiveOpenEntry = FourCC("arop");
+// Its "Show deleted entries" check box.
+constexpr uint32 kMsgArchiveShowDeleted = FourCC("ardl");
 // Its sync thread's reports, each with the int64 "generation" of the sync: the archive is open
 // ("rebuilt" bool); a page is in ("listing" bool, "done" and "total" int64); the sync ended
-// ("outcome" int32, "errmsg" string, "pending" int64, "status" int32).
+// ("outcome" int32, "errmsg" string, "pending" int64, "status" int32, "failure" string: what
+// failed, when an exchange did; "cut" bool: the listing ended short of its total).
 constexpr uint32 kMsgArchiveSyncOpened = FourCC("arok");
 constexpr uint32 kMsgArchiveSyncProgress = FourCC("arpg");
 constexpr uint32 kMsgArchiveSyncEnded = FourCC("aren");

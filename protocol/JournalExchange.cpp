@@ -326,16 +326,21 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
     return failed(*failure);
 }
 
-char* JournalExchange::SendCommand(CommandBlockManager* block) {
-    return _Send(block, false, nullptr);
+char* JournalExchange::SendCommand(CommandBlockManager* block,
+                                   std::optional<ExchangeFailure>* failed) {
+    return _Send(block, false, failed);
 }
 
 char* JournalExchange::SendEntry(CommandBlockManager* block, bool* mayHaveArrived) {
-    *mayHaveArrived = false;
-    return _Send(block, true, mayHaveArrived);
+    std::optional<ExchangeFailure> failed;
+    char* reply = _Send(block, true, &failed);
+    *mayHaveArrived = failed && failed->OutcomeUnknown();
+    return reply;
 }
 
-char* JournalExchange::_Send(CommandBlockManager* block, bool post, bool* mayHaveArrived) {
+char* JournalExchange::_Send(CommandBlockManager* block, bool post,
+                             std::optional<ExchangeFailure>* failed) {
+    if (failed != nullptr) failed->reset();
     // Each setting is read once, so the request line and the destination always agree.
     const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
@@ -356,11 +361,9 @@ char* JournalExchange::_Send(CommandBlockManager* block, bool post, bool* mayHav
     if (canceled()) return nullptr;
     if (failure) {
         std::string text = AlertText(*failure);
-        if (post && failure->OutcomeUnknown()) {
-            *mayHaveArrived = true;
-            text += std::string("\n") + kEntryMayHaveArrived;
-        }
+        if (post && failure->OutcomeUnknown()) text += std::string("\n") + kEntryMayHaveArrived;
         fHost->ShowNetworkAlert(kNetworkAlertName, text.c_str(), kNetworkAlertButton);
+        if (failed != nullptr) *failed = std::move(failure);
         return nullptr;
     }
     return CopyText(reply.data(), reply.size());

@@ -41,8 +41,10 @@ public:
     // Runs the exchange. Returns every byte received followed by a zero byte as a new text
     // (delete[]), a gzip or deflate body decoded (ReplyFraming::Decompressed); or none after
     // the host showed a network alert, or none without an alert once the host's cancel has
-    // fired. The block gains the three keys.
-    char* SendCommand(CommandBlockManager* block);
+    // fired. The block gains the three keys. failure, when given, is set to what failed when an
+    // alert was shown, and emptied otherwise.
+    char* SendCommand(CommandBlockManager* block,
+                      std::optional<ExchangeFailure>* failure = nullptr);
     // Runs a post's exchange as SendCommand does. When it fails after the whole request went out
     // without a whole answer coming back, the server may have stored the entry: the alert says
     // so and *mayHaveArrived is set; it is cleared otherwise.
@@ -72,7 +74,8 @@ private:
                         const ProtocolHost::Server& server, const std::string& proxyAuthorization);
     // The proxy's authorization line for an exchange through it; empty otherwise.
     std::string _ProxyAuthorization(bool useProxy);
-    char* _Send(CommandBlockManager* block, bool post, bool* mayHaveArrived);
+    // A post's alert tells when the entry may have arrived.
+    char* _Send(CommandBlockManager* block, bool post, std::optional<ExchangeFailure>* failed);
     // Connects, sends the request and reads the reply into reply; the failure, if any.
     std::optional<ExchangeFailure> _Run(const std::string& request, bool useProxy,
                                         const ProtocolHost::Server& server,
