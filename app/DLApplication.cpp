@@ -30,6 +30,7 @@
 #include "DLPostOptionsWindow.h"
 #include "DLProtocolHost.h"
 #include "DLSettings.h"
+#include "DLSettingsViewNetwork.h"
 #include "DLViewFriends.h"
 #include "DLViewHistory.h"
 #include "DLWriter.h"
@@ -45,6 +46,7 @@
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
 #include "ProgramVersion.h"
+#include "ProxyPassword.h"
 #include "QuitSignals.h"
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
@@ -60,6 +62,9 @@
 namespace {
 
 constexpr char kSignature[] = "application/x-ZVK.Quillbeam-Client";
+// The proxy's passwords are filed apart from the log-on's, so that neither user name can stand
+// for the other.
+constexpr char kProxyKeyring[] = "application/x-ZVK.Quillbeam-Client/proxy";
 
 constexpr char kUsernameKey[] = "username";
 constexpr char kSavePasswordKey[] = "save_password";
@@ -121,7 +126,9 @@ DLApplication::DLApplication()
       fBubbleHelper(std::make_unique<BubbleHelper>()),
       fHost(std::make_shared<DLProtocolHost>()),
       fWorkers(std::make_shared<WorkerSender>(fHost)),
-      fCredentials(std::make_shared<CredentialStore>(kSignature)) {
+      fCredentials(std::make_shared<CredentialStore>(kSignature)),
+      fProxyCredentials(std::make_shared<CredentialStore>(kProxyKeyring)),
+      fProxyPassword(std::make_unique<ProxyPassword>(fProxyCredentials)) {
     fBubbleHelper->EnableHelp(true);
     SetDisplayName(kProgramName);
     _MakeFriendsCheck();
@@ -129,9 +136,11 @@ DLApplication::DLApplication()
         // A quit request waits behind what the application thread is doing: an exchange, a
         // keyring prompt. Those end at once, so the quit sequence runs without delay.
         SetQuitRequestHook(
-            [network = fHost->Cancel(), keyring = fCredentials, friends = fFriendsCheck] {
+            [network = fHost->Cancel(), keyring = fCredentials, proxy = fProxyCredentials,
+             friends = fFriendsCheck] {
                 network->Cancel();
                 keyring->CancelCalls();
+                proxy->CancelCalls();
                 friends->Halt();
             });
         fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
@@ -215,6 +224,9 @@ void DLApplication::MessageReceived(BMessage* message) {
         case kMsgEntrySaved:
             _EntrySaved(message);
             break;
+        case kMsgProxyCredentialsChanged:
+            _FileProxyPassword();
+            break;
         case B_SILENT_RELAUNCH:
             _ActivateFrontWindow();
             break;
@@ -245,6 +257,7 @@ void DLApplication::ReadyToRun() {
     *fCheckStatusTarget = BMessenger(AccountWindow());
     _StartDrafts();
     const bool passwordFromFile = _RestoreLogin();
+    _RestoreProxyPassword();
     _RestoreAutoformat();
     _PlaceWindows();
     LoginWindow()->Show();
@@ -371,6 +384,28 @@ bool DLApplication::_RestoreLogin() {
     fPassword = LoginWindow()->PasswordField()->Text();
     fHost->SetCredentials(fUserName, fPassword);
     return fromFile;
+}
+
+void DLApplication::_RestoreProxyPassword() {
+    std::string user;
+    {
+        BAutolock lock(SettingsWindow());
+        user = SettingsWindow()->NetworkView()->ProxyUserField()->Text();
+    }
+    const std::string password = fProxyPassword->Restore(user);
+    BAutolock lock(SettingsWindow());
+    SettingsWindow()->NetworkView()->ProxyPasswordField()->SetText(password.c_str());
+}
+
+// The settings are unlocked while the keyring is asked.
+void DLApplication::_FileProxyPassword() {
+    std::string user, password;
+    {
+        BAutolock lock(SettingsWindow());
+        user = SettingsWindow()->NetworkView()->ProxyUserField()->Text();
+        password = SettingsWindow()->NetworkView()->ProxyPasswordField()->Text();
+    }
+    _ReportCredentialFailure(fProxyPassword->File(user, password));
 }
 
 void DLApplication::_RestoreAutoformat() {
@@ -798,7 +833,44 @@ void DLApplication::SendEvent() {
     const PostOptions options = _CurrentOptions();
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
-    if (_Accepted(&request, Unusable::kAlerted)) _ClearPostedEntry();
+    const std::string journal =
+        options.journal && *options.journal != "default" ? *options.journal : "";
+    _PostOnce(&request, {journal, subject, event});
+}
+
+// An entry that may already be on the server is looked for before it goes again; one that is
+// found is taken as posted. A check that gets no answer sends nothing, so no entry is ever stored
+// twice; the next "Send" checks again.
+void DLApplication::_PostOnce(CommandBlockManager* request, const PostedEntry& entry) {
+    if (fUnconfirmedPost.Concerns(entry)) {
+        switch (_CheckPosted(entry)) {
+            case PostCheck::kUnknown:
+                return;
+            case PostCheck::kPosted: {
+                fUnconfirmedPost.Forget();
+                _ClearPostedEntry();
+                BAutolock lock(WriterWindow());
+                WriterWindow()->ShowNote(kAlreadyPostedNote, true);
+                return;
+            }
+            case PostCheck::kNotPosted:
+                fUnconfirmedPost.Forget();
+                break;
+        }
+    }
+    bool mayHaveArrived = false;
+    std::unique_ptr<char[]> raw(JournalExchange(fHost.get()).SendEntry(request, &mayHaveArrived));
+    if (mayHaveArrived) fUnconfirmedPost.Remember(entry);
+    if (_Judged(raw.get(), Unusable::kAlerted)) _ClearPostedEntry();
+}
+
+DLApplication::PostCheck DLApplication::_CheckPosted(const PostedEntry& entry) {
+    CommandBlockManager request;
+    UnconfirmedPost::FillCheck(&request, entry);
+    std::unique_ptr<char[]> raw(SendCommand(&request));
+    if (!_Judged(raw.get(), Unusable::kAlerted)) return PostCheck::kUnknown;
+    ResponseBlockManager reply(raw.get());
+    return UnconfirmedPost::Listed(reply, entry) ? PostCheck::kPosted : PostCheck::kNotPosted;
 }
 
 // The entry, its draft, the Post Options controls and the six current texts go; the autoformat
@@ -871,11 +943,15 @@ bool DLApplication::_EditFriends(const char* key, const char* value) {
 // one that could not be understood, so the user learns why nothing happened.
 bool DLApplication::_Accepted(CommandBlockManager* request, Unusable unusable) {
     std::unique_ptr<char[]> raw(SendCommand(request));
+    return _Judged(raw.get(), unusable);
+}
+
+bool DLApplication::_Judged(const char* raw, Unusable unusable) {
     if (raw == nullptr) return false;
-    ResponseBlockManager reply(raw.get());
+    ResponseBlockManager reply(raw);
     const ReplyVerdict verdict(reply);
     if (!verdict.Answered() && unusable == Unusable::kAlerted)
-        ShowStopAlert(UnusableReplyText(raw.get()).c_str());
+        ShowStopAlert(UnusableReplyText(raw).c_str());
     else if (verdict.ErrorMessage() != nullptr)
         ShowStopAlert(verdict.ErrorMessage());
     return verdict.Done();

@@ -18,6 +18,7 @@
 #include "BApplication.h"
 #include "LoginReply.h"
 #include "PostOptions.h"
+#include "UnconfirmedPost.h"
 
 class BPath;
 class BubbleHelper;
@@ -37,6 +38,7 @@ class DLWriter;
 class DesktopNotifier;
 class DraftKeeper;
 class FriendsCheck;
+class ProxyPassword;
 class WorkerSender;
 
 class DLApplication : public BApplication {
@@ -45,6 +47,8 @@ public:
     static constexpr int kDraftDelayMs = 500;
     // The note the writer shows when it brings back a draft.
     static constexpr const char* kDraftRestoredNote = "Your unsent entry was restored.";
+    // The note after a "Send" that found the entry already in the journal.
+    static constexpr const char* kAlreadyPostedNote = "This entry was already posted.";
 
     DLApplication();
     ~DLApplication() override;
@@ -67,7 +71,9 @@ public:
     // refusal alert, and the moods, journals and picture keywords handed to the windows.
     void DoLogin();
     // Runs in the application thread for "bx14": posts the writer's entry with the current post
-    // options; success empties the writer and the options, a refusal keeps everything.
+    // options; success empties the writer and the options, a refusal keeps everything. An entry
+    // whose last post may have reached the server unanswered is looked for in the journal first
+    // and, when found there, not posted again.
     void SendEvent();
     // Run in the application thread for "bx04" and "bx05": one "editfriends" exchange, then, once
     // the server accepts, the row appended (selected alone and scrolled into view) or taken out,
@@ -135,6 +141,10 @@ private:
     // Tells the first failure of a run to remember the password, unless quitting cut it short.
     void _ReportCredentialFailure(status_t status);
     void _StartDrafts();
+    // The proxy password from the keyring into the Network tab, for the proxy user name set.
+    void _RestoreProxyPassword();
+    // Files the Network tab's proxy password in the keyring under its proxy user name.
+    void _FileProxyPassword();
     // After a log-on: the user's draft comes back when the writer is empty.
     void _OpenDraft();
     // Hands the writer's texts to the keeper as they are now: an edit whose notice is still
@@ -187,6 +197,14 @@ private:
     // an "errmsg" shows it in a stop alert; no reply (the network alert has been shown) is false
     // in silence, and a reply without "success" as unusable says.
     bool _Accepted(CommandBlockManager* request, Unusable unusable);
+    // What _Accepted does with the raw reply (null: none came).
+    bool _Judged(const char* raw, Unusable unusable);
+    // Posts entry with request, unless the journal already holds it from an unanswered post.
+    void _PostOnce(CommandBlockManager* request, const PostedEntry& entry);
+    enum class PostCheck { kPosted, kNotPosted, kUnknown };
+    // Asks the journal's latest entries whether entry is among them; kUnknown when no usable
+    // answer came (its alert has been shown).
+    PostCheck _CheckPosted(const PostedEntry& entry);
 
     AppWindows fWindows;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
@@ -195,6 +213,9 @@ private:
     std::shared_ptr<WorkerSender> fWorkers;
     // Shared with the quit request, which ends its calls in flight from another thread.
     std::shared_ptr<CredentialStore> fCredentials;
+    std::shared_ptr<CredentialStore> fProxyCredentials;
+    std::unique_ptr<ProxyPassword> fProxyPassword;
+    UnconfirmedPost fUnconfirmedPost;
     std::unique_ptr<QuitSignals> fQuitSignals;
     std::shared_ptr<DesktopNotifier> fNotifier;
     // Where the check's status goes: the Account Manager, from ReadyToRun on.

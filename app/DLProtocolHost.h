@@ -35,6 +35,7 @@ public:
     bool UseProxy() override;
     Server GetServer() override;
     NetworkFields GetNetworkFields() override;
+    ProxyCredentials GetProxyCredentials() override;
     // A modal stop alert that blocks the calling thread only.
     void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override;
     std::shared_ptr<const NetCancel> ExchangeCancel() override;

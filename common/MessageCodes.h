@@ -29,6 +29,11 @@ constexpr uint32 kMsgProxyPort = FourCC("bx08");
 constexpr uint32 kMsgImportSettings = FourCC("bx09");
 constexpr uint32 kMsgUseProxy = FourCC("bx10");
 constexpr uint32 kMsgNetworkTimeout = FourCC("bx11");
+// Its proxy user name and password fields; to the application once either changed, so that the
+// password is filed in the keyring under the user name.
+constexpr uint32 kMsgProxyUser = FourCC("pxyu");
+constexpr uint32 kMsgProxyPassword = FourCC("pxyp");
+constexpr uint32 kMsgProxyCredentialsChanged = FourCC("pxyc");
 // Its Server tab: the Host field's commit and every edit of it, the Path field, the HTTPS box.
 constexpr uint32 kMsgServerHost = FourCC("srvh");
 constexpr uint32 kMsgServerHostEdited = FourCC("srvm");

@@ -43,6 +43,8 @@ public:
     static constexpr char kDefaultServerPath[] = "/cgi-bin/log.cgi";
     // Whether the friends' new entries are asked for and told (the Notices tab); on unless set.
     static constexpr char kCheckFriendsKey[] = "check_friends";
+    // The proxy's user name; its password is kept in the keyring only.
+    static constexpr char kProxyUserKey[] = "proxy_user";
 
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }
@@ -61,6 +63,8 @@ private:
     void _StorePort();
     void _StoreUseProxy();
     void _StoreTimeout();
+    void _StoreProxyUser();
+    void _ProxyPasswordChanged();
     void _FillServer();
     void _HostEdited(BMessage* message);
     void _StoreHost();
