@@ -51,6 +51,7 @@
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
+#include "UserName.h"
 #include "WindowPlacement.h"
 #include "WorkerSender.h"
 
@@ -69,6 +70,8 @@ constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
 constexpr char kArchivesFolderName[] = "Archives";
+constexpr char kCannotDeleteNote[] =
+    " This row cannot be deleted from here: the request would not carry it as one name.";
 
 const char* TextOrNone(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
@@ -204,6 +207,9 @@ void DLApplication::MessageReceived(BMessage* message) {
             break;
         case B_SILENT_RELAUNCH:
             _ActivateFrontWindow();
+            break;
+        case kMsgSettingsNotSaved:
+            _SettingsNotSaved(message);
             break;
         default:
             BApplication::MessageReceived(message);
@@ -430,6 +436,21 @@ void DLApplication::_SaveSettings() {
         status = SettingsWindow()->SaveSettings();
         if (const char* file = SettingsWindow()->Settings()->Path()) path = file;
     }
+    _TellSaveFailure(status, path);
+}
+
+void DLApplication::_SettingsNotSaved(BMessage* message) {
+    int32 status = B_ERROR;
+    message->FindInt32(kSaveStatusField, &status);
+    std::string path;
+    {
+        BAutolock lock(SettingsWindow());
+        if (const char* file = SettingsWindow()->Settings()->Path()) path = file;
+    }
+    _TellSaveFailure(status, path);
+}
+
+void DLApplication::_TellSaveFailure(status_t status, const std::string& path) {
     if (status == B_OK || fSaveFailureTold) return;
     fSaveFailureTold = true;
     ShowStopAlert(SettingsStartup::SaveFailureText(path.c_str(), status).c_str());
@@ -815,9 +836,13 @@ void DLApplication::_RemoveFriendFrom(BMessage* message) {
 }
 
 // Runs in the application thread, which the exchange and any alert hold for their whole time.
-// The name goes into the request as it is, without encoding.
+// The name goes into the request as it is, without encoding, so only a user name is sent.
 void DLApplication::AddFriend(const char* name) {
     if (name == nullptr || *name == '\0') return;
+    if (!IsUserName(name)) {
+        ShowStopAlert(NotAUserNameText(name).c_str());
+        return;
+    }
     if (!_EditFriends("editfriend_add_1_user", name)) return;
     BAutolock lock(AccountWindow());
     AccountWindow()->FriendsView()->AddFriend(name);
@@ -828,12 +853,19 @@ void DLApplication::AddFriend(const char* name) {
 // read: such a row lives as long as the window, in the list or out of it, so a second "bx05"
 // for a row already taken out asks the server again and then finds nothing to take out.
 void DLApplication::RemoveFriend(FriendListItem* item) {
-    std::string key = "editfriend_delete_";
+    std::string name;
     {
         BAutolock lock(AccountWindow());
         if (!AccountWindow()->FriendsView()->HandedOut(item)) return;
-        key += item->Name();
+        name = item->Name();
     }
+    // A row the server listed is shown whatever it holds, but the deleting key carries the name
+    // unencoded: anything but a user name would change what the request asks.
+    if (!IsUserName(name)) {
+        ShowStopAlert((NotAUserNameText(name) + kCannotDeleteNote).c_str());
+        return;
+    }
+    const std::string key = "editfriend_delete_" + name;
     if (!_EditFriends(key.c_str(), "1")) return;
     BAutolock lock(AccountWindow());
     AccountWindow()->FriendsView()->RemoveFriend(item);

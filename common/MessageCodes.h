@@ -34,6 +34,9 @@ constexpr uint32 kMsgServerHost = FourCC("srvh");
 constexpr uint32 kMsgServerHostEdited = FourCC("srvm");
 constexpr uint32 kMsgServerPath = FourCC("srvp");
 constexpr uint32 kMsgServerSecure = FourCC("srvs");
+// To the application when the store could not be saved as the window closed: "status" (int32).
+constexpr uint32 kMsgSettingsNotSaved = FourCC("stns");
+constexpr char kSaveStatusField[] = "status";
 
 // Writer window
 constexpr uint32 kMsgLogOff = FourCC("bx12");

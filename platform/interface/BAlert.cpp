@@ -137,6 +137,8 @@ struct BAlert::Data {
     std::vector<BButton*> buttons;
     std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
     std::unique_ptr<BInvoker> invoker;
+    // Shown by Go with an invoker, null included: nobody waits, so the alert quits itself.
+    bool detached = false;
     bool refused = false;  // made once the application's quit had begun: never laid out or shown
 };
 
@@ -261,6 +263,7 @@ int32 BAlert::Go() {
 status_t BAlert::Go(BInvoker* invoker) {
     Lock();
     fAlertData->invoker.reset(invoker);
+    fAlertData->detached = true;
     Unlock();
     _Open();
     return B_OK;
@@ -308,8 +311,9 @@ void BAlert::MessageReceived(BMessage* message) {
     int32 which = -1;
     message->FindInt32("which", &which);
     Hide();
-    if (fAlertData->invoker != nullptr) {
-        BMessage* invocation = fAlertData->invoker->Message();
+    if (fAlertData->detached) {
+        BMessage* invocation =
+            fAlertData->invoker != nullptr ? fAlertData->invoker->Message() : nullptr;
         if (invocation != nullptr) {
             BMessage copy(*invocation);
             copy.AddInt32("which", which);

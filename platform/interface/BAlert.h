@@ -35,8 +35,9 @@ public:
     // Blocks until a button is pressed; returns its index, or -1 when the alert was quit
     // without one or never shown. Deletes the alert.
     int32 Go();
-    // Returns at once; when a button is pressed, the invoker's message goes out with "which"
-    // (int32) set to the button's index, and the alert quits. B_OK.
+    // Returns at once; when a button is pressed, the invoker's message (none for a null
+    // invoker) goes out with "which" (int32) set to the button's index, and the alert quits.
+    // B_OK.
     status_t Go(BInvoker* invoker);
 
     BButton* ButtonAt(int32 index) const;
