@@ -70,6 +70,8 @@ constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
 constexpr char kArchivesFolderName[] = "Archives";
+constexpr char kPromptDismissedText[] =
+    "The password was not remembered: the keyring prompt was dismissed.";
 constexpr char kCannotDeleteNote[] =
     " This row cannot be deleted from here: the request would not carry it as one name.";
 
@@ -711,6 +713,11 @@ void DLApplication::_RecordLogOn() {
 void DLApplication::_ReportCredentialFailure(status_t status) {
     if (status == B_OK || fCredentialFailureTold || fHost->Cancel()->IsCanceled()) return;
     fCredentialFailureTold = true;
+    // Dismissing the prompt was the user's own choice, not a failure.
+    if (status == B_CANCELED) {
+        ShowInfoAlert(kPromptDismissedText);
+        return;
+    }
     std::string reason;
     switch (status) {
         case B_UNSUPPORTED:
@@ -718,9 +725,6 @@ void DLApplication::_ReportCredentialFailure(status_t status) {
             break;
         case B_TIMED_OUT:
             reason = "the keyring did not answer";
-            break;
-        case B_CANCELED:
-            reason = "the keyring was not opened";
             break;
         default:
             reason = status_description(status);
