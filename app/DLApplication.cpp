@@ -124,10 +124,11 @@ DLApplication::DLApplication()
     SetDisplayName(kProgramName);
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
-        // keyring prompt. Those end at once, so the quit sequence runs without delay.
+        // keyring prompt, an alert. Those end at once, so the quit sequence runs without delay.
         SetQuitRequestHook([network = fHost->Cancel(), keyring = fCredentials] {
             network->Cancel();
             keyring->CancelCalls();
+            BAlert::DismissWaiting();
         });
         fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
     }

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr uint32 kButtonPressed = FourCC("_qAB");
-constexpr uint32 kDiscard = FourCC("_qAD");  // a refused alert quits on its own thread
+constexpr uint32 kDiscard = FourCC("_qAD");  // a refused or dismissed alert quits on its own thread
 constexpr float kWidth = 309;                // 310 pixels
 // A text that would take more lines than this at the usual width gets the wide alert.
 constexpr int kMostUsualLines = 6;
@@ -127,6 +127,37 @@ struct Outcome {
         which = index;
         decided.notify_all();
     }
+};
+
+// The alerts whose Go waits for an answer, so that DismissWaiting reaches them; the mutex is a
+// leaf.
+struct WaitingAlerts {
+    std::mutex mutex;
+    std::vector<BMessenger> alerts;
+};
+
+WaitingAlerts& Waiting() {
+    static WaitingAlerts* waiting = new WaitingAlerts;
+    return *waiting;
+}
+
+// Lists one alert for as long as its Go waits.
+class WaitingEntry {
+public:
+    explicit WaitingEntry(const BMessenger& alert) : fAlert(alert) {
+        std::lock_guard lock(Waiting().mutex);
+        Waiting().alerts.push_back(fAlert);
+    }
+    ~WaitingEntry() {
+        std::lock_guard lock(Waiting().mutex);
+        std::vector<BMessenger>& alerts = Waiting().alerts;
+        alerts.erase(std::find(alerts.begin(), alerts.end(), fAlert));
+    }
+    WaitingEntry(const WaitingEntry&) = delete;
+    WaitingEntry& operator=(const WaitingEntry&) = delete;
+
+private:
+    BMessenger fAlert;
 };
 
 }  // namespace
@@ -247,6 +278,8 @@ BAlert::~BAlert() { fAlertData->outcome->Decide(-1); }
 int32 BAlert::Go() {
     std::shared_ptr<Outcome> outcome = fAlertData->outcome;
     BMessenger self(this);
+    // Listed before it shows, so that a dismissal meanwhile reaches it.
+    WaitingEntry waiting(self);
     if (!_Open()) return -1;
     int32 which;
     {
@@ -258,6 +291,15 @@ int32 BAlert::Go() {
     BLooper* looper = nullptr;
     if (which >= 0 && self.LockTarget() && self.Target(&looper) != nullptr) looper->Quit();
     return which;
+}
+
+void BAlert::DismissWaiting() {
+    std::vector<BMessenger> alerts;
+    {
+        std::lock_guard lock(Waiting().mutex);
+        alerts = Waiting().alerts;
+    }
+    for (const BMessenger& alert : alerts) alert.SendMessage(kDiscard);
 }
 
 status_t BAlert::Go(BInvoker* invoker) {

@@ -40,6 +40,11 @@ public:
     // B_OK.
     status_t Go(BInvoker* invoker);
 
+    // Quits every alert whose Go waits for an answer, as if the quit sequence had: each Go
+    // returns -1. For a quit that must not wait for someone to answer (a signal). Any thread,
+    // the GUI thread included; never blocks.
+    static void DismissWaiting();
+
     BButton* ButtonAt(int32 index) const;
     int32 CountButtons() const;
     const char* Text() const;

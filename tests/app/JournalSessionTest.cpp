@@ -897,6 +897,25 @@ TEST_F(JournalSessionTest, QuittingKeepsTheDraftForTheNextStart) {
     }
 }
 
+// SIGTERM while the application thread waits in an alert (a refused post) quits as Quit does:
+// the alert goes without an answer and the entry is kept as the draft.
+TEST_F(JournalSessionTest, SigtermDuringAnAlertQuitsAndKeepsTheDraft) {
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->EntryView(), "Kept through the signal");
+    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Kept through the signal"; }));
+    server.QueueScriptedReply({{"success", "FAIL"}, {"errmsg", "Try again later."}});
+    harness.Post(kMsgSendEvent);
+    BAlert* alert = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }));
+    EXPECT_STREQ(alert->Text(), "Try again later.");
+    kill(getpid(), SIGTERM);
+    ASSERT_TRUE(harness.WaitForEnd()) << "the quit waited for the alert";
+    harness.Quit();
+    ASSERT_TRUE(DraftOnDisk("demo").has_value());
+    EXPECT_EQ(DraftOnDisk("demo")->text, "Kept through the signal");
+}
+
 // A damaged draft is moved aside at log-on and the writer starts empty; a folder that cannot be
 // written shows a note in the writer until a write succeeds, also across a Clear that cannot
 // remove the draft either.
