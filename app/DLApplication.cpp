@@ -70,6 +70,9 @@ constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
 constexpr char kArchivesFolderName[] = "Archives";
+constexpr char kDraftLostAtQuit[] = " If you quit now, the latest changes to your entry are lost.";
+constexpr char kQuitAnyway[] = "Quit Anyway";
+constexpr char kDontQuit[] = "Don't Quit";
 constexpr char kPromptDismissedText[] =
     "The password was not remembered: the keyring prompt was dismissed.";
 constexpr char kCannotDeleteNote[] =
@@ -222,14 +225,29 @@ void DLApplication::MessageReceived(BMessage* message) {
 
 // Runs in the application thread: records the settings, saves them and quits every window.
 bool DLApplication::QuitRequested() {
-    _RecordSettings();
-    // Quitting keeps the draft: what is pending is written now.
+    // Quitting keeps the draft: what is pending is written now, and a draft that cannot be is
+    // never lost without the user's word.
     _SyncDraft();
-    fDrafts->Flush();
+    if (!_MayQuitWithDraft(fDrafts->Flush())) {
+        // The request's hook ended the exchanges in flight; later ones must run again.
+        fHost->Cancel()->Reset();
+        return false;
+    }
+    _RecordSettings();
     // Exchanges still running on worker threads read the settings as defaults from now on.
     fHost->SetSettingsWindow(nullptr);
     _QuitWindows();
     return true;
+}
+
+// Answered by the user while the quit waits; an alert that a further quit request dismisses
+// answers "Quit Anyway", since nobody is there to keep the program.
+bool DLApplication::_MayQuitWithDraft(status_t flushed) {
+    if (flushed == B_OK) return true;
+    const std::string text = std::string(DraftFailureNote(flushed)) + kDraftLostAtQuit;
+    auto* alert = new BAlert("draft_not_saved", text.c_str(), kQuitAnyway, kDontQuit, nullptr,
+                             B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    return alert->Go() != 1;
 }
 
 // Runs in the application thread, first of all its messages.

@@ -126,6 +126,8 @@ private:
     void _QuitWindows();
     // Tells of a settings file that could not be read, without waiting for the answer.
     void _ReportSettingsStartup();
+    // True when the latest draft is on disk, or when the user, asked, quits anyway.
+    bool _MayQuitWithDraft(status_t flushed);
     // Saves the settings; the first failure of a run is told in a stop alert on this thread.
     void _SaveSettings();
     // The Settings window could not save the store as it closed.

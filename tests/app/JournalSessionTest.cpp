@@ -916,6 +916,59 @@ TEST_F(JournalSessionTest, SigtermDuringAnAlertQuitsAndKeepsTheDraft) {
     EXPECT_EQ(DraftOnDisk("demo")->text, "Kept through the signal");
 }
 
+// A quit while the latest draft cannot be written asks first. "Don't Quit" keeps the program
+// running, its exchanges included; "Quit Anyway" quits, leaving the last draft that was written.
+TEST_F(JournalSessionTest, QuittingWithAnUnsavedDraftAsksFirst) {
+    const std::string folder = DLApplication::DraftsFolder();
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->EntryView(), "Kept");
+    ASSERT_TRUE(WaitUntil([&] { return DraftOnDisk("demo").has_value(); }));
+    const std::string trouble = "The draft cannot be saved: its folder cannot be written.";
+    auto quitAndAnswer = [&](const char* answer) {
+        harness.Post(B_QUIT_REQUESTED);
+        BAlert* alert = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }))
+            << "the quit asked nothing";
+        EXPECT_EQ(std::string(alert->Text()),
+                  trouble + " If you quit now, the latest changes to your entry are lost.");
+        EXPECT_EQ(alert->Type(), B_WARNING_ALERT);
+        ASSERT_EQ(alert->CountButtons(), 2);
+        EXPECT_STREQ(alert->ButtonAt(0)->Label(), "Quit Anyway");
+        EXPECT_STREQ(alert->ButtonAt(1)->Label(), "Don't Quit");
+        std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+        EXPECT_EQ(WindowSnapshot::SavePng(
+                      alert, (std::string(QB_SNAPSHOT_DIR) + "/quit-unsaved-draft.png").c_str()),
+                  B_OK);
+        Click(FindButton(alert, answer));
+    };
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (!readOnly.Holds()) GTEST_SKIP() << "no way to make a folder read-only here";
+        TypeInto(app->WriterWindow()->EntryView(), " and more");
+        ASSERT_TRUE(WaitUntil([&] { return Note() == trouble; }));
+        quitAndAnswer("Don't Quit");
+        harness.OnAppThread([] {});
+        EXPECT_FALSE(app->WriterWindow()->IsHidden());
+        EXPECT_EQ(Writer().second, "Kept and more");
+
+        // The quit request's cancel is taken back: the entry still posts.
+        harness.Post(kMsgSendEvent);
+        harness.OnAppThread([] {});
+        EXPECT_NE(LastRequest().find("event=Kept%20and%20more"), std::string::npos)
+            << LastRequest();
+        EXPECT_EQ(Writer().second, "");
+
+        TypeInto(app->WriterWindow()->EntryView(), "Last words");
+        ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Last words"; }));
+        quitAndAnswer("Quit Anyway");
+        ASSERT_TRUE(harness.WaitForEnd());
+        harness.Quit();
+    }
+    ASSERT_TRUE(DraftOnDisk("demo").has_value());
+    EXPECT_EQ(DraftOnDisk("demo")->text, "Kept");
+}
+
 // A damaged draft is moved aside at log-on and the writer starts empty; a folder that cannot be
 // written shows a note in the writer until a write succeeds, also across a Clear that cannot
 // remove the draft either.
