@@ -5,7 +5,6 @@
 // keyring.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdio.h>
 
 #include <QTest>
 #include <filesystem>
@@ -27,28 +26,17 @@
 #include "TestDirectories.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
+#include "XvfbDriver.h"
 
 namespace {
-
-// Runs a shell command; its standard output without the last line break.
-std::string Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) output += buffer;
-    pclose(pipe);
-    while (!output.empty() && output.back() == '\n') output.pop_back();
-    return output;
-}
 
 // An X server for the prompter alone; the application stays on the offscreen platform.
 class PrompterDisplay {
 public:
     PrompterDisplay() {
         const std::string file = TestDirectories::Current().Root() + "/display";
-        fPid = atoi(Shell("Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>'" + file +
-                          "' >/dev/null 2>&1 & echo $!")
+        fPid = atoi(xvfb::Run("Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>'" + file +
+                              "' >/dev/null 2>&1 & echo $!")
                         .c_str());
         WaitUntil([&] { return std::filesystem::file_size(file) > 0; });
         std::ifstream in(file);
@@ -74,11 +62,11 @@ TEST(KeyringPrompt, ADismissedPromptIsToldAsSuch) {
     PrompterDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
     // The prompter is started by the bus, with the bus's environment.
-    Shell(
+    xvfb::Run(
         "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
         "--method org.freedesktop.DBus.UpdateActivationEnvironment \"{'DISPLAY': '" +
         display.Name() + "'}\"");
-    Shell(
+    xvfb::Run(
         "gdbus call --session --dest org.freedesktop.secrets --object-path "
         "/org/freedesktop/secrets --method org.freedesktop.Secret.Service.Lock "
         "\"[objectpath '/org/freedesktop/secrets/aliases/default']\"");
@@ -101,14 +89,14 @@ TEST(KeyringPrompt, ADismissedPromptIsToldAsSuch) {
     ASSERT_TRUE(WaitUntil([&] { return !app->WriterWindow()->IsHidden(); }));
 
     const std::string prompt =
-        Shell("DISPLAY=" + display.Name() +
-              " timeout 60 xdotool search --sync --onlyvisible --name 'Unlock' | head -n1");
+        xvfb::Run("DISPLAY=" + display.Name() +
+                  " timeout 60 xdotool search --sync --onlyvisible --name 'Unlock' | head -n1");
     ASSERT_FALSE(prompt.empty()) << "the keyring showed no prompt";
     // The prompt takes keys only once it is ready for them: Escape until it has gone.
     const std::string x = "DISPLAY=" + display.Name() + " xdotool ";
     ASSERT_TRUE(WaitUntil([&] {
-        Shell(x + "windowfocus --sync " + prompt + " key Escape 2>/dev/null");
-        return Shell(x + "search --onlyvisible --name 'Unlock' 2>/dev/null").empty();
+        xvfb::Run(x + "windowfocus --sync " + prompt + " key Escape 2>/dev/null");
+        return xvfb::Run(x + "search --onlyvisible --name 'Unlock' 2>/dev/null").empty();
     })) << "the prompt stayed";
 
     BAlert* alert = nullptr;
