@@ -56,6 +56,7 @@
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
+#include "UserName.h"
 #include "WindowPlacement.h"
 #include "WorkerSender.h"
 
@@ -77,6 +78,13 @@ constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
 constexpr char kArchivesFolderName[] = "Archives";
+constexpr char kDraftLostAtQuit[] = " If you quit now, the latest changes to your entry are lost.";
+constexpr char kQuitAnyway[] = "Quit Anyway";
+constexpr char kDontQuit[] = "Don't Quit";
+constexpr char kPromptDismissedText[] =
+    "The password was not remembered: the keyring prompt was dismissed.";
+constexpr char kCannotDeleteNote[] =
+    " This row cannot be deleted from here: the request would not carry it as one name.";
 // How long the friends check waits for the screen saver's answer before it asks anyway.
 constexpr bigtime_t kScreenSaverTimeout = 500'000;
 // The program's icon as the desktop's icon theme names it (the desktop entry's "Icon").
@@ -134,7 +142,7 @@ DLApplication::DLApplication()
     _MakeFriendsCheck();
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
-        // keyring prompt. Those end at once, so the quit sequence runs without delay.
+        // keyring prompt, an alert. Those end at once, so the quit sequence runs without delay.
         SetQuitRequestHook(
             [network = fHost->Cancel(), keyring = fCredentials, proxy = fProxyCredentials,
              friends = fFriendsCheck] {
@@ -142,6 +150,7 @@ DLApplication::DLApplication()
                 keyring->CancelCalls();
                 proxy->CancelCalls();
                 friends->Halt();
+                BAlert::DismissWaiting();
             });
         fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
     }
@@ -230,6 +239,9 @@ void DLApplication::MessageReceived(BMessage* message) {
         case B_SILENT_RELAUNCH:
             _ActivateFrontWindow();
             break;
+        case kMsgSettingsNotSaved:
+            _SettingsNotSaved(message);
+            break;
         default:
             BApplication::MessageReceived(message);
             break;
@@ -238,16 +250,31 @@ void DLApplication::MessageReceived(BMessage* message) {
 
 // Runs in the application thread: records the settings, saves them and quits every window.
 bool DLApplication::QuitRequested() {
+    // Quitting keeps the draft: what is pending is written now, and a draft that cannot be is
+    // never lost without the user's word.
+    _SyncDraft();
+    if (!_MayQuitWithDraft(fDrafts->Flush())) {
+        // The request's hook ended the exchanges in flight; later ones must run again.
+        fHost->Cancel()->Reset();
+        return false;
+    }
     fFriendsCheck->Halt();
     _StopFriendsCheck();
     _RecordSettings();
-    // Quitting keeps the draft: what is pending is written now.
-    _SyncDraft();
-    fDrafts->Flush();
     // Exchanges still running on worker threads read the settings as defaults from now on.
     fHost->SetSettingsWindow(nullptr);
     _QuitWindows();
     return true;
+}
+
+// Answered by the user while the quit waits; an alert that a further quit request dismisses
+// answers "Quit Anyway", since nobody is there to keep the program.
+bool DLApplication::_MayQuitWithDraft(status_t flushed) {
+    if (flushed == B_OK) return true;
+    const std::string text = std::string(DraftFailureNote(flushed)) + kDraftLostAtQuit;
+    auto* alert = new BAlert("draft_not_saved", text.c_str(), kQuitAnyway, kDontQuit, nullptr,
+                             B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    return alert->Go() != 1;
 }
 
 // Runs in the application thread, first of all its messages.
@@ -482,6 +509,21 @@ void DLApplication::_SaveSettings() {
         status = SettingsWindow()->SaveSettings();
         if (const char* file = SettingsWindow()->Settings()->Path()) path = file;
     }
+    _TellSaveFailure(status, path);
+}
+
+void DLApplication::_SettingsNotSaved(BMessage* message) {
+    int32 status = B_ERROR;
+    message->FindInt32(kSaveStatusField, &status);
+    std::string path;
+    {
+        BAutolock lock(SettingsWindow());
+        if (const char* file = SettingsWindow()->Settings()->Path()) path = file;
+    }
+    _TellSaveFailure(status, path);
+}
+
+void DLApplication::_TellSaveFailure(status_t status, const std::string& path) {
     if (status == B_OK || fSaveFailureTold) return;
     fSaveFailureTold = true;
     ShowStopAlert(SettingsStartup::SaveFailureText(path.c_str(), status).c_str());
@@ -744,6 +786,11 @@ void DLApplication::_RecordLogOn() {
 void DLApplication::_ReportCredentialFailure(status_t status) {
     if (status == B_OK || fCredentialFailureTold || fHost->Cancel()->IsCanceled()) return;
     fCredentialFailureTold = true;
+    // Dismissing the prompt was the user's own choice, not a failure.
+    if (status == B_CANCELED) {
+        ShowInfoAlert(kPromptDismissedText);
+        return;
+    }
     std::string reason;
     switch (status) {
         case B_UNSUPPORTED:
@@ -751,9 +798,6 @@ void DLApplication::_ReportCredentialFailure(status_t status) {
             break;
         case B_TIMED_OUT:
             reason = "the keyring did not answer";
-            break;
-        case B_CANCELED:
-            reason = "the keyring was not opened";
             break;
         default:
             reason = status_description(status);
@@ -906,9 +950,13 @@ void DLApplication::_RemoveFriendFrom(BMessage* message) {
 }
 
 // Runs in the application thread, which the exchange and any alert hold for their whole time.
-// The name goes into the request as it is, without encoding.
+// The name goes into the request as it is, without encoding, so only a user name is sent.
 void DLApplication::AddFriend(const char* name) {
     if (name == nullptr || *name == '\0') return;
+    if (!IsUserName(name)) {
+        ShowStopAlert(NotAUserNameText(name).c_str());
+        return;
+    }
     if (!_EditFriends("editfriend_add_1_user", name)) return;
     BAutolock lock(AccountWindow());
     AccountWindow()->FriendsView()->AddFriend(name);
@@ -919,12 +967,19 @@ void DLApplication::AddFriend(const char* name) {
 // read: such a row lives as long as the window, in the list or out of it, so a second "bx05"
 // for a row already taken out asks the server again and then finds nothing to take out.
 void DLApplication::RemoveFriend(FriendListItem* item) {
-    std::string key = "editfriend_delete_";
+    std::string name;
     {
         BAutolock lock(AccountWindow());
         if (!AccountWindow()->FriendsView()->HandedOut(item)) return;
-        key += item->Name();
+        name = item->Name();
     }
+    // A row the server listed is shown whatever it holds, but the deleting key carries the name
+    // unencoded: anything but a user name would change what the request asks.
+    if (!IsUserName(name)) {
+        ShowStopAlert((NotAUserNameText(name) + kCannotDeleteNote).c_str());
+        return;
+    }
+    const std::string key = "editfriend_delete_" + name;
     if (!_EditFriends(key.c_str(), "1")) return;
     BAutolock lock(AccountWindow());
     AccountWindow()->FriendsView()->RemoveFriend(item);

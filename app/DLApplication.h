@@ -78,7 +78,7 @@ public:
     // Run in the application thread for "bx04" and "bx05": one "editfriends" exchange, then, once
     // the server accepts, the row appended (selected alone and scrolled into view) or taken out,
     // and the mutual marks made again; a refusal shows the server's text. An empty name asks
-    // nothing.
+    // nothing; a name that is not a user name (UserName.h) is refused in a stop alert, unasked.
     void AddFriend(const char* name);
     void RemoveFriend(FriendListItem* item);
 
@@ -136,8 +136,13 @@ private:
     void _QuitWindows();
     // Tells of a settings file that could not be read, without waiting for the answer.
     void _ReportSettingsStartup();
+    // True when the latest draft is on disk, or when the user, asked, quits anyway.
+    bool _MayQuitWithDraft(status_t flushed);
     // Saves the settings; the first failure of a run is told in a stop alert on this thread.
     void _SaveSettings();
+    // The Settings window could not save the store as it closed.
+    void _SettingsNotSaved(BMessage* message);
+    void _TellSaveFailure(status_t status, const std::string& path);
     // Tells the first failure of a run to remember the password, unless quitting cut it short.
     void _ReportCredentialFailure(status_t status);
     void _StartDrafts();

@@ -56,8 +56,7 @@ ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {
     TargetLock<DLSettings> settings(_SettingsWindow());
     if (!settings.IsLocked()) return {};
     DLSettingsViewNetwork* network = settings->NetworkView();
-    return {network->AddressField()->Text(), network->PortField()->Text(),
-            network->WaitField()->Text()};
+    return {network->AddressField()->Text(), network->PortField()->Text(), settings->WaitText()};
 }
 
 ProtocolHost::ProxyCredentials DLProtocolHost::GetProxyCredentials() {

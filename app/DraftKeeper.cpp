@@ -128,6 +128,10 @@ void DraftKeeper::_Changed(std::chrono::steady_clock::time_point due) {
 
 status_t DraftKeeper::Flush() {
     std::lock_guard file(fFileMutex);
+    if (fFailing) {
+        std::lock_guard lock(fMutex);
+        fDirty = fUser.has_value();
+    }
     return _WritePending();
 }
 

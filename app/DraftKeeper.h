@@ -52,7 +52,8 @@ public:
     // at once, on the keeper's thread.
     void Remove();
     // Writes what is pending now, on the calling thread, and returns that write's result (B_OK
-    // when nothing was pending).
+    // when nothing was pending). After a write that failed, the kept draft is written again
+    // even when nothing changed since, so B_OK means the latest draft is on disk.
     status_t Flush();
 
     const DraftStore& Store() const { return fStore; }

@@ -41,6 +41,9 @@ constexpr uint32 kMsgServerPath = FourCC("srvp");
 constexpr uint32 kMsgServerSecure = FourCC("srvs");
 // Its Notices tab's "Notify me of friends' new entries" box.
 constexpr uint32 kMsgCheckFriends = FourCC("ckfr");
+// To the application when the store could not be saved as the window closed: "status" (int32).
+constexpr uint32 kMsgSettingsNotSaved = FourCC("stns");
+constexpr char kSaveStatusField[] = "status";
 
 // Writer window
 constexpr uint32 kMsgLogOff = FourCC("bx12");

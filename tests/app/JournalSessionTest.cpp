@@ -898,6 +898,96 @@ TEST_F(JournalSessionTest, QuittingKeepsTheDraftForTheNextStart) {
     }
 }
 
+// SIGTERM while the application thread waits in an alert (a refused post) quits as Quit does:
+// the alert goes without an answer and the entry is kept as the draft.
+TEST_F(JournalSessionTest, SigtermDuringAnAlertQuitsAndKeepsTheDraft) {
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->EntryView(), "Kept through the signal");
+    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Kept through the signal"; }));
+    server.QueueScriptedReply({{"success", "FAIL"}, {"errmsg", "Try again later."}});
+    harness.Post(kMsgSendEvent);
+    BAlert* alert = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }));
+    EXPECT_STREQ(alert->Text(), "Try again later.");
+    kill(getpid(), SIGTERM);
+    ASSERT_TRUE(harness.WaitForEnd()) << "the quit waited for the alert";
+    harness.Quit();
+    ASSERT_TRUE(DraftOnDisk("demo").has_value());
+    EXPECT_EQ(DraftOnDisk("demo")->text, "Kept through the signal");
+}
+
+namespace {
+
+// Fills the file system that holds folder: a file of zeros grows until no byte more fits.
+void FillDisk(const std::string& folder, const char* name) {
+    std::ofstream filler(folder + "/" + name, std::ios::binary | std::ios::app);
+    const std::string block(4096, '\0');
+    while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+    }
+}
+
+}  // namespace
+
+// A quit while the latest draft cannot be written, the disk being full, asks first.
+// "Don't Quit" keeps the program running, its exchanges included; "Quit Anyway" quits, leaving
+// the last draft that was written.
+TEST_F(JournalSessionTest, QuittingWithADraftAFullDiskRefusedAsksFirst) {
+    const char* disk = getenv("QB_SMALL_DISK");
+    if (disk == nullptr) GTEST_SKIP() << "no small file system to fill here";
+    harness.Quit();
+    const std::string state = std::string(disk) + "/state";
+    std::filesystem::create_directories(state);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    Start();
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->EntryView(), "Kept");
+    ASSERT_TRUE(WaitUntil([&] { return DraftOnDisk("demo").has_value(); }));
+    FillDisk(disk, "filler");
+    const std::string full = "The draft cannot be saved: the disk is full.";
+    auto quitAndAnswer = [&](const char* answer) {
+        harness.Post(B_QUIT_REQUESTED);
+        BAlert* alert = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }))
+            << "the quit asked nothing";
+        EXPECT_EQ(std::string(alert->Text()),
+                  full + " If you quit now, the latest changes to your entry are lost.");
+        EXPECT_EQ(alert->Type(), B_WARNING_ALERT);
+        ASSERT_EQ(alert->CountButtons(), 2);
+        EXPECT_STREQ(alert->ButtonAt(0)->Label(), "Quit Anyway");
+        EXPECT_STREQ(alert->ButtonAt(1)->Label(), "Don't Quit");
+        std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+        EXPECT_EQ(WindowSnapshot::SavePng(
+                      alert, (std::string(QB_SNAPSHOT_DIR) + "/quit-unsaved-draft.png").c_str()),
+                  B_OK);
+        Click(FindButton(alert, answer));
+    };
+    TypeInto(app->WriterWindow()->EntryView(), " and more");
+    ASSERT_TRUE(WaitUntil([&] { return Note() == full; }));
+    quitAndAnswer("Don't Quit");
+    harness.OnAppThread([] {});
+    EXPECT_FALSE(app->WriterWindow()->IsHidden());
+    EXPECT_EQ(Writer().second, "Kept and more");
+
+    // The quit request's cancel is taken back: the entry still posts. Its draft goes, which
+    // frees room; the disk is filled again.
+    harness.Post(kMsgSendEvent);
+    harness.OnAppThread([] {});
+    EXPECT_NE(LastRequest().find("event=Kept%20and%20more"), std::string::npos) << LastRequest();
+    EXPECT_EQ(Writer().second, "");
+    ASSERT_TRUE(WaitUntil([&] { return !DraftOnDisk("demo").has_value(); }));
+    FillDisk(disk, "filler");
+
+    TypeInto(app->WriterWindow()->EntryView(), "Last words");
+    ASSERT_TRUE(WaitUntil([&] { return Note() == full; }));
+    quitAndAnswer("Quit Anyway");
+    ASSERT_TRUE(harness.WaitForEnd());
+    harness.Quit();
+    EXPECT_FALSE(DraftOnDisk("demo").has_value()) << "nothing was written after the post";
+    std::filesystem::remove(std::string(disk) + "/filler");
+}
+
 // A damaged draft is moved aside at log-on and the writer starts empty; a folder that cannot be
 // written shows a note in the writer until a write succeeds, also across a Clear that cannot
 // remove the draft either.
