@@ -143,15 +143,14 @@ DLApplication::DLApplication()
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
         // keyring prompt, an alert. Those end at once, so the quit sequence runs without delay.
-        SetQuitRequestHook(
-            [network = fHost->Cancel(), keyring = fCredentials, proxy = fProxyCredentials,
-             friends = fFriendsCheck] {
-                network->Cancel();
-                keyring->CancelCalls();
-                proxy->CancelCalls();
-                friends->Halt();
-                BAlert::DismissWaiting();
-            });
+        SetQuitRequestHook([network = fHost->Cancel(), keyring = fCredentials,
+                            proxy = fProxyCredentials, friends = fFriendsCheck] {
+            network->Cancel();
+            keyring->CancelCalls();
+            proxy->CancelCalls();
+            friends->Halt();
+            BAlert::DismissWaiting();
+        });
         fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
     }
     // The images go into the registry before any window asks for them.
@@ -254,8 +253,9 @@ bool DLApplication::QuitRequested() {
     // never lost without the user's word.
     _SyncDraft();
     if (!_MayQuitWithDraft(fDrafts->Flush())) {
-        // The request's hook ended the exchanges in flight; later ones must run again.
+        // The request's hook ended the exchanges in flight and the friends check; both go on.
         fHost->Cancel()->Reset();
+        fFriendsCheck->Resume();
         return false;
     }
     fFriendsCheck->Halt();
