@@ -120,6 +120,7 @@ private:
     void _SetProgramIcon();
     void _CreateWindows();
     bool _RestoreLogin();
+    void _ReadyLoginWindow();
     void _RestoreAutoformat();
     void _PlaceWindows();
     void _RecordSettings();
@@ -133,6 +134,7 @@ private:
     void _StartDrafts();
     // After a log-on: the user's draft comes back when the writer is empty.
     void _OpenDraft();
+    void _TellDraftSetAside(status_t status, const std::string& aside);
     // Hands the writer's texts to the keeper as they are now: an edit whose notice is still
     // queued behind a command gets in before the command writes the draft.
     void _SyncDraft();
@@ -159,8 +161,9 @@ private:
 
     // The user name and password from the login window, for this object and every exchange.
     void _TakeCredentials();
-    // Locks the login window around enabling or disabling its two fields.
-    void _EnableLogOnFields(bool enabled);
+    // An empty user name or password is told in an alert and asks nothing; true then.
+    bool _RefuseEmptyCredentials();
+    void _SelectPassword();
     void _RecordLogOn();
     // Hands the saved and the new moods to the Post Options window in name order, and saves the
     // record when new ones came.
@@ -168,6 +171,8 @@ private:
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
     void _ClearPostedEntry();
+    // True, with a note on the writer's note line, when both texts are empty.
+    bool _NothingToPost(const std::string& subject, const std::string& event);
     void _AddFriendFrom(BMessage* message);
     void _RemoveFriendFrom(BMessage* message);
     // One "editfriends" exchange with this key and value, neither encoded; true when accepted.
