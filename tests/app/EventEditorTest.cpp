@@ -571,11 +571,7 @@ TEST_F(EventEditorTest, ATextThatIsNotUtf8IsSavedOnlyAfterAWarning) {
     BTextView* text = FindView<BTextView>(editor, [](BTextView* view) {
         return dynamic_cast<BTextControl*>(view->Parent()) == nullptr;
     });
-    GuiThread::Call([widget = text->_Widget()] {
-        QTest::mouseClick(widget->Content(), Qt::LeftButton);
-        QTest::keyClick(widget->Content(), Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(widget->Content(), "!");
-    });
+    TypeInto(text, "!");
     ASSERT_TRUE(WaitUntil([&] { return Fields().text.back() == '!'; }));
     const size_t before = server.ConnectionsAccepted();
     const std::string warning =

@@ -53,16 +53,6 @@ protected:
         return !view->IsHidden();
     }
 
-    // Types text at the end of a text view, through its widget, as a user does.
-    static void TypeInto(BTextView* view, const char* text) {
-        GuiThread::Call([widget = view->_Widget(), text = QString::fromUtf8(text)] {
-            QWidget* editor = widget->Content();
-            QTest::mouseClick(editor, Qt::LeftButton);
-            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(editor, text);
-        });
-    }
-
     // Presses the button count times within one turn of the GUI thread, as fast clicks queue up
     // before the window has handled the first.
     static void ClickTimes(BButton* button, int count) {

@@ -165,16 +165,6 @@ protected:
                 app->WriterWindow()->EntryView()->Text()};
     }
 
-    // Types text at the end of a text view, through its widget, as a user does.
-    static void TypeInto(BTextView* view, const char* text) {
-        GuiThread::Call([widget = view->_Widget(), text = QString::fromUtf8(text)] {
-            QWidget* editor = widget->Content();
-            QTest::mouseClick(editor, Qt::LeftButton);
-            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(editor, text);
-        });
-    }
-
     std::string Note() {
         BAutolock lock(app->WriterWindow());
         return app->WriterWindow()->NoteView()->Text();
