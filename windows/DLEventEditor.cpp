@@ -223,7 +223,8 @@ void DLEventEditor::_CloseAsked() {
         return;
     }
     fAsking = true;
-    auto* alert = new BAlert("", kDiscardQuestion, kKeepEditingButton, kDiscardButton, nullptr,
+    // Enter presses the last button: a stray key keeps the changes.
+    auto* alert = new BAlert("", kDiscardQuestion, kDiscardButton, kKeepEditingButton, nullptr,
                              B_WIDTH_AS_USUAL, B_WARNING_ALERT);
     alert->Go(new BInvoker(new BMessage(kMsgDiscardAnswer), this));
 }
@@ -231,7 +232,7 @@ void DLEventEditor::_CloseAsked() {
 void DLEventEditor::_DiscardAnswered(BMessage* message) {
     fAsking = false;
     int32 which = -1;
-    if (message->FindInt32("which", &which) == B_OK && which == 1) Hide();
+    if (message->FindInt32("which", &which) == B_OK && which == 0) Hide();
 }
 
 bool DLEventEditor::HasChanges() const { return fHasEntry && !SameFields(Fields(), fKept); }
@@ -278,15 +279,15 @@ void DLEventEditor::_StartSave() {
         return;
     }
     fAsking = true;
-    auto* alert = new BAlert("", ReplacedBytesWarning(replaced).c_str(), kDontSaveButton,
-                             kSaveAnywayButton, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    auto* alert = new BAlert("", ReplacedBytesWarning(replaced).c_str(), kSaveAnywayButton,
+                             kDontSaveButton, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
     alert->Go(new BInvoker(new BMessage(kMsgSaveAnswer), this));
 }
 
 void DLEventEditor::_SaveAnswered(BMessage* message) {
     fAsking = false;
     int32 which = -1;
-    if (message->FindInt32("which", &which) == B_OK && which == 1 && fHasEntry && !fSaving) _Save();
+    if (message->FindInt32("which", &which) == B_OK && which == 0 && fHasEntry && !fSaving) _Save();
 }
 
 std::string DLEventEditor::ReplacedBytesWarning(size_t bytes) {

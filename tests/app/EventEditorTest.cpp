@@ -338,7 +338,7 @@ TEST_F(EventEditorTest, CancelHidesTheEditorWithoutSaving) {
     Set("Subject", "not saved");
     const size_t before = server.ConnectionsAccepted();
     Click(FindButton(editor, "Cancel"));
-    Answer(app, DLEventEditor::kDiscardQuestion, "Keep Editing", "Discard", "Discard");
+    Answer(app, DLEventEditor::kDiscardQuestion, "Discard", "Keep Editing", "Discard");
     ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
     EXPECT_EQ(server.ConnectionsAccepted(), before);
     EXPECT_EQ(Stored(1)->subject, "First day");
@@ -538,14 +538,14 @@ TEST_F(EventEditorTest, ClosingAChangedEntryAsksFirst) {
         Load("1");
         Set("Subject", "changed");
         way.close();
-        Answer(app, DLEventEditor::kDiscardQuestion, "Keep Editing", "Discard", "Keep Editing",
+        Answer(app, DLEventEditor::kDiscardQuestion, "Discard", "Keep Editing", "Keep Editing",
                pictured ? nullptr : "event-editor-discard-question");
         pictured = true;
         Settle(editor);
         EXPECT_FALSE(editor->IsHidden());
         EXPECT_EQ(Fields().subject, "changed");
         way.close();
-        Answer(app, DLEventEditor::kDiscardQuestion, "Keep Editing", "Discard", "Discard");
+        Answer(app, DLEventEditor::kDiscardQuestion, "Discard", "Keep Editing", "Discard");
         ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
     }
     EXPECT_EQ(EditRequests(server), 0u);
@@ -578,12 +578,12 @@ TEST_F(EventEditorTest, ATextThatIsNotUtf8IsSavedOnlyAfterAWarning) {
         "This entry holds 2 bytes that are not UTF-8 text. Saving your changes replaces them "
         "with \u201C\uFFFD\u201D.";
     Save();
-    Answer(app, warning, "Don't Save", "Save Anyway", "Don't Save", "event-editor-bytes-warning");
+    Answer(app, warning, "Save Anyway", "Don't Save", "Don't Save", "event-editor-bytes-warning");
     Settle(editor);
     EXPECT_EQ(server.ConnectionsAccepted(), before);
     EXPECT_FALSE(editor->IsHidden());
     Save();
-    Answer(app, warning, "Don't Save", "Save Anyway", "Save Anyway");
+    Answer(app, warning, "Save Anyway", "Don't Save", "Save Anyway");
     DismissAlert("", "Event Updated", B_INFO_ALERT);
     JoinThreads(kThreadName);
     EXPECT_NE(LastBody().find("&event=caf%EF%BF%BD%20%EF%BF%BD%21&"), std::string::npos)
