@@ -170,6 +170,11 @@ TEST_F(GuardedCommandsTest, SendWithNothingWrittenPostsNothingAndSaysWhy) {
     harness.OnAppThread([] {});
     EXPECT_EQ(Note(), "Nothing was posted: the subject and the entry are empty.");
     EXPECT_EQ(server.ConnectionsAccepted(), before);
+    {
+        BAutolock lock(Writer());
+        ASSERT_EQ(WindowSnapshot::SavePng(Writer(), SnapshotPath("writer-nothing-to-post").c_str()),
+                  B_OK);
+    }
     EXPECT_FALSE(AnAlertIsShown());
 }
 

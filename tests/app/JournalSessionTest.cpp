@@ -920,6 +920,12 @@ TEST_F(JournalSessionTest, DraftTroubleNeitherStopsTheProgramNorTheTyping) {
         << said;
     EXPECT_EQ(Note(), "Your unsent entry is damaged; it was set aside as " +
                           std::filesystem::path(path).filename().string() + ".damaged.");
+    {
+        BAutolock lock(app->WriterWindow());
+        ASSERT_EQ(WindowSnapshot::SavePng(app->WriterWindow(),
+                                          SnapshotPath("writer-draft-set-aside").c_str()),
+                  B_OK);
+    }
     EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_FALSE(app->WriterWindow()->IsHidden());
 
