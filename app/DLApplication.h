@@ -62,10 +62,12 @@ public:
     bool Autoformat() const { return fAutoformat; }
 
     // Runs in the application thread for "bx03": one "login" exchange, then the writer or the
-    // refusal alert, and the moods, journals and picture keywords handed to the windows.
+    // refusal alert, and the moods, journals and picture keywords handed to the windows. Empty
+    // credentials ask nothing; the login window's "Cancel" ends the exchange at once.
     void DoLogin();
     // Runs in the application thread for "bx14": posts the writer's entry with the current post
-    // options; success empties the writer and the options, a refusal keeps everything.
+    // options; success empties the writer and the options, a refusal keeps everything. An empty
+    // subject and entry post nothing. "Send" comes back when it returns.
     void SendEvent();
     // Run in the application thread for "bx04" and "bx05": one "editfriends" exchange, then, once
     // the server accepts, the row appended (selected alone and scrolled into view) or taken out,
