@@ -563,6 +563,7 @@ TEST_F(EventEditorTest, ATextThatIsNotUtf8IsSavedOnlyAfterAWarning) {
     Set("Subject", "New");
     Save();
     DismissAlert("", "Event Updated", B_INFO_ALERT);
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
     JoinThreads(kThreadName);
     EXPECT_NE(LastBody().find("&subject=New&event=caf%E9%20%FF&"), std::string::npos) << LastBody();
 
