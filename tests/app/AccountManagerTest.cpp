@@ -52,7 +52,6 @@ const char* const kFillThreads[] = {"wait_filllist", "DLViewFriends::FillList",
 std::string Body(const std::string& request) {
     size_t start = request.find("\r\n\r\n");
     std::string body = start == std::string::npos ? "" : request.substr(start + 4);
-    if (!body.empty() && body.back() == '\0') body.pop_back();
     return body;
 }
 
