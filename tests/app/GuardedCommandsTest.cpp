@@ -19,6 +19,7 @@
 #include "DraftKeeper.h"
 #include "DraftStore.h"
 #include "DraftTestSupport.h"
+#include "ExchangeAlerts.h"
 #include "JournalAppTest.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
@@ -125,10 +126,9 @@ TEST_F(GuardedCommandsTest, EveryFailedPostGivesSendBack) {
     Type("demo", "demo");
     LogOn();
     BButton* send = FindButton(Writer(), "Send");
-    const std::string noAnswer =
-        "Network Error : no answer  -- connection timed out.\n127.0.0.1, "
-        "port " +
-        std::to_string(server.Port()) + ": the connection was closed without an answer.";
+    const std::string noAnswer = std::string(kClosedBeforeAnswer) + "\n127.0.0.1, port " +
+                                 std::to_string(server.Port()) +
+                                 ": the connection was closed without an answer.";
     struct Case {
         const char* name;
         std::function<void()> misbehave;
