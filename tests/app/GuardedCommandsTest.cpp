@@ -356,9 +356,9 @@ TEST_F(GuardedCommandsTest, ClearCanBeUndone) {
     Click(FindButton(Writer(), "Clear"));
     ASSERT_TRUE(WaitUntil([&] { return Note() == "Entry cleared."; }));
     TypeInto(Writer()->EntryView(), "New");
-    ASSERT_TRUE(WaitUntil([&] { return Texts().second == "New"; }));
-    EXPECT_FALSE(Shown(undo));
-    EXPECT_EQ(Note(), "");
+    // The edit's notice reaches the window after the text has changed.
+    EXPECT_TRUE(
+        WaitUntil([&] { return Texts().second == "New" && !Shown(undo) && Note().empty(); }));
     harness.OnAppThread([&] { EXPECT_EQ(app->Drafts()->Flush(), B_OK); });
     EXPECT_EQ(onDisk(), (std::pair<std::string, std::string>{"", "New"}));
 }
