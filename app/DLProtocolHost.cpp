@@ -61,6 +61,13 @@ ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {
             network->WaitField()->Text()};
 }
 
+ProtocolHost::ProxyCredentials DLProtocolHost::GetProxyCredentials() {
+    TargetLock<DLSettings> settings(_SettingsWindow());
+    if (!settings.IsLocked()) return {};
+    DLSettingsViewNetwork* network = settings->NetworkView();
+    return {network->ProxyUserField()->Text(), network->ProxyPasswordField()->Text()};
+}
+
 void DLProtocolHost::ShowNetworkAlert(const char* windowName, const char* text,
                                       const char* button) {
     auto* alert =
@@ -97,4 +104,10 @@ void DLProtocolHost::CancelLogOn() {
 void DLProtocolHost::CancelAll() {
     fCancel->Cancel();
     CancelLogOn();
+}
+
+bool DLProtocolHost::CheckFriends() {
+    TargetLock<DLSettings> settings(_SettingsWindow());
+    if (!settings.IsLocked()) return false;
+    return FindOrAddBool(settings->Settings(), DLSettings::kCheckFriendsKey, true);
 }
