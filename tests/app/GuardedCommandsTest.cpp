@@ -121,14 +121,15 @@ TEST_F(GuardedCommandsTest, ClicksOnSendDuringASlowPostPostOnce) {
     ASSERT_EQ(server.Service().Account().entries.back().event, "Only once");
 }
 
-// A post that ends in an alert gives "Send" back, the entry kept, and takes "Sending…" away.
+// A post that ends in an alert gives "Send" back, the entry kept, and takes "Sending…" away. The
+// unanswered post comes last: the next "Send" after it would ask the server first.
 TEST_F(GuardedCommandsTest, EveryFailedPostGivesSendBack) {
     Type("demo", "demo");
     LogOn();
     BButton* send = FindButton(Writer(), "Send");
-    const std::string noAnswer = std::string(kClosedBeforeAnswer) + "\n127.0.0.1, port " +
-                                 std::to_string(server.Port()) +
-                                 ": the connection was closed without an answer.";
+    const std::string noAnswer =
+        std::string(kClosedBeforeAnswer) + "\n127.0.0.1, port " + std::to_string(server.Port()) +
+        ": the connection was closed without an answer.\n" + kEntryMayHaveArrived;
     struct Case {
         const char* name;
         std::function<void()> misbehave;
@@ -140,12 +141,12 @@ TEST_F(GuardedCommandsTest, EveryFailedPostGivesSendBack) {
              server.QueueScriptedReply({{"success", "FAIL"}, {"errmsg", "Not today"}});
          },
          "", "Not today"},
-        {"no answer",
-         [&] { server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer); },
-         "neterror_alert", noAnswer},
         {"unusable",
          [&] { server.QueueRawReply("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n<a portal"); }, "",
          "The server's reply could not be understood.\nIt began: \"<a portal\""},
+        {"no answer",
+         [&] { server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer); },
+         "neterror_alert", noAnswer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
