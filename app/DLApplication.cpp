@@ -51,6 +51,7 @@
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
+#include "SpellChecker.h"
 #include "WindowPlacement.h"
 #include "WorkerSender.h"
 
@@ -69,6 +70,8 @@ constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
 constexpr char kArchivesFolderName[] = "Archives";
+// The personal word list of the spell checker, shared by every language.
+constexpr char kWordListName[] = "Dictionary";
 
 const char* TextOrNone(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
@@ -202,6 +205,9 @@ void DLApplication::MessageReceived(BMessage* message) {
         case kMsgEntrySaved:
             _EntrySaved(message);
             break;
+        case kMsgSpellingNews:
+            _ReportSpellingNotice();
+            break;
         case B_SILENT_RELAUNCH:
             _ActivateFrontWindow();
             break;
@@ -226,6 +232,7 @@ bool DLApplication::QuitRequested() {
 // Runs in the application thread, first of all its messages.
 void DLApplication::ReadyToRun() {
     _CreateWindows();
+    _StartSpelling();
     _StartDrafts();
     const bool passwordFromFile = _RestoreLogin();
     _RestoreAutoformat();
@@ -585,6 +592,30 @@ std::string DLApplication::ArchivePath(const std::string& user, const std::strin
     if (folder.InitCheck() != B_OK) return "";
     create_directory(folder.Path(), 0700);
     return std::string(folder.Path()) + "/" + ArchiveLocation::FileName(user, host, secure);
+}
+
+void DLApplication::_StartSpelling() {
+    std::string wordList;
+    BPath folder;
+    if (find_application_directory(B_USER_DATA_DIRECTORY, kSignature, &folder, false) == B_OK)
+        wordList = std::string(folder.Path()) + "/" + kWordListName;
+    fSpelling = std::make_shared<SpellChecker>(DictionaryFolders(), wordList);
+    fSpelling->StartWatching(BMessenger(this), kMsgSpellingNews);
+    {
+        BAutolock lock(SettingsWindow());
+        SettingsWindow()->AddSpellingTab(fSpelling);
+    }
+    WriterWindow()->SetSpellChecking(fSpelling);
+    EventEditor()->SetSpellChecking(fSpelling);
+}
+
+// A word list set aside is told once, as the checker finds it.
+void DLApplication::_ReportSpellingNotice() {
+    std::string notice = fSpelling->TakeNotice();
+    if (notice.empty()) return;
+    auto* alert =
+        new BAlert("", notice.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->Go(nullptr);
 }
 
 void DLApplication::_OpenArchive() {

@@ -24,6 +24,7 @@ class BubbleHelper;
 class CommandBlockManager;
 class CredentialStore;
 class QuitSignals;
+class SpellChecker;
 class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
@@ -156,6 +157,9 @@ private:
     // After a log-on: the Archive takes this user's archive of this server.
     void _OpenArchive();
     void _ActivateFrontWindow();
+    // Hands the spell checker to the Settings window's tab and to the windows' texts.
+    void _StartSpelling();
+    void _ReportSpellingNotice();
 
     // The user name and password from the login window, for this object and every exchange.
     void _TakeCredentials();
@@ -188,6 +192,9 @@ private:
     // Shared with the quit request, which ends its calls in flight from another thread.
     std::shared_ptr<CredentialStore> fCredentials;
     std::unique_ptr<QuitSignals> fQuitSignals;
+    // Shared with the text views that check their spelling; made at start-up, where it reads
+    // only the names of the dictionaries.
+    std::shared_ptr<SpellChecker> fSpelling;
     bool fSaveFailureTold = false;
     bool fCredentialFailureTold = false;
     std::unique_ptr<DraftKeeper> fDrafts;

@@ -9,6 +9,7 @@
 #include "BTextControl.h"
 #include "DLSettingsViewNetwork.h"
 #include "DLSettingsViewServer.h"
+#include "DLSettingsViewSpelling.h"
 #include "MessageCodes.h"
 #include "ServerAddress.h"
 #include "SettingsFile.h"
@@ -101,6 +102,12 @@ void DLSettings::MessageReceived(BMessage* message) {
 status_t DLSettings::SaveSettings() {
     if (!fStartup.MaySave()) return B_NOT_ALLOWED;
     return fSettings->Save();
+}
+
+void DLSettings::AddSpellingTab(std::shared_ptr<SpellChecker> checker) {
+    fSpelling =
+        new DLSettingsViewSpelling(BRect(5, 5, 347, 217), fSettings.get(), std::move(checker));
+    fTabView->AddTab(fSpelling, new BTab());
 }
 
 bool DLSettings::QuitRequested() {

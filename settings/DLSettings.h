@@ -20,7 +20,9 @@ class BTabView;
 class BView;
 class DLSettingsViewNetwork;
 class DLSettingsViewServer;
+class DLSettingsViewSpelling;
 class SettingsFile;
+class SpellChecker;
 
 class DLSettings : public BWindow {
 public:
@@ -50,6 +52,12 @@ public:
     DLSettingsViewNetwork* NetworkView() const { return fNetwork; }
     DLSettingsViewServer* ServerView() const { return fServer; }
 
+    // Adds the "Spelling" tab, which keeps checker to its settings from now on. Called once,
+    // with the window locked.
+    void AddSpellingTab(std::shared_ptr<SpellChecker> checker);
+    // Null until AddSpellingTab.
+    DLSettingsViewSpelling* SpellingView() const { return fSpelling; }
+
 private:
     void _FillControls();
     void _StoreAddress();
@@ -68,6 +76,7 @@ private:
     BTabView* fTabView;
     DLSettingsViewNetwork* fNetwork;
     DLSettingsViewServer* fServer;
+    DLSettingsViewSpelling* fSpelling = nullptr;
     // The Host field's text after the last edit handled, to tell a paste from a keystroke.
     std::string fHostText;
     std::unique_ptr<SettingsFile> fSettings;
