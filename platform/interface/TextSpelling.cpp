@@ -65,6 +65,8 @@ QRect FieldCursor(QLineEdit* field) {
     return field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
 }
 
+}  // namespace
+
 // A paragraph of an editor: its check's key and what the checker said of it.
 struct BlockSpelling : QTextBlockUserData {
     uint32 id = 0;
@@ -72,8 +74,6 @@ struct BlockSpelling : QTextBlockUserData {
     std::vector<WordRange> misspelt;
     uint32 generation = 0;  // of misspelt; 0 while they are only carried over from an edit
 };
-
-}  // namespace
 
 TextSpelling::TextSpelling(QObject* target, std::shared_ptr<SpellChecker> checker)
     : fChecker(std::move(checker)),
@@ -172,35 +172,71 @@ void EditorSpelling::highlightBlock(const QString& text) {
     }
     const QTextCharFormat format = MisspeltFormat();
     for (const WordRange& word : data->misspelt) setFormat(word.start, word.length, format);
-    if (data->generation == fChecker->Generation()) return;
-    _Check(fKeyBase | data->id, text, [this, id = data->id, text](const SpellCheckResult& result) {
-        _Apply(id, text, result);
-    });
+    if (data->generation != fChecker->Generation()) _Request(currentBlock().blockNumber(), data);
 }
 
-void EditorSpelling::_Apply(uint32 blockId, const QString& text, const SpellCheckResult& result) {
+void EditorSpelling::_Request(int blockNumber, const BlockSpelling* data) {
+    _Check(fKeyBase | data->id, data->text,
+           [this, id = data->id, blockNumber, text = data->text](const SpellCheckResult& result) {
+               _Apply(id, blockNumber, text, result);
+           });
+}
+
+void EditorSpelling::_Apply(uint32 blockId, int blockNumber, const QString& text,
+                            const SpellCheckResult& result) {
+    // The block is where it was asked for unless paragraphs came or went before it since.
+    QTextBlock block = document()->findBlockByNumber(blockNumber);
+    auto* data = static_cast<BlockSpelling*>(block.userData());
+    if (data == nullptr || data->id != blockId) {
+        for (block = document()->begin(); block.isValid(); block = block.next()) {
+            data = static_cast<BlockSpelling*>(block.userData());
+            if (data != nullptr && data->id == blockId) break;
+        }
+        if (!block.isValid()) return;
+    }
+    // A block edited since has its own check on the way.
+    if (block.text() != text) return;
+    const bool same = data->text == text && data->misspelt == result.misspelt;
+    data->text = text;
+    data->misspelt = result.misspelt;
+    data->generation = result.generation;
+    if (!same || result.generation != fChecker->Generation()) _Rehighlight(block);
+}
+
+void EditorSpelling::_Rehighlight(const QTextBlock& block) {
+    fReformatting = true;
+    rehighlightBlock(block);
+    fReformatting = false;
+}
+
+// Every paragraph is asked about again, and only those whose words change are formatted anew:
+// formatting a whole long text at once would hold the GUI thread for tens of milliseconds.
+void EditorSpelling::_Recheck() {
+    const bool active = fChecker->IsActive();
+    const uint32 generation = fChecker->Generation();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         auto* data = static_cast<BlockSpelling*>(block.userData());
-        if (data == nullptr || data->id != blockId) continue;
-        // A block edited since has its own check on the way.
-        if (block.text() != text) return;
-        bool same = data->text == text && data->misspelt == result.misspelt;
-        data->text = text;
-        data->misspelt = result.misspelt;
-        data->generation = result.generation;
-        if (!same || result.generation != fChecker->Generation()) {
-            fReformatting = true;
-            rehighlightBlock(block);
-            fReformatting = false;
+        if (!active) {
+            if (data != nullptr && !data->misspelt.empty()) {
+                data->misspelt.clear();
+                data->generation = 0;
+                _Rehighlight(block);
+            }
+            continue;
         }
-        return;
+        if (data == nullptr) {
+            data = new BlockSpelling;
+            data->id = fNextBlockId++;
+            data->text = block.text();
+            block.setUserData(data);
+        }
+        if (data->text != block.text()) {
+            data->text = block.text();
+            data->misspelt.clear();
+            data->generation = 0;
+        }
+        if (data->generation != generation) _Request(block.blockNumber(), data);
     }
-}
-
-void EditorSpelling::_Recheck() {
-    fReformatting = true;
-    rehighlight();
-    fReformatting = false;
 }
 
 bool EditorSpelling::eventFilter(QObject* watched, QEvent* event) {

@@ -15,7 +15,9 @@
 
 class QLineEdit;
 class QMenu;
+class QTextBlock;
 class QTextEdit;
+struct BlockSpelling;
 
 // What the checker's replies hold of a spelling object: cleared on the GUI thread as the object
 // goes, and read only there.
@@ -65,7 +67,10 @@ protected:
     void _Recheck() override;
 
 private:
-    void _Apply(uint32 blockId, const QString& text, const SpellCheckResult& result);
+    void _Request(int blockNumber, const BlockSpelling* data);
+    void _Apply(uint32 blockId, int blockNumber, const QString& text,
+                const SpellCheckResult& result);
+    void _Rehighlight(const QTextBlock& block);
 
     QTextEdit* fEditor;
     uint32 fNextBlockId = 1;
