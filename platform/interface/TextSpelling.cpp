@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 #include <atomic>
 
 #include "GuiThread.h"
@@ -89,6 +90,10 @@ TextSpelling::TextSpelling(QObject* target, std::shared_ptr<SpellChecker> checke
 TextSpelling::~TextSpelling() {
     fLink->target = nullptr;
     fChecker->RemoveListener(fListener);
+}
+
+bool TextSpelling::_NeedsCheck(const QString& paragraph) {
+    return std::any_of(paragraph.begin(), paragraph.end(), [](QChar c) { return c.isLetter(); });
 }
 
 void TextSpelling::_Check(uint64 paragraphKey, const QString& paragraph,
@@ -172,7 +177,14 @@ void EditorSpelling::highlightBlock(const QString& text) {
     }
     const QTextCharFormat format = MisspeltFormat();
     for (const WordRange& word : data->misspelt) setFormat(word.start, word.length, format);
-    if (data->generation != fChecker->Generation()) _Request(currentBlock().blockNumber(), data);
+    if (data->generation == fChecker->Generation()) return;
+    // A paragraph without letters is settled here: an empty text at start-up loads nothing.
+    if (!_NeedsCheck(text)) {
+        data->misspelt.clear();
+        data->generation = fChecker->Generation();
+        return;
+    }
+    _Request(currentBlock().blockNumber(), data);
 }
 
 void EditorSpelling::_Request(int blockNumber, const BlockSpelling* data) {
@@ -235,7 +247,13 @@ void EditorSpelling::_Recheck() {
             data->misspelt.clear();
             data->generation = 0;
         }
-        if (data->generation != generation) _Request(block.blockNumber(), data);
+        if (data->generation == generation) continue;
+        if (_NeedsCheck(data->text)) {
+            _Request(block.blockNumber(), data);
+        } else if (!data->misspelt.empty()) {
+            data->misspelt.clear();
+            _Rehighlight(block);
+        }
     }
 }
 
@@ -309,8 +327,9 @@ void FieldSpelling::_TextChanged(const QString& text) {
         fText = text;
         fGeneration = 0;
     }
+    if (!_NeedsCheck(text)) fMisspelt.clear();
     _Underline();
-    if (fGeneration == fChecker->Generation()) return;
+    if (fGeneration == fChecker->Generation() || !_NeedsCheck(text)) return;
     _Check(fKeyBase, text, [this, text](const SpellCheckResult& result) {
         if (fField->text() != text) return;
         fMisspelt = result.misspelt;

@@ -32,6 +32,8 @@ public:
     virtual ~TextSpelling();
 
 protected:
+    // False for a paragraph without letters, which has no word to check.
+    static bool _NeedsCheck(const QString& paragraph);
     // Asks for the paragraph's misspelt words; apply runs on the GUI thread with the answer,
     // while this object lives.
     void _Check(uint64 paragraphKey, const QString& paragraph,

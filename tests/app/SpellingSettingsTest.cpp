@@ -22,6 +22,7 @@
 #include "FileBytes.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
+#include "ThreadNames.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
@@ -121,6 +122,12 @@ protected:
 
 TEST_F(SpellingSettingsTest, OnByDefaultInTheLanguageOfLangAndSwitchedOffFromTheTab) {
     Start();
+    // Empty texts need no dictionary: start-up loads none and starts no worker.
+    fHarness.OnAppThread([] {});
+    // The texts' spelling is set up on the GUI thread, their first formatting a turn later.
+    GuiThread::Call([] {});
+    GuiThread::Call([] {});
+    EXPECT_EQ(CountThreadsNamed("SpellChecker"), 0);
     EXPECT_EQ(Setting(DLSettingsViewSpelling::kSpellCheckKey), "true");
     EXPECT_EQ(Setting(DLSettingsViewSpelling::kSpellLanguageKey), "en_US");
     QTextEdit* entry = TextOf(fApp->WriterWindow());
