@@ -54,10 +54,16 @@ const WordRange* MisspeltAt(const std::vector<WordRange>& words, int32 offset) {
     return nullptr;
 }
 
-bool IsMenuKey(QEvent* event) {
+// Shift+F10 asks for the context menu as the Menu key does (which the window system turns into
+// a context menu event itself): the menu opens at at, in target's coordinates. True when the
+// event was that key.
+bool OpenedByMenuKey(QEvent* event, QWidget* target, QPoint at) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    return key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+    if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &menu);
+    return true;
 }
 
 std::atomic<uint32> gNextSpelling{1};
@@ -258,12 +264,10 @@ void EditorSpelling::_Recheck() {
 }
 
 bool EditorSpelling::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == fEditor && IsMenuKey(event)) {
-        const QPoint at = fEditor->viewport()->mapTo(fEditor, fEditor->cursorRect().center());
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, fEditor->mapToGlobal(at));
-        QCoreApplication::sendEvent(fEditor, &menu);
+    if (watched == fEditor &&
+        OpenedByMenuKey(event, fEditor,
+                        fEditor->viewport()->mapTo(fEditor, fEditor->cursorRect().center())))
         return true;
-    }
     if (event->type() != QEvent::ContextMenu) return false;
     auto* request = static_cast<QContextMenuEvent*>(event);
     const bool byKey = request->reason() == QContextMenuEvent::Keyboard;
@@ -358,12 +362,7 @@ void FieldSpelling::_Underline() {
 }
 
 bool FieldSpelling::eventFilter(QObject*, QEvent* event) {
-    if (IsMenuKey(event)) {
-        const QPoint at = FieldCursor(fField).center();
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, fField->mapToGlobal(at));
-        QCoreApplication::sendEvent(fField, &menu);
-        return true;
-    }
+    if (OpenedByMenuKey(event, fField, FieldCursor(fField).center())) return true;
     if (event->type() != QEvent::ContextMenu) return false;
     auto* request = static_cast<QContextMenuEvent*>(event);
     const bool byKey = request->reason() == QContextMenuEvent::Keyboard;

@@ -58,6 +58,31 @@ std::vector<std::string> Underlined(QTextEdit* editor) {
 
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
+bool MenuOpens() {
+    return WaitUntil([] { return GuiThread::Call([] { return OpenMenu() != nullptr; }); });
+}
+
+// Chooses the open menu's item of that text, and closes the menu.
+void Choose(const char* text) {
+    GuiThread::Call([text] {
+        QMenu* menu = OpenMenu();
+        for (QAction* action : menu->actions())
+            if (action->text() == text) action->trigger();
+        menu->close();
+    });
+}
+
+// Asks for the field's context menu from the keyboard with its cursor at offset.
+void MenuByKeyboard(QLineEdit* field, int offset) {
+    GuiThread::Call([field, offset] {
+        field->setFocus();
+        field->setCursorPosition(offset);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                field->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(field, &event);
+    });
+}
+
 std::vector<std::string> MenuTexts(QMenu* menu) {
     std::vector<std::string> texts;
     for (QAction* action : menu->actions()) texts.push_back(action->text().toStdString());
@@ -148,7 +173,7 @@ TEST(TextSpelling, ASuggestionFromTheMenuReplacesTheWordAndCanBeUndone) {
                                 editor->viewport()->mapToGlobal(where));
         QApplication::sendEvent(editor->viewport(), &event);
     });
-    ASSERT_TRUE(WaitUntil([] { return GuiThread::Call([] { return OpenMenu() != nullptr; }); }));
+    ASSERT_TRUE(MenuOpens());
     GuiThread::Call([&] {
         std::vector<std::string> texts = MenuTexts(OpenMenu());
         ASSERT_FALSE(texts.empty());
@@ -176,13 +201,8 @@ TEST(TextSpelling, ASuggestionFromTheMenuReplacesTheWordAndCanBeUndone) {
         field->setCursorPosition(12);
         QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
     });
-    ASSERT_TRUE(WaitUntil([] { return GuiThread::Call([] { return OpenMenu() != nullptr; }); }));
-    GuiThread::Call([&] {
-        QMenu* menu = OpenMenu();
-        for (QAction* action : menu->actions())
-            if (action->text() == "brown") action->trigger();
-        menu->close();
-    });
+    ASSERT_TRUE(MenuOpens());
+    Choose("brown");
     EXPECT_TRUE(WaitUntil(
         [&] { return spelling.Text(spelling.subject->TextView()) == "Teh quick brown fox"; }));
     GuiThread::Call([&] { FieldOf(spelling.subject)->undo(); });
@@ -193,32 +213,14 @@ TEST(TextSpelling, IgnoreFromTheMenuClearsTheWordEverywhere) {
     SpellingWindow spelling;
     ASSERT_TRUE(spelling.EditorShows({"Teh", "brwn"}));
     ASSERT_TRUE(spelling.FieldShowsRuns(2));
-    GuiThread::Call([&] {
-        QLineEdit* field = FieldOf(spelling.subject);
-        field->setFocus();
-        field->setCursorPosition(1);
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                field->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(field, &event);
-    });
-    ASSERT_TRUE(WaitUntil([] { return GuiThread::Call([] { return OpenMenu() != nullptr; }); }));
-    GuiThread::Call([&] {
-        QMenu* menu = OpenMenu();
-        for (QAction* action : menu->actions())
-            if (action->text() == "Ignore") action->trigger();
-        menu->close();
-    });
+    MenuByKeyboard(FieldOf(spelling.subject), 1);
+    ASSERT_TRUE(MenuOpens());
+    Choose("Ignore");
     EXPECT_TRUE(spelling.EditorShows({"brwn"}));
     EXPECT_TRUE(spelling.FieldShowsRuns(1));
     // A word that is spelt right gets the usual menu.
-    GuiThread::Call([&] {
-        QLineEdit* field = FieldOf(spelling.subject);
-        field->setCursorPosition(6);
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                field->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(field, &event);
-    });
-    ASSERT_TRUE(WaitUntil([] { return GuiThread::Call([] { return OpenMenu() != nullptr; }); }));
+    MenuByKeyboard(FieldOf(spelling.subject), 6);
+    ASSERT_TRUE(MenuOpens());
     GuiThread::Call([&] {
         std::vector<std::string> texts = MenuTexts(OpenMenu());
         EXPECT_EQ(std::find(texts.begin(), texts.end(), "Ignore"), texts.end());
