@@ -96,8 +96,6 @@ BTextView::~BTextView() {
     // No signal of the widget may reach this object once its members are gone; the widget
     // itself goes with the view.
     GuiThread::Call([this] {
-        fEditorSpelling.reset();
-        fFieldSpelling.reset();
         if (fEditor != nullptr) {
             fEditor->disconnect();
             fEditor->document()->disconnect();
@@ -107,6 +105,9 @@ BTextView::~BTextView() {
             const QObjectList children = fField->children();
             for (QObject* child : children) delete dynamic_cast<FocusOutWatcher*>(child);
         }
+        // Their underlines are taken away, which the widget would otherwise report as an edit.
+        fEditorSpelling.reset();
+        fFieldSpelling.reset();
     });
 }
 
@@ -187,7 +188,10 @@ void BTextView::_EditorChanged() {
             fEditor->setTextCursor(restored);
         }
     } else {
-        fShownText = shown.toStdString();
+        // Formatting alone (the underlines of misspelt words) reports a change of the same text.
+        std::string text = shown.toStdString();
+        if (text == fShownText) return;
+        fShownText = std::move(text);
     }
     BMessage event(kTextEdited);
     event.AddString("text", fShownText);
