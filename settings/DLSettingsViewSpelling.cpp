@@ -92,6 +92,7 @@ void DLSettingsViewSpelling::_AddControls() {
     fStatus->SetViewColor(kBackground);
     fStatus->MakeEditable(false);
     fStatus->MakeSelectable(false);
+    fStatus->SetAccessibleName("Spelling status");
     AddChild(fStatus);
 
     if (dictionaries.empty()) {
