@@ -411,6 +411,8 @@ void CheckSettings(const Node& login) {
     Node spelling = Expect(settings, ATSPI_ROLE_PAGE_TAB, "Spelling");
     Check(spelling && spelling.Act("Press"), "the Spelling tab pressed");
     Expect(settings, ATSPI_ROLE_CHECK_BOX, "Check spelling as I type");
+    // The tab's last control: the others are there once it is.
+    Expect(settings, ATSPI_ROLE_TEXT, "Spelling status");
     CheckEveryControlNamed(settings);
     Shot("1-settings");
     CloseByEscape(settings);
