@@ -33,10 +33,12 @@
 #include "DLViewFriends.h"
 #include "DLViewHistory.h"
 #include "DLWriter.h"
+#include "DesktopNotifier.h"
 #include "DraftKeeper.h"
 #include "ExchangeAlerts.h"
 #include "FindDirectory.h"
 #include "FriendListItem.h"
+#include "FriendsCheck.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
@@ -47,6 +49,7 @@
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
+#include "ScreenSaver.h"
 #include "ServerAlerts.h"
 #include "SettingsFile.h"
 #include "SettingsStartup.h"
@@ -72,6 +75,10 @@ constexpr char kDraftsFolderName[] = "Drafts";
 constexpr char kArchivesFolderName[] = "Archives";
 // The personal word list of the spell checker, shared by every language.
 constexpr char kWordListName[] = "Dictionary";
+// How long the friends check waits for the screen saver's answer before it asks anyway.
+constexpr bigtime_t kScreenSaverTimeout = 500'000;
+// The program's icon as the desktop's icon theme names it (the desktop entry's "Icon").
+constexpr char kIconName[] = "quillbeam";
 
 const char* TextOrNone(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
@@ -120,13 +127,16 @@ DLApplication::DLApplication()
       fCredentials(std::make_shared<CredentialStore>(kSignature)) {
     fBubbleHelper->EnableHelp(true);
     SetDisplayName(kProgramName);
+    _MakeFriendsCheck();
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
         // keyring prompt. Those end at once, so the quit sequence runs without delay.
-        SetQuitRequestHook([network = fHost->Cancel(), keyring = fCredentials] {
-            network->Cancel();
-            keyring->CancelCalls();
-        });
+        SetQuitRequestHook(
+            [network = fHost->Cancel(), keyring = fCredentials, friends = fFriendsCheck] {
+                network->Cancel();
+                keyring->CancelCalls();
+                friends->Halt();
+            });
         fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
     }
     // The images go into the registry before any window asks for them.
@@ -141,6 +151,9 @@ DLApplication::DLApplication()
 // as the quit sequence deleted them; workers still running get a moment to end, so that the
 // process does not end under them, and any that take longer keep what they use alive themselves.
 DLApplication::~DLApplication() {
+    // The quit request's hook holds the check too: its thread must end here all the same.
+    fFriendsCheck->Halt();
+    fFriendsCheck->Stop();
     WorkerSender::LetGo(std::move(fWorkers), kWorkersEndLimit);
     fQuitSignals.reset();
     fBubbleHelper.reset();
@@ -219,6 +232,8 @@ void DLApplication::MessageReceived(BMessage* message) {
 
 // Runs in the application thread: records the settings, saves them and quits every window.
 bool DLApplication::QuitRequested() {
+    fFriendsCheck->Halt();
+    _StopFriendsCheck();
     _RecordSettings();
     // Quitting keeps the draft: what is pending is written now.
     _SyncDraft();
@@ -232,6 +247,8 @@ bool DLApplication::QuitRequested() {
 // Runs in the application thread, first of all its messages.
 void DLApplication::ReadyToRun() {
     _CreateWindows();
+    // Before any log-on starts the check's thread, which reads it.
+    *fCheckStatusTarget = BMessenger(AccountWindow());
     _StartSpelling();
     _StartDrafts();
     const bool passwordFromFile = _RestoreLogin();
@@ -461,6 +478,7 @@ void DLApplication::_ShowSettings() { SettingsWindow()->Show(); }
 // written before the writer and the post options are emptied, so whoever logs on next sees
 // neither.
 void DLApplication::_LogOff() {
+    _StopFriendsCheck();
     WriterWindow()->Hide();
     AccountWindow()->CleanUp();
     ArchiveWindow()->CleanUp();
@@ -682,6 +700,7 @@ void DLApplication::DoLogin() {
     _DeliverJournals(reply.AccessCount(), reply.Journals());
     _DeliverPictures(reply.Pictures());
     if (!reply.LoggedOn()) return;
+    fFriendsCheck->Start();
     _OpenDraft();
     // After the journals, so that a shown Archive syncs one of this user's.
     _OpenArchive();
@@ -891,4 +910,37 @@ bool DLApplication::_Accepted(CommandBlockManager* request, Unusable unusable) {
     else if (verdict.ErrorMessage() != nullptr)
         ShowStopAlert(verdict.ErrorMessage());
     return verdict.Done();
+}
+
+// The hooks run on the check's thread and never wait: the setting is read as the exchanges read
+// theirs, the status is posted, and the notice is handed to the notifier's own thread.
+void DLApplication::_MakeFriendsCheck() {
+    fNotifier = std::make_shared<DesktopNotifier>();
+    fCheckStatusTarget = std::make_shared<BMessenger>();
+    FriendsCheck::Hooks hooks;
+    hooks.enabled = [host = fHost] { return host->CheckFriends(); };
+    hooks.screenLocked = [] { return ScreenSaver::IsActive(kScreenSaverTimeout); };
+    hooks.news = [host = fHost, notifier = fNotifier] {
+        const std::string user = host->GetCredentials().user;
+        const ProtocolHost::Server server = host->GetServer();
+        notifier->Show({kProgramName, "New entries from friends",
+                        user + "'s friends have written new entries.", kIconName,
+                        "Open Friends Page",
+                        FriendsCheck::FriendsPage(server.host, server.secure, user)});
+    };
+    hooks.status = [target = fCheckStatusTarget](const FriendsCheck::Status& status) {
+        const FriendsCheck::StatusLines lines = FriendsCheck::StatusText(status);
+        BMessage message(kMsgFriendsCheckStatus);
+        message.AddString(kCheckStateField, lines.state);
+        message.AddString(kCheckNextField, lines.next);
+        target->SendMessage(&message);
+    };
+    fFriendsCheck = std::make_shared<FriendsCheck>(fHost, std::move(hooks));
+}
+
+// The check's thread ends at once; the Account Manager's status line goes with it.
+void DLApplication::_StopFriendsCheck() {
+    fFriendsCheck->Stop();
+    BMessage message(kMsgFriendsCheckStatus);
+    fCheckStatusTarget->SendMessage(&message);
 }

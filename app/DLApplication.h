@@ -35,7 +35,9 @@ class DLLoginWindow;
 class DLPostOptionsWindow;
 class DLSettings;
 class DLWriter;
+class DesktopNotifier;
 class DraftKeeper;
+class FriendsCheck;
 class WorkerSender;
 
 class DLApplication : public BApplication {
@@ -105,6 +107,8 @@ public:
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
     // The drafts of the logged-on user; from ReadyToRun on.
     DraftKeeper* Drafts() const { return fDrafts.get(); }
+    // The background ask for friends' new entries, whose pace tests shorten.
+    FriendsCheck* FriendsChecker() const { return fFriendsCheck.get(); }
 
     // The folder the program keeps its per-user state in (drafts): below the user's
     // state directory, named after the signature. It is not created here; whatever first
@@ -160,6 +164,10 @@ private:
     // Hands the spell checker to the Settings window's tab and to the windows' texts.
     void _StartSpelling();
     void _ReportSpellingNotice();
+    // The background ask for friends' new entries and the notice it gives; made with the
+    // application, started at each log-on and stopped at the log-off and the quit.
+    void _MakeFriendsCheck();
+    void _StopFriendsCheck();
 
     // The user name and password from the login window, for this object and every exchange.
     void _TakeCredentials();
@@ -195,6 +203,11 @@ private:
     // Shared with the text views that check their spelling; made at start-up, where it reads
     // only the names of the dictionaries.
     std::shared_ptr<SpellChecker> fSpelling;
+    std::shared_ptr<DesktopNotifier> fNotifier;
+    // Where the check's status goes: the Account Manager, from ReadyToRun on.
+    std::shared_ptr<BMessenger> fCheckStatusTarget;
+    // Shared with the quit request, which halts it from another thread.
+    std::shared_ptr<FriendsCheck> fFriendsCheck;
     bool fSaveFailureTold = false;
     bool fCredentialFailureTold = false;
     std::unique_ptr<DraftKeeper> fDrafts;

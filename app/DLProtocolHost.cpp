@@ -68,3 +68,9 @@ void DLProtocolHost::ShowNetworkAlert(const char* windowName, const char* text,
 }
 
 std::shared_ptr<const NetCancel> DLProtocolHost::ExchangeCancel() { return fCancel; }
+
+bool DLProtocolHost::CheckFriends() {
+    TargetLock<DLSettings> settings(_SettingsWindow());
+    if (!settings.IsLocked()) return false;
+    return FindOrAddBool(settings->Settings(), DLSettings::kCheckFriendsKey, true);
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "BNetAddress.h"
 #include "BNetStream.h"
@@ -18,6 +19,9 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Web servers answer a plain request on a TLS port with a page that says which scheme to use.
+bool SaysHttps(std::string_view text) { return text.find("HTTPS") != std::string_view::npos; }
 
 }  // namespace
 
@@ -113,6 +117,13 @@ std::string JournalExchange::RequestTarget(const std::string& path) {
     return target;
 }
 
+std::string JournalExchange::Authority(const std::string& host) {
+    const size_t colon = host.find(':');
+    const bool bareAddress = !host.empty() && host.front() != '[' && colon != std::string::npos &&
+                             host.find(':', colon + 1) != std::string::npos;
+    return bareAddress ? "[" + host + "]" : host;
+}
+
 std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocation,
                                      const ProtocolHost::Server& server) {
     const ProtocolHost::Credentials credentials = fHost->GetCredentials();
@@ -123,14 +134,19 @@ std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocati
     const size_t bodyLength = strlen(body.get());
 
     const std::string target = RequestTarget(server.path);
+    const std::string authority = Authority(server.host);
     std::string request;
     if (fullLocation)
-        request = "POST http://" + server.host + target + " HTTP/1.1\r\n";
+        request = "POST http://" + authority + target + " HTTP/1.1\r\n";
     else
         request = "POST " + target + " HTTP/1.1\r\n";
-    request += "Host: " + server.host + "\r\n";
+    request += "Host: " + authority + "\r\n";
     request += "Content-length: " + std::to_string(long(bodyLength)) + "\r\n";
-    request += "Content-type: application/x-www-form-urlencoded\r\n\r\n";
+    request += "Content-type: application/x-www-form-urlencoded\r\n";
+    request += std::string("User-Agent: ") + kUserAgent + "\r\n";
+    // Every exchange has a connection of its own: the server closes it after the reply instead
+    // of waiting for a next request.
+    request += "Connection: close\r\n\r\n";
     request.append(body.get(), bodyLength);
     return request;
 }
@@ -146,28 +162,21 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
     using Kind = ExchangeFailure::Kind;
     using Cause = ExchangeFailure::Cause;
     ReplyFraming framing;
-    bool answered = false;
     int32 received = 0;
     char chunk[kReceiveSize];
-    while (reply->size() < kMaxReplySize) {
+    // Any byte starts the answer, however it is split: reading goes on until the framing says
+    // the reply is whole or broken, the peer closes, or nothing more comes within the time-out.
+    while (reply->size() < kMaxReplySize && !framing.IsComplete() && !framing.IsBroken()) {
         received = stream.Receive(chunk, sizeof(chunk));
-        if (received > 0) {
-            reply->append(chunk, size_t(received));
-            framing.Feed(chunk, size_t(received));
-        }
         if (received <= 0) break;
-        // A single byte is no answer; within an answer whose framing promises more, it is
-        // only the next piece of it.
-        if (received == 1 && !(answered && framing.AwaitsMore())) break;
-        answered = true;
-        if (framing.IsComplete()) break;
+        reply->append(chunk, size_t(received));
+        framing.Feed(chunk, size_t(received));
     }
+    const bool answered = !reply->empty();
 
     Cause cause = Cause::kClosed;
     if (reply->size() >= kMaxReplySize)
         cause = Cause::kTooLarge;
-    else if (received == 1)
-        cause = Cause::kOneByte;
     else if (stream.Error() == ETIMEDOUT)
         cause = Cause::kTimedOut;
     else if (stream.Error() != 0)
@@ -179,14 +188,25 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
         failure.emplace(Kind::kStatus);
         failure->statusLine = framing.StatusLine();
         failure->location = framing.Location();
+        failure->proxyReason = framing.ProxyError();
+        failure->saysHttps = SaysHttps(framing.StatusLine()) || SaysHttps(*reply);
         return failure;
     }
     if (!answered)
-        failure.emplace(Kind::kNoAnswer, cause);
+        // Only silence is a time-out; a close or a reset is the peer's doing.
+        failure.emplace(cause == Cause::kTimedOut ? Kind::kNoAnswer : Kind::kClosedEarly, cause);
+    else if (framing.IsBroken())
+        failure.emplace(Kind::kMalformed, Cause::kBadChunks);
     else if (framing.AwaitsMore())
         failure.emplace(Kind::kIncomplete, cause);
-    else
+    else if (!framing.IsCompressed())
         return std::nullopt;
+    else if (std::string decoded; ReplyFraming::Decompressed(*reply, &decoded)) {
+        // Callers read the reply as a text; compressed bytes would end it at their first zero.
+        *reply = std::move(decoded);
+        return std::nullopt;
+    } else
+        failure.emplace(Kind::kMalformed, Cause::kBadCoding);
     failure->systemReason = stream.ErrorStr();
     failure->timeout = timeout;
     if (framing.GetFraming() == ReplyFraming::Framing::kLength) {
@@ -216,6 +236,10 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
     auto failed = [&](ExchangeFailure failure, const char* reason = nullptr) {
         failure.host = tried;
         failure.port = triedPort;
+        failure.viaProxy = useProxy;
+        failure.serverName = name;
+        failure.serverPort = port;
+        failure.secureExchange = server.secure;
         if (reason != nullptr && reason[0] != '\0') {
             failure.cause = Cause::kSystem;
             failure.systemReason = reason;
@@ -261,7 +285,6 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
             ExchangeFailure failure{Kind::kSecure};
             failure.secure = secure->GetFailure();
             failure.detail = secure->FailureDetail();
-            failure.serverName = name;
             return failed(failure);
         }
         stream = std::move(secure);
@@ -269,16 +292,18 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
         stream = std::move(endpoint);
     }
 
-    // The terminating zero byte goes along; the send result is not examined, a failed send ends
-    // as no answer.
-    stream->Send(request.c_str(), request.size() + 1);
+    // Exactly the request: a byte after the body would be the start of a next request to the
+    // server. The send result is not examined; a failed send ends as no answer.
+    stream->Send(request.data(), request.size());
     std::optional<ExchangeFailure> failure = _Receive(*stream, timeout, reply);
     stream->Close();
     if (failure) return failed(*failure);
     return std::nullopt;
 }
 
-char* JournalExchange::SendCommand(CommandBlockManager* block) {
+char* JournalExchange::SendCommand(CommandBlockManager* block,
+                                   std::optional<ExchangeFailure>* failed) {
+    if (failed != nullptr) failed->reset();
     // Each setting is read once, so the request line and the destination always agree.
     const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
@@ -297,6 +322,7 @@ char* JournalExchange::SendCommand(CommandBlockManager* block) {
     if (failure) {
         fHost->ShowNetworkAlert(kNetworkAlertName, AlertText(*failure).c_str(),
                                 kNetworkAlertButton);
+        if (failed != nullptr) *failed = std::move(failure);
         return nullptr;
     }
     return CopyText(reply.data(), reply.size());

@@ -8,6 +8,7 @@
 #include "BTabView.h"
 #include "BTextControl.h"
 #include "DLSettingsViewNetwork.h"
+#include "DLSettingsViewNotices.h"
 #include "DLSettingsViewServer.h"
 #include "DLSettingsViewSpelling.h"
 #include "MessageCodes.h"
@@ -54,6 +55,8 @@ DLSettings::DLSettings()
     fTabView->AddTab(fNetwork, new BTab());
     fServer = new DLSettingsViewServer(BRect(5, 5, 347, 217));
     fTabView->AddTab(fServer, new BTab());
+    fNotices = new DLSettingsViewNotices(BRect(5, 5, 347, 217));
+    fTabView->AddTab(fNotices, new BTab());
     fTabView->Select(0);
 
     // The window's thread has not started: the store is this thread's alone for now. A file
@@ -62,6 +65,7 @@ DLSettings::DLSettings()
     if (fSettings->InitCheck() == B_OK) fStartup = SettingsStartup::Load(fSettings.get());
     _FillControls();
     _FillServer();
+    _FillNotices();
 }
 
 DLSettings::~DLSettings() = default;
@@ -92,6 +96,9 @@ void DLSettings::MessageReceived(BMessage* message) {
             break;
         case kMsgServerSecure:
             _StoreSecure();
+            break;
+        case kMsgCheckFriends:
+            _StoreCheckFriends();
             break;
         // Everything else, the disabled import button's code included, is dropped.
         default:
@@ -209,4 +216,13 @@ void DLSettings::_StorePath() {
 void DLSettings::_StoreSecure() {
     ReplaceOrAddBool(fSettings.get(), kServerSecureKey,
                      fServer->SecureBox()->Value() == B_CONTROL_ON);
+}
+
+void DLSettings::_FillNotices() {
+    fNotices->SetCheckFriends(FindOrAddBool(fSettings.get(), kCheckFriendsKey, true));
+}
+
+void DLSettings::_StoreCheckFriends() {
+    ReplaceOrAddBool(fSettings.get(), kCheckFriendsKey,
+                     fNotices->CheckFriendsBox()->Value() == B_CONTROL_ON);
 }

@@ -1,5 +1,6 @@
 // The Settings window: it creates, loads and owns the program's one settings store, and edits
-// the network settings on its "Network" tab and the journal server's on its "Server" tab. Each
+// the network settings on its "Network" tab, the journal server's on its "Server" tab and
+// the friends' notices on its "Notices" tab. Each
 // committed change goes into the store at once; nothing is written to disk here but on a first
 // run (the application saves the store). A settings file that cannot be read at start-up is never
 // written over (SettingsStartup).
@@ -19,6 +20,7 @@
 class BTabView;
 class BView;
 class DLSettingsViewNetwork;
+class DLSettingsViewNotices;
 class DLSettingsViewServer;
 class DLSettingsViewSpelling;
 class SettingsFile;
@@ -41,6 +43,8 @@ public:
     static constexpr char kServerSecureKey[] = "server_secure";
     static constexpr char kDefaultServerHost[] = "www.dayleaf.com";
     static constexpr char kDefaultServerPath[] = "/cgi-bin/log.cgi";
+    // Whether the friends' new entries are asked for and told (the Notices tab); on unless set.
+    static constexpr char kCheckFriendsKey[] = "check_friends";
 
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }
@@ -51,6 +55,7 @@ public:
     status_t SaveSettings();
     DLSettingsViewNetwork* NetworkView() const { return fNetwork; }
     DLSettingsViewServer* ServerView() const { return fServer; }
+    DLSettingsViewNotices* NoticesView() const { return fNotices; }
 
     // Adds the "Spelling" tab, which keeps checker to its settings from now on. Called once,
     // with the window locked.
@@ -71,11 +76,14 @@ private:
     void _StoreSecure();
     // When text is a whole address, shows and stores its three parts; false otherwise.
     bool _ApplyAddress(const std::string& text);
+    void _FillNotices();
+    void _StoreCheckFriends();
 
     BView* fBackground;
     BTabView* fTabView;
     DLSettingsViewNetwork* fNetwork;
     DLSettingsViewServer* fServer;
+    DLSettingsViewNotices* fNotices;
     DLSettingsViewSpelling* fSpelling = nullptr;
     // The Host field's text after the last edit handled, to tell a paste from a keystroke.
     std::string fHostText;

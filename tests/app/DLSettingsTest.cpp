@@ -20,6 +20,7 @@
 #include "BTextControl.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
+#include "DLSettingsViewNotices.h"
 #include "DLSettingsViewServer.h"
 #include "GuiThread.h"
 #include "MessageCodes.h"
@@ -65,6 +66,16 @@ void Type(QLineEdit* edit, const char* text, bool commit) {
     });
 }
 
+// The check box of the tab shown.
+QWidget* ShownCheckBox(DLSettings* window) {
+    return GuiThread::Call([window] {
+        for (QWidget* widget : window->_Widget()->findChildren<QWidget*>())
+            if (widget->inherits("QCheckBox") && widget->isVisibleTo(window->_Widget()))
+                return widget;
+        return static_cast<QWidget*>(nullptr);
+    });
+}
+
 struct NetworkState {
     std::string address, port, wait;
     bool useProxy;
@@ -104,11 +115,12 @@ TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
     auto* tabs = dynamic_cast<BTabView*>(background->ChildAt(0));
     ASSERT_NE(tabs, nullptr);
     DLSettingsViewNetwork* network = fWindow->NetworkView();
-    ASSERT_EQ(tabs->CountTabs(), 3);
+    ASSERT_EQ(tabs->CountTabs(), 4);
     EXPECT_EQ(tabs->Selection(), 0);
     EXPECT_STREQ(tabs->TabAt(0)->Label(), "Network");
     EXPECT_STREQ(tabs->TabAt(1)->Label(), "Server");
-    EXPECT_STREQ(tabs->TabAt(2)->Label(), "Spelling");
+    EXPECT_STREQ(tabs->TabAt(2)->Label(), "Notices");
+    EXPECT_STREQ(tabs->TabAt(3)->Label(), "Spelling");
     EXPECT_EQ(tabs->TabWidth(), B_WIDTH_FROM_WIDEST);
     BView* proxyBox = network->ChildAt(0);
     BView* timeOutBox = network->ChildAt(1);
@@ -401,12 +413,7 @@ TEST_F(ServerTabTest, TypingAndPastingChangeTheStoredKeys) {
     Type(host, "journal.example:8443", true);
     Type(path, "/interface/flat", true);
     ASSERT_TRUE(StoreHolds("journal.example:8443", "/interface/flat", false));
-    QWidget* box = GuiThread::Call([this] {
-        for (QWidget* widget : fWindow->_Widget()->findChildren<QWidget*>())
-            if (widget->inherits("QCheckBox") && widget->isVisibleTo(fWindow->_Widget()))
-                return widget;
-        return static_cast<QWidget*>(nullptr);
-    });
+    QWidget* box = ShownCheckBox(fWindow);
     ASSERT_NE(box, nullptr);
     GuiThread::Call([box] { QTest::mouseClick(box, Qt::LeftButton); });
     ASSERT_TRUE(StoreHolds("journal.example:8443", "/interface/flat", true));
@@ -479,4 +486,45 @@ TEST(ServerAddress, WholeAddressesSplitIntoTheThreeSettings) {
         EXPECT_EQ(address.path, c.address.path) << c.text;
         EXPECT_EQ(address.secure, c.address.secure) << c.text;
     }
+}
+
+// The Notices tab's one box: on unless set, stored as it is clicked, shown from the store.
+TEST_F(SettingsWindowTest, NoticesTabStoresTheFriendsBox) {
+    auto stored = [this] {
+        bool check = false;
+        return fHarness.Settings().FindBool("check_friends", &check) == B_OK ? int(check) : -1;
+    };
+    EXPECT_EQ(stored(), 1) << "on, and in the store, from the first start";
+    fHarness.Post(kMsgShowSettings);
+    ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
+    DLSettingsViewNotices* notices = fWindow->NoticesView();
+    {
+        BAutolock lock(fWindow);
+        EXPECT_EQ(notices->CheckFriendsBox(), nullptr) << "not attached yet";
+        dynamic_cast<BTabView*>(fWindow->ChildAt(0)->ChildAt(0))->Select(2);
+        ASSERT_NE(notices->CheckFriendsBox(), nullptr);
+        EXPECT_STREQ(notices->CheckFriendsBox()->Label(), "Notify me of friends' new entries");
+        EXPECT_EQ(notices->CheckFriendsBox()->Value(), B_CONTROL_ON);
+        EXPECT_STREQ(notices->Name(), "Notices");
+    }
+    const std::string path = std::string(QB_SNAPSHOT_DIR) + "/settings-notices.png";
+    std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+    ASSERT_EQ(WindowSnapshot::SavePng(fWindow, path.c_str()), B_OK);
+
+    QWidget* box = ShownCheckBox(fWindow);
+    ASSERT_NE(box, nullptr);
+    GuiThread::Call([box] { QTest::mouseClick(box, Qt::LeftButton); });
+    ASSERT_TRUE(WaitUntil([&] { return stored() == 0; }));
+
+    // A second start shows what was stored.
+    fHarness.OnAppThread([this] {
+        BAutolock lock(fWindow);
+        fWindow->Settings()->Save();
+    });
+    fHarness.Quit();
+    fHarness.Start();
+    fWindow = fHarness.App()->SettingsWindow();
+    BAutolock lock(fWindow);
+    dynamic_cast<BTabView*>(fWindow->ChildAt(0)->ChildAt(0))->Select(2);
+    EXPECT_EQ(fWindow->NoticesView()->CheckFriendsBox()->Value(), B_CONTROL_OFF);
 }

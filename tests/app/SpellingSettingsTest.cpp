@@ -78,8 +78,8 @@ protected:
         window->Show();
         BAutolock lock(window);
         auto* tabs = dynamic_cast<BTabView*>(window->ChildAt(0)->ChildAt(0));
-        EXPECT_STREQ(tabs->TabAt(2)->Label(), "Spelling");
-        tabs->Select(2);
+        EXPECT_STREQ(tabs->TabAt(3)->Label(), "Spelling");
+        tabs->Select(3);
         EXPECT_NE(window->SpellingView()->CheckBox(), nullptr);
         return window->SpellingView();
     }

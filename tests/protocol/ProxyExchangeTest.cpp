@@ -180,8 +180,8 @@ TEST_F(RestrictedProxyExchangeTest, RefusedTunnelShowsTheProxysStatusLine) {
     ASSERT_EQ(alerts.size(), 1u);
     const std::string shown = alerts[0].text;
     EXPECT_EQ(shown.substr(0, shown.find('\n')),
-              "Network Error : the proxy refused the secure tunnel: \"HTTP/1.1 403 Access "
-              "violation\".");
+              "Network Error : the proxy refused the secure tunnel to localhost:" +
+                  std::to_string(fServer.Port()) + ": \"HTTP/1.1 403 Access violation\".");
     EXPECT_EQ(fServer.ConnectionsAccepted(), 0u);
 }
 

@@ -10,6 +10,9 @@
 #include "BNetEndpoint.h"
 #include "ProtocolHost.h"
 
+// The header lines every request carries after its type, and the blank line before the body.
+constexpr char kRequestTail[] = "User-Agent: Quillbeam/1.61 (Linux)\r\nConnection: close\r\n\r\n";
+
 class RecordingHost : public ProtocolHost {
 public:
     struct Alert {

@@ -389,7 +389,8 @@ void JournalTestServer::_Serve(Connection* connection) {
             case Behaviour::kSilence:
                 break;
             case Behaviour::kSlow:
-            case Behaviour::kTrickle: {
+            case Behaviour::kTrickle:
+            case Behaviour::kFirstByteAlone: {
                 const std::string reply = Reply(body, behaviour);
                 std::chrono::milliseconds pause;
                 {
@@ -399,14 +400,17 @@ void JournalTestServer::_Serve(Connection* connection) {
                 // A trickle sends the header block at once, then the body byte by byte, each
                 // byte in a segment of its own.
                 const bool trickle = behaviour == Behaviour::kTrickle;
+                const bool firstByte = behaviour == Behaviour::kFirstByteAlone;
                 int noDelay = 1;
-                if (trickle)
+                if (trickle || firstByte)
                     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
                 size_t piece = trickle ? reply.find("\r\n\r\n") + 4 : kSlowPiece;
+                if (firstByte) piece = 1;
                 for (size_t i = 0; i < reply.size() && !fStopping; i += piece) {
                     if (i > 0) {
                         std::this_thread::sleep_for(pause);
                         if (trickle) piece = 1;
+                        if (firstByte) piece = reply.size();
                     }
                     if (!channel.Send(reply.data() + i, std::min(piece, reply.size() - i))) break;
                 }

@@ -35,6 +35,7 @@ public:
         kSilence,                 // sends nothing and keeps the connection open
         kSlow,                    // Content-Length, sent in pieces with pauses, then closes
         kTrickle,                 // like kSlow, but the body goes one byte at a time
+        kFirstByteAlone,          // like kSlow, but in two pieces: the first byte, then the rest
         kGarbage,                 // bytes that are no HTTP reply, then closes
         kNoSuccess,               // a well-framed reply whose body has no "success"
         kFlood,                   // a reply that never ends, until the client closes
