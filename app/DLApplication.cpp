@@ -37,6 +37,7 @@
 #include "DesktopNotifier.h"
 #include "DraftKeeper.h"
 #include "ExchangeAlerts.h"
+#include "ExchangeUnderWay.h"
 #include "FindDirectory.h"
 #include "FriendListItem.h"
 #include "FriendsCheck.h"
@@ -111,6 +112,12 @@ void AddOption(BMessage* message, const char* field, const std::optional<std::st
     if (value) message->AddString(field, *value);
 }
 
+constexpr char kNoUserNameText[] = "Type your user name to log on.";
+constexpr char kNoPasswordText[] = "Type your password to log on.";
+constexpr char kNoAccountNameText[] = "The server accepted the log-on but sent no account name.";
+constexpr char kNothingToPostNote[] = "Nothing was posted: the subject and the entry are empty.";
+constexpr char kPostedNote[] = "Posted.";
+
 // What the writer's note line says while drafts cannot be written; "" once they can again.
 const char* DraftFailureNote(status_t status) {
     switch (status) {
@@ -143,9 +150,9 @@ DLApplication::DLApplication()
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
         // keyring prompt, an alert. Those end at once, so the quit sequence runs without delay.
-        SetQuitRequestHook([network = fHost->Cancel(), keyring = fCredentials,
-                            proxy = fProxyCredentials, friends = fFriendsCheck] {
-            network->Cancel();
+        SetQuitRequestHook([host = fHost, keyring = fCredentials, proxy = fProxyCredentials,
+                            friends = fFriendsCheck] {
+            host->CancelAll();
             keyring->CancelCalls();
             proxy->CancelCalls();
             friends->Halt();
@@ -284,6 +291,7 @@ void DLApplication::ReadyToRun() {
     *fCheckStatusTarget = BMessenger(AccountWindow());
     _StartDrafts();
     const bool passwordFromFile = _RestoreLogin();
+    _ReadyLoginWindow();
     _RestoreProxyPassword();
     _RestoreAutoformat();
     _PlaceWindows();
@@ -411,6 +419,14 @@ bool DLApplication::_RestoreLogin() {
     fPassword = LoginWindow()->PasswordField()->Text();
     fHost->SetCredentials(fUserName, fPassword);
     return fromFile;
+}
+
+// "Cancel" ends the log-on's exchange from the login window's thread, while this thread waits in
+// it. A remembered user name leaves only the password to type.
+void DLApplication::_ReadyLoginWindow() {
+    BAutolock lock(LoginWindow());
+    LoginWindow()->SetCancelAction([host = fHost] { host->CancelLogOn(); });
+    if (!fUserName.empty()) LoginWindow()->FocusPassword(false);
 }
 
 void DLApplication::_RestoreProxyPassword() {
@@ -552,6 +568,7 @@ void DLApplication::_LogOff() {
     WriterWindow()->Hide();
     AccountWindow()->CleanUp();
     ArchiveWindow()->CleanUp();
+    ArchiveWindow()->ClearFind();
     _SyncDraft();
     fDrafts->Close();
     _EmptyWriter();
@@ -564,28 +581,34 @@ void DLApplication::_ShowAccountManager() {
     AccountWindow()->FillList();
 }
 
-void DLApplication::_ClearWriter() { _EmptyWriter(); }
+// The draft keeps the cleared entry until the next edit or post, so "Undo" loses nothing even
+// across a quit.
+void DLApplication::_ClearWriter() {
+    BAutolock lock(WriterWindow());
+    WriterWindow()->ClearEntry();
+}
 
 // The keeper learns of the emptying with the writer still locked, so no edit made after it can
 // be taken away with the draft.
 void DLApplication::_EmptyWriter() {
     BAutolock lock(WriterWindow());
-    WriterWindow()->EntryView()->SetText("");
-    WriterWindow()->SubjectField()->SetText("");
-    WriterWindow()->ShowNote("", false);
+    WriterWindow()->EmptyEntry();
     fDrafts->Remove();
 }
 
 void DLApplication::_SyncDraft() {
     BAutolock lock(WriterWindow());
-    fDrafts->SetEntry(WriterWindow()->SubjectField()->Text(), WriterWindow()->EntryView()->Text());
+    const DLWriter::Texts texts = WriterWindow()->DraftTexts();
+    fDrafts->SetEntry(texts.subject.c_str(), texts.text.c_str());
 }
 
 // Runs in the application thread after a successful log-on, once the lists have been posted to
 // the Post Options window, so the restored choices find their menu items there.
 void DLApplication::_OpenDraft() {
     Draft stored;
-    if (fDrafts->Open(fUserName, &stored) != B_OK) return;
+    std::string aside;
+    const status_t status = fDrafts->Open(fUserName, &stored, &aside);
+    if (status != B_OK) return _TellDraftSetAside(status, aside);
     {
         BAutolock lock(WriterWindow());
         // What the writer holds already stays, and becomes this user's draft at its next edit.
@@ -610,6 +633,18 @@ void DLApplication::_OpenDraft() {
     AddOption(&choices, "picture", fCurrentPicture);
     AddOption(&choices, "security", fCurrentSecurity);
     PostOptionsWindow()->PostMessage(&choices);
+}
+
+// The user learns where a draft that could not be used went, not only standard error.
+void DLApplication::_TellDraftSetAside(status_t status, const std::string& aside) {
+    if (status == B_ENTRY_NOT_FOUND) return;
+    std::string note = std::string("Your unsent entry ") + DraftKeeper::Reason(status);
+    if (aside.empty())
+        note += " and could not be set aside.";
+    else
+        note += std::string("; it was set aside as ") + BPath(aside.c_str()).Leaf() + ".";
+    BAutolock lock(WriterWindow());
+    WriterWindow()->ShowNote(note.c_str(), true);
 }
 
 PostOptions DLApplication::_CurrentOptions() const {
@@ -703,8 +738,9 @@ char* DLApplication::FormatCommand(CommandBlockManager* block) {
 // Runs in the application thread, which the exchange and any alert hold for their whole time.
 void DLApplication::DoLogin() {
     BMessage savedRecord(kSavedMoodsRecord);
+    LogOnUnderWay underWay(LoginWindow(), fHost.get());
     _TakeCredentials();
-    _EnableLogOnFields(false);
+    if (_RefuseEmptyCredentials()) return;
     {
         BAutolock lock(SettingsWindow());
         SettingsWindow()->Settings()->FindMessage(kSavedMoodsKey, &savedRecord);
@@ -713,11 +749,12 @@ void DLApplication::DoLogin() {
     CommandBlockManager request;
     LoginRequest::Fill(&request, SavedMoods(savedRecord).HighId());
     std::unique_ptr<char[]> raw(SendCommand(&request));
+    underWay.ExchangeEnded();
     if (raw == nullptr) {
-        // The network alert has been shown; this line is the program's one diagnostic.
+        // The network alert has been shown, or "Cancel" ended the exchange; this line is the
+        // program's one diagnostic.
         fputs("response was null\n", stdout);
         fflush(stdout);
-        _EnableLogOnFields(true);
         return;
     }
     ResponseBlockManager pairs(raw.get());
@@ -726,7 +763,6 @@ void DLApplication::DoLogin() {
         // A proxy's page or garbage behind a success status: the user learns why nothing
         // happened, and nothing else changes.
         ShowStopAlert(UnusableReplyText(raw.get()).c_str());
-        _EnableLogOnFields(true);
         return;
     }
 
@@ -737,8 +773,11 @@ void DLApplication::DoLogin() {
         _RecordLogOn();
     } else if (reply.ErrorMessage()) {
         ShowStopAlert(reply.ErrorMessage()->c_str());
+    } else if (reply.Accepted()) {
+        ShowStopAlert(kNoAccountNameText);
     }
-    _EnableLogOnFields(true);
+    underWay.End();
+    if (!reply.LoggedOn()) _SelectPassword();
     // The lists go out after a refusal too, and replace what an earlier log-on delivered.
     BMessage newLists(kMsgNewLists);
     PostOptionsWindow()->PostMessage(&newLists);
@@ -761,10 +800,20 @@ void DLApplication::_TakeCredentials() {
     fHost->SetCredentials(fUserName, fPassword);
 }
 
-void DLApplication::_EnableLogOnFields(bool enabled) {
+// Nothing is asked of the server for a log-on it can only refuse.
+bool DLApplication::_RefuseEmptyCredentials() {
+    const char* text = fUserName.empty()   ? kNoUserNameText
+                       : fPassword.empty() ? kNoPasswordText
+                                           : nullptr;
+    if (text == nullptr) return false;
+    ShowStopAlert(text);
+    return true;
+}
+
+// After a refusal the password is typed again more often than the name.
+void DLApplication::_SelectPassword() {
     BAutolock lock(LoginWindow());
-    LoginWindow()->UsernameField()->SetEnabled(enabled);
-    LoginWindow()->PasswordField()->SetEnabled(enabled);
+    LoginWindow()->FocusPassword(true);
 }
 
 // The user name goes into the settings; the password is remembered, in the credential store,
@@ -867,12 +916,14 @@ void DLApplication::_DeliverPictures(const std::vector<std::string>& pictures) {
 
 // Runs in the application thread, which the exchange and any alert hold for their whole time.
 void DLApplication::SendEvent() {
+    const PostUnderWay underWay(WriterWindow());
     std::string event, subject;
     {
         BAutolock lock(WriterWindow());
         event = WriterWindow()->EntryView()->Text();
         subject = WriterWindow()->SubjectField()->Text();
     }
+    if (_NothingToPost(subject, event)) return;
     const std::tm local = PostEventRequest::LocalNow();
     const PostOptions options = _CurrentOptions();
     CommandBlockManager request;
@@ -917,11 +968,21 @@ DLApplication::PostCheck DLApplication::_CheckPosted(const PostedEntry& entry) {
     return UnconfirmedPost::Listed(reply, entry) ? PostCheck::kPosted : PostCheck::kNotPosted;
 }
 
+// An empty subject with an empty entry would post an empty entry, as a stray click does.
+bool DLApplication::_NothingToPost(const std::string& subject, const std::string& event) {
+    if (!subject.empty() || !event.empty()) return false;
+    BAutolock lock(WriterWindow());
+    WriterWindow()->ShowNote(kNothingToPostNote, true);
+    return true;
+}
+
 // The entry, its draft, the Post Options controls and the six current texts go; the autoformat
 // flag stays.
 void DLApplication::_ClearPostedEntry() {
     _EmptyWriter();
     _ResetPostOptions();
+    BAutolock lock(WriterWindow());
+    WriterWindow()->ShowNote(kPostedNote, true);
 }
 
 void DLApplication::_ResetPostOptions() {

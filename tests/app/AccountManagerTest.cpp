@@ -304,8 +304,8 @@ TEST_F(AccountManagerTest, AnUnreachableServerKeepsTheFriendsAndEmptiesFriendsOf
     EXPECT_EQ(FriendsOf(), Rows{});
 }
 
-// Logging off empties the lists; the chosen tab, the Name field and the History tab's journals
-// stay.
+// Logging off empties the lists and the Name field, which belonged to the user who left; the
+// chosen tab and the History tab's journals stay.
 TEST_F(AccountManagerTest, LogOffEmptiesTheListsAndKeepsTheRest) {
     Open();
     TypeName("zed");
@@ -319,7 +319,7 @@ TEST_F(AccountManagerTest, LogOffEmptiesTheListsAndKeepsTheRest) {
     EXPECT_EQ(FriendsOf(), Rows{});
     BAutolock lock(account);
     EXPECT_EQ(account->TabView()->Selection(), 1);
-    EXPECT_STREQ(account->FriendsView()->NameField()->Text(), "zed");
+    EXPECT_STREQ(account->FriendsView()->NameField()->Text(), "");
     BPopUpMenu* journals = account->HistoryView()->JournalMenu();
     ASSERT_EQ(journals->CountItems(), 2);
     EXPECT_STREQ(journals->ItemAt(1)->Label(), "team_notes");
