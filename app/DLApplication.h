@@ -18,6 +18,7 @@
 #include "BApplication.h"
 #include "LoginReply.h"
 #include "PostOptions.h"
+#include "UnconfirmedPost.h"
 
 class BPath;
 class BubbleHelper;
@@ -38,6 +39,7 @@ class DLWriter;
 class DesktopNotifier;
 class DraftKeeper;
 class FriendsCheck;
+class ProxyPassword;
 class WorkerSender;
 
 class DLApplication : public BApplication {
@@ -46,6 +48,8 @@ public:
     static constexpr int kDraftDelayMs = 500;
     // The note the writer shows when it brings back a draft.
     static constexpr const char* kDraftRestoredNote = "Your unsent entry was restored.";
+    // The note after a "Send" that found the entry already in the journal.
+    static constexpr const char* kAlreadyPostedNote = "This entry was already posted.";
 
     DLApplication();
     ~DLApplication() override;
@@ -65,15 +69,19 @@ public:
     bool Autoformat() const { return fAutoformat; }
 
     // Runs in the application thread for "bx03": one "login" exchange, then the writer or the
-    // refusal alert, and the moods, journals and picture keywords handed to the windows.
+    // refusal alert, and the moods, journals and picture keywords handed to the windows. Empty
+    // credentials ask nothing; the login window's "Cancel" ends the exchange at once.
     void DoLogin();
     // Runs in the application thread for "bx14": posts the writer's entry with the current post
-    // options; success empties the writer and the options, a refusal keeps everything.
+    // options; success empties the writer and the options, a refusal keeps everything. An entry
+    // whose last post may have reached the server unanswered is looked for in the journal first
+    // and, when found there, not posted again. An empty subject and entry post nothing. "Send"
+    // comes back when it returns.
     void SendEvent();
     // Run in the application thread for "bx04" and "bx05": one "editfriends" exchange, then, once
     // the server accepts, the row appended (selected alone and scrolled into view) or taken out,
     // and the mutual marks made again; a refusal shows the server's text. An empty name asks
-    // nothing.
+    // nothing; a name that is not a user name (UserName.h) is refused in a stop alert, unasked.
     void AddFriend(const char* name);
     void RemoveFriend(FriendListItem* item);
 
@@ -125,19 +133,30 @@ private:
     void _SetProgramIcon();
     void _CreateWindows();
     bool _RestoreLogin();
+    void _ReadyLoginWindow();
     void _RestoreAutoformat();
     void _PlaceWindows();
     void _RecordSettings();
     void _QuitWindows();
     // Tells of a settings file that could not be read, without waiting for the answer.
     void _ReportSettingsStartup();
+    // True when the latest draft is on disk, or when the user, asked, quits anyway.
+    bool _MayQuitWithDraft(status_t flushed);
     // Saves the settings; the first failure of a run is told in a stop alert on this thread.
     void _SaveSettings();
+    // The Settings window could not save the store as it closed.
+    void _SettingsNotSaved(BMessage* message);
+    void _TellSaveFailure(status_t status, const std::string& path);
     // Tells the first failure of a run to remember the password, unless quitting cut it short.
     void _ReportCredentialFailure(status_t status);
     void _StartDrafts();
+    // The proxy password from the keyring into the Network tab, for the proxy user name set.
+    void _RestoreProxyPassword();
+    // Files the Network tab's proxy password in the keyring under its proxy user name.
+    void _FileProxyPassword();
     // After a log-on: the user's draft comes back when the writer is empty.
     void _OpenDraft();
+    void _TellDraftSetAside(status_t status, const std::string& aside);
     // Hands the writer's texts to the keeper as they are now: an edit whose notice is still
     // queued behind a command gets in before the command writes the draft.
     void _SyncDraft();
@@ -171,8 +190,9 @@ private:
 
     // The user name and password from the login window, for this object and every exchange.
     void _TakeCredentials();
-    // Locks the login window around enabling or disabling its two fields.
-    void _EnableLogOnFields(bool enabled);
+    // An empty user name or password is told in an alert and asks nothing; true then.
+    bool _RefuseEmptyCredentials();
+    void _SelectPassword();
     void _RecordLogOn();
     // Hands the saved and the new moods to the Post Options window in name order, and saves the
     // record when new ones came.
@@ -180,6 +200,8 @@ private:
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
     void _ClearPostedEntry();
+    // True, with a note on the writer's note line, when both texts are empty.
+    bool _NothingToPost(const std::string& subject, const std::string& event);
     void _AddFriendFrom(BMessage* message);
     void _RemoveFriendFrom(BMessage* message);
     // One "editfriends" exchange with this key and value, neither encoded; true when accepted.
@@ -191,6 +213,14 @@ private:
     // an "errmsg" shows it in a stop alert; no reply (the network alert has been shown) is false
     // in silence, and a reply without "success" as unusable says.
     bool _Accepted(CommandBlockManager* request, Unusable unusable);
+    // What _Accepted does with the raw reply (null: none came).
+    bool _Judged(const char* raw, Unusable unusable);
+    // Posts entry with request, unless the journal already holds it from an unanswered post.
+    void _PostOnce(CommandBlockManager* request, const PostedEntry& entry);
+    enum class PostCheck { kPosted, kNotPosted, kUnknown };
+    // Asks the journal's latest entries whether entry is among them; kUnknown when no usable
+    // answer came (its alert has been shown).
+    PostCheck _CheckPosted(const PostedEntry& entry);
 
     AppWindows fWindows;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
@@ -199,6 +229,9 @@ private:
     std::shared_ptr<WorkerSender> fWorkers;
     // Shared with the quit request, which ends its calls in flight from another thread.
     std::shared_ptr<CredentialStore> fCredentials;
+    std::shared_ptr<CredentialStore> fProxyCredentials;
+    std::unique_ptr<ProxyPassword> fProxyPassword;
+    UnconfirmedPost fUnconfirmedPost;
     std::unique_ptr<QuitSignals> fQuitSignals;
     // Shared with the text views that check their spelling; made at start-up, where it reads
     // only the names of the dictionaries.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BMessenger.h"
+#include "OS.h"
 #include "ProtocolHost.h"
 
 class DLSettings;
@@ -31,10 +32,20 @@ public:
     // this object for whoever holds it.
     std::shared_ptr<NetCancel> Cancel() const { return fCancel; }
 
+    // The log-on's own cancel: from Arm to Disarm, exchanges on the thread that armed it watch a
+    // fresh cancel, which CancelLogOn fires from any thread and the quit's cancel fires too;
+    // every other exchange, and every later one, is left alone.
+    void ArmLogOnCancel();
+    void DisarmLogOnCancel();
+    void CancelLogOn();
+    // Fires the quit's cancel and the log-on's; from any thread.
+    void CancelAll();
+
     Credentials GetCredentials() override;
     bool UseProxy() override;
     Server GetServer() override;
     NetworkFields GetNetworkFields() override;
+    ProxyCredentials GetProxyCredentials() override;
     // A modal stop alert that blocks the calling thread only.
     void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override;
     std::shared_ptr<const NetCancel> ExchangeCancel() override;
@@ -49,4 +60,6 @@ private:
     Credentials fCredentials;
     BMessenger fSettings;
     const std::shared_ptr<NetCancel> fCancel;
+    std::shared_ptr<NetCancel> fLogOnCancel;  // guarded by fLock
+    thread_id fLogOnThread = -1;              // guarded by fLock
 };

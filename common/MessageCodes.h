@@ -12,6 +12,8 @@ constexpr uint32 kMsgNothing = FourCC("bx00");
 constexpr uint32 kMsgShowSettings = FourCC("bx01");
 constexpr uint32 kMsgQuit = FourCC("bx02");  // also the writer's "Quit"
 constexpr uint32 kMsgLogOn = FourCC("bx03");
+// Its "Cancel" while a log-on is under way: the window ends the exchange itself.
+constexpr uint32 kMsgCancelLogOn = FourCC("lgcn");
 
 // Friends tab, to the application: "bx04" with the "username" string to add; "bx05" with the
 // "friendItem" pointer, the FriendListItem to delete.
@@ -29,6 +31,11 @@ constexpr uint32 kMsgProxyPort = FourCC("bx08");
 constexpr uint32 kMsgImportSettings = FourCC("bx09");
 constexpr uint32 kMsgUseProxy = FourCC("bx10");
 constexpr uint32 kMsgNetworkTimeout = FourCC("bx11");
+// Its proxy user name and password fields; to the application once either changed, so that the
+// password is filed in the keyring under the user name.
+constexpr uint32 kMsgProxyUser = FourCC("pxyu");
+constexpr uint32 kMsgProxyPassword = FourCC("pxyp");
+constexpr uint32 kMsgProxyCredentialsChanged = FourCC("pxyc");
 // Its Server tab: the Host field's commit and every edit of it, the Path field, the HTTPS box.
 constexpr uint32 kMsgServerHost = FourCC("srvh");
 constexpr uint32 kMsgServerHostEdited = FourCC("srvm");
@@ -44,6 +51,9 @@ constexpr char kSpellLanguageField[] = "code";
 constexpr uint32 kMsgSpellingNews = FourCC("spnw");
 // Its Notices tab's "Notify me of friends' new entries" box.
 constexpr uint32 kMsgCheckFriends = FourCC("ckfr");
+// To the application when the store could not be saved as the window closed: "status" (int32).
+constexpr uint32 kMsgSettingsNotSaved = FourCC("stns");
+constexpr char kSaveStatusField[] = "status";
 
 // Writer window
 constexpr uint32 kMsgLogOff = FourCC("bx12");
@@ -57,10 +67,16 @@ constexpr uint32 kMsgShowArchive = FourCC("arcv");
 // string ("" takes the note away).
 constexpr uint32 kMsgWriterEdited = FourCC("wred");
 constexpr uint32 kMsgWriterNote = FourCC("wrnt");
+// The writer's "Undo" on its note line and its "Undo Clear" item: the cleared entry comes back.
+constexpr uint32 kMsgUndoClear = FourCC("wrun");
 
 // Event Editor
 constexpr uint32 kMsgSaveEvent = FourCC("bx17");
 constexpr uint32 kMsgCancelEdit = FourCC("bx18");
+// The editor's own: the answers of its discard question and of its warning before a save, with
+// the alert's "which".
+constexpr uint32 kMsgDiscardAnswer = FourCC("edda");
+constexpr uint32 kMsgSaveAnswer = FourCC("edsa");
 // To the application after a save the server accepted, with "usejournal" (empty for the
 // user's own): the archive brings the change.
 constexpr uint32 kMsgEntrySaved = FourCC("evsv");

@@ -1,8 +1,7 @@
 #include "DLSettings.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
+#include "BAlert.h"
+#include "BApplication.h"
 #include "BCheckBox.h"
 #include "BTab.h"
 #include "BTabView.h"
@@ -12,6 +11,7 @@
 #include "DLSettingsViewServer.h"
 #include "DLSettingsViewSpelling.h"
 #include "MessageCodes.h"
+#include "NetworkTimeout.h"
 #include "ServerAddress.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
@@ -22,7 +22,6 @@ namespace {
 constexpr char kProxyAddress[] = "proxy_address";
 constexpr char kProxyPort[] = "proxy_port";
 constexpr char kNetworkTimeout[] = "network_timeout";
-constexpr int16 kDefaultTimeout = 10;
 
 // How many bytes one edit put in: what lies between the parts that stayed the same.
 size_t InsertedBytes(const std::string& before, const std::string& after) {
@@ -39,21 +38,21 @@ size_t InsertedBytes(const std::string& before, const std::string& after) {
 }  // namespace
 
 DLSettings::DLSettings()
-    : BWindow(BRect(100, 100, 460, 355), "Settings", B_TITLED_WINDOW,
+    : BWindow(BRect(100, 100, 460, 411), "Settings", B_TITLED_WINDOW,
               B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE | B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE) {
     fBackground =
-        new BView(BRect(0, 0, 360, 255), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
+        new BView(BRect(0, 0, 360, 311), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
     fBackground->SetViewColor(216, 216, 216);
     AddChild(fBackground);
 
     fTabView = new BTabView(
-        BRect(3, 5, 357, 251), "View", B_WIDTH_FROM_WIDEST, B_FOLLOW_ALL_SIDES,
+        BRect(3, 5, 357, 307), "View", B_WIDTH_FROM_WIDEST, B_FOLLOW_ALL_SIDES,
         B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE);
     fBackground->AddChild(fTabView);
 
-    fNetwork = new DLSettingsViewNetwork(BRect(5, 5, 347, 217));
+    fNetwork = new DLSettingsViewNetwork(BRect(5, 5, 347, 273));
     fTabView->AddTab(fNetwork, new BTab());
-    fServer = new DLSettingsViewServer(BRect(5, 5, 347, 217));
+    fServer = new DLSettingsViewServer(BRect(5, 5, 347, 273));
     fTabView->AddTab(fServer, new BTab());
     fNotices = new DLSettingsViewNotices(BRect(5, 5, 347, 217));
     fTabView->AddTab(fNotices, new BTab());
@@ -84,6 +83,12 @@ void DLSettings::MessageReceived(BMessage* message) {
             break;
         case kMsgNetworkTimeout:
             _StoreTimeout();
+            break;
+        case kMsgProxyUser:
+            _StoreProxyUser();
+            break;
+        case kMsgProxyPassword:
+            _ProxyPasswordChanged();
             break;
         case kMsgServerHost:
             _StoreHost();
@@ -117,9 +122,22 @@ void DLSettings::AddSpellingTab(std::shared_ptr<SpellChecker> checker) {
     fTabView->AddTab(fSpelling, new BTab());
 }
 
+// What was changed here is on disk from now on, so a crash before the quit keeps it. A failure
+// goes to the application, which tells the first one of a run.
 bool DLSettings::QuitRequested() {
     Hide();
+    const status_t status = SaveSettings();
+    if (status != B_OK && status != B_NOT_ALLOWED && be_app != nullptr) {
+        BMessage failed(kMsgSettingsNotSaved);
+        failed.AddInt32(kSaveStatusField, status);
+        be_app->PostMessage(&failed);
+    }
     return false;
+}
+
+std::string DLSettings::WaitText() const {
+    if (ParseNetworkTimeout(fNetwork->WaitField()->Text())) return fNetwork->WaitField()->Text();
+    return NetworkTimeoutText(_StoredTimeout());
 }
 
 // Adds each missing network key with its default and shows the values.
@@ -140,12 +158,16 @@ void DLSettings::_FillControls() {
         store->AddBool(kUseProxyKey, useProxy);
     if (useProxy) fNetwork->UseProxyBox()->SetValue(B_CONTROL_ON);
 
-    int16 timeout = kDefaultTimeout;
-    if (store->FindInt16(kNetworkTimeout, &timeout) == B_NAME_NOT_FOUND)
-        store->AddInt16(kNetworkTimeout, timeout);
-    char text[16];
-    snprintf(text, sizeof(text), "%i", int(timeout));
-    fNetwork->WaitField()->SetText(text);
+    // The password is not a setting: the application fills it in from the keyring.
+    fNetwork->ProxyUserField()->SetText(FindOrAddString(store, kProxyUserKey, "").c_str());
+
+    // A time-out the field would refuse (an older file's 0 or -7) is not kept either.
+    int16 timeout = kDefaultNetworkTimeout;
+    if (store->FindInt16(kNetworkTimeout, &timeout) != B_OK || !IsNetworkTimeout(timeout)) {
+        timeout = kDefaultNetworkTimeout;
+        ReplaceOrAddInt16(store, kNetworkTimeout, timeout);
+    }
+    fNetwork->WaitField()->SetText(NetworkTimeoutText(timeout).c_str());
 }
 
 void DLSettings::_StoreAddress() {
@@ -156,6 +178,16 @@ void DLSettings::_StorePort() {
     ReplaceOrAddString(fSettings.get(), kProxyPort, fNetwork->PortField()->Text());
 }
 
+// The keyring files the password under the user name, so a new name moves it.
+void DLSettings::_StoreProxyUser() {
+    ReplaceOrAddString(fSettings.get(), kProxyUserKey, fNetwork->ProxyUserField()->Text());
+    be_app->PostMessage(kMsgProxyCredentialsChanged);
+}
+
+// The keyring may make the desktop ask the user, which no window thread waits for: the
+// application files the password.
+void DLSettings::_ProxyPasswordChanged() { be_app->PostMessage(kMsgProxyCredentialsChanged); }
+
 // The time-out goes with the box, so a number typed but not committed yet is kept too.
 void DLSettings::_StoreUseProxy() {
     ReplaceOrAddBool(fSettings.get(), kUseProxyKey,
@@ -163,10 +195,24 @@ void DLSettings::_StoreUseProxy() {
     _StoreTimeout();
 }
 
-// Text that is no number gives 0; values beyond 16 bits wrap, as the field has always stored.
+// Anything but 1 to 3600 seconds in digits is refused: the field shows the stored time-out
+// again and an alert says why, without holding up this window.
 void DLSettings::_StoreTimeout() {
-    long value = strtol(fNetwork->WaitField()->Text(), nullptr, 10);
-    ReplaceOrAddInt16(fSettings.get(), kNetworkTimeout, int16(value));
+    if (const std::optional<int16> seconds = ParseNetworkTimeout(fNetwork->WaitField()->Text())) {
+        ReplaceOrAddInt16(fSettings.get(), kNetworkTimeout, *seconds);
+        return;
+    }
+    fNetwork->WaitField()->SetText(NetworkTimeoutText(_StoredTimeout()).c_str());
+    auto* alert = new BAlert("", kNetworkTimeoutRefused, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                             B_WARNING_ALERT);
+    alert->Go(nullptr);
+}
+
+int16 DLSettings::_StoredTimeout() const {
+    int16 timeout = kDefaultNetworkTimeout;
+    if (fSettings->FindInt16(kNetworkTimeout, &timeout) != B_OK || !IsNetworkTimeout(timeout))
+        return kDefaultNetworkTimeout;
+    return timeout;
 }
 
 // Adds each missing server key with its default and gives the values to the Server tab.

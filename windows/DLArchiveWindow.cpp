@@ -122,6 +122,9 @@ std::string FailureText(const ExchangeFailure& failure) {
             return "the answer was incomplete";
         case Kind::kMalformed:
             return "the answer was malformed";
+        case Kind::kProxyAuthentication:
+            return failure.credentialsOffered ? "the proxy refused its user name and password"
+                                              : "the proxy asks for a user name and password";
     }
     return "no answer from the server";
 }
@@ -319,6 +322,11 @@ void DLArchiveWindow::SetArchive(const std::string& path) {
 }
 
 void DLArchiveWindow::CleanUp() { SetArchive(""); }
+
+void DLArchiveWindow::ClearFind() {
+    BAutolock lock(this);
+    fSearchField->SetText("");
+}
 
 void DLArchiveWindow::Opened() {
     BAutolock lock(this);

@@ -72,6 +72,8 @@ public:
     // Takes ownership of message (null for none).
     void SetModificationMessage(BMessage* message);
     BMessage* ModificationMessage() const;
+    // Selects the whole text, as the widget shows it once the changes made before are shown.
+    void SelectAll();
 
     // Underlines the words checker finds misspelt as the text changes, and offers their
     // corrections in the context menu; null stops it. The checker's own settings (on or off,

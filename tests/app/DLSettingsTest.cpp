@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "BAlert.h"
 #include "BAutolock.h"
 #include "BBox.h"
 #include "BButton.h"
@@ -25,7 +26,10 @@
 #include "GuiThread.h"
 #include "MessageCodes.h"
 #include "ServerAddress.h"
+#include "SettingsFields.h"
+#include "SettingsFile.h"
 #include "TypeConstants.h"
+#include "ViewWidget.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
 
@@ -38,32 +42,6 @@ bool WaitUntil(const std::function<bool()>& condition) {
         snooze(1000);
     }
     return condition();
-}
-
-// The line edits of the Settings window's shown tab, top to bottom: Address, Port # and Wait on
-// the Network tab, Host and Path on the Server tab.
-std::vector<QLineEdit*> LineEdits(DLSettings* window) {
-    return GuiThread::Call([window] {
-        QWidget* top = window->_Widget();
-        std::vector<QLineEdit*> edits;
-        for (QLineEdit* edit : top->findChildren<QLineEdit*>())
-            if (edit->isVisibleTo(top)) edits.push_back(edit);
-        std::sort(edits.begin(), edits.end(), [top](QLineEdit* a, QLineEdit* b) {
-            return a->mapTo(top, QPoint(0, 0)).y() < b->mapTo(top, QPoint(0, 0)).y();
-        });
-        return edits;
-    });
-}
-
-// Types into a field as a user would; Enter commits the text.
-void Type(QLineEdit* edit, const char* text, bool commit) {
-    GuiThread::Call([edit, text, commit] {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-        if (commit) QTest::keyClick(edit, Qt::Key_Return);
-    });
 }
 
 // The check box of the tab shown.
@@ -97,6 +75,34 @@ protected:
         fWindow = fHarness.App()->SettingsWindow();
     }
 
+    int16 StoredTimeout() {
+        int16 timeout = -12345;
+        fHarness.Settings().FindInt16("network_timeout", &timeout);
+        return timeout;
+    }
+    // The first alert shown among the application's windows; null after a generous limit.
+    BAlert* WaitForAlert() {
+        BAlert* found = nullptr;
+        WaitUntil([&] {
+            for (int32 i = 0; i < fHarness.App()->CountWindows(); i++)
+                if (auto* alert = dynamic_cast<BAlert*>(fHarness.App()->WindowAt(i));
+                    alert != nullptr && !alert->IsHidden())
+                    found = alert;
+            return found != nullptr;
+        });
+        return found;
+    }
+    void Dismiss(BAlert* alert) {
+        GuiThread::Call([widget = alert->ButtonAt(0)->_Widget()] {
+            QTest::mouseClick(widget->Content(), Qt::LeftButton);
+        });
+        ASSERT_TRUE(WaitUntil([&] {
+            for (int32 i = 0; i < fHarness.App()->CountWindows(); i++)
+                if (fHarness.App()->WindowAt(i) == alert) return false;
+            return true;
+        }));
+    }
+
     std::string fConfig;
     AppHarness fHarness;
     DLSettings* fWindow = nullptr;
@@ -106,7 +112,7 @@ protected:
 
 TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
     EXPECT_STREQ(fWindow->Title(), "Settings");
-    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 255));
+    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 311));
     EXPECT_EQ(fWindow->Flags() & B_NOT_RESIZABLE, B_NOT_RESIZABLE);
 
     BAutolock lock(fWindow);
@@ -137,18 +143,20 @@ TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
         uint32 resizingMode;
         uint32 flags;
     } cases[] = {
-        {background, "View", BRect(0, 0, 360, 255), B_FOLLOW_ALL_SIDES, kControlFlags},
-        {tabs, "View", BRect(3, 5, 357, 251), B_FOLLOW_ALL_SIDES,
+        {background, "View", BRect(0, 0, 360, 311), B_FOLLOW_ALL_SIDES, kControlFlags},
+        {tabs, "View", BRect(3, 5, 357, 307), B_FOLLOW_ALL_SIDES,
          B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE},
-        {network, "Network", BRect(5, 5, 347, 217), kLeftTop, kControlFlags},
-        {proxyBox, "box", BRect(6, 4, 336, 110), B_FOLLOW_ALL_SIDES,
+        {network, "Network", BRect(5, 5, 347, 273), kLeftTop, kControlFlags},
+        {proxyBox, "box", BRect(6, 4, 336, 166), B_FOLLOW_ALL_SIDES,
          B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS},
         {proxyBox->ChildAt(0), "tc", BRect(11, 50, 319, 69), kLeftRightBottom, kControlFlags},
         {proxyBox->ChildAt(1), "tc", BRect(11, 78, 319, 97), kLeftRightBottom, kControlFlags},
-        {proxyBox->ChildAt(2), "Button", BRect(169, 16, 319, 40), kLeftRightBottom, kControlFlags},
-        {proxyBox->ChildAt(3), "checkbox", BRect(10, 20, 155, 38),
+        {proxyBox->ChildAt(2), "tc", BRect(11, 106, 319, 125), kLeftRightBottom, kControlFlags},
+        {proxyBox->ChildAt(3), "tc", BRect(11, 134, 319, 153), kLeftRightBottom, kControlFlags},
+        {proxyBox->ChildAt(4), "Button", BRect(169, 16, 319, 40), kLeftRightBottom, kControlFlags},
+        {proxyBox->ChildAt(5), "checkbox", BRect(10, 20, 155, 38),
          B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kControlFlags},
-        {timeOutBox, "box", BRect(7, 127, 334, 204), kLeftTop,
+        {timeOutBox, "box", BRect(7, 183, 334, 260), kLeftTop,
          B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS},
         {timeOutBox->ChildAt(0), "tc", BRect(18, 35, 93, 54), kLeftTop, kControlFlags},
         {timeOutBox->ChildAt(1), "StringView", BRect(94, 40, 310, 52), kLeftTop, kControlFlags},
@@ -163,8 +171,14 @@ TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
     EXPECT_EQ(network->AddressField(), proxyBox->ChildAt(0));
     EXPECT_STREQ(network->AddressField()->Label(), "Address");
     EXPECT_STREQ(network->PortField()->Label(), "Port #");
+    EXPECT_EQ(network->ProxyUserField(), proxyBox->ChildAt(2));
+    EXPECT_STREQ(network->ProxyUserField()->Label(), "Proxy User");
+    EXPECT_STREQ(network->ProxyPasswordField()->Label(), "Proxy Password");
     EXPECT_STREQ(network->WaitField()->Label(), "Wait ");
-    EXPECT_EQ(network->AddressField()->Divider(), 50);
+    // The four proxy fields line up behind the longest label.
+    for (BTextControl* field : {network->AddressField(), network->PortField(),
+                                network->ProxyUserField(), network->ProxyPasswordField()})
+        EXPECT_EQ(field->Divider(), 95) << field->Label();
     EXPECT_EQ(network->WaitField()->Divider(), 30);
     EXPECT_STREQ(network->UseProxyBox()->Label(), "User Proxy Server");
 }
@@ -205,9 +219,10 @@ TEST_F(SettingsWindowTest, FirstRunCreatesAnEmptyFileAndShowsTheDefaults) {
 TEST_F(SettingsWindowTest, CommittedTextGoesIntoTheStoreAsItsType) {
     fHarness.Post(kMsgShowSettings);
     std::vector<QLineEdit*> edits = LineEdits(fWindow);
-    ASSERT_EQ(edits.size(), 3u);
+    ASSERT_EQ(edits.size(), 5u);
     Type(edits[0], "proxy.example", true);
     Type(edits[1], "8080", true);
+    Type(edits[2], "kim", true);
     ASSERT_TRUE(WaitUntil([&] {
         const char* port = nullptr;
         return fHarness.Settings().FindString("proxy_port", &port) == B_OK &&
@@ -220,19 +235,94 @@ TEST_F(SettingsWindowTest, CommittedTextGoesIntoTheStoreAsItsType) {
     const char* address = nullptr;
     EXPECT_EQ(store.FindString("proxy_address", &address), B_OK);
     EXPECT_STREQ(address, "proxy.example");
+    EXPECT_TRUE(WaitUntil([&] { return fHarness.Settings().HasString("proxy_user"); }));
+    store = fHarness.Settings();
+    const char* user = nullptr;
+    EXPECT_EQ(store.FindString("proxy_user", &user), B_OK);
+    EXPECT_STREQ(user, "kim");
 
-    struct Case {
+    Type(edits[4], "30", true);
+    ASSERT_TRUE(WaitUntil([&] { return StoredTimeout() == 30; }));
+}
+
+// The time-out takes digits alone, 1 to 3600 seconds. Anything else is refused on commit: an
+// alert says why, the store keeps the last good value and the field shows it again. An exchange
+// meanwhile reads the stored value, never a time-out the field would refuse.
+TEST_F(SettingsWindowTest, TheTimeOutTakesOneTo3600SecondsInDigitsOnly) {
+    fHarness.Post(kMsgShowSettings);
+    std::vector<QLineEdit*> edits = LineEdits(fWindow);
+    ASSERT_EQ(edits.size(), 5u);
+    const struct {
         const char* typed;
-        int16 stored;
-    } cases[] = {{"abc", 0}, {"70000", 4464}, {"  -7", -7}, {"12xyz", 12}, {"30", 30}};
-    for (const Case& c : cases) {
-        Type(edits[2], c.typed, true);
-        EXPECT_TRUE(WaitUntil([&] {
-            int16 timeout = -12345;
-            fHarness.Settings().FindInt16("network_timeout", &timeout);
-            return timeout == c.stored;
-        })) << c.typed;
+        int16 stored;  // 0: refused
+    } cases[] = {{"1", 1},
+                 {"abc", 0},
+                 {"3600", 3600},
+                 {"70000", 0},
+                 {"0", 0},
+                 {"  -7", 0},
+                 {"12xyz", 0},
+                 {"007", 7},
+                 {"3601", 0},
+                 {"2.5", 0},
+                 {"+5", 0},
+                 {"", 0},
+                 {"99999999999999999999", 0}};
+    int16 last = 10;
+    bool shot = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Type(edits[4], c.typed, true);
+        if (c.stored != 0) {
+            EXPECT_TRUE(WaitUntil([&] { return StoredTimeout() == c.stored; }));
+            last = c.stored;
+            continue;
+        }
+        BAlert* alert = WaitForAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_STREQ(alert->Text(),
+                     "The time-out must be a whole number of seconds from 1 to 3600.");
+        EXPECT_EQ(alert->Type(), B_WARNING_ALERT);
+        if (!shot) {
+            std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+            EXPECT_EQ(WindowSnapshot::SavePng(
+                          alert, (std::string(QB_SNAPSHOT_DIR) + "/timeout-refused.png").c_str()),
+                      B_OK);
+            shot = true;
+        }
+        {
+            BAutolock lock(fWindow);
+            EXPECT_EQ(fWindow->WaitText(), std::to_string(last));
+        }
+        Dismiss(alert);
+        EXPECT_EQ(StoredTimeout(), last);
+        EXPECT_EQ(ReadNetwork(fWindow).wait, std::to_string(last));
     }
+
+    // Text not committed yet: the exchange reads it when the field would take it.
+    Type(edits[4], "abc", false);
+    {
+        BAutolock lock(fWindow);
+        EXPECT_EQ(fWindow->WaitText(), std::to_string(last));
+        fWindow->NetworkView()->WaitField()->SetText("45");
+        EXPECT_EQ(fWindow->WaitText(), "45");
+    }
+}
+
+// A time-out the field would refuse, kept by an older file, gives way to the default.
+TEST(SettingsWindowStart, AStoredTimeOutTheFieldRefusesBecomesTheDefault) {
+    AppHarness::FreshConfigDirectory();
+    {
+        SettingsFile store("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+        store.AddInt16("network_timeout", 0);
+        ASSERT_EQ(store.Save(), B_OK);
+    }
+    AppHarness harness;
+    harness.Start();
+    int16 timeout = 0;
+    EXPECT_EQ(harness.Settings().FindInt16("network_timeout", &timeout), B_OK);
+    EXPECT_EQ(timeout, 10);
+    EXPECT_EQ(ReadNetwork(harness.App()->SettingsWindow()).wait, "10");
 }
 
 TEST_F(SettingsWindowTest, TickingTheBoxAlsoStoresAnUncommittedTimeOut) {
@@ -267,12 +357,20 @@ TEST_F(SettingsWindowTest, ClosingHidesAndReopeningShowsTheSameValues) {
     fHarness.Post(kMsgShowSettings);
     ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
     std::vector<QLineEdit*> edits = LineEdits(fWindow);
-    ASSERT_EQ(edits.size(), 3u);
+    ASSERT_EQ(edits.size(), 5u);
     Type(edits[1], "3128", true);
     ASSERT_TRUE(WaitUntil([&] { return ReadNetwork(fWindow).port == "3128"; }));
 
     GuiThread::Call([this] { fWindow->_Widget()->close(); });
     ASSERT_TRUE(WaitUntil([&] { return fWindow->IsHidden(); }));
+    // Closing saved the change, so a crash from here on keeps it. The save follows the hiding
+    // in the same message: taking the window's lock waits for its end.
+    { BAutolock lock(fWindow); }
+    SettingsFile onDisk("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+    ASSERT_EQ(onDisk.Load(), B_OK);
+    const char* port = nullptr;
+    EXPECT_EQ(onDisk.FindString("proxy_port", &port), B_OK);
+    EXPECT_STREQ(port, "3128");
     fHarness.Post(kMsgShowSettings);
     ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
     NetworkState state = ReadNetwork(fWindow);
@@ -326,7 +424,7 @@ protected:
 };
 
 TEST_F(ServerTabTest, ViewsHaveTheirFramesLabelsAndTheStoredValues) {
-    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 255)) << "the window keeps its size";
+    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 311)) << "the window keeps its size";
     BAutolock lock(fWindow);
     EXPECT_EQ(fTabs->Selection(), 1);
     DLSettingsViewServer* server = fWindow->ServerView();
@@ -341,7 +439,7 @@ TEST_F(ServerTabTest, ViewsHaveTheirFramesLabelsAndTheStoredValues) {
         BRect frame;
         uint32 resizingMode;
     } cases[] = {
-        {server, "Server", BRect(5, 5, 347, 217), B_FOLLOW_LEFT | B_FOLLOW_TOP},
+        {server, "Server", BRect(5, 5, 347, 273), B_FOLLOW_LEFT | B_FOLLOW_TOP},
         {box, "box", BRect(6, 4, 336, 150), B_FOLLOW_ALL_SIDES},
         {box->ChildAt(0), "tc", BRect(11, 22, 319, 41), kLeftRightTop},
         {box->ChildAt(1), "tc", BRect(11, 50, 319, 69), kLeftRightTop},
@@ -400,7 +498,7 @@ TEST_F(ServerTabTest, StoredValuesShowWhenTheTabIsFirstOpened) {
     ASSERT_EQ(WindowSnapshot::SavePng(fWindow, path.c_str()), B_OK);
     QImage shot(QString::fromStdString(path));
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), QSize(361, 256));
+    EXPECT_EQ(shot.size(), QSize(361, 312));
 }
 
 TEST_F(ServerTabTest, TypingAndPastingChangeTheStoredKeys) {
