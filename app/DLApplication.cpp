@@ -37,6 +37,7 @@
 #include "ExchangeAlerts.h"
 #include "FindDirectory.h"
 #include "FriendListItem.h"
+#include "GuiThread.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
@@ -461,6 +462,8 @@ void DLApplication::_LogOff() {
     fDrafts->Close();
     _EmptyWriter();
     _ResetPostOptions();
+    // The lists just emptied may have held a hundred thousand rows.
+    GuiThread::ReleaseFreedMemory();
     LoginWindow()->Show();
 }
 

@@ -297,8 +297,10 @@ void BListView::MakeEmpty() {
     bool selectionChanged = fSelected >= 0;
     if (selectionChanged) fItems[fSelected]->Deselect();
     fSelected = -1;
-    fItems.clear();
-    fMembers.clear();
+    // An emptied list gives its memory back: it may have held a hundred thousand rows.
+    std::vector<BListItem*>().swap(fItems);
+    std::unordered_set<const BListItem*>().swap(fMembers);
+    std::vector<float>(1, 0.0f).swap(fTops);
     _PushRows(RowsSlot::Change::kClear, -1);
     _RowsChangedFrom(0);
     ScrollTo(Bounds().left, 0);
