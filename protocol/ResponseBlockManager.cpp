@@ -1,10 +1,23 @@
 #include "ResponseBlockManager.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "ReplyFraming.h"
 #include "StringCoding.h"
+
+namespace {
+
+// memchr's stride, several times that of a loop over the bytes.
+size_t CountLines(const char* text, size_t size) {
+    size_t lines = 0;
+    for (const char* end = text + size;
+         (text = static_cast<const char*>(memchr(text, '\n', size_t(end - text)))) != nullptr;
+         text++)
+        lines++;
+    return lines;
+}
+
+}  // namespace
 
 ResponseBlockManager::ResponseBlockManager(const char* reply) {
     if (reply == nullptr) return;
@@ -14,7 +27,7 @@ ResponseBlockManager::ResponseBlockManager(const char* reply) {
     // a CR before the LF belongs to the line end. A last line without its LF still counts.
     char* const text = fText.data();
     const size_t size = fText.size();
-    fPairs.reserve(size_t(std::count(text, text + size, '\n')) / 2 + 1);
+    fPairs.reserve(CountLines(text, size) / 2 + 1);
     bool haveKey = false;
     size_t position = 0;
     while (position < size) {
