@@ -26,6 +26,7 @@
 #include "BAutolock.h"
 #include "BListView.h"
 #include "BWindow.h"
+#include "BenchmarkSender.h"
 #include "CommandBlockManager.h"
 #include "CommandSender.h"
 #include "DLAccount.h"
@@ -72,25 +73,6 @@ double ResidentMiB() {
     return double(kib) / 1024.0;
 }
 
-class Sender : public CommandSender, public ProtocolHost {
-public:
-    explicit Sender(uint16 port) : fServer("127.0.0.1:" + std::to_string(port)) {}
-    char* SendCommand(CommandBlockManager* block) override {
-        return JournalExchange(this).SendCommand(block);
-    }
-    Credentials GetCredentials() override { return {"demo", "demo"}; }
-    bool UseProxy() override { return false; }
-    Server GetServer() override { return {fServer, "/cgi-bin/log.cgi", false}; }
-    NetworkFields GetNetworkFields() override { return {"", "", "30"}; }
-    void ShowNetworkAlert(const char*, const char* text, const char*) override {
-        fprintf(stderr, "alert: %s\n", text);
-        exit(1);
-    }
-
-private:
-    std::string fServer;
-};
-
 // One run's figures, printed by the child and read by the parent.
 struct Figures {
     double ms = 0;
@@ -109,7 +91,7 @@ void DrawWindow(BWindow* window) {
 }
 
 Figures RunFriendsTab(uint16 port) {
-    auto sender = std::make_shared<Sender>(port);
+    auto sender = std::make_shared<BenchmarkSender>(port);
     auto* window = new BWindow(BRect(100, 100, 461, 355), "Friends", B_TITLED_WINDOW, 0);
     auto* friends = new DLViewFriends(window, sender);
     FillGeneration fills;
@@ -174,7 +156,7 @@ QStringList ParseOnePass(const std::string& reply) {
 }
 
 Figures RunBareList(uint16 port) {
-    Sender host(port);
+    BenchmarkSender host(port);
     CommandBlockManager block;
     block.SetValue("mode", "getfriends", false);
     block.SetValue("ver", "1", false);
@@ -203,7 +185,7 @@ Figures RunBareList(uint16 port) {
 }
 
 Figures RunAccountManager(uint16 port) {
-    auto sender = std::make_shared<Sender>(port);
+    auto sender = std::make_shared<BenchmarkSender>(port);
     auto* account = new DLAccount(sender, nullptr);
     account->Show();
     DrawWindow(account);
