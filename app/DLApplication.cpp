@@ -41,6 +41,7 @@
 #include "FindDirectory.h"
 #include "FriendListItem.h"
 #include "FriendsCheck.h"
+#include "GuiThread.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
@@ -580,6 +581,8 @@ void DLApplication::_LogOff() {
     fDrafts->Close();
     _EmptyWriter();
     _ResetPostOptions();
+    // The lists just emptied may have held a hundred thousand rows.
+    GuiThread::ReleaseFreedMemory();
     LoginWindow()->Show();
 }
 
