@@ -557,8 +557,14 @@ TEST_F(AccountManagerTest, TwoQuickDeletesOfOneRowAskTwiceAndReadNoFreedRow) {
     const size_t asked = server.ConnectionsAccepted();
     ClickWithoutWaiting(account->FriendsView()->DeleteButton());
     ClickWithoutWaiting(account->FriendsView()->DeleteButton());
-    // The first delete is under way; a refill replaces the rows meanwhile.
+    // The first delete is under way: the server has taken it and is slowly answering. A refill
+    // replaces the rows meanwhile. (A connection accepted is not yet a delete taken: under load
+    // the refill's lists could be made before it.)
     ASSERT_TRUE(WaitUntil([&] { return server.ConnectionsAccepted() > asked; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> friends = server.Service().Account().friends;
+        return std::find(friends.begin(), friends.end(), "alice") == friends.end();
+    }));
     account->FillList();
     WaitForFills();
     harness.OnAppThread([] {});
