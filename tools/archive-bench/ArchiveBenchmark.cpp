@@ -111,7 +111,7 @@ double TimeRaw(BenchmarkSender* sender, const std::vector<JournalService::Pairs>
 }
 
 // The sync's writing alone: the same entries stored into a new archive in pages of the same size,
-// without the network.
+// and indexed at the end as a first sync does, without the network.
 double TimeStore(const JournalAccount& account, const std::string& path) {
     for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
     std::vector<std::vector<SyncedEvent>> pages(1);
@@ -121,9 +121,11 @@ double TimeStore(const JournalAccount& account, const std::string& path) {
     }
     const auto start = Clock::now();
     std::unique_ptr<JournalArchive> archive;
-    if (JournalArchive::Open(path, &archive) != B_OK) exit(1);
+    if (JournalArchive::Open(path, &archive) != B_OK || archive->DeferWordsIfEmpty() != B_OK)
+        exit(1);
     for (const std::vector<SyncedEvent>& page : pages)
         if (archive->StoreEntries("", page) != B_OK) exit(1);
+    if (archive->IndexDeferredWords() != B_OK) exit(1);
     return Milliseconds(Clock::now() - start);
 }
 
@@ -349,7 +351,8 @@ void Run(int entries, int searchedEntries, int* result) {
         (long long)fetched, requests.size(), Spread(syncs).Text().c_str(),
         Spread(raws).Text().c_str(), sync / raw);
     printf(
-        "  the writing alone (the same pages stored, word index included, no network): %.0f "
+        "  the writing alone (the same pages stored, the word index built at the end, no "
+        "network): %.0f "
         "ms, %.2f of the exchanges\n",
         store, store / raw);
 
