@@ -205,11 +205,22 @@ std::string Headline(const ExchangeFailure& failure) {
         }
         case ExchangeFailure::Kind::kIncomplete:
             return kIncompleteAnswer;
+        case ExchangeFailure::Kind::kProxyAuthentication:
+            return failure.credentialsOffered ? kProxyRefusedCredentials : kProxyAsksForCredentials;
     }
     return kNoAnswer;
 }
 
 }  // namespace
+
+bool ExchangeFailure::OutcomeUnknown() const {
+    if (!requestSent) return false;
+    if (kind == Kind::kNoAnswer || kind == Kind::kClosedEarly || kind == Kind::kIncomplete ||
+        kind == Kind::kMalformed)
+        return true;
+    const int status = ReplyFraming::StatusCode(statusLine);
+    return status == 502 || status == 504;
+}
 
 std::string AlertText(const ExchangeFailure& failure) {
     std::string text = Headline(failure);

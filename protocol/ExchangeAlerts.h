@@ -25,19 +25,28 @@ constexpr char kSecureHint[] =
     "Server tab of Settings.";
 // Followed by the reason.
 constexpr char kSecureConnectionFailed[] = "Network Error : secure connection failed: ";
+// A proxy that wants a user name and password (407): none was offered, or those offered were not
+// good enough for it.
+constexpr char kProxyAsksForCredentials[] =
+    "The proxy asks for a user name and password: enter them on the Network tab of Settings.";
+constexpr char kProxyRefusedCredentials[] =
+    "The proxy refused the user name and password: check them on the Network tab of Settings.";
+// The last line of a post's alert when the server may have stored the entry all the same.
+constexpr char kEntryMayHaveArrived[] = "The server may have received this entry.";
 
 // What ended an exchange without a reply for its caller.
 struct ExchangeFailure {
     enum class Kind {
-        kCantOpen,       // no transport could be made
-        kCantConnect,    // the server or the proxy could not be reached
-        kNoAnswer,       // nothing came back in time
-        kClosedEarly,    // the peer closed or reset the connection before any byte came
-        kSecure,         // the secure connection could not be made
-        kTunnelRefused,  // the proxy did not open the tunnel
-        kStatus,         // the server answered with a status other than success
-        kIncomplete,     // the answer ended before its own framing said it would
-        kMalformed,      // the answer's chunked framing or its compression broke
+        kCantOpen,             // no transport could be made
+        kCantConnect,          // the server or the proxy could not be reached
+        kNoAnswer,             // nothing came back in time
+        kClosedEarly,          // the peer closed or reset the connection before any byte came
+        kSecure,               // the secure connection could not be made
+        kTunnelRefused,        // the proxy did not open the tunnel
+        kStatus,               // the server answered with a status other than success
+        kIncomplete,           // the answer ended before its own framing said it would
+        kMalformed,            // the answer's chunked framing or its compression broke
+        kProxyAuthentication,  // the proxy wants a user name and password (407)
     };
     // Why it failed where it did, for the second line.
     enum class Cause {
@@ -76,6 +85,16 @@ struct ExchangeFailure {
     std::string serverName;
     uint16 serverPort = 0;
     bool secureExchange = false;
+    // kProxyAuthentication: whether the request offered the proxy a user name and password.
+    bool credentialsOffered = false;
+    // The whole request went out before the exchange failed, so the server may have acted on it.
+    bool requestSent = false;
+
+    // Whether the server may have acted on the request although no whole answer says so: it was
+    // sent whole, and then the connection closed or was reset, the answer was cut short or
+    // broken, the time-out passed, or a gateway answered that the server behind it failed (502,
+    // 504).
+    bool OutcomeUnknown() const;
 };
 
 // The alert text for failure. Text that came from a peer is shown with its control characters

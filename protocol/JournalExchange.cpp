@@ -10,6 +10,7 @@
 #include "BNetAddress.h"
 #include "BNetStream.h"
 #include "JournalProtocol.h"
+#include "ProxyAuthorization.h"
 #include "ProxyTunnel.h"
 #include "ReplyFraming.h"
 #include "SecureStream.h"
@@ -19,6 +20,14 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a proxy's answer is about who may use it: 407, and 401 to credentials offered to it
+// (tinyproxy answers wrong ones so). The journal protocol carries its password in the body and
+// never asks for HTTP authentication, so such a 401 is not the server's.
+bool IsProxyAuthentication(const ExchangeFailure& failure, bool credentialsOffered) {
+    const int status = ReplyFraming::StatusCode(failure.statusLine);
+    return status == 407 || (status == 401 && credentialsOffered);
+}
 
 // Web servers answer a plain request on a TLS port with a page that says which scheme to use.
 bool SaysHttps(std::string_view text) { return text.find("HTTPS") != std::string_view::npos; }
@@ -124,8 +133,9 @@ std::string JournalExchange::Authority(const std::string& host) {
     return bareAddress ? "[" + host + "]" : host;
 }
 
-std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocation,
-                                     const ProtocolHost::Server& server) {
+std::string JournalExchange::_Format(CommandBlockManager* block, bool throughProxy,
+                                     const ProtocolHost::Server& server,
+                                     const std::string& proxyAuthorization) {
     const ProtocolHost::Credentials credentials = fHost->GetCredentials();
     block->SetValue("user", credentials.user.c_str(), true);
     block->SetValue("password", credentials.password.c_str(), true);
@@ -136,7 +146,7 @@ std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocati
     const std::string target = RequestTarget(server.path);
     const std::string authority = Authority(server.host);
     std::string request;
-    if (fullLocation)
+    if (throughProxy)
         request = "POST http://" + authority + target + " HTTP/1.1\r\n";
     else
         request = "POST " + target + " HTTP/1.1\r\n";
@@ -146,14 +156,22 @@ std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocati
     request += std::string("User-Agent: ") + kUserAgent + "\r\n";
     // Every exchange has a connection of its own: the server closes it after the reply instead
     // of waiting for a next request.
-    request += "Connection: close\r\n\r\n";
+    request += "Connection: close\r\n";
+    if (throughProxy) request += proxyAuthorization;
+    request += "\r\n";
     request.append(body.get(), bodyLength);
     return request;
 }
 
+std::string JournalExchange::_ProxyAuthorization(bool useProxy) {
+    return useProxy ? ProxyAuthorization::HeaderLine(fHost->GetProxyCredentials()) : "";
+}
+
 char* JournalExchange::FormatCommand(CommandBlockManager* block) {
+    const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
-    std::string request = _Format(block, fHost->UseProxy() && !server.secure, server);
+    std::string request =
+        _Format(block, useProxy && !server.secure, server, _ProxyAuthorization(useProxy));
     return CopyText(request.data(), request.size());
 }
 
@@ -219,6 +237,7 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
 std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request, bool useProxy,
                                                      const ProtocolHost::Server& server,
                                                      const ProtocolHost::NetworkFields& fields,
+                                                     const std::string& proxyAuthorization,
                                                      std::string* reply) {
     using Kind = ExchangeFailure::Kind;
     using Cause = ExchangeFailure::Cause;
@@ -243,6 +262,10 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
         if (reason != nullptr && reason[0] != '\0') {
             failure.cause = Cause::kSystem;
             failure.systemReason = reason;
+        }
+        if (useProxy && IsProxyAuthentication(failure, !proxyAuthorization.empty())) {
+            failure.kind = Kind::kProxyAuthentication;
+            failure.credentialsOffered = !proxyAuthorization.empty();
         }
         return failure;
     };
@@ -270,7 +293,7 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
         if (useProxy) {
             ExchangeFailure refused{Kind::kTunnelRefused};
             switch (ProxyTunnel::Open(*endpoint, ProxyTunnel::Authority(name, port),
-                                      &refused.statusLine)) {
+                                      proxyAuthorization, &refused.statusLine)) {
                 case ProxyTunnel::Result::kOpen:
                     break;
                 case ProxyTunnel::Result::kRefused:
@@ -293,22 +316,38 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
     }
 
     // Exactly the request: a byte after the body would be the start of a next request to the
-    // server. The send result is not examined; a failed send ends as no answer.
-    stream->Send(request.data(), request.size());
+    // server. A failed send ends as no answer; whether the whole request went out tells whether
+    // the server may have acted on it.
+    const bool sent = stream->Send(request.data(), request.size()) == int32(request.size());
     std::optional<ExchangeFailure> failure = _Receive(*stream, timeout, reply);
     stream->Close();
-    if (failure) return failed(*failure);
-    return std::nullopt;
+    if (!failure) return std::nullopt;
+    failure->requestSent = sent;
+    return failed(*failure);
 }
 
 char* JournalExchange::SendCommand(CommandBlockManager* block,
                                    std::optional<ExchangeFailure>* failed) {
+    return _Send(block, false, failed);
+}
+
+char* JournalExchange::SendEntry(CommandBlockManager* block, bool* mayHaveArrived) {
+    std::optional<ExchangeFailure> failed;
+    char* reply = _Send(block, true, &failed);
+    *mayHaveArrived = failed && failed->OutcomeUnknown();
+    return reply;
+}
+
+char* JournalExchange::_Send(CommandBlockManager* block, bool post,
+                             std::optional<ExchangeFailure>* failed) {
     if (failed != nullptr) failed->reset();
     // Each setting is read once, so the request line and the destination always agree.
     const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
     const ProtocolHost::NetworkFields fields = fHost->GetNetworkFields();
-    const std::string request = _Format(block, useProxy && !server.secure, server);
+    const std::string proxyAuthorization = _ProxyAuthorization(useProxy);
+    const std::string request =
+        _Format(block, useProxy && !server.secure, server, proxyAuthorization);
 
     const std::shared_ptr<const NetCancel> cancel = fHost->ExchangeCancel();
     auto canceled = [&cancel] { return cancel != nullptr && cancel->IsCanceled(); };
@@ -316,12 +355,14 @@ char* JournalExchange::SendCommand(CommandBlockManager* block,
 
     std::string reply;
     reply.reserve(4096);
-    std::optional<ExchangeFailure> failure = _Run(request, useProxy, server, fields, &reply);
+    std::optional<ExchangeFailure> failure =
+        _Run(request, useProxy, server, fields, proxyAuthorization, &reply);
     // Whatever a cancelled exchange met on its way, its caller wants nothing more of it.
     if (canceled()) return nullptr;
     if (failure) {
-        fHost->ShowNetworkAlert(kNetworkAlertName, AlertText(*failure).c_str(),
-                                kNetworkAlertButton);
+        std::string text = AlertText(*failure);
+        if (post && failure->OutcomeUnknown()) text += std::string("\n") + kEntryMayHaveArrived;
+        fHost->ShowNetworkAlert(kNetworkAlertName, text.c_str(), kNetworkAlertButton);
         if (failed != nullptr) *failed = std::move(failure);
         return nullptr;
     }

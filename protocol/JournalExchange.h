@@ -45,6 +45,10 @@ public:
     // alert was shown, and emptied otherwise.
     char* SendCommand(CommandBlockManager* block,
                       std::optional<ExchangeFailure>* failure = nullptr);
+    // Runs a post's exchange as SendCommand does. When it fails after the whole request went out
+    // without a whole answer coming back, the server may have stored the entry: the alert says
+    // so and *mayHaveArrived is set; it is cleared otherwise.
+    char* SendEntry(CommandBlockManager* block, bool* mayHaveArrived);
 
     // The "Wait " text as a time-out in microseconds: a decimal number (leading white space
     // skipped), cut toward zero to whole seconds; 0 for text that does not start with a number.
@@ -65,13 +69,18 @@ public:
     static std::string RequestTarget(const std::string& path);
 
 private:
-    std::string _Format(CommandBlockManager* block, bool fullLocation,
-                        const ProtocolHost::Server& server);
+    // A plain request through the proxy has its full location and the proxy's authorization.
+    std::string _Format(CommandBlockManager* block, bool throughProxy,
+                        const ProtocolHost::Server& server, const std::string& proxyAuthorization);
+    // The proxy's authorization line for an exchange through it; empty otherwise.
+    std::string _ProxyAuthorization(bool useProxy);
+    // A post's alert tells when the entry may have arrived.
+    char* _Send(CommandBlockManager* block, bool post, std::optional<ExchangeFailure>* failed);
     // Connects, sends the request and reads the reply into reply; the failure, if any.
     std::optional<ExchangeFailure> _Run(const std::string& request, bool useProxy,
                                         const ProtocolHost::Server& server,
                                         const ProtocolHost::NetworkFields& fields,
-                                        std::string* reply);
+                                        const std::string& proxyAuthorization, std::string* reply);
     // Receives until the end of the stream, a time-out or a complete reply. The failure when no
     // byte came, when the reply ended before its framing said it would or broke its chunked
     // framing, or when its status is not a success.

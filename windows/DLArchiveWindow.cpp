@@ -122,6 +122,9 @@ std::string FailureText(const ExchangeFailure& failure) {
             return "the answer was incomplete";
         case Kind::kMalformed:
             return "the answer was malformed";
+        case Kind::kProxyAuthentication:
+            return failure.credentialsOffered ? "the proxy refused its user name and password"
+                                              : "the proxy asks for a user name and password";
     }
     return "no answer from the server";
 }

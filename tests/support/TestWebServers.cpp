@@ -1,11 +1,8 @@
 #include "TestWebServers.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,17 +27,6 @@ constexpr char kLighttpd[] = "/usr/sbin/lighttpd";
 constexpr char kSquid[] = "/usr/sbin/squid";
 constexpr char kTinyproxy[] = "/usr/bin/tinyproxy";
 constexpr char kPython[] = "/usr/bin/python3";
-
-bool Accepts(uint16 port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return connected;
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -95,7 +81,7 @@ bool ChildProcess::Running() {
 bool ChildProcess::WaitForPort(uint16 port) {
     // Checked every 20 ms for up to a minute: some servers take seconds to start.
     for (int i = 0; i < 3000; i++) {
-        if (Accepts(port)) return true;
+        if (AcceptsOnLoopback(port)) return true;
         if (!Running()) return false;
         std::this_thread::sleep_for(20ms);
     }

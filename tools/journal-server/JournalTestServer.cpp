@@ -311,6 +311,37 @@ std::string JournalTestServer::Reply(const std::string& requestBody, Behaviour b
     }
 }
 
+bool JournalTestServer::_AnswerBadly(ServerChannel& channel, int socket, const std::string& reply,
+                                     Behaviour behaviour) {
+    switch (behaviour) {
+        case Behaviour::kHandledThenReset: {
+            // Closing with a zero linger time sends a reset instead of the orderly end.
+            const linger abort{1, 0};
+            setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+            return true;
+        }
+        case Behaviour::kHandledThenHalf: {
+            const size_t bodyStart = reply.find("\r\n\r\n") + 4;
+            const std::string half = reply.substr(0, bodyStart + (reply.size() - bodyStart) / 2);
+            channel.Send(half.data(), half.size());
+            channel.EndWrite();
+            return false;
+        }
+        case Behaviour::kHandledThenBadGateway: {
+            const std::string gateway =
+                "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            channel.Send(gateway.data(), gateway.size());
+            channel.EndWrite();
+            return false;
+        }
+        case Behaviour::kHandledThenClose:
+            channel.EndWrite();
+            return false;
+        default:
+            return false;
+    }
+}
+
 void JournalTestServer::_Serve(Connection* connection) {
     // A client that closed makes a TLS write fail here instead of ending the process.
     sigset_t pipe;
@@ -366,6 +397,7 @@ void JournalTestServer::_Serve(Connection* connection) {
         if (scripted.thenClose) channel.EndWrite();
         drain();
     } else if (complete) {
+        bool reset = false;
         const Behaviour behaviour = _NextBehaviour();
         const std::string body = received.substr(bodyStart, bodyLength);
         switch (behaviour) {
@@ -433,8 +465,15 @@ void JournalTestServer::_Serve(Connection* connection) {
                     }
                 break;
             }
+            case Behaviour::kHandledThenClose:
+            case Behaviour::kHandledThenReset:
+            case Behaviour::kHandledThenHalf:
+            case Behaviour::kHandledThenSilence:
+            case Behaviour::kHandledThenBadGateway:
+                reset = _AnswerBadly(channel, socket, Reply(body, Behaviour::kNormal), behaviour);
+                break;
         }
-        drain();
+        if (!reset) drain();
     }
     _Record(connection->arrival, std::move(received), std::move(handshake));
     {

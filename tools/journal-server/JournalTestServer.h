@@ -40,6 +40,12 @@ public:
         kNoSuccess,               // a well-framed reply whose body has no "success"
         kFlood,                   // a reply that never ends, until the client closes
         kHeld,                    // kNormal, once ReleaseHeld lets it go (answered then)
+        // The request is handled (a post is stored), and then the answer goes wrong:
+        kHandledThenClose,       // the close, without a byte
+        kHandledThenReset,       // a reset of the connection
+        kHandledThenHalf,        // the header block and half the body, then the close
+        kHandledThenSilence,     // nothing, on an open connection
+        kHandledThenBadGateway,  // "502 Bad Gateway", as a gateway in front of the server says
     };
 
     explicit JournalTestServer(JournalAccount account = JournalAccount::Demo());
@@ -116,6 +122,10 @@ private:
     };
     bool _NextScripted(Scripted* reply);
     void _Hold();
+    // Answers a handled request as one of the kHandledThen behaviours says; true when the
+    // connection is to be reset (closed at once, without waiting for the client).
+    bool _AnswerBadly(ServerChannel& channel, int socket, const std::string& reply,
+                      Behaviour behaviour);
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
     void _Record(size_t arrival, std::string bytes, ServerTls::Handshake handshake);

@@ -222,14 +222,21 @@ inline void QuitFrom(const std::string& window, pid_t program) {
     Check(EndedWell(program), "the program quit on Ctrl+Q");
 }
 
-// Opens Settings from the login window's File menu, and its Server tab; returns the window.
-inline std::string OpenServerTab() {
+// Opens Settings from the login window's File menu, at its first tab, "Network"; returns the
+// window.
+inline std::string OpenSettings() {
     const std::string login = WaitForWindow("Quillbeam v1\\.61");
     Check(!login.empty(), "the login window appeared");
     ClickAt(login, 15, 8);
     Keys("Down Return");
     const std::string settings = WaitForWindow("Settings");
     Check(!settings.empty(), "the Settings window appeared");
+    return settings;
+}
+
+// Opens Settings and its Server tab; returns the window.
+inline std::string OpenServerTab() {
+    const std::string settings = OpenSettings();
     ClickAt(settings, 100, 15);
     return settings;
 }
