@@ -251,6 +251,7 @@ TEST_F(ArchiveWindowTest, ManyMatchesAreToldAsMoreThanTheCap) {
     EXPECT_TRUE(
         Status().starts_with("1,000+ of 1,503 entries match, the newest 200 shown · last synced"))
         << Status();
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-capped").c_str()), B_OK);
 }
 
 TEST_F(ArchiveWindowTest, ADoubleClickOpensTheEntryInTheEventEditor) {
