@@ -22,7 +22,9 @@ class BView;
 class DLSettingsViewNetwork;
 class DLSettingsViewNotices;
 class DLSettingsViewServer;
+class DLSettingsViewSpelling;
 class SettingsFile;
+class SpellChecker;
 
 class DLSettings : public BWindow {
 public:
@@ -61,6 +63,12 @@ public:
     DLSettingsViewServer* ServerView() const { return fServer; }
     DLSettingsViewNotices* NoticesView() const { return fNotices; }
 
+    // Adds the "Spelling" tab, which keeps checker to its settings from now on. Called once,
+    // with the window locked.
+    void AddSpellingTab(std::shared_ptr<SpellChecker> checker);
+    // Null until AddSpellingTab.
+    DLSettingsViewSpelling* SpellingView() const { return fSpelling; }
+
 private:
     void _FillControls();
     void _StoreAddress();
@@ -85,6 +93,7 @@ private:
     DLSettingsViewNetwork* fNetwork;
     DLSettingsViewServer* fServer;
     DLSettingsViewNotices* fNotices;
+    DLSettingsViewSpelling* fSpelling = nullptr;
     // The Host field's text after the last edit handled, to tell a paste from a keystroke.
     std::string fHostText;
     std::unique_ptr<SettingsFile> fSettings;
