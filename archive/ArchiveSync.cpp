@@ -238,12 +238,20 @@ ArchiveSync::Result ArchiveSync::Run(const std::atomic<bool>& stop,
     JournalSyncState state;
     std::map<int64, std::string> times;
     if (!_Stored(fArchive->State(fJournal, &state), &result) ||
-        !_Stored(fArchive->PendingTimes(fJournal, &times), &result))
+        !_Stored(fArchive->PendingTimes(fJournal, &times), &result) ||
+        !_Stored(fArchive->DeferWordsIfEmpty(), &result))
         return result;
     Pass pass(std::move(times));
     pass.lastSync = state.lastSync;
     pass.keptBefore = state.entries;
     result = _Run(stop, progress, &pass);
+    // However the sync ended, what it stored is searchable before anything is asked; but a disk
+    // that is full has no room for the index, which the next sync then builds.
+    if (result.storeStatus != B_DEVICE_FULL) {
+        Result building = result;
+        if (!_Stored(fArchive->IndexDeferredWords(), &building) && result.outcome == Outcome::kDone)
+            result = building;
+    }
     _AskToKeep(stop, keep, pass, &result);
     return result;
 }

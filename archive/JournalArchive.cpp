@@ -72,9 +72,21 @@ CREATE TABLE pending(
     sync_time TEXT NOT NULL,
     PRIMARY KEY(journal, item_id)
 ) WITHOUT ROWID;
+)sql";
+
+// The word index, with tables of the two- and three-character prefixes of its words, so that a
+// search as the first characters are typed reads one list instead of merging every word's. A
+// first sync stores its entries unindexed and has the index built once at its end; while
+// "words_deferred" says so, no statement writes to the index.
+constexpr char kWordIndex[] = R"sql(
+CREATE TABLE archive_state(
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    words_deferred INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO archive_state(id) VALUES (1);
 CREATE VIRTUAL TABLE entry_words USING fts5(
     subject, text, content='entry_texts', content_rowid='id',
-    tokenize='unicode61 remove_diacritics 2', columnsize=0
+    tokenize='unicode61 remove_diacritics 2', columnsize=0, prefix='2 3'
 );
 INSERT INTO entry_words(entry_words, rank) VALUES ('automerge', 16);
 INSERT INTO entry_words(entry_words, rank) VALUES ('crisismerge', 64);
@@ -86,7 +98,9 @@ ALTER TABLE entries ADD COLUMN deleted INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX entries_deleted ON entries(journal) WHERE deleted;
 ALTER TABLE entry_texts ADD COLUMN text_rest TEXT NOT NULL DEFAULT '';
 )sql";
-constexpr int64 kMigratableVersion = 2;
+// Version 3's word index had no prefix tables, which an index cannot gain: it is made anew.
+constexpr char kMigrationFrom3[] = "DROP TABLE entry_words;";
+constexpr int64 kOldestMigratable = 2;
 
 // How much of text goes into the indexed part: at most kIndexedBytes, not splitting a character.
 size_t IndexedLength(const std::string& text) {
@@ -141,14 +155,25 @@ public:
           fPend(database,
                 "INSERT OR REPLACE INTO pending(journal, item_id, sync_time) VALUES (?1, ?2, ?3)"),
           fUnpend(database, "DELETE FROM pending WHERE journal = ?1 AND item_id = ?2"),
+          fDeferred(database, "SELECT words_deferred FROM archive_state"),
           fDatabase(database) {}
 
     status_t InitCheck() const {
         for (const Statement* statement :
              {&fFind, &fRetime, &fLastSlot, &fInsert, &fStoreTexts, &fIndex, &fUnindex,
-              &fRemoveTexts, &fRemoveEntry, &fMark, &fIsMarked, &fPend, &fUnpend})
+              &fRemoveTexts, &fRemoveEntry, &fMark, &fIsMarked, &fPend, &fUnpend, &fDeferred})
             if (status_t status = statement->InitCheck(); status != B_OK) return status;
         return B_OK;
+    }
+
+    // Reads, at the start of each change, whether the word index is written as entries change,
+    // or built once when a first sync ends.
+    status_t ReadIndexing() {
+        bool hasRow = false;
+        status_t status = fDeferred.Step(&hasRow);
+        fIndexing = !hasRow || fDeferred.ColumnInt64(0) == 0;
+        fDeferred.Reset();
+        return status;
     }
 
     // Stores the event (replacing an older copy); *wasPending tells whether it was pending.
@@ -191,7 +216,7 @@ public:
         fStoreTexts.Bind(3, head);
         fStoreTexts.Bind(4, text.substr(indexed));
         status_t status = fStoreTexts.Run();
-        if (status != B_OK) return status;
+        if (status != B_OK || !fIndexing) return status;
         fIndex.Bind(1, id);
         fIndex.Bind(2, subject);
         fIndex.Bind(3, head);
@@ -236,6 +261,7 @@ public:
 
     // Forgets the words of the entry with row id id.
     status_t Unindex(int64 id) {
+        if (!fIndexing) return B_OK;
         fUnindex.Bind(1, id);
         return fUnindex.Run();
     }
@@ -282,8 +308,127 @@ private:
     }
 
     Statement fFind, fRetime, fLastSlot, fInsert, fStoreTexts, fIndex, fUnindex, fRemoveTexts,
-        fRemoveEntry, fMark, fIsMarked, fPend, fUnpend;
+        fRemoveEntry, fMark, fIsMarked, fPend, fUnpend, fDeferred;
     Database* fDatabase;
+    bool fIndexing = true;
+};
+
+// The statements of searches, prepared once for the connection's life: a search runs at every
+// keystroke. Each is reset once read, so that no read stays open between searches.
+class JournalArchive::Searcher {
+public:
+    explicit Searcher(Database* database)
+        : fJournal(database, "SELECT id FROM journals WHERE name = ?1"),
+          fNewest(database,
+                  "SELECT item_id, event_time, subject, substr(text, 1, ?4), deleted FROM entries"
+                  " JOIN entry_texts ON entry_texts.id = entries.id"
+                  " WHERE entries.id BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
+                  " ORDER BY entries.id DESC LIMIT ?3"),
+          fNewestCount(database,
+                       "SELECT count(*) FROM entries WHERE journal = ?1 AND (?2 OR NOT deleted)"),
+          fMatching(database, MatchingRows().c_str()),
+          fAnyMarked(database,
+                     "SELECT EXISTS(SELECT 1 FROM entries WHERE journal = ?1 AND deleted)"),
+          // Counted up to one past the cap: a common prefix is not counted through every entry.
+          fCount(database,
+                 "SELECT count(*) FROM (SELECT 1 FROM entry_words WHERE entry_words MATCH ?3"
+                 " AND rowid BETWEEN ?1 AND ?2 LIMIT ?4)"),
+          fCountUnmarked(database,
+                         "SELECT count(*) FROM (SELECT 1 FROM entry_words CROSS JOIN entries"
+                         " ON entries.id = entry_words.rowid WHERE entry_words MATCH ?3"
+                         " AND entry_words.rowid BETWEEN ?1 AND ?2 AND NOT deleted LIMIT ?4)") {}
+
+    status_t InitCheck() const {
+        for (const Statement* statement : {&fJournal, &fNewest, &fNewestCount, &fMatching,
+                                           &fAnyMarked, &fCount, &fCountUnmarked})
+            if (status_t status = statement->InitCheck(); status != B_OK) return status;
+        return B_OK;
+    }
+
+    // The journal's row id, 0 when the archive has none of that name.
+    status_t JournalId(const std::string& journal, int64* id) {
+        fJournal.Bind(1, journal);
+        bool found = false;
+        status_t status = fJournal.Step(&found);
+        *id = found ? fJournal.ColumnInt64(0) : 0;
+        fJournal.Reset();
+        return status;
+    }
+
+    status_t Newest(int64 journalId, int32 limit, bool withDeleted, SearchResult* result) {
+        fNewest.Bind(1, JournalLowestId(journalId));
+        fNewest.Bind(2, JournalHighestId(journalId));
+        fNewest.Bind(3, limit);
+        fNewest.Bind(4, kExcerptCharacters);
+        fNewest.Bind(5, int64(withDeleted));
+        status_t status = _ReadRows(&fNewest, result);
+        if (status != B_OK) return status;
+        fNewestCount.Bind(1, journalId);
+        fNewestCount.Bind(2, int64(withDeleted));
+        return _ReadCount(&fNewestCount, &result->matches);
+    }
+
+    // The index finds the newest matches first and stops at the limit, so only they have their
+    // subjects marked and their excerpts made; counting them reads the index alone, unless the
+    // journal has entries marked deleted that are to be left out.
+    status_t Matching(int64 journalId, const std::string& query, int32 limit, bool withDeleted,
+                      SearchResult* result) {
+        fMatching.Bind(1, JournalLowestId(journalId));
+        fMatching.Bind(2, JournalHighestId(journalId));
+        fMatching.Bind(3, limit);
+        fMatching.Bind(4, query);
+        fMatching.Bind(5, int64(withDeleted));
+        status_t status = _ReadRows(&fMatching, result);
+        if (status != B_OK) return status;
+        int64 marked = 0;
+        if (!withDeleted) {
+            fAnyMarked.Bind(1, journalId);
+            if ((status = _ReadCount(&fAnyMarked, &marked)) != B_OK) return status;
+        }
+        Statement& count = marked == 0 ? fCount : fCountUnmarked;
+        count.Bind(1, JournalLowestId(journalId));
+        count.Bind(2, JournalHighestId(journalId));
+        count.Bind(3, query);
+        count.Bind(4, kCountedMatches + 1);
+        int64 counted = 0;
+        if ((status = _ReadCount(&count, &counted)) != B_OK) return status;
+        result->matches = std::min(counted, kCountedMatches);
+        result->moreMatches = counted > kCountedMatches;
+        return B_OK;
+    }
+
+private:
+    static std::string MatchingRows() {
+        const std::string marks = "char(" + std::to_string(int(kMatchStart)) + "), char(" +
+                                  std::to_string(int(kMatchEnd)) + ")";
+        return "SELECT item_id, event_time, highlight(entry_words, 0, " + marks +
+               "), snippet(entry_words, 1, " + marks + ", '…', " + std::to_string(kExcerptWords) +
+               "), deleted FROM entry_words CROSS JOIN entries ON entries.id ="
+               " entry_words.rowid WHERE entry_words MATCH ?4"
+               " AND entry_words.rowid BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
+               " ORDER BY entry_words.rowid DESC LIMIT ?3";
+    }
+
+    // The rows (item id, event time, subject, excerpt, mark) a search statement gives.
+    static status_t _ReadRows(Statement* select, SearchResult* result) {
+        status_t status = B_OK;
+        for (bool hasRow = true; (status = select->Step(&hasRow)) == B_OK && hasRow;)
+            result->entries.push_back({select->ColumnInt64(0), select->ColumnText(1),
+                                       select->ColumnText(2), select->ColumnText(3),
+                                       select->ColumnInt64(4) != 0});
+        select->Reset();
+        return status;
+    }
+
+    static status_t _ReadCount(Statement* count, int64* counted) {
+        bool hasRow = false;
+        status_t status = count->Step(&hasRow);
+        *counted = status == B_OK && hasRow ? count->ColumnInt64(0) : 0;
+        count->Reset();
+        return status;
+    }
+
+    Statement fJournal, fNewest, fNewestCount, fMatching, fAnyMarked, fCount, fCountUnmarked;
 };
 
 JournalArchive::JournalArchive(std::unique_ptr<Database> database)
@@ -314,14 +459,17 @@ status_t JournalArchive::Open(const std::string& path, std::unique_ptr<JournalAr
                 } else if (status == B_OK) {
                     status = B_BAD_DATA;
                 }
-            } else if (status == B_OK && version == kMigratableVersion) {
-                status = opened->_Migrate();
+            } else if (status == B_OK && version >= kOldestMigratable && version < kSchemaVersion) {
+                status = opened->_Migrate(version);
                 if (status == B_OK) status = opened->_CheckSchema();
             } else if (status == B_OK) {
                 status = opened->_CheckSchema();
             }
             if (status == B_OK) status = opened->fDatabase->QuickCheck();
             if (status == B_OK) {
+                // A first sync that ended before its index was built has it built now; should
+                // that fail (a full disk), it stays deferred, and the sync's end builds it.
+                opened->IndexDeferredWords();
                 if (opening != nullptr) *opening = how;
                 *archive = std::move(opened);
                 return B_OK;
@@ -353,16 +501,18 @@ status_t JournalArchive::_CreateSchema() {
     if (status != B_OK) return status;
     Transaction transaction(fDatabase.get());
     if ((status = transaction.Begin()) != B_OK) return status;
-    if ((status = fDatabase->Execute(kSchema)) != B_OK) return status;
+    if ((status = fDatabase->Execute(kSchema)) != B_OK ||
+        (status = fDatabase->Execute(kWordIndex)) != B_OK)
+        return status;
     const std::string stamp = "PRAGMA application_id = " + std::to_string(kApplicationId) +
                               "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
     if ((status = fDatabase->Execute(stamp.c_str())) != B_OK) return status;
     return transaction.Commit();
 }
 
-// Version 2 gains the deletion mark and the split texts in one transaction: its entries may be
-// ones the server no longer has, so they are kept.
-status_t JournalArchive::_Migrate() {
+// Version 2 gains the deletion mark and the split texts, and both gain the new word index, in
+// one transaction: their entries may be ones the server no longer has, so they are kept.
+status_t JournalArchive::_Migrate(int64 version) {
     status_t status = fDatabase->Execute(kConnectionSettings);
     if (status != B_OK) return status;
     int64 application = 0;
@@ -371,35 +521,46 @@ status_t JournalArchive::_Migrate() {
     if (application != kApplicationId) return B_BAD_DATA;
     Transaction transaction(fDatabase.get());
     if ((status = transaction.Begin()) != B_OK) return status;
-    if ((status = fDatabase->Execute(kMigrationFrom2)) != B_OK) return status;
+    if (version == 2 && (status = _SplitLongTexts()) != B_OK) return status;
+    if ((status = fDatabase->Execute(kMigrationFrom3)) != B_OK ||
+        (status = fDatabase->Execute(kWordIndex)) != B_OK ||
+        (status = fDatabase->Execute("INSERT INTO entry_words(entry_words) VALUES ('rebuild')")) !=
+            B_OK)
+        return status;
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    if ((status = fDatabase->Execute(stamp.c_str())) != B_OK) return status;
+    return transaction.Commit();
+}
+
+// Version 2's columns, and its texts past the indexed part moved into the rest.
+status_t JournalArchive::_SplitLongTexts() {
+    status_t status = fDatabase->Execute(kMigrationFrom2);
+    if (status != B_OK) return status;
     struct LongText {
         int64 id;
-        std::string subject;
         std::string text;
     };
     std::vector<LongText> longTexts;
     {
         Statement select(fDatabase.get(),
-                         "SELECT id, subject, text FROM entry_texts"
-                         " WHERE length(CAST(text AS BLOB)) > ?1");
+                         "SELECT id, text FROM entry_texts WHERE length(CAST(text AS BLOB)) > ?1");
         select.Bind(1, int64(kIndexedBytes));
         for (bool hasRow = true;;) {
             if ((status = select.Step(&hasRow)) != B_OK) return status;
             if (!hasRow) break;
-            longTexts.push_back(
-                {select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2)});
+            longTexts.push_back({select.ColumnInt64(0), select.ColumnText(1)});
         }
     }
-    fWriter = std::make_unique<Writer>(fDatabase.get());
-    if ((status = fWriter->InitCheck()) != B_OK) return status;
+    Statement split(fDatabase.get(),
+                    "UPDATE entry_texts SET text = ?2, text_rest = ?3 WHERE id = ?1");
     for (const LongText& entry : longTexts) {
-        if ((status = fWriter->Unindex(entry.id)) != B_OK ||
-            (status = fWriter->StoreTexts(entry.id, entry.subject, entry.text)) != B_OK)
-            return status;
+        const size_t indexed = IndexedLength(entry.text);
+        split.Bind(1, entry.id);
+        split.Bind(2, entry.text.substr(0, indexed));
+        split.Bind(3, entry.text.substr(indexed));
+        if ((status = split.Run()) != B_OK) return status;
     }
-    const std::string stamp = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
-    if ((status = fDatabase->Execute(stamp.c_str())) != B_OK) return status;
-    return transaction.Commit();
+    return B_OK;
 }
 
 // A file of another program, or of another schema (an older Quillbeam than one that can be
@@ -529,7 +690,26 @@ status_t JournalArchive::_BeginWriting(Transaction* transaction, const std::stri
     status_t status = transaction->Begin();
     if (status != B_OK || (status = _JournalId(journal, true, journalId)) != B_OK) return status;
     if (fWriter == nullptr) fWriter = std::make_unique<Writer>(fDatabase.get());
-    return fWriter->InitCheck();
+    if ((status = fWriter->InitCheck()) != B_OK) return status;
+    return fWriter->ReadIndexing();
+}
+
+status_t JournalArchive::DeferWordsIfEmpty() {
+    return fDatabase->Execute(
+        "UPDATE archive_state SET words_deferred = 1 WHERE NOT EXISTS (SELECT 1 FROM entries)");
+}
+
+// Built from the texts in one pass, which costs a fraction of indexing them one by one.
+status_t JournalArchive::IndexDeferredWords() {
+    int64 deferred = 0;
+    status_t status = fDatabase->QueryInt64("SELECT words_deferred FROM archive_state", &deferred);
+    if (status != B_OK || deferred == 0) return status;
+    Transaction transaction(fDatabase.get());
+    if ((status = transaction.Begin()) != B_OK ||
+        (status = fDatabase->Execute("INSERT INTO entry_words(entry_words) VALUES ('rebuild');"
+                                     " UPDATE archive_state SET words_deferred = 0;")) != B_OK)
+        return status;
+    return transaction.Commit();
 }
 
 status_t JournalArchive::FinishSync(const std::string& journal, int64 now) {
@@ -542,96 +722,17 @@ status_t JournalArchive::FinishSync(const std::string& journal, int64 now) {
 status_t JournalArchive::Search(const std::string& journal, const std::string& typed, int32 limit,
                                 SearchResult* result, const SearchOptions& options) {
     *result = SearchResult();
+    if (fSearcher == nullptr) fSearcher = std::make_unique<Searcher>(fDatabase.get());
+    status_t status = fSearcher->InitCheck();
     int64 journalId = 0;
-    status_t status = _JournalId(journal, false, &journalId);
+    if (status == B_OK) status = fSearcher->JournalId(journal, &journalId);
     if (status != B_OK || journalId == 0) return status;
     const std::string query = ArchiveQuery::FromTyped(typed);
     const Database::ProgressCheck check(fDatabase.get(), options.cancelled);
-    status = query.empty() ? _Newest(journalId, limit, options.withDeleted, result)
-                           : _Matching(journalId, query, limit, options.withDeleted, result);
+    status = query.empty()
+                 ? fSearcher->Newest(journalId, limit, options.withDeleted, result)
+                 : fSearcher->Matching(journalId, query, limit, options.withDeleted, result);
     if (status != B_OK) *result = SearchResult();
-    return status;
-}
-
-status_t JournalArchive::_Newest(int64 journalId, int32 limit, bool withDeleted,
-                                 SearchResult* result) {
-    Statement select(
-        fDatabase.get(),
-        "SELECT item_id, event_time, subject, substr(text, 1, ?4), deleted FROM entries"
-        " JOIN entry_texts ON entry_texts.id = entries.id"
-        " WHERE entries.id BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
-        " ORDER BY entries.id DESC LIMIT ?3");
-    select.Bind(1, JournalLowestId(journalId));
-    select.Bind(2, JournalHighestId(journalId));
-    select.Bind(3, limit);
-    select.Bind(4, kExcerptCharacters);
-    select.Bind(5, int64(withDeleted));
-    status_t status = _ReadRows(&select, result);
-    if (status != B_OK) return status;
-    Statement count(fDatabase.get(),
-                    "SELECT count(*) FROM entries WHERE journal = ?1 AND (?2 OR NOT deleted)");
-    count.Bind(1, journalId);
-    count.Bind(2, int64(withDeleted));
-    return _ReadCount(&count, result);
-}
-
-// The index finds the newest matches first and stops at the limit, so only they have their
-// subjects marked and their excerpts made; counting them all reads the index alone, unless the
-// journal has entries marked deleted that are to be left out.
-status_t JournalArchive::_Matching(int64 journalId, const std::string& query, int32 limit,
-                                   bool withDeleted, SearchResult* result) {
-    const std::string marks = "char(" + std::to_string(int(kMatchStart)) + "), char(" +
-                              std::to_string(int(kMatchEnd)) + ")";
-    const std::string rows = "SELECT item_id, event_time, highlight(entry_words, 0, " + marks +
-                             "), snippet(entry_words, 1, " + marks + ", '…', " +
-                             std::to_string(kExcerptWords) +
-                             "), deleted FROM entry_words CROSS JOIN entries ON entries.id ="
-                             " entry_words.rowid WHERE entry_words MATCH ?4"
-                             " AND entry_words.rowid BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
-                             " ORDER BY entry_words.rowid DESC LIMIT ?3";
-    Statement select(fDatabase.get(), rows.c_str());
-    select.Bind(1, JournalLowestId(journalId));
-    select.Bind(2, JournalHighestId(journalId));
-    select.Bind(3, limit);
-    select.Bind(4, query);
-    select.Bind(5, int64(withDeleted));
-    status_t status = _ReadRows(&select, result);
-    if (status != B_OK) return status;
-    int64 marked = 0;
-    if (!withDeleted) {
-        Statement any(fDatabase.get(),
-                      "SELECT EXISTS(SELECT 1 FROM entries WHERE journal = ?1 AND deleted)");
-        any.Bind(1, journalId);
-        bool hasRow = false;
-        if ((status = any.Step(&hasRow)) != B_OK) return status;
-        marked = any.ColumnInt64(0);
-    }
-    Statement count(fDatabase.get(),
-                    marked == 0 ? "SELECT count(*) FROM entry_words WHERE entry_words MATCH ?3"
-                                  " AND rowid BETWEEN ?1 AND ?2"
-                                : "SELECT count(*) FROM entry_words CROSS JOIN entries"
-                                  " ON entries.id = entry_words.rowid WHERE entry_words MATCH ?3"
-                                  " AND entry_words.rowid BETWEEN ?1 AND ?2 AND NOT deleted");
-    count.Bind(1, JournalLowestId(journalId));
-    count.Bind(2, JournalHighestId(journalId));
-    count.Bind(3, query);
-    return _ReadCount(&count, result);
-}
-
-status_t JournalArchive::_ReadRows(Statement* select, SearchResult* result) {
-    for (bool hasRow = true;;) {
-        if (status_t status = select->Step(&hasRow); status != B_OK) return status;
-        if (!hasRow) return B_OK;
-        result->entries.push_back({select->ColumnInt64(0), select->ColumnText(1),
-                                   select->ColumnText(2), select->ColumnText(3),
-                                   select->ColumnInt64(4) != 0});
-    }
-}
-
-status_t JournalArchive::_ReadCount(Statement* count, SearchResult* result) {
-    bool hasRow = false;
-    status_t status = count->Step(&hasRow);
-    if (status == B_OK) result->matches = hasRow ? count->ColumnInt64(0) : 0;
     return status;
 }
 
@@ -669,6 +770,16 @@ status_t JournalArchive::CheckIndex() {
         &unpaired);
     if (status != B_OK) return status;
     if (unpaired != 0) return B_BAD_DATA;
+    int64 deferred = 0;
+    if ((status = fDatabase->QueryInt64("SELECT words_deferred FROM archive_state", &deferred)) !=
+        B_OK)
+        return status;
+    // Until it is built, the index holds nothing.
+    if (deferred != 0) {
+        int64 segments = 0;
+        status = fDatabase->QueryInt64("SELECT count(*) FROM entry_words_idx", &segments);
+        return status != B_OK ? status : segments == 0 ? B_OK : B_BAD_DATA;
+    }
     return fDatabase->Execute(
         "INSERT INTO entry_words(entry_words, rank) VALUES ('integrity-check', 1)");
 }

@@ -55,8 +55,10 @@ struct SearchOptions {
 struct SearchResult {
     // Newest first, at most the limit asked for.
     std::vector<FoundEntry> entries;
-    // How many entries of the journal match in all.
+    // How many entries of the journal match in all, at most JournalArchive::kCountedMatches;
+    // with moreMatches, more than that.
     int64 matches = 0;
+    bool moreMatches = false;
 };
 
 // Where a journal's sync stands.
@@ -74,10 +76,12 @@ struct JournalSyncState {
 
 class JournalArchive {
 public:
-    static constexpr int64 kSchemaVersion = 3;
+    static constexpr int64 kSchemaVersion = 4;
     // Of each text, the words of so many bytes are indexed and make the excerpts; the rest is
     // kept, and read with the whole entry.
     static constexpr size_t kIndexedBytes = 64 * 1024;
+    // A search counts its matches up to so many.
+    static constexpr int64 kCountedMatches = 1000;
     static constexpr char kMatchStart = '\x01';
     static constexpr char kMatchEnd = '\x02';
     // Files set aside keep their name with this added.
@@ -119,6 +123,13 @@ public:
     // settled, when given, counts the pending entries the page brought.
     status_t StoreEntries(const std::string& journal, const std::vector<SyncedEvent>& events,
                           int64* settled = nullptr);
+    // In an archive without entries, has the entries stored from now on left out of the word
+    // index until IndexDeferredWords builds it at once: a first sync's writing costs a fraction.
+    // An archive that has entries keeps its index in step.
+    status_t DeferWordsIfEmpty();
+    // Builds the word index when its building was deferred; Open does it too, for a sync that
+    // ended before it could.
+    status_t IndexDeferredWords();
     // Notes that a sync of the journal ended with nothing pending, at now.
     status_t FinishSync(const std::string& journal, int64 now);
 
@@ -139,25 +150,22 @@ public:
 
 private:
     class Writer;
+    class Searcher;
 
     explicit JournalArchive(std::unique_ptr<Database> database);
 
     status_t _CreateSchema();
     status_t _CheckSchema();
-    status_t _Migrate();
-    status_t _Newest(int64 journalId, int32 limit, bool withDeleted, SearchResult* result);
-    // The rows (item id, event time, subject, excerpt, mark) a search statement gives, and its
-    // count.
-    static status_t _ReadRows(Statement* select, SearchResult* result);
-    static status_t _ReadCount(Statement* count, SearchResult* result);
-    status_t _Matching(int64 journalId, const std::string& query, int32 limit, bool withDeleted,
-                       SearchResult* result);
+    status_t _Migrate(int64 version);
+    status_t _SplitLongTexts();
     // The journal's row id; made when missing and make is true, else 0 when missing.
     status_t _JournalId(const std::string& journal, bool make, int64* id);
     // Begins a change of the journal's rows: the transaction, the journal's row, the writer.
     status_t _BeginWriting(Transaction* transaction, const std::string& journal, int64* journalId);
 
     std::unique_ptr<Database> fDatabase;
-    // Made at the first change; declared after the database, so it goes first.
+    // Made at the first change and the first search; declared after the database, so they go
+    // first.
     std::unique_ptr<Writer> fWriter;
+    std::unique_ptr<Searcher> fSearcher;
 };

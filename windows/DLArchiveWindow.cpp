@@ -389,8 +389,9 @@ void DLArchiveWindow::_ShowResult(status_t status, const SearchResult& result,
         const int64 searched = state.entries + (withDeleted ? state.deleted : 0);
         fCounts = ArchiveQuery::FromTyped(typed).empty()
                       ? Entries(searched)
-                      : Grouped(result.matches) + " of " + Entries(searched) + " match";
-        if (result.matches > int64(result.entries.size()))
+                      : Grouped(result.matches) + (result.moreMatches ? "+" : "") + " of " +
+                            Entries(searched) + " match";
+        if (result.moreMatches || result.matches > int64(result.entries.size()))
             fCounts += ", the newest " + Grouped(int64(result.entries.size())) + " shown";
         if (state.deleted > 0)
             fCounts +=

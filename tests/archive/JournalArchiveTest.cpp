@@ -310,8 +310,8 @@ TEST_F(ArchiveSearchTest, RowsMarkTheMatchingWordsAndALimitKeepsTheNewest) {
     EXPECT_EQ(result.entries[1].itemId, 3);
 }
 
-// An archive made by the version before: its schema, word for word, with entries written as it
-// wrote them (row ids from the journal's, 1 << 50), one of them longer than the indexed part.
+// Archives made by the versions before: their schemas, word for word, with entries written as
+// they wrote them (row ids from the journal's, 1 << 50), one of them longer than the indexed part.
 constexpr char kSchemaVersion2[] = R"sql(
 CREATE TABLE journals(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
     last_sync TEXT NOT NULL DEFAULT '', synced_at INTEGER NOT NULL DEFAULT 0);
@@ -331,6 +331,29 @@ INSERT INTO pending VALUES (1, 3, '2024-05-01 00:00:00');
 PRAGMA application_id = 1363296594;
 PRAGMA user_version = 2;
 )sql";
+constexpr char kSchemaVersion3[] = R"sql(
+CREATE TABLE journals(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
+    last_sync TEXT NOT NULL DEFAULT '', synced_at INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE entries(id INTEGER PRIMARY KEY, journal INTEGER NOT NULL REFERENCES journals(id),
+    item_id INTEGER NOT NULL, event_time TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0,
+    UNIQUE(journal, item_id));
+CREATE INDEX entries_deleted ON entries(journal) WHERE deleted;
+CREATE TABLE entry_texts(id INTEGER PRIMARY KEY REFERENCES entries(id), subject TEXT NOT NULL,
+    text TEXT NOT NULL, text_rest TEXT NOT NULL DEFAULT '');
+CREATE TABLE pending(journal INTEGER NOT NULL REFERENCES journals(id),
+    item_id INTEGER NOT NULL, sync_time TEXT NOT NULL, PRIMARY KEY(journal, item_id))
+    WITHOUT ROWID;
+CREATE VIRTUAL TABLE entry_words USING fts5(subject, text, content='entry_texts',
+    content_rowid='id', tokenize='unicode61 remove_diacritics 2', columnsize=0);
+INSERT INTO entry_words(entry_words, rank) VALUES ('automerge', 16);
+INSERT INTO entry_words(entry_words, rank) VALUES ('crisismerge', 64);
+INSERT INTO journals(id, name, last_sync, synced_at) VALUES (1, '', '2024-05-01 00:00:00', 7);
+INSERT INTO entries(id, journal, item_id, event_time) VALUES
+    ((1 << 50) + 1, 1, 1, '2024-04-01 10:00:00'), ((1 << 50) + 2, 1, 2, '2024-04-02 10:00:00');
+INSERT INTO pending VALUES (1, 3, '2024-05-01 00:00:00');
+PRAGMA application_id = 1363296594;
+PRAGMA user_version = 3;
+)sql";
 
 // A text of words, past the indexed part: "early" at its start, "lake" only far behind it.
 std::string LongText(size_t size) {
@@ -339,16 +362,15 @@ std::string LongText(size_t size) {
     return text + "by the lake";
 }
 
-TEST(JournalArchive, AnArchiveOfTheSchemaBeforeIsMigratedKeepingItsEntries) {
-    const std::string path = FreshArchivePath("version2");
+// Opens the archive that schema and insertTexts (given the long text) make at path for a sync,
+// which migrates it; what it held is kept, searched and written to.
+void MigrateKeepingEntries(const char* schema, const char* insertTexts, const std::string& path) {
     const std::string longText = LongText(JournalArchive::kIndexedBytes + 5000);
     {
         std::unique_ptr<Database> database;
         ASSERT_EQ(Database::Open(path.c_str(), Database::OpenMode::kCreate, &database), B_OK);
-        ASSERT_EQ(database->Execute(kSchemaVersion2), B_OK) << database->ErrorText();
-        Statement texts(database.get(),
-                        "INSERT INTO entry_texts VALUES ((1 << 50) + 1, 'Short', 'A short walk'),"
-                        " ((1 << 50) + 2, 'Long', ?1)");
+        ASSERT_EQ(database->Execute(schema), B_OK) << database->ErrorText();
+        Statement texts(database.get(), insertTexts);
         texts.Bind(1, longText);
         ASSERT_EQ(texts.Run(), B_OK);
         ASSERT_EQ(database->Execute("INSERT INTO entry_words(rowid, subject, text)"
@@ -374,6 +396,11 @@ TEST(JournalArchive, AnArchiveOfTheSchemaBeforeIsMigratedKeepingItsEntries) {
     EXPECT_EQ(found.matches, 0);
     ASSERT_EQ(archive->Search("", "walk", 10, &found), B_OK);
     EXPECT_EQ(found.matches, 1);
+    // The new index's prefix tables hold the old entries' words.
+    ASSERT_EQ(archive->Search("", "ea", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 1);
+    ASSERT_EQ(archive->Search("", "wal", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 1);
     // Migrated once: searches open it, and deletions are marked in it.
     std::unique_ptr<JournalArchive> reader;
     EXPECT_EQ(JournalArchive::OpenExisting(path, &reader), B_OK);
@@ -385,6 +412,27 @@ TEST(JournalArchive, AnArchiveOfTheSchemaBeforeIsMigratedKeepingItsEntries) {
     archive.reset();
     EXPECT_EQ(OpenArchive(path, &opening) != nullptr, true);
     EXPECT_EQ(opening, JournalArchive::Opening::kOpened);
+}
+
+TEST(JournalArchive, ArchivesOfTheSchemasBeforeAreMigratedKeepingTheirEntries) {
+    struct OldSchema {
+        const char* name;
+        const char* schema;
+        const char* texts;
+    };
+    const OldSchema schemas[] = {
+        {"version2", kSchemaVersion2,
+         "INSERT INTO entry_texts VALUES ((1 << 50) + 1, 'Short', 'A short walk'),"
+         " ((1 << 50) + 2, 'Long', ?1)"},
+        // Its long text split as it wrote it (the text is ASCII).
+        {"version3", kSchemaVersion3,
+         "INSERT INTO entry_texts VALUES ((1 << 50) + 1, 'Short', 'A short walk', ''),"
+         " ((1 << 50) + 2, 'Long', substr(?1, 1, 65536), substr(?1, 65537))"},
+    };
+    for (const OldSchema& old : schemas) {
+        SCOPED_TRACE(old.name);
+        MigrateKeepingEntries(old.schema, old.texts, FreshArchivePath(old.name));
+    }
 }
 
 // A text of many megabytes is kept whole, but only its start is indexed and excerpted, so a
@@ -417,6 +465,81 @@ TEST(JournalArchive, AHugeEntryIsKeptWholeAndSearchedOverItsStartOnly) {
     // The connection goes on searching after the end of one search.
     ASSERT_EQ(archive->Search("", "early", 10, &found), B_OK);
     EXPECT_EQ(found.matches, 2);
+}
+
+// A common prefix is counted no further than the cap, whichever way the count is made; fewer
+// matches are counted exactly.
+TEST(JournalArchive, MatchesAreCountedUpToTheCap) {
+    std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("capped"));
+    ASSERT_EQ(archive->StoreEntries("", SomeEvents(1200)), B_OK);
+    struct Case {
+        const char* query;
+        bool withDeleted;
+        int64 matches;
+        bool more;
+    };
+    const auto expect = [&](const Case& expected) {
+        SCOPED_TRACE(std::string(expected.query) + (expected.withDeleted ? " with deleted" : ""));
+        SearchResult found;
+        ASSERT_EQ(archive->Search("", expected.query, 50, &found, {expected.withDeleted, {}}),
+                  B_OK);
+        EXPECT_EQ(found.matches, expected.matches);
+        EXPECT_EQ(found.moreMatches, expected.more);
+        EXPECT_EQ(found.entries.size(), size_t(std::min<int64>(50, expected.matches)));
+    };
+    // The texts of numbers starting with 1: 1, 10-19, 100-199, 1000-1200.
+    for (const Case& expected :
+         {Case{"te", false, 1000, true}, Case{"\"number 1", false, 312, false}})
+        expect(expected);
+    std::vector<SyncItem> deletions;
+    for (int64 id = 1; id <= 300; id++)
+        deletions.push_back({id, Action::kDelete, "2024-06-01 00:00:00"});
+    ASSERT_EQ(archive->ApplyListing("", deletions, "2024-06-01 00:00:00"), B_OK);
+    for (const Case& expected : {Case{"te", false, 900, false}, Case{"te", true, 1000, true},
+                                 Case{"\"number 1", false, 201, false}})
+        expect(expected);
+}
+
+// A first sync's entries are indexed once, at its end, or, when it ended before, at the next
+// opening for a sync; until then a search finds none of their words, and the index's check
+// holds. An archive that has entries indexes each as it comes.
+TEST(JournalArchive, AFirstSyncsIndexIsBuiltAtItsEndOrAtTheNextOpening) {
+    const std::string path = FreshArchivePath("deferred");
+    const auto matches = [](JournalArchive* archive, const char* query) {
+        SearchResult found;
+        EXPECT_EQ(archive->Search("", query, 10, &found), B_OK);
+        return found.matches;
+    };
+    {
+        std::unique_ptr<JournalArchive> killed = OpenArchive(path);
+        ASSERT_EQ(killed->DeferWordsIfEmpty(), B_OK);
+        ASSERT_EQ(killed->StoreEntries("", SomeEvents(3)), B_OK);
+        ASSERT_EQ(killed->ApplyListing("", {{2, Action::kDelete, "2024-06-01 00:00:00"}},
+                                       "2024-06-01 00:00:00"),
+                  B_OK);
+        int64 erased = 0;
+        ASSERT_EQ(killed->EraseDeleted("", {2}, &erased), B_OK);
+        EXPECT_EQ(erased, 1);
+        EXPECT_EQ(matches(killed.get(), "text"), 0);
+        EXPECT_EQ(matches(killed.get(), ""), 2);
+        EXPECT_EQ(killed->CheckIndex(), B_OK);
+    }
+    std::unique_ptr<JournalArchive> reader;
+    ASSERT_EQ(JournalArchive::OpenExisting(path, &reader), B_OK);
+    EXPECT_EQ(matches(reader.get(), "text"), 0);
+    std::unique_ptr<JournalArchive> archive = OpenArchive(path);
+    EXPECT_EQ(matches(reader.get(), "text"), 2);
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
+    ASSERT_EQ(archive->DeferWordsIfEmpty(), B_OK);
+    ASSERT_EQ(archive->StoreEntries("", SomeEvents(1, 10)), B_OK);
+    EXPECT_EQ(matches(reader.get(), "text"), 3);
+
+    std::unique_ptr<JournalArchive> synced = OpenArchive(FreshArchivePath("deferred-synced"));
+    ASSERT_EQ(synced->DeferWordsIfEmpty(), B_OK);
+    ASSERT_EQ(synced->StoreEntries("", SomeEvents(3)), B_OK);
+    ASSERT_EQ(synced->IndexDeferredWords(), B_OK);
+    EXPECT_EQ(matches(synced.get(), "te"), 3);
+    EXPECT_EQ(synced->CheckIndex(), B_OK);
 }
 
 }  // namespace

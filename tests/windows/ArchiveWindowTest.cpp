@@ -27,6 +27,7 @@
 #include "ControlTestWindow.h"
 #include "DLArchiveWindow.h"
 #include "ExchangeSender.h"
+#include "JournalArchive.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
 #include "TestDirectories.h"
@@ -232,6 +233,25 @@ TEST_F(ArchiveWindowTest, TypingNarrowsTheListAtEveryKeystroke) {
     Type(" nowhere");
     EXPECT_TRUE(Rows().empty());
     EXPECT_TRUE(Status().starts_with("0 of 303 entries match · last synced")) << Status();
+}
+
+// A common word's matches are counted no further than the cap, and the status line says so.
+TEST_F(ArchiveWindowTest, ManyMatchesAreToldAsMoreThanTheCap) {
+    OpenAfterLogOn();
+    {
+        std::unique_ptr<JournalArchive> archive;
+        ASSERT_EQ(JournalArchive::Open(path, &archive), B_OK);
+        std::vector<SyncedEvent> events;
+        for (int i = 0; i < 1200; i++)
+            events.push_back({100000 + i, "2020-01-01 10:00:00", "", "a quokka seen again"});
+        ASSERT_EQ(archive->StoreEntries("", events), B_OK);
+    }
+    Type("quo");
+    EXPECT_EQ(Rows().size(), size_t(DLArchiveWindow::kShownRows));
+    EXPECT_TRUE(
+        Status().starts_with("1,000+ of 1,503 entries match, the newest 200 shown · last synced"))
+        << Status();
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-capped").c_str()), B_OK);
 }
 
 TEST_F(ArchiveWindowTest, ADoubleClickOpensTheEntryInTheEventEditor) {

@@ -1,12 +1,15 @@
 // Measures, against the journal test server on loopback serving a generated journal of 10,000
 // entries: a first sync into a new archive as a ratio to the same exchanges made and parsed
-// without a store (goal: at most 1.5), with the writing alone beside it; searches over the
-// archive it made, each query's slowest of many runs (goal: under 10 ms for two characters or
-// more); and the GUI thread's longest gap, as a 1 ms timer on it sees it, while the Archive
+// without a store (goal: at most 1.3), with the writing alone beside it; searches over the
+// archive it made and over one of 50,000 entries, each query run by turns with the same
+// statements through the bare SQLite C API on the same file (goals: a 99th percentile under
+// 10 ms for two characters or more at 50,000 entries, and a median at most 1.1 times the bare
+// one's); and the GUI thread's longest gap, as a 1 ms timer on it sees it, while the Archive
 // window syncs the journal into a new archive and a user types into its search field (goal: no
-// stall of 16 ms or more), beside the gap while idle. Runs on Qt's offscreen platform unless
-// QT_QPA_PLATFORM says otherwise.
-// Usage: archive_benchmark [ENTRIES]
+// stall of 16 ms or more), beside the gap while idle. Exits with 0 only when every goal is met.
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// Usage: archive_benchmark [ENTRIES [SEARCHED_ENTRIES]]
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveQuery.h"
 #include "ArchiveSync.h"
 #include "BApplication.h"
 #include "BAutolock.h"
@@ -89,7 +93,7 @@ double TimeRaw(BenchmarkSender* sender, const std::vector<JournalService::Pairs>
 }
 
 // The sync's writing alone: the same entries stored into a new archive in pages of the same size,
-// without the network.
+// and indexed at the end as a first sync does, without the network.
 double TimeStore(const JournalAccount& account, const std::string& path) {
     for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
     std::vector<std::vector<SyncedEvent>> pages(1);
@@ -99,15 +103,152 @@ double TimeStore(const JournalAccount& account, const std::string& path) {
     }
     const auto start = Clock::now();
     std::unique_ptr<JournalArchive> archive;
-    if (JournalArchive::Open(path, &archive) != B_OK) exit(1);
+    if (JournalArchive::Open(path, &archive) != B_OK || archive->DeferWordsIfEmpty() != B_OK)
+        exit(1);
     for (const std::vector<SyncedEvent>& page : pages)
         if (archive->StoreEntries("", page) != B_OK) exit(1);
+    if (archive->IndexDeferredWords() != B_OK) exit(1);
     return Milliseconds(Clock::now() - start);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// The smallest, the middle, the 99th percentile and the largest of some times.
+struct Spread {
+    double min, median, p99, max;
+
+    explicit Spread(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        min = values.front();
+        median = values[values.size() / 2];
+        p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
+        max = values.back();
+    }
+
+    std::string Text() const {
+        char text[96];
+        snprintf(text, sizeof(text), "min %.2f, median %.2f, p99 %.2f, max %.2f ms", min, median,
+                 p99, max);
+        return text;
+    }
+};
+
+double Median(std::vector<double> values) { return Spread(std::move(values)).median; }
+
+// The statements a search of the user's own journal runs (with deleted entries left out), made
+// through the SQLite C API alone on a connection of its own, prepared once like the archive's.
+class BareSearch {
+public:
+    explicit BareSearch(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &fConnection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            exit(1);
+        sqlite3_exec(fConnection, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        const char* sql[] = {
+            "SELECT id FROM journals WHERE name = ?1",
+            "SELECT item_id, event_time, highlight(entry_words, 0, char(1), char(2)),"
+            " snippet(entry_words, 1, char(1), char(2), '…', 24), deleted FROM entry_words"
+            " CROSS JOIN entries ON entries.id = entry_words.rowid WHERE entry_words MATCH ?4"
+            " AND entry_words.rowid BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
+            " ORDER BY entry_words.rowid DESC LIMIT ?3",
+            "SELECT EXISTS(SELECT 1 FROM entries WHERE journal = ?1 AND deleted)",
+            "SELECT count(*) FROM (SELECT 1 FROM entry_words WHERE entry_words MATCH ?3"
+            " AND rowid BETWEEN ?1 AND ?2 LIMIT ?4)"};
+        for (int i = 0; i < 4; i++)
+            if (sqlite3_prepare_v2(fConnection, sql[i], -1, &fStatements[i], nullptr) != SQLITE_OK)
+                exit(1);
+    }
+    ~BareSearch() {
+        for (sqlite3_stmt* statement : fStatements) sqlite3_finalize(statement);
+        sqlite3_close(fConnection);
+    }
+
+    // The rows and the count, as the archive reads them.
+    int64 Search(const std::string& typed, int32 limit, std::vector<FoundEntry>* rows) {
+        rows->clear();
+        const std::string query = ArchiveQuery::FromTyped(typed);
+        sqlite3_stmt* journal = fStatements[0];
+        sqlite3_bind_text(journal, 1, "", 0, SQLITE_STATIC);
+        const int64 id = sqlite3_step(journal) == SQLITE_ROW ? sqlite3_column_int64(journal, 0) : 0;
+        sqlite3_reset(journal);
+        const int64 lowest = id << 50, highest = ((id + 1) << 50) - 1;
+        sqlite3_stmt* select = fStatements[1];
+        sqlite3_bind_int64(select, 1, lowest);
+        sqlite3_bind_int64(select, 2, highest);
+        sqlite3_bind_int(select, 3, limit);
+        sqlite3_bind_text(select, 4, query.data(), int(query.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(select, 5, 0);
+        while (sqlite3_step(select) == SQLITE_ROW)
+            rows->push_back({sqlite3_column_int64(select, 0), Text(select, 1), Text(select, 2),
+                             Text(select, 3), sqlite3_column_int64(select, 4) != 0});
+        sqlite3_reset(select);
+        sqlite3_stmt* marked = fStatements[2];
+        sqlite3_bind_int64(marked, 1, id);
+        sqlite3_step(marked);
+        if (sqlite3_column_int64(marked, 0) != 0) exit(1);  // the generated journal has none
+        sqlite3_reset(marked);
+        sqlite3_stmt* count = fStatements[3];
+        sqlite3_bind_int64(count, 1, lowest);
+        sqlite3_bind_int64(count, 2, highest);
+        sqlite3_bind_text(count, 3, query.data(), int(query.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(count, 4, JournalArchive::kCountedMatches + 1);
+        const int64 counted =
+            sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
+        sqlite3_reset(count);
+        return counted;
+    }
+
+private:
+    static std::string Text(sqlite3_stmt* statement, int column) {
+        const unsigned char* text = sqlite3_column_text(statement, column);
+        return text != nullptr ? std::string(reinterpret_cast<const char*>(text),
+                                             size_t(sqlite3_column_bytes(statement, column)))
+                               : "";
+    }
+
+    sqlite3* fConnection = nullptr;
+    sqlite3_stmt* fStatements[4] = {};
+};
+
+// Every query run by turns through the archive and through the bare API on the file at path.
+// Returns whether the goals are met: for two characters or more, a 99th percentile under 10 ms
+// when checkTime, and a median at most 1.1 times the bare one's.
+bool MeasureSearches(const std::string& path, int entries, bool checkTime) {
+    std::unique_ptr<JournalArchive> archive;
+    if (JournalArchive::OpenExisting(path, &archive) != B_OK) exit(1);
+    BareSearch bare(path);
+    const char* queries[] = {
+        "mo", "th",   "caf", "morning", "the river", "\"the river\"", "東京", "garden coffee",
+        "zz", "jour", "a"};
+    constexpr int kRuns = 200;
+    double worstP99 = 0, worstRatio = 0;
+    printf("searches of %d entries (%d runs each, by turns with the bare SQLite C API):\n", entries,
+           kRuns);
+    for (const char* query : queries) {
+        std::vector<double> ours, theirs;
+        SearchResult found;
+        std::vector<FoundEntry> rows;
+        for (int run = 0; run < kRuns; run++) {
+            auto start = Clock::now();
+            archive->Search("", query, DLArchiveWindow::kShownRows, &found);
+            ours.push_back(Milliseconds(Clock::now() - start));
+            start = Clock::now();
+            bare.Search(query, DLArchiveWindow::kShownRows, &rows);
+            theirs.push_back(Milliseconds(Clock::now() - start));
+        }
+        if (rows.size() != found.entries.size()) exit(1);
+        const Spread mine(ours), base(theirs);
+        const double ratio = mine.median / base.median;
+        if (std::string(query).size() >= 2) {
+            worstP99 = std::max(worstP99, mine.p99);
+            worstRatio = std::max(worstRatio, ratio);
+        }
+        printf("  %-16s %5lld%s matches: %s; bare: median %.2f ms; ratio %.2f\n", query,
+               (long long)found.matches, found.moreMatches ? "+" : " ", mine.Text().c_str(),
+               base.median, ratio);
+    }
+    printf(
+        "  of two characters or more: slowest p99 %.2f ms (goal: under 10 ms at 50,000 "
+        "entries), largest ratio %.2f (goal: at most 1.1)\n",
+        worstP99, worstRatio);
+    return (!checkTime || worstP99 < 10) && worstRatio <= 1.1;
 }
 
 // The GUI thread's longest gap while idle for half a second, and while the Archive window syncs
@@ -152,7 +293,20 @@ void MeasureStalls(const std::shared_ptr<BenchmarkSender>& sender, const std::st
     window->Quit();
 }
 
-void Run(int entries, int* result) {
+// A first sync of the journal's entries from a test server into a new archive at path.
+void SyncOnce(int entries, const std::string& path, double* ms) {
+    JournalAccount account = JournalAccount::Demo();
+    account.entries.clear();
+    account.AddGenerated(entries);
+    JournalTestServer server(account);
+    if (server.Start() != B_OK) exit(1);
+    BenchmarkSender sender(server.Port());
+    int64 fetched = 0;
+    *ms = TimeSync(&sender, path, &fetched);
+    if (fetched != entries) exit(1);
+}
+
+void Run(int entries, int searchedEntries, int* result) {
     JournalAccount account = JournalAccount::Demo();
     account.entries.clear();
     account.AddGenerated(entries);
@@ -172,36 +326,27 @@ void Run(int entries, int* result) {
         syncs.push_back(TimeSync(&sender, path, &fetched));
     }
     const double sync = Median(syncs), raw = Median(raws), store = Median(stores);
+    const bool syncMet = sync / raw <= 1.3;
     printf(
-        "first sync of %lld entries in %zu exchanges: %.0f ms; the same exchanges without a "
-        "store: %.0f ms; ratio %.2f (goal: at most 1.5)\n",
-        (long long)fetched, requests.size(), sync, raw, sync / raw);
+        "first sync of %lld entries in %zu exchanges: %s; the same exchanges without a "
+        "store: %s; ratio of medians %.2f (goal: at most 1.3)\n",
+        (long long)fetched, requests.size(), Spread(syncs).Text().c_str(),
+        Spread(raws).Text().c_str(), sync / raw);
     printf(
-        "  the writing alone (the same pages stored, word index included, no network): %.0f "
+        "  the writing alone (the same pages stored, the word index built at the end, no "
+        "network): %.0f "
         "ms, %.2f of the exchanges\n",
         store, store / raw);
 
-    std::unique_ptr<JournalArchive> archive;
-    if (JournalArchive::OpenExisting(path, &archive) != B_OK) return;
-    const char* queries[] = {
-        "mo", "th",   "caf", "morning", "the river", "\"the river\"", "東京", "garden coffee",
-        "zz", "jour", "a"};
-    double slowest = 0;
-    for (const char* query : queries) {
-        std::vector<double> times;
-        SearchResult found;
-        for (int run = 0; run < 50; run++) {
-            const auto start = Clock::now();
-            archive->Search("", query, DLArchiveWindow::kShownRows, &found);
-            times.push_back(Milliseconds(Clock::now() - start));
-        }
-        const double worst = *std::max_element(times.begin(), times.end());
-        if (std::string(query).size() >= 2) slowest = std::max(slowest, worst);
-        printf("search %-16s %6lld matches: median %.2f ms, slowest %.2f ms\n", query,
-               (long long)found.matches, Median(times), worst);
+    bool searchMet = MeasureSearches(path, entries, false);
+    if (searchedEntries > 0) {
+        const std::string large = path + "-large";
+        double largeSync = 0;
+        SyncOnce(searchedEntries, large, &largeSync);
+        printf("first sync of %d entries: %.0f ms\n", searchedEntries, largeSync);
+        searchMet = MeasureSearches(large, searchedEntries, true) && searchMet;
+        for (const char* suffix : {"", "-wal", "-shm"}) unlink((large + suffix).c_str());
     }
-    printf("slowest search of two characters or more: %.2f ms (goal: under 10 ms)\n", slowest);
-    archive.reset();
 
     double idle = 0, syncing = 0, windowSync = 0;
     MeasureStalls(shared, path, &idle, &syncing, &windowSync);
@@ -210,16 +355,19 @@ void Run(int entries, int* result) {
         "(%.0f ms) and a user typed: %.2f ms (goal: under 16 ms)\n",
         idle, entries, windowSync, syncing);
     for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
-    *result = slowest < 10 && syncing < 16 ? 0 : 1;
+    printf("goals: first sync %s, searches %s, GUI thread %s\n", syncMet ? "met" : "MISSED",
+           searchMet ? "met" : "MISSED", syncing < 16 ? "met" : "MISSED");
+    *result = syncMet && searchMet && syncing < 16 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int entries = argc > 1 ? atoi(argv[1]) : 10000;
-    return RunGuiBenchmark("application/x-vnd.qb-archive-bench", [entries] {
+    const int searchedEntries = argc > 2 ? atoi(argv[2]) : 50000;
+    return RunGuiBenchmark("application/x-vnd.qb-archive-bench", [entries, searchedEntries] {
         int result = 1;
-        Run(entries, &result);
+        Run(entries, searchedEntries, &result);
         return result;
     });
 }

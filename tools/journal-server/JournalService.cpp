@@ -112,13 +112,27 @@ struct Change {
     const JournalAccount::Entry* entry;  // none for a deletion
 };
 
-// The changes after lastsync, oldest first, and how many of them the page lists: at most limit,
-// and then every further one of the last listed second.
-size_t PageOf(std::vector<Change>* changes, const std::string& lastSync, size_t limit) {
+// The changes after lastsync that a page may list, oldest first, and how many of them the page
+// lists: at most limit, and then every further one of the last listed second. *after gains how
+// many changes there are after lastsync.
+size_t PageOf(std::vector<Change>* changes, const std::string& lastSync, size_t limit,
+              size_t* after) {
     std::erase_if(*changes, [&](const Change& change) { return change.time <= lastSync; });
-    std::sort(changes->begin(), changes->end(), [](const Change& a, const Change& b) {
+    *after = changes->size();
+    const auto older = [](const Change& a, const Change& b) {
         return a.time != b.time ? a.time < b.time : a.itemId < b.itemId;
-    });
+    };
+    // Only the page is sorted, not the whole journal after lastsync: the changes up to the
+    // limit-th one's second are all the page can list.
+    if (limit > 0 && changes->size() > limit) {
+        std::nth_element(changes->begin(), changes->begin() + long(limit - 1), changes->end(),
+                         older);
+        const std::string last = (*changes)[limit - 1].time;
+        changes->erase(std::partition(changes->begin(), changes->end(),
+                                      [&](const Change& change) { return change.time <= last; }),
+                       changes->end());
+    }
+    std::sort(changes->begin(), changes->end(), older);
     size_t count = std::min(limit, changes->size());
     while (count > 0 && count < changes->size() &&
            (*changes)[count].time == (*changes)[count - 1].time)
@@ -343,7 +357,8 @@ Pairs JournalService::_GetEvents(const Pairs& request) {
         for (const JournalAccount::Entry& entry : fAccount.entries)
             if (entry.journal == journal)
                 changes.push_back({entry.syncTime, entry.itemId, "", &entry});
-        changes.resize(PageOf(&changes, lastSync, fPageLimit));
+        size_t after = 0;
+        changes.resize(PageOf(&changes, lastSync, fPageLimit, &after));
         for (const Change& change : changes) chosen.push_back(change.entry);
     } else {
         return Refuse("Unknown selecttype: " + selectType);
@@ -377,9 +392,10 @@ Pairs JournalService::_SyncItems(const Pairs& request) {
     for (const JournalAccount::Deletion& deletion : fAccount.deletions)
         if (deletion.journal == journal)
             changes.push_back({deletion.time, deletion.itemId, "del", nullptr});
-    const size_t count = PageOf(&changes, lastSync, fPageLimit);
+    size_t after = 0;
+    const size_t count = PageOf(&changes, lastSync, fPageLimit, &after);
     Pairs reply{{"success", "OK"},
-                {"sync_total", std::to_string(changes.size())},
+                {"sync_total", std::to_string(after)},
                 {"sync_count", std::to_string(count)}};
     for (size_t i = 0; i < count; i++) {
         const std::string prefix = "sync_" + std::to_string(i + 1);
