@@ -56,7 +56,7 @@
 
 namespace {
 
-constexpr char kSignature[] = "application/x-ZVK.Quillbeam-Client";
+constexpr const char* kSignature = kProgramSignature;
 
 constexpr char kUsernameKey[] = "username";
 constexpr char kSavePasswordKey[] = "save_password";

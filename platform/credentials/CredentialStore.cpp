@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "FindDirectory.h"
 #include "SecretLibrary.h"
 
 namespace {
@@ -26,6 +27,26 @@ const SecretSchema kSchema = {"org.freedesktop.Secret.Generic",
                               nullptr,
                               nullptr,
                               nullptr};
+
+// A profile's passwords carry its folder and a schema name of their own: a look-up matches
+// every item whose attributes include the ones asked for, so only the name keeps the user's
+// own look-ups from finding a profile's password.
+const SecretSchema kProfileSchema = {"org.freedesktop.Secret.Generic.Profile",
+                                     SECRET_SCHEMA_NONE,
+                                     {
+                                         {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"profile", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                     },
+                                     0,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
 
 }  // namespace
 
@@ -205,7 +226,9 @@ constexpr std::chrono::milliseconds kNoLimit =
 }  // namespace
 
 CredentialStore::CredentialStore(const char* signature)
-    : fSignature(signature ? signature : ""), fCalls(std::make_unique<Calls>()) {}
+    : fSignature(signature ? signature : ""),
+      fProfile(profile_directory()),
+      fCalls(std::make_unique<Calls>()) {}
 
 CredentialStore::~CredentialStore() = default;
 
@@ -216,11 +239,17 @@ status_t CredentialStore::Store(const char* user, const char* password) const {
     return with_answering_service(
         fCalls.get(), kNoLimit, [&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
             std::string label = "Password of " + std::string(user) + " (" + fSignature + ")";
+            if (!fProfile.empty()) label += " in " + fProfile;
             GError* error = nullptr;
             gboolean stored =
-                secret.password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                           password, deadline.Cancellable(), &error, "user", user,
-                                           "application", fSignature.c_str(), nullptr);
+                fProfile.empty()
+                    ? secret.password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                 password, deadline.Cancellable(), &error, "user",
+                                                 user, "application", fSignature.c_str(), nullptr)
+                    : secret.password_store_sync(
+                          &kProfileSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), password,
+                          deadline.Cancellable(), &error, "user", user, "application",
+                          fSignature.c_str(), "profile", fProfile.c_str(), nullptr);
             return stored ? B_OK : status_from_gerror(secret, error, deadline, false);
         });
 }
@@ -231,8 +260,12 @@ status_t CredentialStore::Lookup(const char* user, std::string* password) const 
         fCalls.get(), kNoLimit, [&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
             GError* error = nullptr;
             gchar* found =
-                secret.password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
-                                            "application", fSignature.c_str(), nullptr);
+                fProfile.empty()
+                    ? secret.password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user",
+                                                  user, "application", fSignature.c_str(), nullptr)
+                    : secret.password_lookup_sync(&kProfileSchema, deadline.Cancellable(), &error,
+                                                  "user", user, "application", fSignature.c_str(),
+                                                  "profile", fProfile.c_str(), nullptr);
             if (found == nullptr)
                 return error == nullptr ? B_ENTRY_NOT_FOUND
                                         : status_from_gerror(secret, error, deadline, false);
@@ -251,8 +284,12 @@ status_t CredentialStore::Remove(const char* user, std::chrono::milliseconds lim
         fCalls.get(), limit, [&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
             GError* error = nullptr;
             gboolean removed =
-                secret.password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
-                                           "application", fSignature.c_str(), nullptr);
+                fProfile.empty()
+                    ? secret.password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user",
+                                                 user, "application", fSignature.c_str(), nullptr)
+                    : secret.password_clear_sync(&kProfileSchema, deadline.Cancellable(), &error,
+                                                 "user", user, "application", fSignature.c_str(),
+                                                 "profile", fProfile.c_str(), nullptr);
             if (removed) return B_OK;
             return error == nullptr ? B_ENTRY_NOT_FOUND
                                     : status_from_gerror(secret, error, deadline, false);

@@ -1,0 +1,40 @@
+// What the program's command line asks for: its own options (--help, --version, --profile DIR)
+// and the GUI toolkit's (-platform NAME, -style NAME, ...), which go on to the toolkit untouched.
+// Anything else is a usage error, told in the GNU way, with exit status 2.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CommandLine {
+public:
+    static constexpr int kUsageError = 2;
+
+    CommandLine(int argc, const char* const* argv);
+
+    // False when the program ends at once (after --help, --version or a usage error), with
+    // Output on standard output, Errors on standard error and ExitStatus.
+    bool ShouldRun() const { return fRun; }
+    int ExitStatus() const { return fExitStatus; }
+    const std::string& Output() const { return fOutput; }
+    const std::string& Errors() const { return fErrors; }
+
+    // The profile folder given, "" for none.
+    const std::string& Profile() const { return fProfile; }
+    const std::vector<std::string>& ToolkitOptions() const { return fToolkit; }
+
+    // Gives the profile and the toolkit's options to the platform, before the application is
+    // made. False, with Errors and ExitStatus set, when the profile cannot be used.
+    bool Apply();
+
+private:
+    void _Parse(int argc, const char* const* argv);
+    void _Fail(const std::string& message);
+
+    bool fRun = true;
+    int fExitStatus = 0;
+    std::string fOutput;
+    std::string fErrors;
+    std::string fProfile;
+    std::vector<std::string> fToolkit;
+};
