@@ -49,6 +49,7 @@
 #include "SavedMoods.h"
 #include "ServerAlerts.h"
 #include "SettingsFile.h"
+#include "SettingsKeys.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
 #include "WindowPlacement.h"
@@ -58,10 +59,10 @@ namespace {
 
 constexpr const char* kSignature = kProgramSignature;
 
-constexpr char kUsernameKey[] = "username";
+constexpr const char* kUsernameKey = SettingsKeys::kUsername;
 constexpr char kSavePasswordKey[] = "save_password";
 constexpr char kPasswordKey[] = "password";
-constexpr char kSavedMoodsKey[] = "saved_moods";
+constexpr const char* kSavedMoodsKey = SettingsKeys::kSavedMoods;
 constexpr char kAutoformatKey[] = "autoformat";
 // The quit only ever removes a remembered password, and never waits longer than this for it.
 constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr char kProxyAddress[] = "proxy_address";
-constexpr char kProxyPort[] = "proxy_port";
-constexpr char kNetworkTimeout[] = "network_timeout";
-constexpr int16 kDefaultTimeout = 10;
+using SettingsKeys::kNetworkTimeout;
+using SettingsKeys::kProxyAddress;
+using SettingsKeys::kProxyPort;
+constexpr int16 kDefaultTimeout = SettingsKeys::kDefaultNetworkTimeout;
 
 // How many bytes one edit put in: what lies between the parts that stayed the same.
 size_t InsertedBytes(const std::string& before, const std::string& after) {
