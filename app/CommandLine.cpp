@@ -25,31 +25,31 @@ constexpr std::string_view kProfileOption = "--profile";
 
 }  // namespace
 
-CommandLine::CommandLine(int argc, const char* const* argv) { _Parse(argc, argv); }
+CommandLine::CommandLine(int argc, const char* const* argv) : CommandLineVerdict("quillbeam") {
+    _Parse(argc, argv);
+}
 
 void CommandLine::_Parse(int argc, const char* const* argv) {
-    for (int i = 1; i < argc && fRun; i++) {
+    for (int i = 1; i < argc && ShouldRun(); i++) {
         const std::string_view word = argv[i];
         if (word == "--help") {
-            fOutput = kUsage;
-            fRun = false;
+            Answer(kUsage);
         } else if (word == "--version") {
-            fOutput = std::string(kProgramName) + " " + kProgramVersion + "\n";
-            fRun = false;
+            Answer(std::string(kProgramName) + " " + kProgramVersion + "\n");
         } else if (word == kProfileOption) {
-            if (i + 1 >= argc) return _Fail("option '--profile' needs a folder");
+            if (i + 1 >= argc) return Refuse("option '--profile' needs a folder");
             fProfile = argv[++i];
-            if (fProfile.empty()) return _Fail("option '--profile' needs a folder");
+            if (fProfile.empty()) return Refuse("option '--profile' needs a folder");
         } else if (word.starts_with(std::string(kProfileOption) + "=")) {
             fProfile = word.substr(kProfileOption.size() + 1);
-            if (fProfile.empty()) return _Fail("option '--profile' needs a folder");
+            if (fProfile.empty()) return Refuse("option '--profile' needs a folder");
         } else if (int count = ToolkitArguments::Count(argv + i, argc - i); count > 0) {
             fToolkit.insert(fToolkit.end(), argv + i, argv + i + count);
             i += count - 1;
         } else if (word.starts_with("-")) {
-            return _Fail("unrecognized option '" + std::string(word) + "'");
+            return Refuse("unrecognized option '" + std::string(word) + "'");
         } else {
-            return _Fail("unexpected argument '" + std::string(word) + "'");
+            return Refuse("unexpected argument '" + std::string(word) + "'");
         }
     }
 }
@@ -61,15 +61,8 @@ bool CommandLine::Apply() {
     status_t status = set_profile_directory(fProfile.c_str());
     if (status == B_OK) status = find_directory(B_USER_SETTINGS_DIRECTORY, &settings, true);
     if (status == B_OK) return true;
-    fErrors = "quillbeam: the profile folder '" + fProfile +
-              "' cannot be used: " + status_description(status) + "\n";
-    fExitStatus = 1;
-    fRun = false;
+    Stop(Program() + ": the profile folder '" + fProfile +
+             "' cannot be used: " + status_description(status) + "\n",
+         1);
     return false;
-}
-
-void CommandLine::_Fail(const std::string& message) {
-    fErrors = "quillbeam: " + message + "\nTry 'quillbeam --help' for more information.\n";
-    fExitStatus = kUsageError;
-    fRun = false;
 }

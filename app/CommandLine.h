@@ -6,18 +6,11 @@
 #include <string>
 #include <vector>
 
-class CommandLine {
+#include "CommandLineVerdict.h"
+
+class CommandLine : public CommandLineVerdict {
 public:
-    static constexpr int kUsageError = 2;
-
     CommandLine(int argc, const char* const* argv);
-
-    // False when the program ends at once (after --help, --version or a usage error), with
-    // Output on standard output, Errors on standard error and ExitStatus.
-    bool ShouldRun() const { return fRun; }
-    int ExitStatus() const { return fExitStatus; }
-    const std::string& Output() const { return fOutput; }
-    const std::string& Errors() const { return fErrors; }
 
     // The profile folder given, "" for none.
     const std::string& Profile() const { return fProfile; }
@@ -29,12 +22,7 @@ public:
 
 private:
     void _Parse(int argc, const char* const* argv);
-    void _Fail(const std::string& message);
 
-    bool fRun = true;
-    int fExitStatus = 0;
-    std::string fOutput;
-    std::string fErrors;
     std::string fProfile;
     std::vector<std::string> fToolkit;
 };

@@ -13,7 +13,7 @@ class EntryPost {
 public:
     static constexpr int kPosted = 0;
     static constexpr int kRefused = 1;
-    static constexpr int kUsageError = PostCommandLine::kUsageError;
+    static constexpr int kUsageError = CommandLineVerdict::kUsageError;
     static constexpr int kNetworkFailure = 3;
 
     explicit EntryPost(const PostCommandLine& line) : fLine(line) {}

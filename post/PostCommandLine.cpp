@@ -27,23 +27,21 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-PostCommandLine::PostCommandLine(int argc, const char* const* argv) {
+PostCommandLine::PostCommandLine(int argc, const char* const* argv)
+    : CommandLineVerdict("quillbeam-post") {
     _Parse(argc, argv);
-    if (fRun && !fSubjectGiven) _Fail("option '--subject' is required");
+    if (ShouldRun() && !fSubjectGiven) Refuse("option '--subject' is required");
 }
 
 void PostCommandLine::_Parse(int argc, const char* const* argv) {
-    for (int i = 1; i < argc && fRun; i++) {
+    for (int i = 1; i < argc && ShouldRun(); i++) {
         const std::string word = argv[i];
         const std::string option = word.substr(0, word.find('='));
         std::string value;
         if (word == "--help") {
-            fOutput = kUsage;
-            fRun = false;
+            Answer(kUsage);
         } else if (word == "--version") {
-            fOutput =
-                std::string("quillbeam-post (") + kProgramName + ") " + kProgramVersion + "\n";
-            fRun = false;
+            Answer(std::string("quillbeam-post (") + kProgramName + ") " + kProgramVersion + "\n");
         } else if (word == "--preformatted") {
             fOptions.autoformat = false;
         } else if (option == "--subject") {
@@ -62,13 +60,13 @@ void PostCommandLine::_Parse(int argc, const char* const* argv) {
             if (option == "--profile") fProfile = value;
             if (option == "--security") {
                 if (value != "public" && value != "private" && value != "friends")
-                    return _Fail("option '--security' takes public, private or friends");
+                    return Refuse("option '--security' takes public, private or friends");
                 fOptions.security = value;
             }
         } else if (word.starts_with("-")) {
-            return _Fail("unrecognized option '" + word + "'");
+            return Refuse("unrecognized option '" + word + "'");
         } else {
-            return _Fail("unexpected argument '" + word + "'");
+            return Refuse("unexpected argument '" + word + "'");
         }
     }
 }
@@ -81,17 +79,10 @@ bool PostCommandLine::_Value(const std::string& option, int argc, const char* co
     } else if (*i + 1 < argc) {
         *value = argv[++*i];
     } else {
-        _Fail("option '" + option + "' needs a value");
+        Refuse("option '" + option + "' needs a value");
         return false;
     }
     if (!value->empty() || option == "--subject" || option == "--music") return true;
-    _Fail("option '" + option + "' needs a value");
+    Refuse("option '" + option + "' needs a value");
     return false;
-}
-
-void PostCommandLine::_Fail(const std::string& message) {
-    fErrors =
-        "quillbeam-post: " + message + "\nTry 'quillbeam-post --help' for more information.\n";
-    fExitStatus = kUsageError;
-    fRun = false;
 }

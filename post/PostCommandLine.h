@@ -6,20 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "CommandLineVerdict.h"
 #include "PostOptions.h"
 
-class PostCommandLine {
+class PostCommandLine : public CommandLineVerdict {
 public:
-    static constexpr int kUsageError = 2;
-
     PostCommandLine(int argc, const char* const* argv);
-
-    // False when the program ends at once (after --help, --version or a usage error), with
-    // Output on standard output, Errors on standard error and ExitStatus.
-    bool ShouldRun() const { return fRun; }
-    int ExitStatus() const { return fExitStatus; }
-    const std::string& Output() const { return fOutput; }
-    const std::string& Errors() const { return fErrors; }
 
     const std::string& Subject() const { return fSubject; }
     // The mood's name as given; the poster turns a known one into its id.
@@ -36,12 +28,7 @@ private:
     // Takes option's value from "--option=value" or the next word; false after a usage error.
     bool _Value(const std::string& option, int argc, const char* const* argv, int* i,
                 std::string* value);
-    void _Fail(const std::string& message);
 
-    bool fRun = true;
-    int fExitStatus = 0;
-    std::string fOutput;
-    std::string fErrors;
     std::string fSubject;
     bool fSubjectGiven = false;
     std::optional<std::string> fMood;

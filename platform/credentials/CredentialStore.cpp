@@ -12,41 +12,22 @@
 
 namespace {
 
-const SecretSchema kSchema = {"org.freedesktop.Secret.Generic",
-                              SECRET_SCHEMA_NONE,
-                              {
-                                  {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                  {"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-                              },
-                              0,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr};
+// Every item is filed by user and application; a profile's items by their profile folder too.
+SecretSchema MakeSchema(const char* name, bool withProfile) {
+    SecretSchema schema{};
+    schema.name = name;
+    schema.flags = SECRET_SCHEMA_NONE;
+    schema.attributes[0] = {"user", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    schema.attributes[1] = {"application", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    if (withProfile) schema.attributes[2] = {"profile", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return schema;
+}
 
-// A profile's passwords carry its folder and a schema name of their own: a look-up matches
-// every item whose attributes include the ones asked for, so only the name keeps the user's
-// own look-ups from finding a profile's password.
-const SecretSchema kProfileSchema = {"org.freedesktop.Secret.Generic.Profile",
-                                     SECRET_SCHEMA_NONE,
-                                     {
-                                         {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {"profile", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                     },
-                                     0,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr};
+const SecretSchema kSchema = MakeSchema("org.freedesktop.Secret.Generic", false);
+// A profile's items have a schema name of their own: a look-up matches every item whose
+// attributes include the ones asked for, so only the name keeps the user's own look-ups from
+// finding a profile's password.
+const SecretSchema kProfileSchema = MakeSchema("org.freedesktop.Secret.Generic.Profile", true);
 
 }  // namespace
 

@@ -142,8 +142,10 @@ protected:
         return extra;
     }
 
-    // The bodies that reached the server during this test.
-    std::vector<std::string> NewBodies() const {
+    // The bodies that reached the server during this test, once there are count of them (the
+    // server records a request when its connection ends, which may be after the program ended).
+    std::vector<std::string> NewBodies(size_t count) const {
+        sServer->WaitForRequests(fFirstRequest + count, std::chrono::seconds(10));
         std::vector<std::string> bodies;
         const std::vector<std::string> requests = sServer->Requests();
         for (size_t i = fFirstRequest; i < requests.size(); i++)
@@ -206,6 +208,7 @@ TEST_F(PostProgram, SendsTheOptionsAsTheWritersPostDoes) {
         const std::time_t after = std::time(nullptr);
         EXPECT_EQ(outcome.status, 0) << c.before << "\n" << outcome.errors;
         EXPECT_TRUE(std::regex_match(outcome.output, std::regex("[0-9]+\n"))) << outcome.output;
+        sServer->WaitForRequests(first + 1, std::chrono::seconds(10));
         const std::vector<std::string> requests = sServer->Requests();
         ASSERT_EQ(requests.size(), first + 1) << c.before;
         const std::string body = Body(requests.back());
@@ -245,7 +248,7 @@ TEST_F(PostProgram, EachOutcomeHasItsExitStatus) {
     EXPECT_EQ(unreadable.status, 2);
     EXPECT_EQ(unreadable.errors, "quillbeam-post: cannot read the password file '" + fProfile +
                                      "/none': No such file or directory\n");
-    EXPECT_EQ(NewBodies().size(), 1u);
+    EXPECT_EQ(NewBodies(1).size(), 1u);
 
     // A network failure: the alert the program shows, on standard error.
     WriteSettings("127.0.0.1:1", "demo");
@@ -279,7 +282,6 @@ TEST_F(PostProgram, ThePasswordComesFromTheProfilesKeyringEntry) {
     EXPECT_EQ(missing.errors,
               "quillbeam-post: no password for nobody-remembered: Quillbeam remembers none (log "
               "on with \"Remember Password\" once); give --password-file\n");
-    EXPECT_TRUE(NewBodies().empty());
 
     ASSERT_EQ(set_profile_directory(fProfile.c_str()), B_OK);
     CredentialStore keyring(kProgramSignature);
@@ -288,7 +290,8 @@ TEST_F(PostProgram, ThePasswordComesFromTheProfilesKeyringEntry) {
     EXPECT_EQ(keyring.Remove("demo"), B_OK);
     set_profile_directory("");
     EXPECT_EQ(posted.status, 0) << posted.errors;
-    const std::vector<std::string> bodies = NewBodies();
+    // The run without a password sent nothing: this post is the test's only request.
+    const std::vector<std::string> bodies = NewBodies(1);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_TRUE(bodies[0].ends_with(kClientKeys)) << bodies[0];
 }
