@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,39 @@ TEST(CommandLine, TheProgramAnswersHelpVersionAndABadOption) {
     EXPECT_EQ(bad.errors,
               "quillbeam: unrecognized option '--bogus'\n"
               "Try 'quillbeam --help' for more information.\n");
+}
+
+// Without a display Qt starts only when it gets "-platform offscreen" from the command line; the
+// program then makes its first settings file in the profile, not in the user's own folder, and
+// SIGTERM quits it.
+TEST(CommandLine, QtsOptionsReachQtAndTheProfileHoldsTheFiles) {
+    const std::string profile = testing::TempDir() + "qb-command-line-run";
+    std::system(("rm -rf '" + profile + "'").c_str());
+    const std::string settings = profile + "/config/x-ZVK/Quillbeam-Client/Settings";
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        execl(QB_PROGRAM, QB_PROGRAM, "--profile", profile.c_str(), "-platform", "offscreen",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 600 && access(settings.c_str(), F_OK) != 0; i++) {
+        if ((ended = waitpid(program, &status, WNOHANG) == program)) break;
+        usleep(50000);
+    }
+    ASSERT_FALSE(ended) << "the program ended with status " << WEXITSTATUS(status);
+    EXPECT_EQ(access(settings.c_str(), F_OK), 0);
+    kill(program, SIGTERM);
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string own = std::string(getenv("XDG_CONFIG_HOME")) + "/x-ZVK";
+    EXPECT_NE(access(own.c_str(), F_OK), 0) << "the user's own settings folder was made";
+    std::system(("rm -rf '" + profile + "'").c_str());
 }
 
 }  // namespace
