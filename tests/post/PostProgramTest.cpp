@@ -3,7 +3,7 @@
 // test session.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +11,6 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -100,6 +99,9 @@ std::string DateFields(std::time_t when) {
 class PostProgram : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // A run that ends before reading its input (a usage error) closes the pipe under the
+        // test's write.
+        signal(SIGPIPE, SIG_IGN);
         sServer = new JournalTestServer();
         ASSERT_EQ(sServer->Start(), B_OK);
     }
@@ -207,7 +209,9 @@ TEST_F(PostProgram, SendsTheOptionsAsTheWritersPostDoes) {
         const Outcome outcome = RunPost(options, c.input);
         const std::time_t after = std::time(nullptr);
         EXPECT_EQ(outcome.status, 0) << c.before << "\n" << outcome.errors;
-        EXPECT_TRUE(std::regex_match(outcome.output, std::regex("[0-9]+\n"))) << outcome.output;
+        EXPECT_TRUE(outcome.output.size() > 1 && outcome.output.back() == '\n' &&
+                    outcome.output.find_first_not_of("0123456789") == outcome.output.size() - 1)
+            << outcome.output;
         sServer->WaitForRequests(first + 1, std::chrono::seconds(10));
         const std::vector<std::string> requests = sServer->Requests();
         ASSERT_EQ(requests.size(), first + 1) << c.before;

@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -94,14 +93,19 @@ Demo Start(const char* script, const std::string& outputPath) {
     if (demo.script < 0) return demo;
     demo.login = WaitForWindow("Quillbeam v1\\.61");
     Check(!demo.login.empty(), "the login window appeared");
-    std::smatch found;
+    // "... on 127.0.0.1:PORT and a throwaway profile in DIR, ... password \"demo\"."
     const std::string output = ReadAll(outputPath);
-    const std::regex line(
-        "on 127\\.0\\.0\\.1:([0-9]+) and a throwaway profile in (\\S+), .*"
-        "password \"demo\"\\.\n");
-    Check(std::regex_search(output, found, line), "the script said what it did: " + output);
-    demo.port = found.empty() ? 0 : std::stoi(found[1]);
-    demo.profile = found.empty() ? "" : found[2].str();
+    const std::string server = "on 127.0.0.1:", profile = " and a throwaway profile in ";
+    const size_t port = output.find(server), folder = output.find(profile, port);
+    const bool said = port != std::string::npos && folder != std::string::npos &&
+                      output.find('\n') + 1 == output.size() &&
+                      output.ends_with("password \"demo\".\n");
+    Check(said, "the script said what it did: " + output);
+    if (said) {
+        demo.port = atoi(output.c_str() + port + server.size());
+        const size_t start = folder + profile.size();
+        demo.profile = output.substr(start, output.find(',', start) - start);
+    }
     Check(demo.port > 0 && Accepts(demo.port), "the server listens");
     Check(std::filesystem::exists(demo.profile + "/config/x-ZVK/Quillbeam-Client/Settings"),
           "the profile holds the settings");
