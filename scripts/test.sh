@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quillbeam and runs the whole test suite headless, three times: a plain build, one with
-# AddressSanitizer + UndefinedBehaviorSanitizer and one with ThreadSanitizer; then runs each
-# fuzz target briefly. First of all it checks the layout of every C++ file against .clang-format.
+# AddressSanitizer + UndefinedBehaviorSanitizer and one with ThreadSanitizer; then builds Release
+# once, untested, and runs each fuzz target briefly. First of all it checks the layout of every
+# C++ file against .clang-format.
 # Builds live out of tree in build-test/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,6 +42,15 @@ run_config() {
   echo "=== $name took $((SECONDS - started)) s"
 }
 
+# The optimised build warns where the others do not, so it is built once, every target, untested.
+build_release() {
+  local dir="$root/build-test/release" started=$SECONDS
+  echo "=== release build"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$dir" -j "$jobs" >"$dir.log" 2>&1 || { tail -n 80 "$dir.log"; exit 1; }
+  echo "=== release build took $((SECONDS - started)) s"
+}
+
 run_fuzzers() {
   local dir="$root/build-test/fuzz" started=$SECONDS
   echo "=== fuzz build"
@@ -78,6 +88,7 @@ check_layout
 run_config plain ""
 run_config asan address
 run_config tsan thread
+build_release
 run_package
 run_fuzzers
 echo "tests: $((run_total - failed_total)) passed, $failed_total failed"
