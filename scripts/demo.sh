@@ -2,7 +2,8 @@
 # Runs Quillbeam against a journal of its own: the journal test server on a free loopback port
 # with a generated journal of some years, and a throwaway profile (settings, drafts, archive and
 # remembered password apart from the user's own) whose Server tab points at it and whose
-# Username is "demo". Quitting Quillbeam, or Ctrl+C, stops the server and removes the profile.
+# Username is "demo". Quitting Quillbeam, Ctrl+C or a closed terminal stops the server and
+# removes the profile.
 # Usage: demo.sh BUILD_DIR (scripts/run.sh --demo builds it first)
 set -euo pipefail
 build=${1:?usage: demo.sh BUILD_DIR}
@@ -27,6 +28,7 @@ stop() {
 trap stop EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # Entries nine hours apart from 2015 on: 3000 of them make about three years.
 "$build/tools/journal-server/dayleaf-test-server" --port 0 --generate 3000 >"$scratch/server.log" 2>&1 &

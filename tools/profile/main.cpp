@@ -1,9 +1,11 @@
 // qb-profile: prepares and tidies a profile of the program (the folder of --profile) from a
 // script, with the program's own settings store, so the file is what the program itself writes.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "BusAutolaunch.h"
 #include "CredentialStore.h"
 #include "FindDirectory.h"
 #include "ProgramVersion.h"
@@ -51,12 +53,16 @@ int Set(int count, char** pairs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Forgetting a password on a desktop without a session bus launches none.
+    PreventBusAutolaunch();
     if (argc < 4) return Usage();
     if (set_profile_directory(argv[1]) != B_OK || profile_directory().empty()) return Usage();
     const std::string command = argv[2];
     if (command == "set") return Set(argc - 3, argv + 3);
     if (command == "forget-password" && argc == 4) {
-        const status_t status = CredentialStore(kProgramSignature).Remove(argv[3]);
+        // Bounded, so a keyring locked meanwhile holds up a script's clean-up for seconds at most.
+        const status_t status =
+            CredentialStore(kProgramSignature).Remove(argv[3], std::chrono::seconds(5));
         // Nothing to forget, or no keyring at all, leaves nothing behind either.
         return status == B_OK || status == B_ENTRY_NOT_FOUND || status == B_UNSUPPORTED ? 0 : 1;
     }
