@@ -10,6 +10,7 @@
 #include "ExchangeAlerts.h"
 #include "FindDirectory.h"
 #include "JournalExchange.h"
+#include "PasswordPrompt.h"
 #include "PostEventRequest.h"
 #include "ProgramVersion.h"
 #include "ReplyVerdict.h"
@@ -24,8 +25,9 @@ namespace {
 // The whole of a stream; false when reading failed.
 bool ReadAll(FILE* stream, std::string* text) {
     char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof(buffer), stream)) > 0) text->append(buffer, count);
+    // A terminal's Ctrl+D ends the text once: the end is not asked for again.
+    while (feof(stream) == 0 && ferror(stream) == 0)
+        text->append(buffer, fread(buffer, 1, sizeof(buffer), stream));
     return ferror(stream) == 0;
 }
 
@@ -125,6 +127,7 @@ bool EntryPost::_TakePassword(const std::string& user, std::string* password) {
     }
     const status_t status = CredentialStore(kProgramSignature).Lookup(user.c_str(), password);
     if (status == B_OK) return true;
+    if (PasswordPrompt::Ask("Password for " + user + ": ", password)) return true;
     return _Fail("no password for " + user + ": " + KeyringReason(status) +
                  "; give --password-file");
 }

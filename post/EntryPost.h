@@ -1,7 +1,8 @@
 // One run of quillbeam-post: the settings and the password of the profile, the text from
 // standard input or the file, the request built as the writer's Send builds it, one exchange,
 // and the answer: the entry's link or item id on standard output, anything else on standard
-// error. Never asks anything: a missing password is a usage error.
+// error. A missing password is asked for on the terminal when standard input is one, and is a
+// usage error otherwise.
 #pragma once
 
 #include <string>

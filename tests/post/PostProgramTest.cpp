@@ -3,6 +3,8 @@
 // test session.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -297,6 +299,48 @@ TEST_F(PostProgram, ThePasswordComesFromTheProfilesKeyringEntry) {
     // The run without a password sent nothing: this post is the test's only request.
     const std::vector<std::string> bodies = NewBodies(1);
     ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_TRUE(bodies[0].ends_with(kClientKeys)) << bodies[0];
+}
+
+// Reads what the terminal shows until it holds wanted or the program closes its side.
+bool ReadUntil(int master, const std::string& wanted, std::string* shown) {
+    char buffer[256];
+    while (shown->find(wanted) == std::string::npos) {
+        pollfd ready = {master, POLLIN, 0};
+        if (poll(&ready, 1, 30000) <= 0) return false;
+        const ssize_t count = read(master, buffer, sizeof(buffer));
+        if (count <= 0) return false;
+        shown->append(buffer, size_t(count));
+    }
+    return true;
+}
+
+// On a terminal, a password nobody remembered is asked for, without echo; then the text is
+// typed on the same terminal and ends with Ctrl+D.
+TEST_F(PostProgram, OnATerminalThePasswordIsAskedFor) {
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(QB_POST_PROGRAM, QB_POST_PROGRAM, "--profile", fProfile.c_str(), "--subject", "S",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    ASSERT_TRUE(ReadUntil(master, "Password for demo: ", &shown)) << shown;
+    ASSERT_EQ(write(master, "demo\n", 5), 5);
+    // The line after the question comes once echo is back, and input typed before it is dropped.
+    ASSERT_TRUE(ReadUntil(master, "Password for demo: \r\n", &shown)) << shown;
+    ASSERT_EQ(write(master, "Typed\n\x04", 7), 7);
+    ReadUntil(master, "no such text", &shown);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_EQ(shown.find("demo\r\n"), std::string::npos) << "the password was echoed: " << shown;
+    const std::vector<std::string> bodies = NewBodies(1);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].rfind("mode=postevent&event=Typed%0A&subject=S&", 0), 0u) << bodies[0];
     EXPECT_TRUE(bodies[0].ends_with(kClientKeys)) << bodies[0];
 }
 
