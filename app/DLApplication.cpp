@@ -30,23 +30,28 @@
 #include "DLPostOptionsWindow.h"
 #include "DLProtocolHost.h"
 #include "DLSettings.h"
+#include "DLSettingsViewNetwork.h"
 #include "DLViewFriends.h"
 #include "DLViewHistory.h"
 #include "DLWriter.h"
+#include "DesktopNotifier.h"
 #include "DraftKeeper.h"
 #include "ExchangeAlerts.h"
 #include "FindDirectory.h"
 #include "FriendListItem.h"
+#include "FriendsCheck.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
 #include "ProgramVersion.h"
+#include "ProxyPassword.h"
 #include "QuitSignals.h"
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "SavedMoods.h"
+#include "ScreenSaver.h"
 #include "ServerAlerts.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
@@ -58,6 +63,9 @@
 namespace {
 
 constexpr const char* kSignature = kProgramSignature;
+// The proxy's passwords are filed apart from the log-on's, so that neither user name can stand
+// for the other.
+constexpr char kProxyKeyring[] = "application/x-ZVK.Quillbeam-Client/proxy";
 
 constexpr const char* kUsernameKey = SettingsKeys::kUsername;
 constexpr char kSavePasswordKey[] = "save_password";
@@ -70,6 +78,10 @@ constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
 constexpr char kArchivesFolderName[] = "Archives";
+// How long the friends check waits for the screen saver's answer before it asks anyway.
+constexpr bigtime_t kScreenSaverTimeout = 500'000;
+// The program's icon as the desktop's icon theme names it (the desktop entry's "Icon").
+constexpr char kIconName[] = "quillbeam";
 
 const char* TextOrNone(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
@@ -115,16 +127,23 @@ DLApplication::DLApplication()
       fBubbleHelper(std::make_unique<BubbleHelper>()),
       fHost(std::make_shared<DLProtocolHost>()),
       fWorkers(std::make_shared<WorkerSender>(fHost)),
-      fCredentials(std::make_shared<CredentialStore>(kSignature)) {
+      fCredentials(std::make_shared<CredentialStore>(kSignature)),
+      fProxyCredentials(std::make_shared<CredentialStore>(kProxyKeyring)),
+      fProxyPassword(std::make_unique<ProxyPassword>(fProxyCredentials)) {
     fBubbleHelper->EnableHelp(true);
     SetDisplayName(kProgramName);
+    _MakeFriendsCheck();
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
         // keyring prompt. Those end at once, so the quit sequence runs without delay.
-        SetQuitRequestHook([network = fHost->Cancel(), keyring = fCredentials] {
-            network->Cancel();
-            keyring->CancelCalls();
-        });
+        SetQuitRequestHook(
+            [network = fHost->Cancel(), keyring = fCredentials, proxy = fProxyCredentials,
+             friends = fFriendsCheck] {
+                network->Cancel();
+                keyring->CancelCalls();
+                proxy->CancelCalls();
+                friends->Halt();
+            });
         fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
     }
     // The images go into the registry before any window asks for them.
@@ -139,6 +158,9 @@ DLApplication::DLApplication()
 // as the quit sequence deleted them; workers still running get a moment to end, so that the
 // process does not end under them, and any that take longer keep what they use alive themselves.
 DLApplication::~DLApplication() {
+    // The quit request's hook holds the check too: its thread must end here all the same.
+    fFriendsCheck->Halt();
+    fFriendsCheck->Stop();
     WorkerSender::LetGo(std::move(fWorkers), kWorkersEndLimit);
     fQuitSignals.reset();
     fBubbleHelper.reset();
@@ -203,6 +225,9 @@ void DLApplication::MessageReceived(BMessage* message) {
         case kMsgEntrySaved:
             _EntrySaved(message);
             break;
+        case kMsgProxyCredentialsChanged:
+            _FileProxyPassword();
+            break;
         case B_SILENT_RELAUNCH:
             _ActivateFrontWindow();
             break;
@@ -214,6 +239,8 @@ void DLApplication::MessageReceived(BMessage* message) {
 
 // Runs in the application thread: records the settings, saves them and quits every window.
 bool DLApplication::QuitRequested() {
+    fFriendsCheck->Halt();
+    _StopFriendsCheck();
     _RecordSettings();
     // Quitting keeps the draft: what is pending is written now.
     _SyncDraft();
@@ -227,8 +254,11 @@ bool DLApplication::QuitRequested() {
 // Runs in the application thread, first of all its messages.
 void DLApplication::ReadyToRun() {
     _CreateWindows();
+    // Before any log-on starts the check's thread, which reads it.
+    *fCheckStatusTarget = BMessenger(AccountWindow());
     _StartDrafts();
     const bool passwordFromFile = _RestoreLogin();
+    _RestoreProxyPassword();
     _RestoreAutoformat();
     _PlaceWindows();
     LoginWindow()->Show();
@@ -357,6 +387,28 @@ bool DLApplication::_RestoreLogin() {
     return fromFile;
 }
 
+void DLApplication::_RestoreProxyPassword() {
+    std::string user;
+    {
+        BAutolock lock(SettingsWindow());
+        user = SettingsWindow()->NetworkView()->ProxyUserField()->Text();
+    }
+    const std::string password = fProxyPassword->Restore(user);
+    BAutolock lock(SettingsWindow());
+    SettingsWindow()->NetworkView()->ProxyPasswordField()->SetText(password.c_str());
+}
+
+// The settings are unlocked while the keyring is asked.
+void DLApplication::_FileProxyPassword() {
+    std::string user, password;
+    {
+        BAutolock lock(SettingsWindow());
+        user = SettingsWindow()->NetworkView()->ProxyUserField()->Text();
+        password = SettingsWindow()->NetworkView()->ProxyPasswordField()->Text();
+    }
+    _ReportCredentialFailure(fProxyPassword->File(user, password));
+}
+
 void DLApplication::_RestoreAutoformat() {
     {
         BAutolock settingsLock(SettingsWindow());
@@ -455,6 +507,7 @@ void DLApplication::_ShowSettings() { SettingsWindow()->Show(); }
 // written before the writer and the post options are emptied, so whoever logs on next sees
 // neither.
 void DLApplication::_LogOff() {
+    _StopFriendsCheck();
     WriterWindow()->Hide();
     AccountWindow()->CleanUp();
     ArchiveWindow()->CleanUp();
@@ -652,6 +705,7 @@ void DLApplication::DoLogin() {
     _DeliverJournals(reply.AccessCount(), reply.Journals());
     _DeliverPictures(reply.Pictures());
     if (!reply.LoggedOn()) return;
+    fFriendsCheck->Start();
     _OpenDraft();
     // After the journals, so that a shown Archive syncs one of this user's.
     _OpenArchive();
@@ -780,7 +834,44 @@ void DLApplication::SendEvent() {
     const PostOptions options = _CurrentOptions();
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
-    if (_Accepted(&request, Unusable::kAlerted)) _ClearPostedEntry();
+    const std::string journal =
+        options.journal && *options.journal != "default" ? *options.journal : "";
+    _PostOnce(&request, {journal, subject, event});
+}
+
+// An entry that may already be on the server is looked for before it goes again; one that is
+// found is taken as posted. A check that gets no answer sends nothing, so no entry is ever stored
+// twice; the next "Send" checks again.
+void DLApplication::_PostOnce(CommandBlockManager* request, const PostedEntry& entry) {
+    if (fUnconfirmedPost.Concerns(entry)) {
+        switch (_CheckPosted(entry)) {
+            case PostCheck::kUnknown:
+                return;
+            case PostCheck::kPosted: {
+                fUnconfirmedPost.Forget();
+                _ClearPostedEntry();
+                BAutolock lock(WriterWindow());
+                WriterWindow()->ShowNote(kAlreadyPostedNote, true);
+                return;
+            }
+            case PostCheck::kNotPosted:
+                fUnconfirmedPost.Forget();
+                break;
+        }
+    }
+    bool mayHaveArrived = false;
+    std::unique_ptr<char[]> raw(JournalExchange(fHost.get()).SendEntry(request, &mayHaveArrived));
+    if (mayHaveArrived) fUnconfirmedPost.Remember(entry);
+    if (_Judged(raw.get(), Unusable::kAlerted)) _ClearPostedEntry();
+}
+
+DLApplication::PostCheck DLApplication::_CheckPosted(const PostedEntry& entry) {
+    CommandBlockManager request;
+    UnconfirmedPost::FillCheck(&request, entry);
+    std::unique_ptr<char[]> raw(SendCommand(&request));
+    if (!_Judged(raw.get(), Unusable::kAlerted)) return PostCheck::kUnknown;
+    ResponseBlockManager reply(raw.get());
+    return UnconfirmedPost::Listed(reply, entry) ? PostCheck::kPosted : PostCheck::kNotPosted;
 }
 
 // The entry, its draft, the Post Options controls and the six current texts go; the autoformat
@@ -853,12 +944,49 @@ bool DLApplication::_EditFriends(const char* key, const char* value) {
 // one that could not be understood, so the user learns why nothing happened.
 bool DLApplication::_Accepted(CommandBlockManager* request, Unusable unusable) {
     std::unique_ptr<char[]> raw(SendCommand(request));
+    return _Judged(raw.get(), unusable);
+}
+
+bool DLApplication::_Judged(const char* raw, Unusable unusable) {
     if (raw == nullptr) return false;
-    ResponseBlockManager reply(raw.get());
+    ResponseBlockManager reply(raw);
     const ReplyVerdict verdict(reply);
     if (!verdict.Answered() && unusable == Unusable::kAlerted)
-        ShowStopAlert(UnusableReplyText(raw.get()).c_str());
+        ShowStopAlert(UnusableReplyText(raw).c_str());
     else if (verdict.ErrorMessage() != nullptr)
         ShowStopAlert(verdict.ErrorMessage());
     return verdict.Done();
+}
+
+// The hooks run on the check's thread and never wait: the setting is read as the exchanges read
+// theirs, the status is posted, and the notice is handed to the notifier's own thread.
+void DLApplication::_MakeFriendsCheck() {
+    fNotifier = std::make_shared<DesktopNotifier>();
+    fCheckStatusTarget = std::make_shared<BMessenger>();
+    FriendsCheck::Hooks hooks;
+    hooks.enabled = [host = fHost] { return host->CheckFriends(); };
+    hooks.screenLocked = [] { return ScreenSaver::IsActive(kScreenSaverTimeout); };
+    hooks.news = [host = fHost, notifier = fNotifier] {
+        const std::string user = host->GetCredentials().user;
+        const ProtocolHost::Server server = host->GetServer();
+        notifier->Show({kProgramName, "New entries from friends",
+                        user + "'s friends have written new entries.", kIconName,
+                        "Open Friends Page",
+                        FriendsCheck::FriendsPage(server.host, server.secure, user)});
+    };
+    hooks.status = [target = fCheckStatusTarget](const FriendsCheck::Status& status) {
+        const FriendsCheck::StatusLines lines = FriendsCheck::StatusText(status);
+        BMessage message(kMsgFriendsCheckStatus);
+        message.AddString(kCheckStateField, lines.state);
+        message.AddString(kCheckNextField, lines.next);
+        target->SendMessage(&message);
+    };
+    fFriendsCheck = std::make_shared<FriendsCheck>(fHost, std::move(hooks));
+}
+
+// The check's thread ends at once; the Account Manager's status line goes with it.
+void DLApplication::_StopFriendsCheck() {
+    fFriendsCheck->Stop();
+    BMessage message(kMsgFriendsCheckStatus);
+    fCheckStatusTarget->SendMessage(&message);
 }

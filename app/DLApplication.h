@@ -18,6 +18,7 @@
 #include "BApplication.h"
 #include "LoginReply.h"
 #include "PostOptions.h"
+#include "UnconfirmedPost.h"
 
 class BPath;
 class BubbleHelper;
@@ -34,7 +35,10 @@ class DLLoginWindow;
 class DLPostOptionsWindow;
 class DLSettings;
 class DLWriter;
+class DesktopNotifier;
 class DraftKeeper;
+class FriendsCheck;
+class ProxyPassword;
 class WorkerSender;
 
 class DLApplication : public BApplication {
@@ -43,6 +47,8 @@ public:
     static constexpr int kDraftDelayMs = 500;
     // The note the writer shows when it brings back a draft.
     static constexpr const char* kDraftRestoredNote = "Your unsent entry was restored.";
+    // The note after a "Send" that found the entry already in the journal.
+    static constexpr const char* kAlreadyPostedNote = "This entry was already posted.";
 
     DLApplication();
     ~DLApplication() override;
@@ -65,7 +71,9 @@ public:
     // refusal alert, and the moods, journals and picture keywords handed to the windows.
     void DoLogin();
     // Runs in the application thread for "bx14": posts the writer's entry with the current post
-    // options; success empties the writer and the options, a refusal keeps everything.
+    // options; success empties the writer and the options, a refusal keeps everything. An entry
+    // whose last post may have reached the server unanswered is looked for in the journal first
+    // and, when found there, not posted again.
     void SendEvent();
     // Run in the application thread for "bx04" and "bx05": one "editfriends" exchange, then, once
     // the server accepts, the row appended (selected alone and scrolled into view) or taken out,
@@ -104,6 +112,8 @@ public:
     BubbleHelper* BubbleHelp() const { return fBubbleHelper.get(); }
     // The drafts of the logged-on user; from ReadyToRun on.
     DraftKeeper* Drafts() const { return fDrafts.get(); }
+    // The background ask for friends' new entries, whose pace tests shorten.
+    FriendsCheck* FriendsChecker() const { return fFriendsCheck.get(); }
 
     // The folder the program keeps its per-user state in (drafts): below the user's
     // state directory, named after the signature. It is not created here; whatever first
@@ -131,6 +141,10 @@ private:
     // Tells the first failure of a run to remember the password, unless quitting cut it short.
     void _ReportCredentialFailure(status_t status);
     void _StartDrafts();
+    // The proxy password from the keyring into the Network tab, for the proxy user name set.
+    void _RestoreProxyPassword();
+    // Files the Network tab's proxy password in the keyring under its proxy user name.
+    void _FileProxyPassword();
     // After a log-on: the user's draft comes back when the writer is empty.
     void _OpenDraft();
     // Hands the writer's texts to the keeper as they are now: an edit whose notice is still
@@ -156,6 +170,10 @@ private:
     // After a log-on: the Archive takes this user's archive of this server.
     void _OpenArchive();
     void _ActivateFrontWindow();
+    // The background ask for friends' new entries and the notice it gives; made with the
+    // application, started at each log-on and stopped at the log-off and the quit.
+    void _MakeFriendsCheck();
+    void _StopFriendsCheck();
 
     // The user name and password from the login window, for this object and every exchange.
     void _TakeCredentials();
@@ -179,6 +197,14 @@ private:
     // an "errmsg" shows it in a stop alert; no reply (the network alert has been shown) is false
     // in silence, and a reply without "success" as unusable says.
     bool _Accepted(CommandBlockManager* request, Unusable unusable);
+    // What _Accepted does with the raw reply (null: none came).
+    bool _Judged(const char* raw, Unusable unusable);
+    // Posts entry with request, unless the journal already holds it from an unanswered post.
+    void _PostOnce(CommandBlockManager* request, const PostedEntry& entry);
+    enum class PostCheck { kPosted, kNotPosted, kUnknown };
+    // Asks the journal's latest entries whether entry is among them; kUnknown when no usable
+    // answer came (its alert has been shown).
+    PostCheck _CheckPosted(const PostedEntry& entry);
 
     AppWindows fWindows;
     std::unique_ptr<BubbleHelper> fBubbleHelper;
@@ -187,7 +213,15 @@ private:
     std::shared_ptr<WorkerSender> fWorkers;
     // Shared with the quit request, which ends its calls in flight from another thread.
     std::shared_ptr<CredentialStore> fCredentials;
+    std::shared_ptr<CredentialStore> fProxyCredentials;
+    std::unique_ptr<ProxyPassword> fProxyPassword;
+    UnconfirmedPost fUnconfirmedPost;
     std::unique_ptr<QuitSignals> fQuitSignals;
+    std::shared_ptr<DesktopNotifier> fNotifier;
+    // Where the check's status goes: the Account Manager, from ReadyToRun on.
+    std::shared_ptr<BMessenger> fCheckStatusTarget;
+    // Shared with the quit request, which halts it from another thread.
+    std::shared_ptr<FriendsCheck> fFriendsCheck;
     bool fSaveFailureTold = false;
     bool fCredentialFailureTold = false;
     std::unique_ptr<DraftKeeper> fDrafts;

@@ -60,6 +60,13 @@ ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {
             network->WaitField()->Text()};
 }
 
+ProtocolHost::ProxyCredentials DLProtocolHost::GetProxyCredentials() {
+    TargetLock<DLSettings> settings(_SettingsWindow());
+    if (!settings.IsLocked()) return {};
+    DLSettingsViewNetwork* network = settings->NetworkView();
+    return {network->ProxyUserField()->Text(), network->ProxyPasswordField()->Text()};
+}
+
 void DLProtocolHost::ShowNetworkAlert(const char* windowName, const char* text,
                                       const char* button) {
     auto* alert =
@@ -68,3 +75,9 @@ void DLProtocolHost::ShowNetworkAlert(const char* windowName, const char* text,
 }
 
 std::shared_ptr<const NetCancel> DLProtocolHost::ExchangeCancel() { return fCancel; }
+
+bool DLProtocolHost::CheckFriends() {
+    TargetLock<DLSettings> settings(_SettingsWindow());
+    if (!settings.IsLocked()) return false;
+    return FindOrAddBool(settings->Settings(), DLSettings::kCheckFriendsKey, true);
+}

@@ -35,9 +35,13 @@ public:
     bool UseProxy() override;
     Server GetServer() override;
     NetworkFields GetNetworkFields() override;
+    ProxyCredentials GetProxyCredentials() override;
     // A modal stop alert that blocks the calling thread only.
     void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override;
     std::shared_ptr<const NetCancel> ExchangeCancel() override;
+    // The setting "check_friends", read with the Settings window locked; off without the
+    // window, as after the quit sequence.
+    bool CheckFriends();
 
 private:
     BMessenger _SettingsWindow();

@@ -29,6 +29,11 @@ char* WorkerSender::SendCommand(CommandBlockManager* block) {
     return JournalExchange(fHost.get()).SendCommand(block);
 }
 
+char* WorkerSender::SendCommandOrFailure(CommandBlockManager* block,
+                                         std::optional<ExchangeFailure>* failure) {
+    return JournalExchange(fHost.get()).SendCommand(block, failure);
+}
+
 bool WorkerSender::LetGo(std::shared_ptr<WorkerSender> sender, std::chrono::milliseconds limit) {
     if (sender == nullptr) return true;
     const std::shared_ptr<Gone> gone = sender->fGone;

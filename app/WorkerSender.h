@@ -25,6 +25,8 @@ public:
     WorkerSender& operator=(const WorkerSender&) = delete;
 
     char* SendCommand(CommandBlockManager* block) override;
+    char* SendCommandOrFailure(CommandBlockManager* block,
+                               std::optional<ExchangeFailure>* failure) override;
 
     // Drops the caller's reference and waits until no window or worker holds one, or limit has
     // passed. True when none is left; otherwise the sender and its host go with the last worker

@@ -5,17 +5,18 @@ ArchiveReader::ArchiveReader(std::string path) : fPath(std::move(path)) {}
 ArchiveReader::~ArchiveReader() = default;
 
 status_t ArchiveReader::Search(const std::string& journal, const std::string& typed, int32 limit,
-                               SearchResult* result, JournalSyncState* state) {
+                               const SearchOptions& options, SearchResult* result,
+                               JournalSyncState* state) {
     *result = SearchResult();
     *state = JournalSyncState();
     std::lock_guard lock(fLock);
     status_t status = B_OK;
     if (fArchive == nullptr && (status = JournalArchive::OpenExisting(fPath, &fArchive)) != B_OK)
         return status;
-    if ((status = fArchive->Search(journal, typed, limit, result)) != B_OK ||
+    if ((status = fArchive->Search(journal, typed, limit, result, options)) != B_OK ||
         (status = fArchive->State(journal, state)) != B_OK) {
-        // A connection that failed is not trusted again.
-        fArchive.reset();
+        // A connection that failed is not trusted again; one that was told to stop is whole.
+        if (status != B_INTERRUPTED) fArchive.reset();
         *result = SearchResult();
     }
     return status;

@@ -19,9 +19,10 @@ public:
     const std::string& Path() const { return fPath; }
 
     // Searches the journal (JournalArchive::Search) and reads where its sync stands. Before a
-    // sync has made the file, B_ENTRY_NOT_FOUND with an empty result.
+    // sync has made the file, B_ENTRY_NOT_FOUND with an empty result; B_INTERRUPTED, with an
+    // empty result, once the options' cancel says so.
     status_t Search(const std::string& journal, const std::string& typed, int32 limit,
-                    SearchResult* result, JournalSyncState* state);
+                    const SearchOptions& options, SearchResult* result, JournalSyncState* state);
     // Closes the connection, so that the next search opens the file anew: after a sync set a
     // damaged file aside for a new one.
     void Reopen();

@@ -16,6 +16,7 @@
 #include "JournalArchive.h"
 #include "OS.h"
 #include "ReplyVerdict.h"
+#include "RequestPacing.h"
 #include "ResponseBlockManager.h"
 #include "SyncRequest.h"
 
@@ -88,6 +89,14 @@ private:
     std::map<int64, int32> fListedBy;
 };
 
+// The listing pages a sync asks for at most: as many as the first page's total needs at its
+// size, and a few more for changes made while it lists.
+int32 ListingPagesAllowed(const SyncListing& first) {
+    const int64 pageSize = std::max(first.count, 1);
+    const int64 needed = (int64(first.total) + pageSize - 1) / pageSize;
+    return int32(std::min<int64>(needed + ArchiveSync::kListingPagesSpare, INT32_MAX));
+}
+
 // Counts the exchanges that have ended, so that the sync can wait for whichever ends next.
 class Endings {
 public:
@@ -149,6 +158,7 @@ public:
         if (!fAccepted) {
             result->outcome = fFailure.outcome;
             result->errorMessage = fFailure.errorMessage;
+            result->failure = fFailure.failure;
             return false;
         }
         *reply = std::move(fReply);
@@ -201,6 +211,14 @@ struct ArchiveSync::Pass {
     // Declared before the exchanges, which tell it of their ends until they are gone.
     Endings endings;
     PendingEntries pending;
+    RequestPacing pacing;
+    // Items the listing has named since it last began from the journal's last sync, and the
+    // listing pages the first page's total allows.
+    std::set<int64> listedItems;
+    int32 listingPagesAllowed = 0;
+    // Entries this sync marked deleted, and the journal's other entries as it began.
+    std::vector<int64> marked;
+    int64 keptBefore = 0;
     std::unique_ptr<PageExchange> listing;
     // Oldest first.
     std::deque<Fetch> events;
@@ -215,7 +233,7 @@ struct ArchiveSync::Pass {
 };
 
 ArchiveSync::Result ArchiveSync::Run(const std::atomic<bool>& stop,
-                                     const ProgressFunction& progress) {
+                                     const ProgressFunction& progress, const KeepFunction& keep) {
     Result result;
     JournalSyncState state;
     std::map<int64, std::string> times;
@@ -224,6 +242,32 @@ ArchiveSync::Result ArchiveSync::Run(const std::atomic<bool>& stop,
         return result;
     Pass pass(std::move(times));
     pass.lastSync = state.lastSync;
+    pass.keptBefore = state.entries;
+    result = _Run(stop, progress, &pass);
+    _AskToKeep(stop, keep, pass, &result);
+    return result;
+}
+
+// Asked whatever else ended the sync, since its marks are written; a stop asks nothing, and the
+// copies stay.
+void ArchiveSync::_AskToKeep(const std::atomic<bool>& stop, const KeepFunction& keep,
+                             const Pass& pass, Result* result) {
+    if (int64(pass.marked.size()) <= kAskAboveDeletions || !keep || stop ||
+        keep(int64(pass.marked.size()), pass.keptBefore))
+        return;
+    int64 erased = 0;
+    Result erasing;
+    if (!_Stored(fArchive->EraseDeleted(fJournal, pass.marked, &erased), &erasing)) {
+        if (result->outcome == Outcome::kDone) *result = erasing;
+        return;
+    }
+    result->erased = erased;
+}
+
+ArchiveSync::Result ArchiveSync::_Run(const std::atomic<bool>& stop,
+                                      const ProgressFunction& progress, Pass* passPointer) {
+    Pass& pass = *passPointer;
+    Result result;
     result.pending = pass.pending.Count();
     if (_Stopped(stop, &result)) return result;
     _AskListing(&pass);
@@ -254,6 +298,7 @@ ArchiveSync::Result ArchiveSync::Run(const std::atomic<bool>& stop,
         }
         // Listed once more; the fetching goes on when that listing ends.
         pass.listed = false;
+        pass.listedItems.clear();
         pass.stalled = true;
         _AskListing(&pass);
     }
@@ -265,6 +310,9 @@ bool ArchiveSync::_Stored(status_t status, Result* result) {
     if (status == B_OK) return true;
     result->outcome = Outcome::kStoreFailed;
     result->storeStatus = status;
+    // The page was undone; what the log holds of the pages before goes into the file, so that
+    // the log does not keep the space the disk lacks.
+    if (status == B_DEVICE_FULL) fArchive->GiveBackLog();
     return false;
 }
 
@@ -276,7 +324,7 @@ bool ArchiveSync::_Stopped(const std::atomic<bool>& stop, Result* result) {
 
 bool ArchiveSync::_Exchange(CommandBlockManager* request,
                             std::unique_ptr<ResponseBlockManager>* reply, Result* result) {
-    std::unique_ptr<char[]> raw(fSender->SendCommand(request));
+    std::unique_ptr<char[]> raw(fSender->SendCommandOrFailure(request, &result->failure));
     if (raw == nullptr) {
         result->outcome = Outcome::kNoReply;
         return false;
@@ -292,6 +340,7 @@ bool ArchiveSync::_Exchange(CommandBlockManager* request,
 void ArchiveSync::_AskListing(Pass* pass) {
     auto request = std::make_unique<CommandBlockManager>();
     SyncRequest::FillListing(request.get(), fJournal, pass->lastSync);
+    pass->pacing.WaitToSend();
     pass->listing = std::make_unique<PageExchange>(this, std::move(request), &pass->endings);
 }
 
@@ -308,6 +357,7 @@ void ArchiveSync::_AskEvents(const std::atomic<bool>& stop, Pass* pass) {
             return;
         auto request = std::make_unique<CommandBlockManager>();
         SyncRequest::FillEvents(request.get(), fJournal, SyncRequest::SecondBefore(oldest));
+        pass->pacing.WaitToSend();
         pass->events.push_back(
             {std::make_unique<PageExchange>(this, std::move(request), &pass->endings),
              pass->listingPages, skipped == 0});
@@ -324,27 +374,40 @@ bool ArchiveSync::_TakeListing(const std::atomic<bool>& stop, const ProgressFunc
         result->outcome = Outcome::kUnusable;
         return false;
     }
+    pass->pacing.PageCame(listing->items.size());
+    // Items of kinds the archive leaves out count as new: only their number is known.
+    size_t newItems = size_t(std::max(listing->count - int32(listing->items.size()), 0));
+    for (const SyncItem& item : listing->items)
+        newItems += pass->listedItems.insert(item.itemId).second;
+    if (pass->listingPagesAllowed == 0) pass->listingPagesAllowed = ListingPagesAllowed(*listing);
     pass->pending.List(listing->items, pass->listingPages++);
     pass->pageSize = std::max(pass->pageSize, listing->count);
-    // The last page, or one that would not move on: asking again would bring it again.
-    pass->listed = listing->count >= listing->total || listing->newest.empty() ||
-                   listing->newest <= pass->lastSync;
-    if (!pass->listed) {
+    pass->listed = listing->count >= listing->total;
+    // A page that brings nothing new, or would not move on, or one past what the total needs:
+    // asking again would not end.
+    result->listingCut = !pass->listed && (newItems == 0 || listing->newest.empty() ||
+                                           listing->newest <= pass->lastSync ||
+                                           pass->listingPages >= pass->listingPagesAllowed);
+    if (!pass->listed && !result->listingCut) {
         pass->lastSync = listing->newest;
         if (!stop) _AskListing(pass);
     } else {
         pass->stalled = false;
     }
-    int64 deleted = 0;
-    if (!_Stored(fArchive->ApplyListing(fJournal, listing->items, listing->newest, &deleted),
+    const size_t markedBefore = pass->marked.size();
+    if (!_Stored(fArchive->ApplyListing(fJournal, listing->items, listing->newest, &pass->marked),
                  result))
         return false;
-    result->deleted += deleted;
+    result->deleted += int64(pass->marked.size() - markedBefore);
     result->pending = pass->pending.Count();
     Progress& listed = pass->listedSoFar;
     if (listed.total == 0) listed.total = listing->total;
     listed.done += listing->count;
     _Report(progress, *pass, *result);
+    if (result->listingCut) {
+        result->outcome = Outcome::kIncomplete;
+        return false;
+    }
     return !_Stopped(stop, result);
 }
 
@@ -359,6 +422,7 @@ bool ArchiveSync::_TakeEvents(const std::atomic<bool>& stop, const ProgressFunct
         result->outcome = Outcome::kUnusable;
         return false;
     }
+    pass->pacing.PageCame(events->size());
     pass->pending.DropListedFrom(fetch.fence, &*events);
     // A page from the oldest entry that settles nothing asks for none after it: the same one
     // would come again. One from past other pages may find them settled by those.

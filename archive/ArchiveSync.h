@@ -1,8 +1,8 @@
 // One sync of one journal into the archive. It lists what changed on the server since the
 // journal's last sync ("syncitems", page after page from the newest time each page lists, until
-// the server has listed everything); deletions are applied as they are listed, made and changed
-// entries become pending. Meanwhile it brings the pending entries ("getevents" "syncitems", page
-// after page from just before the oldest one still pending) until none is pending and the
+// the server has listed everything); entries listed as deleted are marked so and kept, made and
+// changed entries become pending. Meanwhile it brings the pending entries ("getevents" "syncitems",
+// page after page from just before the oldest one still pending) until none is pending and the
 // listing has ended. Every page is written in one transaction as it arrives, so a sync that
 // stops, fails or is killed loses nothing already stored, and the next one goes on from where
 // it ended.
@@ -14,6 +14,12 @@
 // names is left pending, since that page may be newer. A failure of an exchange ends the sync
 // after the page being written is stored.
 //
+// A server that would have it go on for ever cannot: a listing page that names no item not
+// already listed ends the sync, and so does one past the pages the first page's total needs
+// and kListingPagesSpare more; once many pages brought few items, its requests are paced
+// (RequestPacing). A sync that marked more than kAskAboveDeletions entries asks whether to keep
+// their local copies.
+//
 // Threads: runs on its caller's thread (a worker's), with no lock of any kind held, and makes
 // each exchange on a thread of its own, which it waits for before it returns; the stop flag may
 // be raised from any thread, is read before each exchange and after each page is written, and
@@ -23,8 +29,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "ExchangeAlerts.h"
 #include "SupportDefs.h"
 
 class CommandBlockManager;
@@ -48,37 +57,59 @@ public:
         kNoReply,     // an exchange failed; its network alert has been shown
         kRefused,     // the server refused a request (errorMessage, when it said why)
         kUnusable,    // a reply without "success" or without the keys it should hold
-        kIncomplete,  // entries were listed that the server did not bring, twice over
-        kStoreFailed  // the archive could not be written (storeStatus)
+        kIncomplete,  // entries were listed that the server did not bring, twice over, or
+                      // the listing ended short of the total it announced (listingCut)
+        kStoreFailed  // the archive could not be written (storeStatus; B_DEVICE_FULL for a
+                      // full disk, after which the write-ahead log was given back)
     };
+
+    static constexpr int32 kListingPagesSpare = 10;
+    static constexpr int64 kAskAboveDeletions = 20;
 
     struct Result {
         Outcome outcome = Outcome::kDone;
         std::string errorMessage;
         status_t storeStatus = B_OK;
-        // Entries brought and deleted by this sync; entries still pending at its end.
+        // kNoReply: what failed, when the sender said.
+        std::optional<ExchangeFailure> failure;
+        // kIncomplete: the listing ended before the server had listed what it announced.
+        bool listingCut = false;
+        // Entries brought by this sync, marked deleted by it and of those taken out (the
+        // question's answer); entries still pending at its end.
         int64 fetched = 0;
         int64 deleted = 0;
+        int64 erased = 0;
         int64 pending = 0;
     };
 
     using ProgressFunction = std::function<void(const Progress&)>;
+    // Asked on the sync's thread when the sync marked more than kAskAboveDeletions entries
+    // deleted: listed of the journal's kept entries before it. True keeps the local copies,
+    // false takes them out.
+    using KeepFunction = std::function<bool(int64 listed, int64 kept)>;
 
     // journal: empty for the user's own. The sender and the archive outlive the sync.
     ArchiveSync(CommandSender* sender, JournalArchive* archive, std::string journal);
 
-    // Syncs; progress, when given, is called on this thread after every page.
-    Result Run(const std::atomic<bool>& stop, const ProgressFunction& progress = nullptr);
+    // Syncs; progress, when given, is called on this thread after every page. Without keep,
+    // the local copies of deleted entries are always kept.
+    Result Run(const std::atomic<bool>& stop, const ProgressFunction& progress = nullptr,
+               const KeepFunction& keep = nullptr);
 
 private:
     class PageExchange;
+    struct Pass;
+
+    Result _Run(const std::atomic<bool>& stop, const ProgressFunction& progress, Pass* pass);
+    // The question, when the sync marked enough entries for it, and what its answer does.
+    void _AskToKeep(const std::atomic<bool>& stop, const KeepFunction& keep, const Pass& pass,
+                    Result* result);
 
     // One exchange that the server accepted: false with the result's outcome set otherwise.
     bool _Exchange(CommandBlockManager* request, std::unique_ptr<ResponseBlockManager>* reply,
                    Result* result);
     // True, with result's outcome kStopped, when the stop flag is raised.
     static bool _Stopped(const std::atomic<bool>& stop, Result* result);
-    struct Pass;
     void _AskListing(Pass* pass);
     // Asks for pages of entries while more should be on their way.
     void _AskEvents(const std::atomic<bool>& stop, Pass* pass);

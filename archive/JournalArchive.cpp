@@ -40,7 +40,10 @@ int64 SecondFirstId(int64 journalId, const std::string& eventTime) {
 // not by triggers: a trigger's write runs in a statement savepoint, at which the index writes
 // out what it holds in memory, so every entry became a segment of its own to be merged again.
 // Pending entries have no index by time: a sync reads their times once, as it starts fetching,
-// and keeps them.
+// and keeps them. An entry the server lists as deleted stays, marked; the partial index finds a
+// journal's marked ones without reading the others. Of a text, the first kIndexedBytes are in
+// "text", which the word index, the excerpts and the highlights read, and the rest in
+// "text_rest", which only reading the whole entry does.
 constexpr char kSchema[] = R"sql(
 CREATE TABLE journals(
     id INTEGER PRIMARY KEY,
@@ -53,12 +56,15 @@ CREATE TABLE entries(
     journal INTEGER NOT NULL REFERENCES journals(id),
     item_id INTEGER NOT NULL,
     event_time TEXT NOT NULL,
+    deleted INTEGER NOT NULL DEFAULT 0,
     UNIQUE(journal, item_id)
 );
+CREATE INDEX entries_deleted ON entries(journal) WHERE deleted;
 CREATE TABLE entry_texts(
     id INTEGER PRIMARY KEY REFERENCES entries(id),
     subject TEXT NOT NULL,
-    text TEXT NOT NULL
+    text TEXT NOT NULL,
+    text_rest TEXT NOT NULL DEFAULT ''
 );
 CREATE TABLE pending(
     journal INTEGER NOT NULL REFERENCES journals(id),
@@ -74,10 +80,37 @@ INSERT INTO entry_words(entry_words, rank) VALUES ('automerge', 16);
 INSERT INTO entry_words(entry_words, rank) VALUES ('crisismerge', 64);
 )sql";
 
+// Version 2 had neither the mark nor the split; its entries are kept and its long texts split.
+constexpr char kMigrationFrom2[] = R"sql(
+ALTER TABLE entries ADD COLUMN deleted INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX entries_deleted ON entries(journal) WHERE deleted;
+ALTER TABLE entry_texts ADD COLUMN text_rest TEXT NOT NULL DEFAULT '';
+)sql";
+constexpr int64 kMigratableVersion = 2;
+
+// How much of text goes into the indexed part: at most kIndexedBytes, not splitting a character.
+size_t IndexedLength(const std::string& text) {
+    size_t length = JournalArchive::kIndexedBytes;
+    if (text.size() <= length) return text.size();
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) length--;
+    return length;
+}
+
 // Each connection: the log beside the file; a commit survives a crash of the program, and a
 // power cut can lose only the last ones, which the next sync brings again.
 constexpr char kConnectionSettings[] =
     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;";
+
+// The whole texts, both parts of each.
+constexpr char kWholeEntries[] =
+    "SELECT item_id, event_time, subject, text || text_rest, deleted FROM entries"
+    " JOIN entry_texts ON entry_texts.id = entries.id"
+    " WHERE journal = (SELECT id FROM journals WHERE name = ?1)";
+
+ArchivedEntry ReadEntry(const Statement& select) {
+    return {select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2), select.ColumnText(3),
+            select.ColumnInt64(4) != 0};
+}
 
 }  // namespace
 
@@ -87,14 +120,15 @@ class JournalArchive::Writer {
 public:
     explicit Writer(Database* database)
         : fFind(database, "SELECT id FROM entries WHERE journal = ?1 AND item_id = ?2"),
-          fRetime(database, "UPDATE entries SET event_time = ?2 WHERE id = ?1"),
+          fRetime(database, "UPDATE entries SET event_time = ?2, deleted = 0 WHERE id = ?1"),
           fLastSlot(database, "SELECT max(id) FROM entries WHERE id BETWEEN ?1 AND ?2"),
           fInsert(database,
                   "INSERT INTO entries(id, journal, item_id, event_time) VALUES (?1, ?2, ?3, ?4)"),
           fStoreTexts(database,
-                      "INSERT INTO entry_texts(id, subject, text) VALUES (?1, ?2, ?3)"
-                      " ON CONFLICT(id) DO UPDATE SET subject = excluded.subject,"
-                      " text = excluded.text"),
+                      "INSERT INTO entry_texts(id, subject, text, text_rest)"
+                      " VALUES (?1, ?2, ?3, ?4) ON CONFLICT(id) DO UPDATE SET"
+                      " subject = excluded.subject, text = excluded.text,"
+                      " text_rest = excluded.text_rest"),
           fIndex(database, "INSERT INTO entry_words(rowid, subject, text) VALUES (?1, ?2, ?3)"),
           // The index forgets a text only when told the words it had.
           fUnindex(database,
@@ -102,6 +136,8 @@ public:
                    " SELECT 'delete', id, subject, text FROM entry_texts WHERE id = ?1"),
           fRemoveTexts(database, "DELETE FROM entry_texts WHERE id = ?1"),
           fRemoveEntry(database, "DELETE FROM entries WHERE id = ?1"),
+          fMark(database, "UPDATE entries SET deleted = 1 WHERE id = ?1 AND NOT deleted"),
+          fIsMarked(database, "SELECT deleted FROM entries WHERE id = ?1"),
           fPend(database,
                 "INSERT OR REPLACE INTO pending(journal, item_id, sync_time) VALUES (?1, ?2, ?3)"),
           fUnpend(database, "DELETE FROM pending WHERE journal = ?1 AND item_id = ?2"),
@@ -110,7 +146,7 @@ public:
     status_t InitCheck() const {
         for (const Statement* statement :
              {&fFind, &fRetime, &fLastSlot, &fInsert, &fStoreTexts, &fIndex, &fUnindex,
-              &fRemoveTexts, &fRemoveEntry, &fPend, &fUnpend})
+              &fRemoveTexts, &fRemoveEntry, &fMark, &fIsMarked, &fPend, &fUnpend})
             if (status_t status = statement->InitCheck(); status != B_OK) return status;
         return B_OK;
     }
@@ -126,7 +162,7 @@ public:
         if (found && (id >> kSlotBits) == (second >> kSlotBits)) {
             fRetime.Bind(1, id);
             fRetime.Bind(2, event.eventTime);
-            if ((status = fRetime.Run()) != B_OK || (status = _Unindex(id)) != B_OK) return status;
+            if ((status = fRetime.Run()) != B_OK || (status = Unindex(id)) != B_OK) return status;
         } else {
             // A new entry, or one whose time moved: it takes the next slot of its second.
             if (found && (status = _RemoveById(id)) != B_OK) return status;
@@ -137,12 +173,7 @@ public:
             fInsert.Bind(4, event.eventTime);
             if ((status = fInsert.Run()) != B_OK) return status;
         }
-        for (Statement* statement : {&fStoreTexts, &fIndex}) {
-            statement->Bind(1, id);
-            statement->Bind(2, event.subject);
-            statement->Bind(3, event.text);
-            if ((status = statement->Run()) != B_OK) return status;
-        }
+        if ((status = StoreTexts(id, event.subject, event.text)) != B_OK) return status;
         fUnpend.Bind(1, journalId);
         fUnpend.Bind(2, event.itemId);
         if ((status = fUnpend.Run()) != B_OK) return status;
@@ -150,15 +181,63 @@ public:
         return B_OK;
     }
 
-    // Takes the entry out, with its texts and words, and out of the pending ones; *removed
-    // tells whether the archive had it.
-    status_t Remove(int64 journalId, int64 itemId, bool* removed) {
+    // Writes the texts of the entry with row id id and indexes their indexed part; the index
+    // must not hold the entry.
+    status_t StoreTexts(int64 id, const std::string& subject, const std::string& text) {
+        const size_t indexed = IndexedLength(text);
+        const std::string head = text.substr(0, indexed);
+        fStoreTexts.Bind(1, id);
+        fStoreTexts.Bind(2, subject);
+        fStoreTexts.Bind(3, head);
+        fStoreTexts.Bind(4, text.substr(indexed));
+        status_t status = fStoreTexts.Run();
+        if (status != B_OK) return status;
+        fIndex.Bind(1, id);
+        fIndex.Bind(2, subject);
+        fIndex.Bind(3, head);
+        return fIndex.Run();
+    }
+
+    // Marks the entry as deleted on the server, and takes it out of the pending ones; *marked
+    // tells whether the archive had it unmarked.
+    status_t Mark(int64 journalId, int64 itemId, bool* marked) {
+        *marked = false;
+        bool found = false;
         int64 id = 0;
-        status_t status = _Find(journalId, itemId, removed, &id);
-        if (status != B_OK || (*removed && (status = _RemoveById(id)) != B_OK)) return status;
+        status_t status = _Find(journalId, itemId, &found, &id);
+        if (status != B_OK) return status;
+        if (found) {
+            fMark.Bind(1, id);
+            if ((status = fMark.Run()) != B_OK) return status;
+            *marked = fDatabase->Changes() > 0;
+        }
         fUnpend.Bind(1, journalId);
         fUnpend.Bind(2, itemId);
         return fUnpend.Run();
+    }
+
+    // Takes a marked entry out, with its texts and words; one that a later page brought again
+    // stays. *erased tells whether it went.
+    status_t Erase(int64 journalId, int64 itemId, bool* erased) {
+        *erased = false;
+        bool found = false;
+        int64 id = 0;
+        status_t status = _Find(journalId, itemId, &found, &id);
+        if (status != B_OK || !found) return status;
+        fIsMarked.Bind(1, id);
+        bool hasRow = false;
+        status = fIsMarked.Step(&hasRow);
+        const bool marked = hasRow && fIsMarked.ColumnInt64(0) != 0;
+        fIsMarked.Reset();
+        if (status != B_OK || !marked) return status;
+        *erased = true;
+        return _RemoveById(id);
+    }
+
+    // Forgets the words of the entry with row id id.
+    status_t Unindex(int64 id) {
+        fUnindex.Bind(1, id);
+        return fUnindex.Run();
     }
 
     status_t Pend(int64 journalId, int64 itemId, const std::string& syncTime) {
@@ -192,13 +271,8 @@ private:
         return *id > second + kLastSlot ? B_BAD_DATA : B_OK;
     }
 
-    status_t _Unindex(int64 id) {
-        fUnindex.Bind(1, id);
-        return fUnindex.Run();
-    }
-
     status_t _RemoveById(int64 id) {
-        status_t status = _Unindex(id);
+        status_t status = Unindex(id);
         for (Statement* statement : {&fRemoveTexts, &fRemoveEntry}) {
             if (status != B_OK) return status;
             statement->Bind(1, id);
@@ -208,7 +282,7 @@ private:
     }
 
     Statement fFind, fRetime, fLastSlot, fInsert, fStoreTexts, fIndex, fUnindex, fRemoveTexts,
-        fRemoveEntry, fPend, fUnpend;
+        fRemoveEntry, fMark, fIsMarked, fPend, fUnpend;
     Database* fDatabase;
 };
 
@@ -240,6 +314,9 @@ status_t JournalArchive::Open(const std::string& path, std::unique_ptr<JournalAr
                 } else if (status == B_OK) {
                     status = B_BAD_DATA;
                 }
+            } else if (status == B_OK && version == kMigratableVersion) {
+                status = opened->_Migrate();
+                if (status == B_OK) status = opened->_CheckSchema();
             } else if (status == B_OK) {
                 status = opened->_CheckSchema();
             }
@@ -283,8 +360,51 @@ status_t JournalArchive::_CreateSchema() {
     return transaction.Commit();
 }
 
-// A file of another program, or of another schema (an older or newer Quillbeam), is not read:
-// the archive is a copy of the server's, so a new one can always be made.
+// Version 2 gains the deletion mark and the split texts in one transaction: its entries may be
+// ones the server no longer has, so they are kept.
+status_t JournalArchive::_Migrate() {
+    status_t status = fDatabase->Execute(kConnectionSettings);
+    if (status != B_OK) return status;
+    int64 application = 0;
+    if ((status = fDatabase->QueryInt64("PRAGMA application_id", &application)) != B_OK)
+        return status;
+    if (application != kApplicationId) return B_BAD_DATA;
+    Transaction transaction(fDatabase.get());
+    if ((status = transaction.Begin()) != B_OK) return status;
+    if ((status = fDatabase->Execute(kMigrationFrom2)) != B_OK) return status;
+    struct LongText {
+        int64 id;
+        std::string subject;
+        std::string text;
+    };
+    std::vector<LongText> longTexts;
+    {
+        Statement select(fDatabase.get(),
+                         "SELECT id, subject, text FROM entry_texts"
+                         " WHERE length(CAST(text AS BLOB)) > ?1");
+        select.Bind(1, int64(kIndexedBytes));
+        for (bool hasRow = true;;) {
+            if ((status = select.Step(&hasRow)) != B_OK) return status;
+            if (!hasRow) break;
+            longTexts.push_back(
+                {select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2)});
+        }
+    }
+    fWriter = std::make_unique<Writer>(fDatabase.get());
+    if ((status = fWriter->InitCheck()) != B_OK) return status;
+    for (const LongText& entry : longTexts) {
+        if ((status = fWriter->Unindex(entry.id)) != B_OK ||
+            (status = fWriter->StoreTexts(entry.id, entry.subject, entry.text)) != B_OK)
+            return status;
+    }
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    if ((status = fDatabase->Execute(stamp.c_str())) != B_OK) return status;
+    return transaction.Commit();
+}
+
+// A file of another program, or of another schema (an older Quillbeam than one that can be
+// migrated, or a newer one), is not read: the archive is a copy of the server's, so a new one
+// can always be made.
 status_t JournalArchive::_CheckSchema() {
     int64 application = 0, version = 0;
     status_t status = fDatabase->QueryInt64("PRAGMA application_id", &application);
@@ -316,7 +436,9 @@ status_t JournalArchive::State(const std::string& journal, JournalSyncState* sta
     Statement select(fDatabase.get(),
                      "SELECT last_sync, synced_at,"
                      " (SELECT count(*) FROM pending WHERE pending.journal = journals.id),"
-                     " (SELECT count(*) FROM entries WHERE entries.journal = journals.id)"
+                     " (SELECT count(*) FROM entries WHERE entries.journal = journals.id),"
+                     " (SELECT count(*) FROM entries"
+                     "  WHERE entries.journal = journals.id AND deleted)"
                      " FROM journals WHERE name = ?1");
     bool found = false;
     status_t status;
@@ -326,23 +448,24 @@ status_t JournalArchive::State(const std::string& journal, JournalSyncState* sta
     state->lastSync = select.ColumnText(0);
     state->syncedAt = select.ColumnInt64(1);
     state->pending = select.ColumnInt64(2);
-    state->entries = select.ColumnInt64(3);
+    state->deleted = select.ColumnInt64(4);
+    state->entries = select.ColumnInt64(3) - state->deleted;
     return B_OK;
 }
 
 status_t JournalArchive::ApplyListing(const std::string& journal,
                                       const std::vector<SyncItem>& items, const std::string& newest,
-                                      int64* deleted) {
-    if (deleted != nullptr) *deleted = 0;
+                                      std::vector<int64>* marked) {
     Transaction transaction(fDatabase.get());
     int64 journalId = 0;
     status_t status = _BeginWriting(&transaction, journal, &journalId);
     if (status != B_OK) return status;
     for (const SyncItem& item : items) {
         if (item.action == SyncItem::Action::kDelete) {
-            bool removed = false;
-            if ((status = fWriter->Remove(journalId, item.itemId, &removed)) != B_OK) return status;
-            if (removed && deleted != nullptr) ++*deleted;
+            bool newlyMarked = false;
+            if ((status = fWriter->Mark(journalId, item.itemId, &newlyMarked)) != B_OK)
+                return status;
+            if (newlyMarked && marked != nullptr) marked->push_back(item.itemId);
             continue;
         }
         if ((status = fWriter->Pend(journalId, item.itemId, item.time)) != B_OK) return status;
@@ -353,6 +476,21 @@ status_t JournalArchive::ApplyListing(const std::string& journal,
         advance.Bind(1, journalId);
         advance.Bind(2, newest);
         if ((status = advance.Run()) != B_OK) return status;
+    }
+    return transaction.Commit();
+}
+
+status_t JournalArchive::EraseDeleted(const std::string& journal, const std::vector<int64>& itemIds,
+                                      int64* erased) {
+    if (erased != nullptr) *erased = 0;
+    Transaction transaction(fDatabase.get());
+    int64 journalId = 0;
+    status_t status = _BeginWriting(&transaction, journal, &journalId);
+    if (status != B_OK) return status;
+    for (const int64 itemId : itemIds) {
+        bool gone = false;
+        if ((status = fWriter->Erase(journalId, itemId, &gone)) != B_OK) return status;
+        if (gone && erased != nullptr) ++*erased;
     }
     return transaction.Commit();
 }
@@ -402,58 +540,81 @@ status_t JournalArchive::FinishSync(const std::string& journal, int64 now) {
 }
 
 status_t JournalArchive::Search(const std::string& journal, const std::string& typed, int32 limit,
-                                SearchResult* result) {
+                                SearchResult* result, const SearchOptions& options) {
     *result = SearchResult();
     int64 journalId = 0;
     status_t status = _JournalId(journal, false, &journalId);
     if (status != B_OK || journalId == 0) return status;
     const std::string query = ArchiveQuery::FromTyped(typed);
-    return query.empty() ? _Newest(journalId, limit, result)
-                         : _Matching(journalId, query, limit, result);
+    const Database::ProgressCheck check(fDatabase.get(), options.cancelled);
+    status = query.empty() ? _Newest(journalId, limit, options.withDeleted, result)
+                           : _Matching(journalId, query, limit, options.withDeleted, result);
+    if (status != B_OK) *result = SearchResult();
+    return status;
 }
 
-status_t JournalArchive::_Newest(int64 journalId, int32 limit, SearchResult* result) {
-    Statement select(fDatabase.get(),
-                     "SELECT item_id, event_time, subject, substr(text, 1, ?4) FROM entries"
-                     " JOIN entry_texts ON entry_texts.id = entries.id"
-                     " WHERE entries.id BETWEEN ?1 AND ?2 ORDER BY entries.id DESC LIMIT ?3");
+status_t JournalArchive::_Newest(int64 journalId, int32 limit, bool withDeleted,
+                                 SearchResult* result) {
+    Statement select(
+        fDatabase.get(),
+        "SELECT item_id, event_time, subject, substr(text, 1, ?4), deleted FROM entries"
+        " JOIN entry_texts ON entry_texts.id = entries.id"
+        " WHERE entries.id BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
+        " ORDER BY entries.id DESC LIMIT ?3");
     select.Bind(1, JournalLowestId(journalId));
     select.Bind(2, JournalHighestId(journalId));
     select.Bind(3, limit);
     select.Bind(4, kExcerptCharacters);
+    select.Bind(5, int64(withDeleted));
     status_t status = _ReadRows(&select, result);
     if (status != B_OK) return status;
-    Statement count(fDatabase.get(), "SELECT count(*) FROM entries WHERE journal = ?1");
+    Statement count(fDatabase.get(),
+                    "SELECT count(*) FROM entries WHERE journal = ?1 AND (?2 OR NOT deleted)");
     count.Bind(1, journalId);
+    count.Bind(2, int64(withDeleted));
     return _ReadCount(&count, result);
 }
 
 // The index finds the newest matches first and stops at the limit, so only they have their
-// subjects marked and their excerpts made; counting them all reads the index alone.
+// subjects marked and their excerpts made; counting them all reads the index alone, unless the
+// journal has entries marked deleted that are to be left out.
 status_t JournalArchive::_Matching(int64 journalId, const std::string& query, int32 limit,
-                                   SearchResult* result) {
+                                   bool withDeleted, SearchResult* result) {
     const std::string marks = "char(" + std::to_string(int(kMatchStart)) + "), char(" +
                               std::to_string(int(kMatchEnd)) + ")";
     const std::string rows = "SELECT item_id, event_time, highlight(entry_words, 0, " + marks +
                              "), snippet(entry_words, 1, " + marks + ", '…', " +
                              std::to_string(kExcerptWords) +
-                             ") FROM entry_words CROSS JOIN entries ON entries.id ="
+                             "), deleted FROM entry_words CROSS JOIN entries ON entries.id ="
                              " entry_words.rowid WHERE entry_words MATCH ?4"
-                             " AND entry_words.rowid BETWEEN ?1 AND ?2"
+                             " AND entry_words.rowid BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
                              " ORDER BY entry_words.rowid DESC LIMIT ?3";
     Statement select(fDatabase.get(), rows.c_str());
     select.Bind(1, JournalLowestId(journalId));
     select.Bind(2, JournalHighestId(journalId));
     select.Bind(3, limit);
     select.Bind(4, query);
+    select.Bind(5, int64(withDeleted));
     status_t status = _ReadRows(&select, result);
     if (status != B_OK) return status;
+    int64 marked = 0;
+    if (!withDeleted) {
+        Statement any(fDatabase.get(),
+                      "SELECT EXISTS(SELECT 1 FROM entries WHERE journal = ?1 AND deleted)");
+        any.Bind(1, journalId);
+        bool hasRow = false;
+        if ((status = any.Step(&hasRow)) != B_OK) return status;
+        marked = any.ColumnInt64(0);
+    }
     Statement count(fDatabase.get(),
-                    "SELECT count(*) FROM entry_words WHERE entry_words MATCH ?4"
-                    " AND rowid BETWEEN ?1 AND ?2");
+                    marked == 0 ? "SELECT count(*) FROM entry_words WHERE entry_words MATCH ?3"
+                                  " AND rowid BETWEEN ?1 AND ?2"
+                                : "SELECT count(*) FROM entry_words CROSS JOIN entries"
+                                  " ON entries.id = entry_words.rowid WHERE entry_words MATCH ?3"
+                                  " AND entry_words.rowid BETWEEN ?1 AND ?2 AND NOT deleted");
     count.Bind(1, JournalLowestId(journalId));
     count.Bind(2, JournalHighestId(journalId));
-    count.Bind(4, query);
+    count.Bind(3, query);
     return _ReadCount(&count, result);
 }
 
@@ -462,7 +623,8 @@ status_t JournalArchive::_ReadRows(Statement* select, SearchResult* result) {
         if (status_t status = select->Step(&hasRow); status != B_OK) return status;
         if (!hasRow) return B_OK;
         result->entries.push_back({select->ColumnInt64(0), select->ColumnText(1),
-                                   select->ColumnText(2), select->ColumnText(3)});
+                                   select->ColumnText(2), select->ColumnText(3),
+                                   select->ColumnInt64(4) != 0});
     }
 }
 
@@ -474,36 +636,30 @@ status_t JournalArchive::_ReadCount(Statement* count, SearchResult* result) {
 }
 
 status_t JournalArchive::Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry) {
-    Statement select(fDatabase.get(),
-                     "SELECT item_id, event_time, subject, text FROM entries"
-                     " JOIN entry_texts ON entry_texts.id = entries.id"
-                     " WHERE journal = (SELECT id FROM journals WHERE name = ?1) AND item_id = ?2");
+    Statement select(fDatabase.get(), (std::string(kWholeEntries) + " AND item_id = ?2").c_str());
     select.Bind(1, journal);
     select.Bind(2, itemId);
     bool found = false;
     status_t status = select.Step(&found);
     if (status != B_OK) return status;
     if (!found) return B_ENTRY_NOT_FOUND;
-    *entry = {select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2),
-              select.ColumnText(3)};
+    *entry = ReadEntry(select);
     return B_OK;
 }
 
 status_t JournalArchive::Entries(const std::string& journal, std::vector<ArchivedEntry>* entries) {
     entries->clear();
-    Statement select(fDatabase.get(),
-                     "SELECT item_id, event_time, subject, text FROM entries"
-                     " JOIN entry_texts ON entry_texts.id = entries.id"
-                     " WHERE journal = (SELECT id FROM journals WHERE name = ?1) ORDER BY item_id");
+    Statement select(fDatabase.get(), (std::string(kWholeEntries) + " ORDER BY item_id").c_str());
     select.Bind(1, journal);
     for (bool hasRow = true;;) {
         status_t status = select.Step(&hasRow);
         if (status != B_OK) return status;
         if (!hasRow) return B_OK;
-        entries->push_back({select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2),
-                            select.ColumnText(3)});
+        entries->push_back(ReadEntry(select));
     }
 }
+
+status_t JournalArchive::GiveBackLog() { return fDatabase->CheckpointAndTruncate(); }
 
 status_t JournalArchive::CheckIndex() {
     int64 unpaired = 0;

@@ -8,6 +8,7 @@
 // the writer.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,17 +27,29 @@ struct ArchivedEntry {
     std::string eventTime;
     std::string subject;
     std::string text;
+    // The server listed it as deleted; the archive keeps it.
+    bool deleted = false;
 
     bool operator==(const ArchivedEntry&) const = default;
 };
 
 // One row of a search: the entry's subject and the start of its text (or the part around the
-// first match), with each matching word between kMatchStart and kMatchEnd.
+// first match), with each matching word between kMatchStart and kMatchEnd, and whether the
+// server listed it as deleted.
 struct FoundEntry {
     int64 itemId = 0;
     std::string eventTime;
     std::string subject;
     std::string excerpt;
+    bool deleted = false;
+};
+
+struct SearchOptions {
+    // Entries marked deleted on the server are found too.
+    bool withDeleted = false;
+    // Asked now and then while the search runs (on its thread); true ends it with
+    // B_INTERRUPTED.
+    std::function<bool()> cancelled;
 };
 
 struct SearchResult {
@@ -54,12 +67,17 @@ struct JournalSyncState {
     int64 pending = 0;
     // When the last sync that left nothing pending ended, in seconds since 1970; 0 for never.
     int64 syncedAt = 0;
+    // Entries kept, besides those marked deleted on the server, and those.
     int64 entries = 0;
+    int64 deleted = 0;
 };
 
 class JournalArchive {
 public:
-    static constexpr int64 kSchemaVersion = 2;
+    static constexpr int64 kSchemaVersion = 3;
+    // Of each text, the words of so many bytes are indexed and make the excerpts; the rest is
+    // kept, and read with the whole entry.
+    static constexpr size_t kIndexedBytes = 64 * 1024;
     static constexpr char kMatchStart = '\x01';
     static constexpr char kMatchEnd = '\x02';
     // Files set aside keep their name with this added.
@@ -87,10 +105,14 @@ public:
     // Journals are named as in requests: empty for the user's own.
     status_t State(const std::string& journal, JournalSyncState* state);
     // One listing page: made and changed entries become pending at their times, deleted ones
-    // leave the archive at once, and the listing's newest time becomes the journal's last sync
-    // time when it is later. deleted, when given, counts the entries taken out.
+    // are marked so (and kept), and the listing's newest time becomes the journal's last sync
+    // time when it is later. marked, when given, gains the item ids of the entries marked now.
     status_t ApplyListing(const std::string& journal, const std::vector<SyncItem>& items,
-                          const std::string& newest, int64* deleted = nullptr);
+                          const std::string& newest, std::vector<int64>* marked = nullptr);
+    // Takes the entries out, with their texts, where they are still marked deleted; erased,
+    // when given, counts them.
+    status_t EraseDeleted(const std::string& journal, const std::vector<int64>& itemIds,
+                          int64* erased = nullptr);
     // The journal's pending entries: each item id with the server time it was listed at.
     status_t PendingTimes(const std::string& journal, std::map<int64, std::string>* times);
     // One page of entries: each is stored (replacing an older copy) and is no longer pending.
@@ -102,13 +124,16 @@ public:
 
     // The journal's entries that match query (ArchiveQuery's reading of what the user typed),
     // newest first, at most limit of them; every entry, with the start of its text, for a query
-    // that names no word.
+    // that names no word. Entries marked deleted only when options say so.
     status_t Search(const std::string& journal, const std::string& query, int32 limit,
-                    SearchResult* result);
+                    SearchResult* result, const SearchOptions& options = {});
     // One entry; B_ENTRY_NOT_FOUND when the archive lacks it.
     status_t Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry);
-    // Every entry of the journal, oldest item first.
+    // Every entry of the journal, oldest item first, those marked deleted too.
     status_t Entries(const std::string& journal, std::vector<ArchivedEntry>* entries);
+    // Checkpoints the write-ahead log into the file and truncates it: after a write failed for
+    // want of space, what the log held goes back to the disk.
+    status_t GiveBackLog();
     // B_OK when every entry has its text and the word index agrees with them.
     status_t CheckIndex();
 
@@ -119,11 +144,13 @@ private:
 
     status_t _CreateSchema();
     status_t _CheckSchema();
-    status_t _Newest(int64 journalId, int32 limit, SearchResult* result);
-    // The rows (item id, event time, subject, excerpt) a search statement gives, and its count.
+    status_t _Migrate();
+    status_t _Newest(int64 journalId, int32 limit, bool withDeleted, SearchResult* result);
+    // The rows (item id, event time, subject, excerpt, mark) a search statement gives, and its
+    // count.
     static status_t _ReadRows(Statement* select, SearchResult* result);
     static status_t _ReadCount(Statement* count, SearchResult* result);
-    status_t _Matching(int64 journalId, const std::string& query, int32 limit,
+    status_t _Matching(int64 journalId, const std::string& query, int32 limit, bool withDeleted,
                        SearchResult* result);
     // The journal's row id; made when missing and make is true, else 0 when missing.
     status_t _JournalId(const std::string& journal, bool make, int64* id);

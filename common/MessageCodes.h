@@ -29,11 +29,18 @@ constexpr uint32 kMsgProxyPort = FourCC("bx08");
 constexpr uint32 kMsgImportSettings = FourCC("bx09");
 constexpr uint32 kMsgUseProxy = FourCC("bx10");
 constexpr uint32 kMsgNetworkTimeout = FourCC("bx11");
+// Its proxy user name and password fields; to the application once either changed, so that the
+// password is filed in the keyring under the user name.
+constexpr uint32 kMsgProxyUser = FourCC("pxyu");
+constexpr uint32 kMsgProxyPassword = FourCC("pxyp");
+constexpr uint32 kMsgProxyCredentialsChanged = FourCC("pxyc");
 // Its Server tab: the Host field's commit and every edit of it, the Path field, the HTTPS box.
 constexpr uint32 kMsgServerHost = FourCC("srvh");
 constexpr uint32 kMsgServerHostEdited = FourCC("srvm");
 constexpr uint32 kMsgServerPath = FourCC("srvp");
 constexpr uint32 kMsgServerSecure = FourCC("srvs");
+// Its Notices tab's "Notify me of friends' new entries" box.
+constexpr uint32 kMsgCheckFriends = FourCC("ckfr");
 
 // Writer window
 constexpr uint32 kMsgLogOff = FourCC("bx12");
@@ -82,6 +89,11 @@ constexpr uint32 kMsgRestorePostOptions = FourCC("rsto");
 constexpr uint32 kMsgClearEventEditor = FourCC("cled");
 constexpr uint32 kMsgEditEvent = FourCC("ehev");
 constexpr uint32 kMsgHistoryJournalChosen = FourCC("hsel");
+// To the Account Manager: how the ask for friends' new entries stands ("state", "next"); no
+// "state" hides it.
+constexpr uint32 kMsgFriendsCheckStatus = FourCC("ckst");
+constexpr char kCheckStateField[] = "state";
+constexpr char kCheckNextField[] = "next";
 
 // Archive window: its search field on every edit, its "Sync" button, its journal items (with
 // "source"), its list when a row is invoked.
@@ -89,9 +101,12 @@ constexpr uint32 kMsgArchiveSearch = FourCC("arsq");
 constexpr uint32 kMsgArchiveSync = FourCC("arsy");
 constexpr uint32 kMsgArchiveJournalChosen = FourCC("arjl");
 constexpr uint32 kMsgArchiveOpenEntry = FourCC("arop");
+// Its "Show deleted entries" check box.
+constexpr uint32 kMsgArchiveShowDeleted = FourCC("ardl");
 // Its sync thread's reports, each with the int64 "generation" of the sync: the archive is open
 // ("rebuilt" bool); a page is in ("listing" bool, "done" and "total" int64); the sync ended
-// ("outcome" int32, "errmsg" string, "pending" int64, "status" int32).
+// ("outcome" int32, "errmsg" string, "pending" int64, "status" int32, "failure" string: what
+// failed, when an exchange did; "cut" bool: the listing ended short of its total).
 constexpr uint32 kMsgArchiveSyncOpened = FourCC("arok");
 constexpr uint32 kMsgArchiveSyncProgress = FourCC("arpg");
 constexpr uint32 kMsgArchiveSyncEnded = FourCC("aren");

@@ -3,6 +3,10 @@
 // not know the application. Any thread may call it, several at once.
 #pragma once
 
+#include <optional>
+
+#include "ExchangeAlerts.h"
+
 class CommandBlockManager;
 
 class CommandSender {
@@ -12,4 +16,12 @@ public:
     // The block gains the keys every request carries. Returns the raw reply as a new text
     // (delete[]), or none after a network alert, which blocks the calling thread only.
     virtual char* SendCommand(CommandBlockManager* block) = 0;
+    // As SendCommand; when no reply comes after a failed exchange, *failure says what failed
+    // (kind and cause, for a caller that tells it in its own words). A sender that cannot tell
+    // leaves it empty.
+    virtual char* SendCommandOrFailure(CommandBlockManager* block,
+                                       std::optional<ExchangeFailure>* failure) {
+        failure->reset();
+        return SendCommand(block);
+    }
 };

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "BNetAddress.h"
 #include "BNetStream.h"
 #include "JournalProtocol.h"
+#include "ProxyAuthorization.h"
 #include "ProxyTunnel.h"
 #include "ReplyFraming.h"
 #include "SecureStream.h"
@@ -18,6 +20,17 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a proxy's answer is about who may use it: 407, and 401 to credentials offered to it
+// (tinyproxy answers wrong ones so). The journal protocol carries its password in the body and
+// never asks for HTTP authentication, so such a 401 is not the server's.
+bool IsProxyAuthentication(const ExchangeFailure& failure, bool credentialsOffered) {
+    const int status = ReplyFraming::StatusCode(failure.statusLine);
+    return status == 407 || (status == 401 && credentialsOffered);
+}
+
+// Web servers answer a plain request on a TLS port with a page that says which scheme to use.
+bool SaysHttps(std::string_view text) { return text.find("HTTPS") != std::string_view::npos; }
 
 }  // namespace
 
@@ -113,8 +126,16 @@ std::string JournalExchange::RequestTarget(const std::string& path) {
     return target;
 }
 
-std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocation,
-                                     const ProtocolHost::Server& server) {
+std::string JournalExchange::Authority(const std::string& host) {
+    const size_t colon = host.find(':');
+    const bool bareAddress = !host.empty() && host.front() != '[' && colon != std::string::npos &&
+                             host.find(':', colon + 1) != std::string::npos;
+    return bareAddress ? "[" + host + "]" : host;
+}
+
+std::string JournalExchange::_Format(CommandBlockManager* block, bool throughProxy,
+                                     const ProtocolHost::Server& server,
+                                     const std::string& proxyAuthorization) {
     const ProtocolHost::Credentials credentials = fHost->GetCredentials();
     block->SetValue("user", credentials.user.c_str(), true);
     block->SetValue("password", credentials.password.c_str(), true);
@@ -123,21 +144,34 @@ std::string JournalExchange::_Format(CommandBlockManager* block, bool fullLocati
     const size_t bodyLength = strlen(body.get());
 
     const std::string target = RequestTarget(server.path);
+    const std::string authority = Authority(server.host);
     std::string request;
-    if (fullLocation)
-        request = "POST http://" + server.host + target + " HTTP/1.1\r\n";
+    if (throughProxy)
+        request = "POST http://" + authority + target + " HTTP/1.1\r\n";
     else
         request = "POST " + target + " HTTP/1.1\r\n";
-    request += "Host: " + server.host + "\r\n";
+    request += "Host: " + authority + "\r\n";
     request += "Content-length: " + std::to_string(long(bodyLength)) + "\r\n";
-    request += "Content-type: application/x-www-form-urlencoded\r\n\r\n";
+    request += "Content-type: application/x-www-form-urlencoded\r\n";
+    request += std::string("User-Agent: ") + kUserAgent + "\r\n";
+    // Every exchange has a connection of its own: the server closes it after the reply instead
+    // of waiting for a next request.
+    request += "Connection: close\r\n";
+    if (throughProxy) request += proxyAuthorization;
+    request += "\r\n";
     request.append(body.get(), bodyLength);
     return request;
 }
 
+std::string JournalExchange::_ProxyAuthorization(bool useProxy) {
+    return useProxy ? ProxyAuthorization::HeaderLine(fHost->GetProxyCredentials()) : "";
+}
+
 char* JournalExchange::FormatCommand(CommandBlockManager* block) {
+    const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
-    std::string request = _Format(block, fHost->UseProxy() && !server.secure, server);
+    std::string request =
+        _Format(block, useProxy && !server.secure, server, _ProxyAuthorization(useProxy));
     return CopyText(request.data(), request.size());
 }
 
@@ -146,28 +180,21 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
     using Kind = ExchangeFailure::Kind;
     using Cause = ExchangeFailure::Cause;
     ReplyFraming framing;
-    bool answered = false;
     int32 received = 0;
     char chunk[kReceiveSize];
-    while (reply->size() < kMaxReplySize) {
+    // Any byte starts the answer, however it is split: reading goes on until the framing says
+    // the reply is whole or broken, the peer closes, or nothing more comes within the time-out.
+    while (reply->size() < kMaxReplySize && !framing.IsComplete() && !framing.IsBroken()) {
         received = stream.Receive(chunk, sizeof(chunk));
-        if (received > 0) {
-            reply->append(chunk, size_t(received));
-            framing.Feed(chunk, size_t(received));
-        }
         if (received <= 0) break;
-        // A single byte is no answer; within an answer whose framing promises more, it is
-        // only the next piece of it.
-        if (received == 1 && !(answered && framing.AwaitsMore())) break;
-        answered = true;
-        if (framing.IsComplete()) break;
+        reply->append(chunk, size_t(received));
+        framing.Feed(chunk, size_t(received));
     }
+    const bool answered = !reply->empty();
 
     Cause cause = Cause::kClosed;
     if (reply->size() >= kMaxReplySize)
         cause = Cause::kTooLarge;
-    else if (received == 1)
-        cause = Cause::kOneByte;
     else if (stream.Error() == ETIMEDOUT)
         cause = Cause::kTimedOut;
     else if (stream.Error() != 0)
@@ -179,14 +206,25 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
         failure.emplace(Kind::kStatus);
         failure->statusLine = framing.StatusLine();
         failure->location = framing.Location();
+        failure->proxyReason = framing.ProxyError();
+        failure->saysHttps = SaysHttps(framing.StatusLine()) || SaysHttps(*reply);
         return failure;
     }
     if (!answered)
-        failure.emplace(Kind::kNoAnswer, cause);
+        // Only silence is a time-out; a close or a reset is the peer's doing.
+        failure.emplace(cause == Cause::kTimedOut ? Kind::kNoAnswer : Kind::kClosedEarly, cause);
+    else if (framing.IsBroken())
+        failure.emplace(Kind::kMalformed, Cause::kBadChunks);
     else if (framing.AwaitsMore())
         failure.emplace(Kind::kIncomplete, cause);
-    else
+    else if (!framing.IsCompressed())
         return std::nullopt;
+    else if (std::string decoded; ReplyFraming::Decompressed(*reply, &decoded)) {
+        // Callers read the reply as a text; compressed bytes would end it at their first zero.
+        *reply = std::move(decoded);
+        return std::nullopt;
+    } else
+        failure.emplace(Kind::kMalformed, Cause::kBadCoding);
     failure->systemReason = stream.ErrorStr();
     failure->timeout = timeout;
     if (framing.GetFraming() == ReplyFraming::Framing::kLength) {
@@ -199,6 +237,7 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
 std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request, bool useProxy,
                                                      const ProtocolHost::Server& server,
                                                      const ProtocolHost::NetworkFields& fields,
+                                                     const std::string& proxyAuthorization,
                                                      std::string* reply) {
     using Kind = ExchangeFailure::Kind;
     using Cause = ExchangeFailure::Cause;
@@ -216,9 +255,17 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
     auto failed = [&](ExchangeFailure failure, const char* reason = nullptr) {
         failure.host = tried;
         failure.port = triedPort;
+        failure.viaProxy = useProxy;
+        failure.serverName = name;
+        failure.serverPort = port;
+        failure.secureExchange = server.secure;
         if (reason != nullptr && reason[0] != '\0') {
             failure.cause = Cause::kSystem;
             failure.systemReason = reason;
+        }
+        if (useProxy && IsProxyAuthentication(failure, !proxyAuthorization.empty())) {
+            failure.kind = Kind::kProxyAuthentication;
+            failure.credentialsOffered = !proxyAuthorization.empty();
         }
         return failure;
     };
@@ -246,7 +293,7 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
         if (useProxy) {
             ExchangeFailure refused{Kind::kTunnelRefused};
             switch (ProxyTunnel::Open(*endpoint, ProxyTunnel::Authority(name, port),
-                                      &refused.statusLine)) {
+                                      proxyAuthorization, &refused.statusLine)) {
                 case ProxyTunnel::Result::kOpen:
                     break;
                 case ProxyTunnel::Result::kRefused:
@@ -261,7 +308,6 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
             ExchangeFailure failure{Kind::kSecure};
             failure.secure = secure->GetFailure();
             failure.detail = secure->FailureDetail();
-            failure.serverName = name;
             return failed(failure);
         }
         stream = std::move(secure);
@@ -269,21 +315,39 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request,
         stream = std::move(endpoint);
     }
 
-    // The terminating zero byte goes along; the send result is not examined, a failed send ends
-    // as no answer.
-    stream->Send(request.c_str(), request.size() + 1);
+    // Exactly the request: a byte after the body would be the start of a next request to the
+    // server. A failed send ends as no answer; whether the whole request went out tells whether
+    // the server may have acted on it.
+    const bool sent = stream->Send(request.data(), request.size()) == int32(request.size());
     std::optional<ExchangeFailure> failure = _Receive(*stream, timeout, reply);
     stream->Close();
-    if (failure) return failed(*failure);
-    return std::nullopt;
+    if (!failure) return std::nullopt;
+    failure->requestSent = sent;
+    return failed(*failure);
 }
 
-char* JournalExchange::SendCommand(CommandBlockManager* block) {
+char* JournalExchange::SendCommand(CommandBlockManager* block,
+                                   std::optional<ExchangeFailure>* failed) {
+    return _Send(block, false, failed);
+}
+
+char* JournalExchange::SendEntry(CommandBlockManager* block, bool* mayHaveArrived) {
+    std::optional<ExchangeFailure> failed;
+    char* reply = _Send(block, true, &failed);
+    *mayHaveArrived = failed && failed->OutcomeUnknown();
+    return reply;
+}
+
+char* JournalExchange::_Send(CommandBlockManager* block, bool post,
+                             std::optional<ExchangeFailure>* failed) {
+    if (failed != nullptr) failed->reset();
     // Each setting is read once, so the request line and the destination always agree.
     const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
     const ProtocolHost::NetworkFields fields = fHost->GetNetworkFields();
-    const std::string request = _Format(block, useProxy && !server.secure, server);
+    const std::string proxyAuthorization = _ProxyAuthorization(useProxy);
+    const std::string request =
+        _Format(block, useProxy && !server.secure, server, proxyAuthorization);
 
     const std::shared_ptr<const NetCancel> cancel = fHost->ExchangeCancel();
     auto canceled = [&cancel] { return cancel != nullptr && cancel->IsCanceled(); };
@@ -291,12 +355,15 @@ char* JournalExchange::SendCommand(CommandBlockManager* block) {
 
     std::string reply;
     reply.reserve(4096);
-    std::optional<ExchangeFailure> failure = _Run(request, useProxy, server, fields, &reply);
+    std::optional<ExchangeFailure> failure =
+        _Run(request, useProxy, server, fields, proxyAuthorization, &reply);
     // Whatever a cancelled exchange met on its way, its caller wants nothing more of it.
     if (canceled()) return nullptr;
     if (failure) {
-        fHost->ShowNetworkAlert(kNetworkAlertName, AlertText(*failure).c_str(),
-                                kNetworkAlertButton);
+        std::string text = AlertText(*failure);
+        if (post && failure->OutcomeUnknown()) text += std::string("\n") + kEntryMayHaveArrived;
+        fHost->ShowNetworkAlert(kNetworkAlertName, text.c_str(), kNetworkAlertButton);
+        if (failed != nullptr) *failed = std::move(failure);
         return nullptr;
     }
     return CopyText(reply.data(), reply.size());

@@ -4,11 +4,12 @@
 // that the host's cancel stops ends silently. The exchange keeps no state between calls, takes no
 // lock of its own and runs on its caller's thread; several may run at once.
 //
-// The request is HTTP/1.1 without a connection header, so servers keep the connection open after
-// replying. Reading therefore also ends as soon as the reply is complete by its own framing
-// (ReplyFraming); a reply without framing is read to the close or the time-out. A reply that
-// ends before its framing says it would (a Content-Length body or a chunked body cut short) is
-// a failure too: what came is never handed on as if it were the whole answer.
+// The request is exactly one HTTP/1.1 message that asks the server to close the connection after
+// its reply. Reading ends at the close, or as soon as the reply is complete by its own framing
+// (ReplyFraming), whichever comes first; a reply without framing is read to the close or the
+// time-out. A reply that ends before its framing says it would (a Content-Length body or a
+// chunked body cut short) is a failure too: what came is never handed on as if it were the
+// whole answer.
 //
 // A secure exchange connects to the server (or asks the proxy for a tunnel to it with CONNECT),
 // makes a verified TLS connection to the server's name, and sends the same request inside it,
@@ -38,9 +39,16 @@ public:
     // returns the complete request as a new text (delete[]).
     char* FormatCommand(CommandBlockManager* block);
     // Runs the exchange. Returns every byte received followed by a zero byte as a new text
-    // (delete[]), or none after the host showed a network alert, or none without an alert once
-    // the host's cancel has fired. The block gains the three keys.
-    char* SendCommand(CommandBlockManager* block);
+    // (delete[]), a gzip or deflate body decoded (ReplyFraming::Decompressed); or none after
+    // the host showed a network alert, or none without an alert once the host's cancel has
+    // fired. The block gains the three keys. failure, when given, is set to what failed when an
+    // alert was shown, and emptied otherwise.
+    char* SendCommand(CommandBlockManager* block,
+                      std::optional<ExchangeFailure>* failure = nullptr);
+    // Runs a post's exchange as SendCommand does. When it fails after the whole request went out
+    // without a whole answer coming back, the server may have stored the entry: the alert says
+    // so and *mayHaveArrived is set; it is cleared otherwise.
+    char* SendEntry(CommandBlockManager* block, bool* mayHaveArrived);
 
     // The "Wait " text as a time-out in microseconds: a decimal number (leading white space
     // skipped), cut toward zero to whole seconds; 0 for text that does not start with a number.
@@ -52,22 +60,30 @@ public:
     // none is given or it is not a number from 1 to 65535 (the whole text is then the host).
     static void SplitHostPort(const std::string& text, std::string* host, uint16* port,
                               uint16 defaultPort);
+    // The server host setting as it goes in "Host" and a proxy's request line: as given, with a
+    // bare IPv6 address ("::1") put in brackets.
+    static std::string Authority(const std::string& host);
     // The path setting as a request target: with a leading "/" (added when missing), and every
     // blank, control or non-ASCII byte percent-encoded, so no setting can break the request
     // line. The default path passes unchanged.
     static std::string RequestTarget(const std::string& path);
 
 private:
-    std::string _Format(CommandBlockManager* block, bool fullLocation,
-                        const ProtocolHost::Server& server);
+    // A plain request through the proxy has its full location and the proxy's authorization.
+    std::string _Format(CommandBlockManager* block, bool throughProxy,
+                        const ProtocolHost::Server& server, const std::string& proxyAuthorization);
+    // The proxy's authorization line for an exchange through it; empty otherwise.
+    std::string _ProxyAuthorization(bool useProxy);
+    // A post's alert tells when the entry may have arrived.
+    char* _Send(CommandBlockManager* block, bool post, std::optional<ExchangeFailure>* failed);
     // Connects, sends the request and reads the reply into reply; the failure, if any.
     std::optional<ExchangeFailure> _Run(const std::string& request, bool useProxy,
                                         const ProtocolHost::Server& server,
                                         const ProtocolHost::NetworkFields& fields,
-                                        std::string* reply);
-    // Receives until the end of the stream, a time-out, a single-byte answer or a complete reply.
-    // The failure when no receive call returned 2 bytes or more, when the reply ended before its
-    // framing said it would, or when its status is not a success.
+                                        const std::string& proxyAuthorization, std::string* reply);
+    // Receives until the end of the stream, a time-out or a complete reply. The failure when no
+    // byte came, when the reply ended before its framing said it would or broke its chunked
+    // framing, or when its status is not a success.
     static std::optional<ExchangeFailure> _Receive(BNetStream& stream, bigtime_t timeout,
                                                    std::string* reply);
 

@@ -3,5 +3,6 @@
 #pragma once
 
 constexpr char kClientVersion[] = "BeOS-Quillbeam/1.61";
+constexpr char kUserAgent[] = "Quillbeam/1.61 (Linux)";
 constexpr unsigned short kDefaultServerPort = 80;
 constexpr unsigned short kDefaultSecurePort = 443;

@@ -12,6 +12,8 @@ std::unique_ptr<BNetEndpoint> ProtocolHost::CreateEndpoint() {
 
 std::shared_ptr<const NetCancel> ProtocolHost::ExchangeCancel() { return nullptr; }
 
+ProtocolHost::ProxyCredentials ProtocolHost::GetProxyCredentials() { return {}; }
+
 SecureContext* ProtocolHost::SecureConnections() {
     std::call_once(fSecureMade, [this] { fSecure = std::make_unique<SecureContext>(); });
     return fSecure.get();

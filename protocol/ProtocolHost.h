@@ -30,6 +30,11 @@ public:
         std::string path;  // "server_path": the request's path
         bool secure;       // "server_secure": over TLS
     };
+    // What the proxy is offered when it asks who is using it: "Proxy User" and "Proxy Password".
+    struct ProxyCredentials {
+        std::string user;
+        std::string password;
+    };
 
     ProtocolHost();
     virtual ~ProtocolHost();
@@ -43,6 +48,9 @@ public:
     virtual Server GetServer() = 0;
     // The current texts of the three fields, read with the Settings window locked.
     virtual NetworkFields GetNetworkFields() = 0;
+    // The proxy's user name and password as the Network tab holds them; none by default. Read
+    // only for exchanges through the proxy.
+    virtual ProxyCredentials GetProxyCredentials();
     // Shows a modal stop alert with this window name (its title), text and one button, and
     // returns once the user dismissed it.
     virtual void ShowNetworkAlert(const char* windowName, const char* text, const char* button) = 0;

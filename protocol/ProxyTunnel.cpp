@@ -7,14 +7,15 @@ std::string ProxyTunnel::Authority(const std::string& host, uint16 port) {
     return (bracketed ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-std::string ProxyTunnel::Request(const std::string& authority) {
-    return "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
+std::string ProxyTunnel::Request(const std::string& authority, const std::string& authorization) {
+    return "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n" + authorization +
+           "\r\n";
 }
 
 ProxyTunnel::Result ProxyTunnel::Open(BNetStream& proxy, const std::string& authority,
-                                      std::string* statusLine) {
+                                      const std::string& authorization, std::string* statusLine) {
     statusLine->clear();
-    const std::string request = Request(authority);
+    const std::string request = Request(authority, authorization);
     if (proxy.Send(request.data(), request.size()) != int32(request.size()))
         return Result::kNoAnswer;
 

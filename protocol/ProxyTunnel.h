@@ -20,9 +20,11 @@ public:
 
     // "host:port", with an IPv6 address in brackets.
     static std::string Authority(const std::string& host, uint16 port);
-    // The request for a tunnel to authority.
-    static std::string Request(const std::string& authority);
+    // The request for a tunnel to authority, with the proxy's authorization line (empty for
+    // none) after its "Host:".
+    static std::string Request(const std::string& authority, const std::string& authorization);
     // Sends the request on proxy and reads the answer's header block. statusLine gets the
     // answer's first line (empty without one).
-    static Result Open(BNetStream& proxy, const std::string& authority, std::string* statusLine);
+    static Result Open(BNetStream& proxy, const std::string& authority,
+                       const std::string& authorization, std::string* statusLine);
 };

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "Inflater.h"
+
 namespace {
 
-constexpr std::string_view kHeaderEnd = "\n\r\n";
 // No real body is this long; a larger count is treated as no framing at all.
 constexpr uint64_t kMaxContentLength = uint64_t(1) << 48;
 
@@ -48,6 +49,96 @@ bool ParseLength(std::string_view text, uint64_t* length) {
 }
 
 }  // namespace
+
+size_t ReplyFraming::HeaderEnd(std::string_view text, size_t from, size_t* length) {
+    for (size_t lineFeed = text.find('\n', from); lineFeed != std::string_view::npos;
+         lineFeed = text.find('\n', lineFeed + 1)) {
+        const std::string_view rest = text.substr(lineFeed + 1);
+        if (rest.starts_with('\n')) {
+            *length = 2;
+            return lineFeed;
+        }
+        if (rest.starts_with("\r\n")) {
+            *length = 3;
+            return lineFeed;
+        }
+    }
+    return std::string_view::npos;
+}
+
+namespace {
+
+// The body after the header block, freed of the chunked coding when the headers name it, and
+// in headerEnd where the header block ends; false without a header end.
+bool Dechunked(std::string_view reply, ReplyFraming* framing, std::string_view* coded,
+               size_t* headerEnd) {
+    size_t length = 0;
+    *headerEnd = ReplyFraming::HeaderEnd(reply, 0, &length);
+    if (*headerEnd == std::string_view::npos) return false;
+    *coded = reply.substr(*headerEnd + length);
+    framing->Feed(reply.data(), *headerEnd + length);
+    if (framing->GetFraming() == ReplyFraming::Framing::kChunked) {
+        framing->Feed(coded->data(), coded->size());
+        *coded = framing->DecodedBody();
+    }
+    return true;
+}
+
+bool Inflate(std::string_view coded, const std::string& coding, std::string* body) {
+    const Inflater::Format format =
+        coding == "deflate" ? Inflater::Format::kDeflate : Inflater::Format::kGzip;
+    return Inflater::Inflate(coded, format, ReplyFraming::kMaxDecodedBody, body);
+}
+
+}  // namespace
+
+bool ReplyFraming::IsCompressed() const {
+    return fContentCoding == "gzip" || fContentCoding == "x-gzip" || fContentCoding == "deflate";
+}
+
+bool ReplyFraming::Body(std::string_view reply, std::string* body) {
+    ReplyFraming framing;
+    std::string_view coded;
+    size_t end = 0;
+    if (!Dechunked(reply, &framing, &coded, &end)) return false;
+    body->clear();
+    if (framing.IsCompressed())
+        Inflate(coded, framing.ContentCoding(), body);
+    else
+        body->assign(coded);
+    return true;
+}
+
+bool ReplyFraming::Decompressed(std::string_view reply, std::string* decoded) {
+    ReplyFraming framing;
+    std::string_view coded;
+    size_t end = 0;
+    if (!Dechunked(reply, &framing, &coded, &end)) return false;
+    // An interim answer's coding belongs to no body.
+    const bool interim = framing.Status() >= 100 && framing.Status() < 200;
+    std::string body;
+    if (interim || !framing.IsCompressed() || !Inflate(coded, framing.ContentCoding(), &body))
+        return false;
+    // The header lines that described the coded body no longer apply.
+    std::string_view headers = reply.substr(0, end + 1);
+    // The status line stays whatever it holds.
+    const std::string_view statusLine = headers.substr(0, headers.find('\n') + 1);
+    headers.remove_prefix(statusLine.size());
+    decoded->assign(statusLine);
+    while (!headers.empty()) {
+        const size_t lineEnd = headers.find('\n');
+        const std::string_view line = headers.substr(0, lineEnd + 1);
+        headers.remove_prefix(line.size());
+        const std::string_view name = Trim(line.substr(0, line.find(':')));
+        if (EqualsIgnoringCase(name, "Content-Encoding") ||
+            EqualsIgnoringCase(name, "Content-Length") ||
+            EqualsIgnoringCase(name, "Transfer-Encoding"))
+            continue;
+        decoded->append(line);
+    }
+    *decoded += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return true;
+}
 
 int ReplyFraming::StatusCode(std::string_view statusLine) {
     // "HTTP/1.1 200 OK": three digits follow the first space.
@@ -95,7 +186,8 @@ void ReplyFraming::_FeedHeaders(const char* data, size_t size) {
     size_t searchFrom = fHeaders.size() >= 2 ? fHeaders.size() - 2 : 0;
     size_t kept = std::min(size, room);
     fHeaders.append(data, kept);
-    size_t end = fHeaders.find(kHeaderEnd, searchFrom);
+    size_t endLength = 0;
+    size_t end = HeaderEnd(fHeaders, searchFrom, &endLength);
     if (end == std::string::npos) {
         if (fHeaders.size() >= kMaxHeaderBlock) {
             fFraming = Framing::kToClose;
@@ -103,7 +195,7 @@ void ReplyFraming::_FeedHeaders(const char* data, size_t size) {
         }
         return;
     }
-    size_t bodyStart = end + kHeaderEnd.size();
+    size_t bodyStart = end + endLength;
     // Bytes of this feed that came after the header end, counting those beyond the kept part.
     size_t consumed = bodyStart - (fHeaders.size() - kept);
     fHeaders.resize(end);
@@ -138,6 +230,14 @@ void ReplyFraming::_ParseHeaders() {
             length = parsed;
         } else if (EqualsIgnoringCase(name, "Location")) {
             fLocation = value;
+        } else if (EqualsIgnoringCase(name, "X-Squid-Error")) {
+            fProxyError = value;
+        } else if (EqualsIgnoringCase(name, "Content-Encoding")) {
+            const size_t comma = value.rfind(',');
+            fContentCoding =
+                Trim(comma == std::string_view::npos ? value : value.substr(comma + 1));
+            for (char& c : fContentCoding)
+                if (c >= 'A' && c <= 'Z') c = char(c + 32);
         } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
             // The codings apply in order; only a body whose last coding is chunked ends by
             // itself.
@@ -249,5 +349,8 @@ void ReplyFraming::_FeedChunked(const char* data, size_t size) {
         }
         if (fLineLength > kMaxChunkLine) broken = true;
     }
-    if (broken) fFraming = Framing::kToClose;
+    if (broken) {
+        fFraming = Framing::kToClose;
+        fBroken = true;
+    }
 }

@@ -1,41 +1,29 @@
 #include "ResponseBlockManager.h"
 
 #include <cstring>
-#include <string_view>
 
 #include "ReplyFraming.h"
 #include "StringCoding.h"
 
 ResponseBlockManager::ResponseBlockManager(const char* reply) {
     if (reply == nullptr) return;
-    std::string_view text(reply);
-    size_t headerEnd = text.find("\n\r\n");
-    if (headerEnd == std::string_view::npos) return;
-    std::string_view body = text.substr(headerEnd + 3);
+    std::string body;
+    if (!ReplyFraming::Body(reply, &body)) return;
 
-    ReplyFraming framing;
-    framing.Feed(text.data(), headerEnd + 3);
-    std::string dechunked;
-    if (framing.GetFraming() == ReplyFraming::Framing::kChunked) {
-        framing.Feed(body.data(), body.size());
-        dechunked = framing.DecodedBody();
-        body = dechunked;
-    }
-
-    // Runs of LF separate tokens; CR stays part of a token.
+    // Every LF ends one line and every line is one token, so an empty line is an empty value;
+    // a CR before the LF belongs to the line end. A last line without its LF still counts.
     bool haveKey = false;
     size_t position = 0;
     while (position < body.size()) {
         size_t end = body.find('\n', position);
-        if (end == std::string_view::npos) end = body.size();
-        if (end > position) {
-            std::string token(body.substr(position, end - position));
-            if (haveKey)
-                fPairs.back().value = std::move(token);
-            else
-                fPairs.push_back({std::move(token), std::nullopt});
-            haveKey = !haveKey;
-        }
+        if (end == std::string::npos) end = body.size();
+        std::string token = body.substr(position, end - position);
+        if (!token.empty() && token.back() == '\r') token.pop_back();
+        if (haveKey)
+            fPairs.back().value = std::move(token);
+        else
+            fPairs.push_back({std::move(token), std::nullopt});
+        haveKey = !haveKey;
         position = end + 1;
     }
     fFirstPair.reserve(fPairs.size());

@@ -1,6 +1,8 @@
 // The key/value pairs of one reply: the body after the header block, split into lines that
-// alternate key and value. A chunked body is first freed of its chunk framing so that chunk
-// sizes never become keys. Plain object without a lock; it keeps no reference to the reply text.
+// alternate key and value, each line one token (an empty line is an empty value), its line end
+// LF or CR LF. The body is first freed of its chunked coding, so that chunk sizes never become
+// keys, and of a gzip or deflate content coding. Plain object without a lock; it keeps no
+// reference to the reply text.
 #pragma once
 
 #include <optional>

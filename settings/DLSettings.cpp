@@ -3,11 +3,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "BApplication.h"
 #include "BCheckBox.h"
 #include "BTab.h"
 #include "BTabView.h"
 #include "BTextControl.h"
 #include "DLSettingsViewNetwork.h"
+#include "DLSettingsViewNotices.h"
 #include "DLSettingsViewServer.h"
 #include "MessageCodes.h"
 #include "ServerAddress.h"
@@ -37,22 +39,24 @@ size_t InsertedBytes(const std::string& before, const std::string& after) {
 }  // namespace
 
 DLSettings::DLSettings()
-    : BWindow(BRect(100, 100, 460, 355), "Settings", B_TITLED_WINDOW,
+    : BWindow(BRect(100, 100, 460, 411), "Settings", B_TITLED_WINDOW,
               B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE | B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE) {
     fBackground =
-        new BView(BRect(0, 0, 360, 255), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
+        new BView(BRect(0, 0, 360, 311), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
     fBackground->SetViewColor(216, 216, 216);
     AddChild(fBackground);
 
     fTabView = new BTabView(
-        BRect(3, 5, 357, 251), "View", B_WIDTH_FROM_WIDEST, B_FOLLOW_ALL_SIDES,
+        BRect(3, 5, 357, 307), "View", B_WIDTH_FROM_WIDEST, B_FOLLOW_ALL_SIDES,
         B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE);
     fBackground->AddChild(fTabView);
 
-    fNetwork = new DLSettingsViewNetwork(BRect(5, 5, 347, 217));
+    fNetwork = new DLSettingsViewNetwork(BRect(5, 5, 347, 273));
     fTabView->AddTab(fNetwork, new BTab());
-    fServer = new DLSettingsViewServer(BRect(5, 5, 347, 217));
+    fServer = new DLSettingsViewServer(BRect(5, 5, 347, 273));
     fTabView->AddTab(fServer, new BTab());
+    fNotices = new DLSettingsViewNotices(BRect(5, 5, 347, 217));
+    fTabView->AddTab(fNotices, new BTab());
     fTabView->Select(0);
 
     // The window's thread has not started: the store is this thread's alone for now. A file
@@ -61,6 +65,7 @@ DLSettings::DLSettings()
     if (fSettings->InitCheck() == B_OK) fStartup = SettingsStartup::Load(fSettings.get());
     _FillControls();
     _FillServer();
+    _FillNotices();
 }
 
 DLSettings::~DLSettings() = default;
@@ -80,6 +85,12 @@ void DLSettings::MessageReceived(BMessage* message) {
         case kMsgNetworkTimeout:
             _StoreTimeout();
             break;
+        case kMsgProxyUser:
+            _StoreProxyUser();
+            break;
+        case kMsgProxyPassword:
+            _ProxyPasswordChanged();
+            break;
         case kMsgServerHost:
             _StoreHost();
             break;
@@ -91,6 +102,9 @@ void DLSettings::MessageReceived(BMessage* message) {
             break;
         case kMsgServerSecure:
             _StoreSecure();
+            break;
+        case kMsgCheckFriends:
+            _StoreCheckFriends();
             break;
         // Everything else, the disabled import button's code included, is dropped.
         default:
@@ -126,6 +140,9 @@ void DLSettings::_FillControls() {
         store->AddBool(kUseProxyKey, useProxy);
     if (useProxy) fNetwork->UseProxyBox()->SetValue(B_CONTROL_ON);
 
+    // The password is not a setting: the application fills it in from the keyring.
+    fNetwork->ProxyUserField()->SetText(FindOrAddString(store, kProxyUserKey, "").c_str());
+
     int16 timeout = kDefaultTimeout;
     if (store->FindInt16(kNetworkTimeout, &timeout) == B_NAME_NOT_FOUND)
         store->AddInt16(kNetworkTimeout, timeout);
@@ -141,6 +158,16 @@ void DLSettings::_StoreAddress() {
 void DLSettings::_StorePort() {
     ReplaceOrAddString(fSettings.get(), kProxyPort, fNetwork->PortField()->Text());
 }
+
+// The keyring files the password under the user name, so a new name moves it.
+void DLSettings::_StoreProxyUser() {
+    ReplaceOrAddString(fSettings.get(), kProxyUserKey, fNetwork->ProxyUserField()->Text());
+    be_app->PostMessage(kMsgProxyCredentialsChanged);
+}
+
+// The keyring may make the desktop ask the user, which no window thread waits for: the
+// application files the password.
+void DLSettings::_ProxyPasswordChanged() { be_app->PostMessage(kMsgProxyCredentialsChanged); }
 
 // The time-out goes with the box, so a number typed but not committed yet is kept too.
 void DLSettings::_StoreUseProxy() {
@@ -202,4 +229,13 @@ void DLSettings::_StorePath() {
 void DLSettings::_StoreSecure() {
     ReplaceOrAddBool(fSettings.get(), kServerSecureKey,
                      fServer->SecureBox()->Value() == B_CONTROL_ON);
+}
+
+void DLSettings::_FillNotices() {
+    fNotices->SetCheckFriends(FindOrAddBool(fSettings.get(), kCheckFriendsKey, true));
+}
+
+void DLSettings::_StoreCheckFriends() {
+    ReplaceOrAddBool(fSettings.get(), kCheckFriendsKey,
+                     fNotices->CheckFriendsBox()->Value() == B_CONTROL_ON);
 }

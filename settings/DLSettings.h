@@ -1,5 +1,6 @@
 // The Settings window: it creates, loads and owns the program's one settings store, and edits
-// the network settings on its "Network" tab and the journal server's on its "Server" tab. Each
+// the network settings on its "Network" tab, the journal server's on its "Server" tab and
+// the friends' notices on its "Notices" tab. Each
 // committed change goes into the store at once; nothing is written to disk here but on a first
 // run (the application saves the store). A settings file that cannot be read at start-up is never
 // written over (SettingsStartup).
@@ -20,6 +21,7 @@
 class BTabView;
 class BView;
 class DLSettingsViewNetwork;
+class DLSettingsViewNotices;
 class DLSettingsViewServer;
 class SettingsFile;
 
@@ -40,6 +42,10 @@ public:
     static constexpr const char* kServerSecureKey = SettingsKeys::kServerSecure;
     static constexpr const char* kDefaultServerHost = SettingsKeys::kDefaultServerHost;
     static constexpr const char* kDefaultServerPath = SettingsKeys::kDefaultServerPath;
+    // Whether the friends' new entries are asked for and told (the Notices tab); on unless set.
+    static constexpr char kCheckFriendsKey[] = "check_friends";
+    // The proxy's user name; its password is kept in the keyring only.
+    static constexpr char kProxyUserKey[] = "proxy_user";
 
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }
@@ -50,6 +56,7 @@ public:
     status_t SaveSettings();
     DLSettingsViewNetwork* NetworkView() const { return fNetwork; }
     DLSettingsViewServer* ServerView() const { return fServer; }
+    DLSettingsViewNotices* NoticesView() const { return fNotices; }
 
 private:
     void _FillControls();
@@ -57,6 +64,8 @@ private:
     void _StorePort();
     void _StoreUseProxy();
     void _StoreTimeout();
+    void _StoreProxyUser();
+    void _ProxyPasswordChanged();
     void _FillServer();
     void _HostEdited(BMessage* message);
     void _StoreHost();
@@ -64,11 +73,14 @@ private:
     void _StoreSecure();
     // When text is a whole address, shows and stores its three parts; false otherwise.
     bool _ApplyAddress(const std::string& text);
+    void _FillNotices();
+    void _StoreCheckFriends();
 
     BView* fBackground;
     BTabView* fTabView;
     DLSettingsViewNetwork* fNetwork;
     DLSettingsViewServer* fServer;
+    DLSettingsViewNotices* fNotices;
     // The Host field's text after the last edit handled, to tell a paste from a keystroke.
     std::string fHostText;
     std::unique_ptr<SettingsFile> fSettings;

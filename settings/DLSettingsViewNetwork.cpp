@@ -6,12 +6,15 @@
 #include "BMessage.h"
 #include "BStringView.h"
 #include "BTextControl.h"
+#include "BTextView.h"
 #include "MessageCodes.h"
 #include "SettingsTabStyle.h"
 
 namespace {
 
 constexpr uint32 kFollowLeftRightBottom = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM;
+// Room for the longest of the proxy box's labels, "Proxy Password"; the four fields line up.
+constexpr float kProxyDivider = 95;
 
 }  // namespace
 
@@ -26,7 +29,7 @@ void DLSettingsViewNetwork::AttachedToWindow() {
     BView::AttachedToWindow();
     if (fChildrenAdded) return;
 
-    fProxyBox = new BBox(BRect(6, 4, 336, 110), "box", B_FOLLOW_ALL_SIDES, kSettingsBoxFlags,
+    fProxyBox = new BBox(BRect(6, 4, 336, 166), "box", B_FOLLOW_ALL_SIDES, kSettingsBoxFlags,
                          B_FANCY_BORDER);
     fProxyBox->SetLabel("Proxy");
     AddChild(fProxyBox);
@@ -34,14 +37,27 @@ void DLSettingsViewNetwork::AttachedToWindow() {
     fAddress = new BTextControl(BRect(11, 50, 319, 69), "tc", "Address", nullptr,
                                 new BMessage(kMsgProxyAddress), kFollowLeftRightBottom,
                                 kSettingsControlFlags);
-    fAddress->SetDivider(50);
+    fAddress->SetDivider(kProxyDivider);
     fProxyBox->AddChild(fAddress);
 
     fPort = new BTextControl(BRect(11, 78, 319, 97), "tc", "Port #", nullptr,
                              new BMessage(kMsgProxyPort), kFollowLeftRightBottom,
                              kSettingsControlFlags);
-    fPort->SetDivider(50);
+    fPort->SetDivider(kProxyDivider);
     fProxyBox->AddChild(fPort);
+
+    fProxyUser = new BTextControl(BRect(11, 106, 319, 125), "tc", "Proxy User", nullptr,
+                                  new BMessage(kMsgProxyUser), kFollowLeftRightBottom,
+                                  kSettingsControlFlags);
+    fProxyUser->SetDivider(kProxyDivider);
+    fProxyBox->AddChild(fProxyUser);
+
+    fProxyPassword = new BTextControl(BRect(11, 134, 319, 153), "tc", "Proxy Password", nullptr,
+                                      new BMessage(kMsgProxyPassword), kFollowLeftRightBottom,
+                                      kSettingsControlFlags);
+    fProxyPassword->SetDivider(kProxyDivider);
+    fProxyPassword->TextView()->HideTyping(true);
+    fProxyBox->AddChild(fProxyPassword);
 
     // Nothing can be imported on this system; the button stays as the window has always shown
     // it, disabled.
@@ -56,7 +72,7 @@ void DLSettingsViewNetwork::AttachedToWindow() {
                               kSettingsControlFlags);
     fProxyBox->AddChild(fUseProxy);
 
-    fTimeOutBox = new BBox(BRect(7, 127, 334, 204), "box", B_FOLLOW_LEFT | B_FOLLOW_TOP,
+    fTimeOutBox = new BBox(BRect(7, 183, 334, 260), "box", B_FOLLOW_LEFT | B_FOLLOW_TOP,
                            kSettingsBoxFlags, B_FANCY_BORDER);
     fTimeOutBox->SetLabel("Network Time Out");
     AddChild(fTimeOutBox);

@@ -1,7 +1,7 @@
-// The Settings window's "Network" tab: the HTTP proxy's address, port and on/off box, the
-// disabled import button, and the connection time-out. Its controls are added on the first
-// attach only; their messages go to the window, which stores them (DLSettings). Every method
-// runs with the Settings window locked.
+// The Settings window's "Network" tab: the HTTP proxy's address, port, user name, password
+// (typed hidden) and on/off box, the disabled import button, and the connection time-out. Its
+// controls are added on the first attach only; their messages go to the window, which stores them
+// (DLSettings). Every method runs with the Settings window locked.
 #pragma once
 
 #include "BView.h"
@@ -22,6 +22,8 @@ public:
     // The controls; null until the view has first been attached.
     BTextControl* AddressField() const { return fAddress; }
     BTextControl* PortField() const { return fPort; }
+    BTextControl* ProxyUserField() const { return fProxyUser; }
+    BTextControl* ProxyPasswordField() const { return fProxyPassword; }
     BTextControl* WaitField() const { return fWait; }
     BCheckBox* UseProxyBox() const { return fUseProxy; }
     BButton* ImportButton() const { return fImport; }
@@ -30,6 +32,8 @@ private:
     BBox* fProxyBox = nullptr;
     BTextControl* fAddress = nullptr;
     BTextControl* fPort = nullptr;
+    BTextControl* fProxyUser = nullptr;
+    BTextControl* fProxyPassword = nullptr;
     BButton* fImport = nullptr;
     BCheckBox* fUseProxy = nullptr;
     BBox* fTimeOutBox = nullptr;

@@ -1,5 +1,6 @@
 #include "ArchiveListItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BFont.h"
@@ -13,6 +14,11 @@ constexpr float kFontSize = 11;
 constexpr float kLineGap = 3;
 constexpr rgb_color kDateColor = {90, 90, 90, 255};
 constexpr rgb_color kMatchBackground = {255, 226, 120, 255};
+constexpr rgb_color kDeletedColor = {170, 30, 30, 255};
+constexpr char kDeletedNote[] = "deleted on the server";
+constexpr char kEllipsis[] = "…";
+// Of the row's width, at most this part goes before the first match when its text is cut.
+constexpr float kContextShare = 0.3f;
 
 // One piece of a marked text: plain or matched.
 struct Piece {
@@ -38,6 +44,36 @@ std::string Plain(const std::string& marked) {
     std::string plain;
     for (const Piece& piece : Pieces(marked)) plain += piece.text;
     return plain;
+}
+
+// The pieces with the start of the text before the first match cut away, behind an ellipsis,
+// until the match ends within width or only a share of width is left before it; unchanged when
+// it already ends within width or nothing matched.
+std::vector<Piece> FitFirstMatch(const BView* owner, std::vector<Piece> pieces, float width) {
+    const auto first = std::find_if(pieces.begin(), pieces.end(),
+                                    [](const Piece& piece) { return piece.matched; });
+    if (first == pieces.end()) return pieces;
+    std::string before;
+    for (auto piece = pieces.begin(); piece != first; ++piece) before += piece->text;
+    const float matchWidth = owner->StringWidth(first->text.c_str());
+    if (owner->StringWidth(before.c_str()) + matchWidth <= width) return pieces;
+    const float room = std::max(0.0f, std::min(width - matchWidth, width * kContextShare));
+    // Whole characters go from the front, a word at a time where there is one.
+    size_t cut = 0;
+    while (cut < before.size() &&
+           owner->StringWidth((kEllipsis + before.substr(cut)).c_str()) > room) {
+        const size_t space = before.find(' ', cut + 1);
+        if (space != std::string::npos) {
+            cut = space;
+            continue;
+        }
+        cut++;
+        while (cut < before.size() && (static_cast<unsigned char>(before[cut]) & 0xC0) == 0x80)
+            cut++;
+    }
+    std::vector<Piece> fitted{{kEllipsis + before.substr(cut), false}};
+    fitted.insert(fitted.end(), first, pieces.end());
+    return fitted;
 }
 
 // Draws the pieces from x on the baseline, each match on its highlight, until the row's end.
@@ -69,9 +105,11 @@ ArchiveListItem::ArchiveListItem(const FoundEntry& entry, std::string journal)
       fDate(SyncRequest::IsSyncTime(entry.eventTime) ? entry.eventTime.substr(0, 16)
                                                      : entry.eventTime),
       fSubject(entry.subject),
-      fExcerpt(entry.excerpt) {
+      fExcerpt(entry.excerpt),
+      fDeleted(entry.deleted) {
     const std::string subject = Subject();
-    fSpoken = fDate + (subject.empty() ? "" : ", " + subject) + ": " + Excerpt();
+    fSpoken = fDate + (subject.empty() ? "" : ", " + subject) +
+              (fDeleted ? std::string(", ") + kDeletedNote : "") + ": " + Excerpt();
 }
 
 ArchiveListItem::~ArchiveListItem() = default;
@@ -101,10 +139,31 @@ void ArchiveListItem::DrawItem(BView* owner, BRect frame, bool complete) {
     owner->SetHighColor(kDateColor);
     owner->DrawString(fDate.c_str(), BPoint(left, first));
     const float subjectLeft = left + owner->StringWidth(fDate.c_str()) + 10;
+    // The note is drawn after the subject, over the end of one too long for the room before it.
+    const float noteLeft = frame.right - 4 - owner->StringWidth(kDeletedNote);
     owner->SetFont(&bold, B_FONT_ALL);
-    DrawPieces(owner, Pieces(fSubject), subjectLeft, first, frame.right, height, text, background);
+    DrawPieces(owner, Pieces(fSubject), subjectLeft, first, fDeleted ? noteLeft - 10 : frame.right,
+               height, text, background);
     owner->SetFont(&plain, B_FONT_ALL);
-    DrawPieces(owner, Pieces(fExcerpt), left, first + line, frame.right, height, text, background);
+    if (fDeleted) {
+        owner->SetHighColor(background);
+        owner->FillRect(BRect(noteLeft - 8, frame.top + kLineGap, frame.right,
+                              first + std::ceil(height.descent)));
+        owner->SetLowColor(background);
+        owner->SetHighColor(IsSelected() ? text : kDeletedColor);
+        owner->DrawString(kDeletedNote, BPoint(noteLeft, first));
+    }
+    DrawPieces(owner, FitFirstMatch(owner, Pieces(fExcerpt), frame.right - left), left,
+               first + line, frame.right, height, text, background);
+}
+
+std::string ArchiveListItem::ShownExcerpt(BView* owner, float width) const {
+    BFont plain(be_plain_font);
+    plain.SetSize(kFontSize);
+    owner->SetFont(&plain, B_FONT_ALL);
+    std::string shown;
+    for (const Piece& piece : FitFirstMatch(owner, Pieces(fExcerpt), width)) shown += piece.text;
+    return shown;
 }
 
 std::string ArchiveListItem::Subject() const { return Plain(fSubject); }

@@ -1,5 +1,7 @@
-// One row of the Archive: the entry's date and subject on its first line, the start of its text
-// (or the part around the first match) on the second, every matching word on a highlight. Knows
+// One row of the Archive: the entry's date and subject on its first line, with "deleted on the
+// server" at its end for an entry the server listed as deleted, the start of its text (or the
+// part around the first match, cut at its front when the match would not fit) on the second,
+// every matching word on a highlight. Knows
 // the entry's item id and journal, to open it in the Event Editor. Used by the thread that holds
 // the Archive window's lock, like its list.
 #pragma once
@@ -31,6 +33,11 @@ public:
     std::string Subject() const;
     std::string Excerpt() const;
     std::vector<std::string> MarkedWords() const;
+    bool Deleted() const { return fDeleted; }
+    // The excerpt as a row of width draws it in owner, whose font it sets: from its start, or
+    // from an ellipsis and the words just before the first match when that would not end
+    // within width.
+    std::string ShownExcerpt(BView* owner, float width) const;
 
 private:
     std::string fItemId;
@@ -39,5 +46,6 @@ private:
     std::string fSubject;
     std::string fExcerpt;
     std::string fSpoken;
+    bool fDeleted;
     RowColors fColors;
 };

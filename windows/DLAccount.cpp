@@ -1,6 +1,7 @@
 #include "DLAccount.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -86,6 +87,13 @@ void DLAccount::MessageReceived(BMessage* message) {
         case kMsgFriendsOfAdd:
             fFriendsOf->MessageReceived(message);
             break;
+        case kMsgFriendsCheckStatus: {
+            std::string state, next;
+            message->FindString(kCheckStateField, &state);
+            message->FindString(kCheckNextField, &next);
+            fFriends->SetCheckStatus(state.c_str(), next.c_str());
+            break;
+        }
         default:
             BWindow::MessageReceived(message);
     }

@@ -30,7 +30,7 @@ public:
     ~DLAccount() override;
 
     // Runs in the window thread: hands "hsel" to the History tab and "bx06" to the Friends Of
-    // tab; the rest goes to the default.
+    // tab, shows "ckst"'s status on the Friends tab; the rest goes to the default.
     void MessageReceived(BMessage* message) override;
     // Hides the window and answers false.
     bool QuitRequested() override;

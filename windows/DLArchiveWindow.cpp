@@ -11,8 +11,10 @@
 #include "ArchiveQuery.h"
 #include "ArchiveReader.h"
 #include "ArchiveSync.h"
+#include "BAlert.h"
 #include "BAutolock.h"
 #include "BButton.h"
+#include "BCheckBox.h"
 #include "BListView.h"
 #include "BMenuField.h"
 #include "BMessenger.h"
@@ -64,12 +66,15 @@ std::string LocalTime(int64 seconds) {
     return text;
 }
 
-// What a search takes with it: the window, reached through its lock only, as it may be gone.
+// What a search takes with it: the window, reached through its lock only, as it may be gone,
+// and the flag that the next search, or the window's closing, raises to end it.
 struct SearchJob {
     BMessenger window;
     std::shared_ptr<ArchiveReader> reader;
     std::string journal;
     std::string typed;
+    bool withDeleted;
+    std::shared_ptr<std::atomic<bool>> cancel;
     FillGeneration::Ticket ticket;
 };
 
@@ -88,6 +93,52 @@ void Report(const SyncJob& job, BMessage* report) {
     job.window.SendMessage(report);
 }
 
+// What went wrong in an exchange, in the status line's words: read from the failure's kind and
+// cause, not from the alert's text.
+std::string FailureText(const ExchangeFailure& failure) {
+    using Kind = ExchangeFailure::Kind;
+    using Cause = ExchangeFailure::Cause;
+    if (failure.cause == Cause::kTooLarge) return "the answer was too large";
+    switch (failure.kind) {
+        case Kind::kCantOpen:
+            return "no connection could be opened";
+        case Kind::kCantConnect:
+            return failure.cause == Cause::kTimedOut ? "the server did not answer the connection"
+                                                     : "the server could not be reached";
+        case Kind::kNoAnswer:
+            return "no answer from the server";
+        case Kind::kClosedEarly:
+            return "the connection closed without an answer";
+        case Kind::kSecure:
+            return "the secure connection failed";
+        case Kind::kTunnelRefused:
+            return "the proxy refused the connection";
+        case Kind::kStatus:
+            return "the server answered with an error";
+        case Kind::kIncomplete:
+            if (failure.announced > 0)
+                return "the connection closed after " + Grouped(int64(failure.received)) + " of " +
+                       Grouped(int64(failure.announced)) + " bytes";
+            return "the answer was incomplete";
+        case Kind::kMalformed:
+            return "the answer was malformed";
+        case Kind::kProxyAuthentication:
+            return failure.credentialsOffered ? "the proxy refused its user name and password"
+                                              : "the proxy asks for a user name and password";
+    }
+    return "no answer from the server";
+}
+
+// The question of a sync that marked many entries deleted, on the sync's thread; keeping is the
+// last button, which Enter presses, and what an alert closed without an answer does.
+bool KeepLocalCopies(int64 listed, int64 kept) {
+    const std::string text = "The server lists " + Grouped(listed) + " of your " + Grouped(kept) +
+                             " entries as deleted. Keep local copies?";
+    auto* alert = new BAlert("", text.c_str(), "Remove Them", "Keep Local Copies", nullptr,
+                             B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    return alert->Go() != 0;
+}
+
 }  // namespace
 
 // Runs in a worker thread; the window is locked only to check the ticket and to show the rows.
@@ -100,11 +151,15 @@ int32 search_archive(void* data) {
     }
     SearchResult result;
     JournalSyncState state;
-    const status_t status =
-        job->reader->Search(job->journal, job->typed, DLArchiveWindow::kShownRows, &result, &state);
+    SearchOptions options;
+    options.withDeleted = job->withDeleted;
+    options.cancelled = [cancel = job->cancel] { return cancel->load(); };
+    const status_t status = job->reader->Search(
+        job->journal, job->typed, DLArchiveWindow::kShownRows, options, &result, &state);
+    if (status == B_INTERRUPTED) return B_OK;
     TargetLock<DLArchiveWindow> window(job->window);
     if (window.IsLocked() && job->ticket.IsCurrent())
-        window->_ShowResult(status, result, state, job->journal, job->typed);
+        window->_ShowResult(status, result, state, job->journal, job->typed, job->withDeleted);
     return B_OK;
 }
 
@@ -125,16 +180,18 @@ int32 sync_archive(void* data) {
     opened.AddBool("rebuilt", opening == JournalArchive::Opening::kRebuilt);
     Report(*job, &opened);
 
-    const ArchiveSync::Result result =
-        ArchiveSync(job->sender.get(), archive.get(), job->journal)
-            .Run(*job->stop, [&job](const ArchiveSync::Progress& progress) {
-                BMessage report(kMsgArchiveSyncProgress);
-                report.AddBool("listing", progress.listing);
-                report.AddInt64("done", progress.done);
-                report.AddInt64("total", progress.total);
-                Report(*job, &report);
-            });
+    const auto progress = [&job](const ArchiveSync::Progress& reached) {
+        BMessage report(kMsgArchiveSyncProgress);
+        report.AddBool("listing", reached.listing);
+        report.AddInt64("done", reached.done);
+        report.AddInt64("total", reached.total);
+        Report(*job, &report);
+    };
+    const ArchiveSync::Result result = ArchiveSync(job->sender.get(), archive.get(), job->journal)
+                                           .Run(*job->stop, progress, KeepLocalCopies);
     ended.AddInt32("outcome", int32(result.outcome));
+    if (result.failure) ended.AddString("failure", FailureText(*result.failure).c_str());
+    ended.AddBool("cut", result.listingCut);
     ended.AddString("errmsg", result.errorMessage.c_str());
     ended.AddInt64("pending", result.pending);
     ended.AddInt32("status", result.storeStatus);
@@ -169,7 +226,10 @@ DLArchiveWindow::DLArchiveWindow(std::shared_ptr<CommandSender> sender)
                        B_FOLLOW_RIGHT | B_FOLLOW_TOP, kControlFlags);
     fJournalField->SetDivider(0);
     fJournalField->SetAccessibleName("Journal");
-    fListView = new BListView(BRect(10, 39, 496, 314), "listview", B_SINGLE_SELECTION_LIST,
+    fShowDeleted = new BCheckBox(BRect(8, 34, 240, 52), "showDeleted", "Show deleted entries",
+                                 new BMessage(kMsgArchiveShowDeleted), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                                 kControlFlags);
+    fListView = new BListView(BRect(10, 60, 496, 314), "listview", B_SINGLE_SELECTION_LIST,
                               B_FOLLOW_ALL_SIDES, B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW);
     BFont font(be_plain_font);
     font.SetSize(kRowFontSize);
@@ -184,8 +244,9 @@ DLArchiveWindow::DLArchiveWindow(std::shared_ptr<CommandSender> sender)
     fSyncButton =
         new BButton(BRect(432, 347, 512, 372), "Button", "Sync", new BMessage(kMsgArchiveSync),
                     B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kControlFlags);
-    for (BView* child : std::initializer_list<BView*>{fSearchField, fJournalText, fJournalField,
-                                                      fScrollView, fStatus, fProgress, fSyncButton})
+    for (BView* child :
+         std::initializer_list<BView*>{fSearchField, fJournalText, fJournalField, fShowDeleted,
+                                       fScrollView, fStatus, fProgress, fSyncButton})
         fBackground->AddChild(child);
     fProgress->Hide();
     SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
@@ -196,12 +257,14 @@ DLArchiveWindow::~DLArchiveWindow() {
     // The loop has ended; the views are still the window's, which BWindow's lock guards.
     BAutolock lock(this);
     if (fSyncStop != nullptr) *fSyncStop = true;
+    _CancelSearch();
     _EmptyList();
 }
 
 void DLArchiveWindow::MessageReceived(BMessage* message) {
     switch (message->what) {
         case kMsgArchiveSearch:
+        case kMsgArchiveShowDeleted:
             _Search();
             break;
         case kMsgArchiveSync:
@@ -228,10 +291,18 @@ void DLArchiveWindow::MessageReceived(BMessage* message) {
     }
 }
 
-// Runs in the window thread: the close box only hides the window.
+// Runs in the window thread: the close box only hides the window, and a search under way ends
+// at once; the next opening searches again.
 bool DLArchiveWindow::QuitRequested() {
+    _CancelSearch();
+    fSearches.Retire();
     Hide();
     return false;
+}
+
+void DLArchiveWindow::_CancelSearch() {
+    if (fSearchCancel != nullptr) *fSearchCancel = true;
+    fSearchCancel.reset();
 }
 
 void DLArchiveWindow::SetArchive(const std::string& path) {
@@ -278,40 +349,48 @@ void DLArchiveWindow::AddJournal(const char* journal) {
     if (chosen != fJournals.Selected()) _Search();
 }
 
-// The window is locked: the search takes the journal and the typed text as they are now.
+// The window is locked: the search takes the journal, the typed text and the check box as they
+// are now, and ends the one before, whose rows would not be shown.
 void DLArchiveWindow::_Search() {
+    _CancelSearch();
     if (fReader == nullptr) {
         fSearches.Retire();
         _EmptyList();
         _ShowStatus();
         return;
     }
-    StartWorker(
-        search_archive, kSearchThread,
-        std::make_unique<SearchJob>(SearchJob{BMessenger(this), fReader, fJournals.Selected(),
-                                              fSearchField->Text(), fSearches.Begin()}));
+    fSearchCancel = std::make_shared<std::atomic<bool>>(false);
+    StartWorker(search_archive, kSearchThread,
+                std::make_unique<SearchJob>(SearchJob{
+                    BMessenger(this), fReader, fJournals.Selected(), fSearchField->Text(),
+                    fShowDeleted->Value() == B_CONTROL_ON, fSearchCancel, fSearches.Begin()}));
 }
 
 void DLArchiveWindow::_ShowResult(status_t status, const SearchResult& result,
                                   const JournalSyncState& state, const std::string& journal,
-                                  const std::string& typed) {
+                                  const std::string& typed, bool withDeleted) {
     _EmptyList();
     for (const FoundEntry& entry : result.entries)
         fListView->AddItem(new ArchiveListItem(entry, journal));
     // No file yet, or no folder it could be in: whatever a sync could not make is said beside.
     if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY ||
-        (status == B_OK && state.entries == 0)) {
+        (status == B_OK && state.entries == 0 && state.deleted == 0)) {
         fCounts = "No entries yet";
     } else if (status != B_OK) {
         fCounts = "The archive cannot be read";
-    } else if (ArchiveQuery::FromTyped(typed).empty()) {
-        fCounts = Entries(state.entries);
-        if (state.entries > int64(result.entries.size()))
-            fCounts += ", the newest " + Grouped(int64(result.entries.size())) + " shown";
     } else {
-        fCounts = Grouped(result.matches) + " of " + Entries(state.entries) + " match";
+        // The entries searched: those the server still has, and with the check box those it
+        // deleted too; the deleted ones are told either way.
+        const int64 searched = state.entries + (withDeleted ? state.deleted : 0);
+        fCounts = ArchiveQuery::FromTyped(typed).empty()
+                      ? Entries(searched)
+                      : Grouped(result.matches) + " of " + Entries(searched) + " match";
         if (result.matches > int64(result.entries.size()))
             fCounts += ", the newest " + Grouped(int64(result.entries.size())) + " shown";
+        if (state.deleted > 0)
+            fCounts +=
+                " (" + Grouped(state.deleted) +
+                (withDeleted ? " of them deleted on the server)" : " more deleted on the server)");
     }
     fSyncedText = state.syncedAt > 0 ? "last synced " + LocalTime(state.syncedAt) : "never synced";
     _ShowStatus();
@@ -430,7 +509,11 @@ void DLArchiveWindow::_SyncEnded(BMessage* report) {
     int32 status = B_OK;
     int64 pending = 0;
     const char* errorMessage = "";
+    const char* failure = "";
+    bool cut = false;
     report->FindString("errmsg", &errorMessage);
+    report->FindString("failure", &failure);
+    report->FindBool("cut", &cut);
     report->FindInt32("outcome", &outcome);
     report->FindInt32("status", &status);
     report->FindInt64("pending", &pending);
@@ -443,7 +526,8 @@ void DLArchiveWindow::_SyncEnded(BMessage* report) {
             fTrouble = "sync stopped";
             break;
         case ArchiveSync::Outcome::kNoReply:
-            fTrouble = "sync failed: no answer from the server";
+            fTrouble = std::string("sync failed: ") +
+                       (*failure != '\0' ? failure : "no answer from the server");
             break;
         case ArchiveSync::Outcome::kRefused:
             fTrouble = "the server refused the sync";
@@ -453,10 +537,13 @@ void DLArchiveWindow::_SyncEnded(BMessage* report) {
             fTrouble = "sync failed: the server's answer could not be used";
             break;
         case ArchiveSync::Outcome::kIncomplete:
-            fTrouble = "sync incomplete: " + Entries(pending) + " did not come";
+            fTrouble = cut ? std::string("sync incomplete: the server's listing did not end")
+                           : "sync incomplete: " + Entries(pending) + " did not come";
             break;
         case ArchiveSync::Outcome::kStoreFailed:
-            fTrouble = std::string("the archive cannot be written: ") + status_description(status);
+            fTrouble = status == B_DEVICE_FULL ? std::string("sync stopped: the disk is full")
+                                               : std::string("the archive cannot be written: ") +
+                                                     status_description(status);
             break;
     }
     _SetSyncing(false);

@@ -4,18 +4,20 @@
 // click opens the entry in the Event Editor. A journal chooser like the History tab's picks the
 // journal; a status line tells how many entries there are and when they were last synced; "Sync"
 // brings what changed on the server, with a bar that fills while it runs, and stops a sync that
-// runs. The first showing of each journal after a log-on syncs it by itself. Searching needs no
-// network. Created hidden at start-up; its close box only hides it.
+// runs. Entries the server deleted are kept, and shown (so marked) only with "Show deleted
+// entries"; a sync that would mark many asks whether to keep them. The first showing of each
+// journal after a log-on syncs it by itself. Searching needs no network. Created hidden at
+// start-up; its close box only hides it, ending a search under way.
 //
 // Threads: the window thread runs the messages, with the window locked. The application thread
 // hands over the archive and the journals at log-on, cleans up at log-off and tells of saved
 // entries; those methods lock the window themselves. Searches run on worker threads
 // ("DLArchiveWindow::Search"), which lock the window only to put their rows in and of which
-// only the newest one's rows reach the list; they reach the window through its messenger only,
-// as it may be gone. A sync runs on a worker thread of its own
-// ("DLArchiveWindow::Sync") that holds no lock, reports to the window by message and stops,
-// between two exchanges, when its flag is raised: at a "Stop", a log-off, a new log-on, and when
-// the window goes.
+// only the newest one's rows reach the list, and which end as they run once overtaken; they
+// reach the window through its messenger only, as it may be gone. A sync runs on a worker
+// thread of its own ("DLArchiveWindow::Sync") that holds no lock (also while it asks its
+// question), reports to the window by message and stops, between two exchanges, when its flag
+// is raised: at a "Stop", a log-off, a new log-on, and when the window goes.
 #pragma once
 
 #include <atomic>
@@ -29,6 +31,7 @@
 
 class ArchiveReader;
 class BButton;
+class BCheckBox;
 class BListView;
 class BMenuField;
 class BScrollView;
@@ -81,6 +84,7 @@ public:
     BStatusBar* ProgressBar() const { return fProgress; }
     BButton* SyncButton() const { return fSyncButton; }
     BMenuField* JournalField() const { return fJournalField; }
+    BCheckBox* ShowDeletedBox() const { return fShowDeleted; }
     const std::string& SelectedJournal() const { return fJournals.Selected(); }
     bool IsSyncing() const { return fSyncing; }
 
@@ -88,9 +92,11 @@ private:
     friend int32 search_archive(void* data);
 
     void _Search();
+    // Ends the search under way, if any.
+    void _CancelSearch();
     // Runs in the search thread with the window locked.
     void _ShowResult(status_t status, const SearchResult& result, const JournalSyncState& state,
-                     const std::string& journal, const std::string& typed);
+                     const std::string& journal, const std::string& typed, bool withDeleted);
     void _OpenSelectedEntry();
     void _ChooseJournal(BMessage* message);
     void _SyncPressed();
@@ -110,6 +116,7 @@ private:
     BTextControl* fSearchField;
     BStringView* fJournalText;
     BMenuField* fJournalField;
+    BCheckBox* fShowDeleted;
     BListView* fListView;
     BScrollView* fScrollView;
     BStringView* fStatus;
@@ -121,6 +128,8 @@ private:
     std::string fPath;
     std::shared_ptr<ArchiveReader> fReader;
     FillGeneration fSearches;
+    // Raised to end the newest search, which asks it as it runs.
+    std::shared_ptr<std::atomic<bool>> fSearchCancel;
     // Journals synced, or being synced, since the log-on.
     std::set<std::string> fSynced;
     // Journals to sync once the running sync ends.

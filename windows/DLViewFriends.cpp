@@ -64,6 +64,9 @@ DLViewFriends::DLViewFriends(BWindow* account, std::shared_ptr<CommandSender> se
     fRightArrow = MakeText(BRect(198, 103, 223, 114), "----->");
     fExplanation = MakeText(BRect(8, 3, 331, 15),
                             "This is your Friends List, you can add a username or delete one.");
+    fCheckHeading = MakeText(BRect(197, 140, 337, 152), "");
+    fCheckState = MakeText(BRect(197, 156, 337, 168), "");
+    fCheckNext = MakeText(BRect(197, 172, 337, 184), "");
 }
 
 // The rows in the list are this view's; controls never added are too.
@@ -74,7 +77,8 @@ DLViewFriends::~DLViewFriends() {
 }
 
 std::vector<BView*> DLViewFriends::_Controls() const {
-    return {fScroll, fName, fAdd, fDelete, fLeftArrow, fRightArrow, fExplanation};
+    return {fScroll,     fName,        fAdd,          fDelete,     fLeftArrow,
+            fRightArrow, fExplanation, fCheckHeading, fCheckState, fCheckNext};
 }
 
 // Runs in the window thread.
@@ -100,6 +104,13 @@ void DLViewFriends::AttachedToWindow() {
     }
     fAdd->SetTarget(this);
     fDelete->SetTarget(this);
+}
+
+void DLViewFriends::SetCheckStatus(const char* state, const char* next) {
+    const bool shown = state[0] != '\0';
+    fCheckHeading->SetText(shown ? "Friends' new entries:" : "");
+    fCheckState->SetText(state);
+    fCheckNext->SetText(shown ? next : "");
 }
 
 // The field keeps its text.

@@ -60,6 +60,12 @@ public:
     // list or out of it, so the application may read it whenever it handles that message.
     bool HandedOut(const FriendListItem* row) const;
 
+    // How the ask for friends' new entries stands, in three lines below the buttons: a heading,
+    // the state and when the next look comes; an empty state hides all three.
+    void SetCheckStatus(const char* state, const char* next);
+    BStringView* CheckStateView() const { return fCheckState; }
+    BStringView* CheckNextView() const { return fCheckNext; }
+
     BListView* ListView() const { return fList; }
     BTextControl* NameField() const { return fName; }
     BButton* AddButton() const { return fAdd; }
@@ -83,6 +89,9 @@ private:
     BStringView* fLeftArrow;
     BStringView* fRightArrow;
     BStringView* fExplanation;
+    BStringView* fCheckHeading;
+    BStringView* fCheckState;
+    BStringView* fCheckNext;
     thread_id fFillThread = -1;
     bool fChildrenAdded = false;
     std::unordered_set<const BListItem*> fHandedOut;

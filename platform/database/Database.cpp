@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "ReplaceEntry.h"
 #include "Statement.h"
@@ -61,6 +62,17 @@ status_t Database::StatusFor(int result) {
     }
 }
 
+status_t Database::_StatusFor(int result) const {
+    // SQLite tells a write refused for want of room (a quota, a file size limit) as an I/O
+    // error; the system's errno, kept by SQLite or still set by the call just made, tells it.
+    if ((result & 0xFF) == SQLITE_IOERR) {
+        const int kept = sqlite3_system_errno(fConnection);
+        const int error = kept != 0 ? kept : errno;
+        if (error == ENOSPC || error == EDQUOT || error == EFBIG) return B_DEVICE_FULL;
+    }
+    return StatusFor(result);
+}
+
 status_t Database::Open(const char* path, OpenMode mode, std::unique_ptr<Database>* database) {
     if (path == nullptr || database == nullptr) return B_BAD_VALUE;
     if (access(path, F_OK) != 0) {
@@ -83,7 +95,7 @@ status_t Database::Open(const char* path, OpenMode mode, std::unique_ptr<Databas
 }
 
 status_t Database::Execute(const char* sql) {
-    return StatusFor(sqlite3_exec(fConnection, sql, nullptr, nullptr, nullptr));
+    return _StatusFor(sqlite3_exec(fConnection, sql, nullptr, nullptr, nullptr));
 }
 
 status_t Database::QueryInt64(const char* sql, int64* value) {
@@ -112,6 +124,30 @@ void Database::SetBusyTimeout(int32 milliseconds) {
 std::string Database::ErrorText() const { return sqlite3_errmsg(fConnection); }
 
 int64 Database::Changes() const { return sqlite3_changes64(fConnection); }
+
+status_t Database::CheckpointAndTruncate() {
+    int logFrames = 0, copiedFrames = 0;
+    const int result = sqlite3_wal_checkpoint_v2(fConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                 &logFrames, &copiedFrames);
+    return _StatusFor(result);
+}
+
+// SQLite asks after every so many steps of its machine: often enough to end within
+// milliseconds, seldom enough to cost nothing measurable.
+constexpr int kProgressSteps = 1000;
+
+Database::ProgressCheck::ProgressCheck(Database* database, std::function<bool()> cancelled)
+    : fDatabase(database), fCancelled(std::move(cancelled)) {
+    if (fCancelled) sqlite3_progress_handler(fDatabase->fConnection, kProgressSteps, &_Ask, this);
+}
+
+Database::ProgressCheck::~ProgressCheck() {
+    if (fCancelled) sqlite3_progress_handler(fDatabase->fConnection, 0, nullptr, nullptr);
+}
+
+int Database::ProgressCheck::_Ask(void* data) {
+    return static_cast<ProgressCheck*>(data)->fCancelled() ? 1 : 0;
+}
 
 status_t Database::SetAside(const char* path, const char* suffix) {
     if (path == nullptr || suffix == nullptr) return B_BAD_VALUE;

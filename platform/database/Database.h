@@ -1,14 +1,16 @@
 // One database file, opened through SQLite: statements run on it, with or without rows,
 // inside transactions. Failures are status results: B_BAD_DATA for a file that is no database
 // or is damaged, B_BUSY while another connection holds the write lock longer than the busy
-// time-out, B_DEVICE_FULL, B_READ_ONLY_DEVICE, B_PERMISSION_DENIED, B_IO_ERROR,
-// B_ENTRY_NOT_FOUND for a missing file that was to exist, B_ERROR for statements the database
-// refuses (ErrorText says why).
+// time-out, B_DEVICE_FULL (also for a write refused for the user's quota or file size limit),
+// B_INTERRUPTED for a statement a ProgressCheck ended, B_READ_ONLY_DEVICE, B_PERMISSION_DENIED,
+// B_IO_ERROR, B_ENTRY_NOT_FOUND for a missing file that was to exist, B_ERROR for statements the
+// database refuses (ErrorText says why).
 //
 // Threads: one connection is used by one thread at a time; threads that share a file open a
 // connection each. Under write-ahead logging readers never wait for the writer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +46,25 @@ public:
     std::string ErrorText() const;
     // How many rows the last insert, update or delete on this connection changed.
     int64 Changes() const;
+    // Copies the write-ahead log into the file and truncates the log to nothing ("PRAGMA
+    // wal_checkpoint(TRUNCATE)"); B_BUSY when a reader kept part of it.
+    status_t CheckpointAndTruncate();
+
+    // While it lives, the statements of its connection ask cancelled now and then as they run
+    // and end with B_INTERRUPTED once it answers true. An empty function asks nothing.
+    class ProgressCheck {
+    public:
+        ProgressCheck(Database* database, std::function<bool()> cancelled);
+        ~ProgressCheck();
+        ProgressCheck(const ProgressCheck&) = delete;
+        ProgressCheck& operator=(const ProgressCheck&) = delete;
+
+    private:
+        static int _Ask(void* data);
+
+        Database* fDatabase;
+        std::function<bool()> fCancelled;
+    };
 
     // The status result for one of SQLite's result codes.
     static status_t StatusFor(int result);
@@ -55,6 +76,9 @@ public:
 private:
     friend class Statement;
     explicit Database(sqlite3* connection);
+
+    // The status of result on this connection: a failed write is told apart by its errno.
+    status_t _StatusFor(int result) const;
 
     sqlite3* fConnection;
 };

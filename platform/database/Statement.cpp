@@ -33,7 +33,7 @@ status_t Statement::Step(bool* hasRow) {
     if (fStatus != B_OK) return fStatus;
     const int result = sqlite3_step(fStatement);
     if (result == SQLITE_ROW) *hasRow = true;
-    return Database::StatusFor(result);
+    return fDatabase->_StatusFor(result);
 }
 
 status_t Statement::Run() {

@@ -1,122 +1,25 @@
 #include "MediaPlayers.h"
 
-#include <dbus/dbus.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+
+#include "SessionBus.h"
 
 namespace {
 
-constexpr char kBusName[] = "org.freedesktop.DBus";
-constexpr char kBusPath[] = "/org/freedesktop/DBus";
+using SessionBus::Connection;
+using SessionBus::Deadline;
+using SessionBus::Message;
+using SessionBus::PendingCall;
+
 constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 constexpr char kPlayerNamePrefix[] = "org.mpris.MediaPlayer2.";
 constexpr char kPlayerPath[] = "/org/mpris/MediaPlayer2";
 constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 
-struct CloseConnection {
-    void operator()(DBusConnection* connection) const {
-        dbus_connection_close(connection);
-        dbus_connection_unref(connection);
-    }
-};
-using Connection = std::unique_ptr<DBusConnection, CloseConnection>;
-
-struct UnrefMessage {
-    void operator()(DBusMessage* message) const { dbus_message_unref(message); }
-};
-using Message = std::unique_ptr<DBusMessage, UnrefMessage>;
-
-// A call still waiting is given up when its handle goes.
-struct CancelPendingCall {
-    void operator()(DBusPendingCall* pending) const {
-        dbus_pending_call_cancel(pending);
-        dbus_pending_call_unref(pending);
-    }
-};
-using PendingCall = std::unique_ptr<DBusPendingCall, CancelPendingCall>;
-
-class Deadline {
-public:
-    explicit Deadline(bigtime_t timeout)
-        : fEnd(std::chrono::steady_clock::now() + std::chrono::microseconds(timeout)) {}
-
-    // Whole milliseconds left, rounded up; 0 once the deadline has passed.
-    int Milliseconds() const {
-        const auto left = fEnd - std::chrono::steady_clock::now();
-        if (left <= left.zero()) return 0;
-        return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-    }
-
-private:
-    std::chrono::steady_clock::time_point fEnd;
-};
-
-// Only unix: transports, which connect at once or fail at once.
-bool IsLocal(const std::string& address) {
-    DBusAddressEntry** entries = nullptr;
-    int count = 0;
-    if (!dbus_parse_address(address.c_str(), &entries, &count, nullptr)) return false;
-    bool local = count > 0;
-    for (int i = 0; i < count; i++)
-        local = local && strcmp(dbus_address_entry_get_method(entries[i]), "unix") == 0;
-    dbus_address_entries_free(entries);
-    return local;
-}
-
-// Sends message and returns the handle of its answer, none when it could not be sent. No
-// service is started for a name that nobody owns. The caller's deadline, not libdbus, ends the
-// wait for the answer (Await).
-PendingCall Send(DBusConnection* connection, DBusMessage* message) {
-    dbus_message_set_auto_start(message, FALSE);
-    DBusPendingCall* pending = nullptr;
-    if (!dbus_connection_send_with_reply(connection, message, &pending, DBUS_TIMEOUT_INFINITE))
-        return nullptr;
-    return PendingCall(pending);
-}
-
-// Moves the connection's traffic until pending has its answer or the deadline passes; answers
-// to other calls that arrive meanwhile complete those calls. Returns the answer only when it
-// is a method return. libdbus's own blocking call would count each call's time-out from the
-// moment it blocks, not from the deadline.
-Message Await(DBusConnection* connection, DBusPendingCall* pending, const Deadline& deadline) {
-    while (!dbus_pending_call_get_completed(pending)) {
-        const int milliseconds = deadline.Milliseconds();
-        if (milliseconds == 0 || !dbus_connection_read_write_dispatch(connection, milliseconds))
-            return nullptr;
-    }
-    Message reply(dbus_pending_call_steal_reply(pending));
-    if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN)
-        return nullptr;
-    return reply;
-}
-
-Message CallBus(DBusConnection* connection, const char* method, const Deadline& deadline) {
-    Message call(dbus_message_new_method_call(kBusName, kBusPath, kBusName, method));
-    if (!call) return nullptr;
-    PendingCall pending = Send(connection, call.get());
-    if (!pending) return nullptr;
-    return Await(connection, pending.get(), deadline);
-}
-
-// A connection to the bus that has said Hello, which the bus needs before anything else.
-// dbus_bus_register would wait libdbus's default 25 seconds for the answer.
-Connection Connect(const std::string& address, const Deadline& deadline) {
-    if (address.empty() || !IsLocal(address)) return nullptr;
-    Connection connection(dbus_connection_open_private(address.c_str(), nullptr));
-    if (!connection) return nullptr;
-    dbus_connection_set_exit_on_disconnect(connection.get(), FALSE);
-    if (!CallBus(connection.get(), "Hello", deadline)) return nullptr;
-    return connection;
-}
-
 std::vector<std::string> PlayerNames(DBusConnection* connection, const Deadline& deadline) {
     std::vector<std::string> players;
-    Message reply = CallBus(connection, "ListNames", deadline);
+    Message reply = SessionBus::CallBus(connection, "ListNames", deadline);
     char** names = nullptr;
     int count = 0;
     if (!reply || !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING,
@@ -214,25 +117,12 @@ PlayerState ReadPlayerState(DBusMessage* reply) {
 
 }  // namespace
 
-std::string MediaPlayers::SessionBusAddress() {
-    const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && address[0] != '\0') return address;
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] == '\0') return "";
-    const std::string socket = std::string(runtime) + "/bus";
-    struct stat status;
-    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return "";
-    char* escaped = dbus_address_escape_value(socket.c_str());
-    if (escaped == nullptr) return "";
-    std::string result = std::string("unix:path=") + escaped;
-    dbus_free(escaped);
-    return result;
-}
+std::string MediaPlayers::SessionBusAddress() { return SessionBus::Address(); }
 
 std::optional<PlayingTrack> MediaPlayers::CurrentTrack(const std::string& address,
                                                        bigtime_t timeout) {
     const Deadline deadline(timeout);
-    Connection connection = Connect(address, deadline);
+    Connection connection = SessionBus::Connect(address, deadline);
     if (!connection) return std::nullopt;
     // Every player is asked at once, so one that never answers costs the others nothing; the
     // answers are then read in name order.
@@ -244,12 +134,12 @@ std::optional<PlayingTrack> MediaPlayers::CurrentTrack(const std::string& addres
         if (!call ||
             !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID))
             continue;
-        if (PendingCall pending = Send(connection.get(), call.get()))
+        if (PendingCall pending = SessionBus::Send(connection.get(), call.get()))
             calls.push_back(std::move(pending));
     }
     std::optional<PlayingTrack> paused;
     for (const PendingCall& pending : calls) {
-        Message reply = Await(connection.get(), pending.get(), deadline);
+        Message reply = SessionBus::Await(connection.get(), pending.get(), deadline);
         if (!reply) continue;
         PlayerState state = ReadPlayerState(reply.get());
         if (state.status == "Playing") return std::move(state.track);

@@ -17,6 +17,7 @@
 #include "BMenuItem.h"
 #include "BMessenger.h"
 #include "BPopUpMenu.h"
+#include "BStringView.h"
 #include "BTabView.h"
 #include "BTextControl.h"
 #include "CommandBlockManager.h"
@@ -37,6 +38,7 @@
 #include "OS.h"
 #include "SettingsFile.h"
 #include "ViewWidget.h"
+#include "WindowSnapshot.h"
 
 namespace {
 
@@ -52,7 +54,6 @@ const char* const kFillThreads[] = {"wait_filllist", "DLViewFriends::FillList",
 std::string Body(const std::string& request) {
     size_t start = request.find("\r\n\r\n");
     std::string body = start == std::string::npos ? "" : request.substr(start + 4);
-    if (!body.empty() && body.back() == '\0') body.pop_back();
     return body;
 }
 
@@ -530,4 +531,36 @@ TEST_F(AccountManagerTest, AddFriendInFriendsOfAddsTheSelectedUser) {
               std::string("mode=editfriends&editfriend_add_1_user=carol&ver=1") + kCommonKeys);
     EXPECT_EQ(Friends(), (Rows{{"alice", false}, {"bob", false}, {"carol", false}}));
     EXPECT_EQ(FriendsOf(), (Rows{{"bob", true}, {"carol", true}}));
+}
+
+// The background check for friends' new entries runs from the log-on on, its status shows on
+// the Friends tab, and the log-off and the quit end it at once: its first ask is a minute away,
+// and a quit that waited for it would take that minute.
+TEST_F(AccountManagerTest, TheFriendsCheckRunsWhileLoggedOnAndEndsAtOnce) {
+    EXPECT_GE(find_thread("FriendsCheck"), 0) << "no check after the log-on";
+    Open();
+    BMessage status(kMsgFriendsCheckStatus);
+    status.AddString(kCheckStateField, "nothing new");
+    status.AddString(kCheckNextField, "next look in 2 minutes");
+    account->PostMessage(&status);
+    Settle(account);
+    auto shown = [this] {
+        BAutolock lock(account);
+        DLViewFriends* friends = account->FriendsView();
+        return std::string(friends->CheckStateView()->Text()) + "|" +
+               friends->CheckNextView()->Text();
+    };
+    EXPECT_EQ(shown(), "nothing new|next look in 2 minutes");
+    ASSERT_EQ(WindowSnapshot::SavePng(account, SnapshotPath("account-check-status").c_str()), B_OK);
+
+    harness.Post(kMsgLogOff);
+    harness.OnAppThread([] {});
+    EXPECT_LT(find_thread("FriendsCheck"), 0) << "the log-off left the check running";
+    Settle(account);
+    EXPECT_EQ(shown(), "|") << "the status outlived the log-off";
+
+    LogOn();
+    ASSERT_GE(find_thread("FriendsCheck"), 0);
+    harness.Post(B_QUIT_REQUESTED);
+    EXPECT_TRUE(harness.WaitForEnd(std::chrono::seconds(20))) << "the quit waited for the check";
 }

@@ -20,10 +20,12 @@
 #include "BTextControl.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
+#include "DLSettingsViewNotices.h"
 #include "DLSettingsViewServer.h"
 #include "GuiThread.h"
 #include "MessageCodes.h"
 #include "ServerAddress.h"
+#include "SettingsFields.h"
 #include "TypeConstants.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
@@ -39,29 +41,13 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
-// The line edits of the Settings window's shown tab, top to bottom: Address, Port # and Wait on
-// the Network tab, Host and Path on the Server tab.
-std::vector<QLineEdit*> LineEdits(DLSettings* window) {
+// The check box of the tab shown.
+QWidget* ShownCheckBox(DLSettings* window) {
     return GuiThread::Call([window] {
-        QWidget* top = window->_Widget();
-        std::vector<QLineEdit*> edits;
-        for (QLineEdit* edit : top->findChildren<QLineEdit*>())
-            if (edit->isVisibleTo(top)) edits.push_back(edit);
-        std::sort(edits.begin(), edits.end(), [top](QLineEdit* a, QLineEdit* b) {
-            return a->mapTo(top, QPoint(0, 0)).y() < b->mapTo(top, QPoint(0, 0)).y();
-        });
-        return edits;
-    });
-}
-
-// Types into a field as a user would; Enter commits the text.
-void Type(QLineEdit* edit, const char* text, bool commit) {
-    GuiThread::Call([edit, text, commit] {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-        if (commit) QTest::keyClick(edit, Qt::Key_Return);
+        for (QWidget* widget : window->_Widget()->findChildren<QWidget*>())
+            if (widget->inherits("QCheckBox") && widget->isVisibleTo(window->_Widget()))
+                return widget;
+        return static_cast<QWidget*>(nullptr);
     });
 }
 
@@ -95,7 +81,7 @@ protected:
 
 TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
     EXPECT_STREQ(fWindow->Title(), "Settings");
-    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 255));
+    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 311));
     EXPECT_EQ(fWindow->Flags() & B_NOT_RESIZABLE, B_NOT_RESIZABLE);
 
     BAutolock lock(fWindow);
@@ -104,10 +90,11 @@ TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
     auto* tabs = dynamic_cast<BTabView*>(background->ChildAt(0));
     ASSERT_NE(tabs, nullptr);
     DLSettingsViewNetwork* network = fWindow->NetworkView();
-    ASSERT_EQ(tabs->CountTabs(), 2);
+    ASSERT_EQ(tabs->CountTabs(), 3);
     EXPECT_EQ(tabs->Selection(), 0);
     EXPECT_STREQ(tabs->TabAt(0)->Label(), "Network");
     EXPECT_STREQ(tabs->TabAt(1)->Label(), "Server");
+    EXPECT_STREQ(tabs->TabAt(2)->Label(), "Notices");
     EXPECT_EQ(tabs->TabWidth(), B_WIDTH_FROM_WIDEST);
     BView* proxyBox = network->ChildAt(0);
     BView* timeOutBox = network->ChildAt(1);
@@ -124,18 +111,20 @@ TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
         uint32 resizingMode;
         uint32 flags;
     } cases[] = {
-        {background, "View", BRect(0, 0, 360, 255), B_FOLLOW_ALL_SIDES, kControlFlags},
-        {tabs, "View", BRect(3, 5, 357, 251), B_FOLLOW_ALL_SIDES,
+        {background, "View", BRect(0, 0, 360, 311), B_FOLLOW_ALL_SIDES, kControlFlags},
+        {tabs, "View", BRect(3, 5, 357, 307), B_FOLLOW_ALL_SIDES,
          B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE},
-        {network, "Network", BRect(5, 5, 347, 217), kLeftTop, kControlFlags},
-        {proxyBox, "box", BRect(6, 4, 336, 110), B_FOLLOW_ALL_SIDES,
+        {network, "Network", BRect(5, 5, 347, 273), kLeftTop, kControlFlags},
+        {proxyBox, "box", BRect(6, 4, 336, 166), B_FOLLOW_ALL_SIDES,
          B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS},
         {proxyBox->ChildAt(0), "tc", BRect(11, 50, 319, 69), kLeftRightBottom, kControlFlags},
         {proxyBox->ChildAt(1), "tc", BRect(11, 78, 319, 97), kLeftRightBottom, kControlFlags},
-        {proxyBox->ChildAt(2), "Button", BRect(169, 16, 319, 40), kLeftRightBottom, kControlFlags},
-        {proxyBox->ChildAt(3), "checkbox", BRect(10, 20, 155, 38),
+        {proxyBox->ChildAt(2), "tc", BRect(11, 106, 319, 125), kLeftRightBottom, kControlFlags},
+        {proxyBox->ChildAt(3), "tc", BRect(11, 134, 319, 153), kLeftRightBottom, kControlFlags},
+        {proxyBox->ChildAt(4), "Button", BRect(169, 16, 319, 40), kLeftRightBottom, kControlFlags},
+        {proxyBox->ChildAt(5), "checkbox", BRect(10, 20, 155, 38),
          B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kControlFlags},
-        {timeOutBox, "box", BRect(7, 127, 334, 204), kLeftTop,
+        {timeOutBox, "box", BRect(7, 183, 334, 260), kLeftTop,
          B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS},
         {timeOutBox->ChildAt(0), "tc", BRect(18, 35, 93, 54), kLeftTop, kControlFlags},
         {timeOutBox->ChildAt(1), "StringView", BRect(94, 40, 310, 52), kLeftTop, kControlFlags},
@@ -150,8 +139,14 @@ TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
     EXPECT_EQ(network->AddressField(), proxyBox->ChildAt(0));
     EXPECT_STREQ(network->AddressField()->Label(), "Address");
     EXPECT_STREQ(network->PortField()->Label(), "Port #");
+    EXPECT_EQ(network->ProxyUserField(), proxyBox->ChildAt(2));
+    EXPECT_STREQ(network->ProxyUserField()->Label(), "Proxy User");
+    EXPECT_STREQ(network->ProxyPasswordField()->Label(), "Proxy Password");
     EXPECT_STREQ(network->WaitField()->Label(), "Wait ");
-    EXPECT_EQ(network->AddressField()->Divider(), 50);
+    // The four proxy fields line up behind the longest label.
+    for (BTextControl* field : {network->AddressField(), network->PortField(),
+                                network->ProxyUserField(), network->ProxyPasswordField()})
+        EXPECT_EQ(field->Divider(), 95) << field->Label();
     EXPECT_EQ(network->WaitField()->Divider(), 30);
     EXPECT_STREQ(network->UseProxyBox()->Label(), "User Proxy Server");
 }
@@ -192,9 +187,10 @@ TEST_F(SettingsWindowTest, FirstRunCreatesAnEmptyFileAndShowsTheDefaults) {
 TEST_F(SettingsWindowTest, CommittedTextGoesIntoTheStoreAsItsType) {
     fHarness.Post(kMsgShowSettings);
     std::vector<QLineEdit*> edits = LineEdits(fWindow);
-    ASSERT_EQ(edits.size(), 3u);
+    ASSERT_EQ(edits.size(), 5u);
     Type(edits[0], "proxy.example", true);
     Type(edits[1], "8080", true);
+    Type(edits[2], "kim", true);
     ASSERT_TRUE(WaitUntil([&] {
         const char* port = nullptr;
         return fHarness.Settings().FindString("proxy_port", &port) == B_OK &&
@@ -207,13 +203,18 @@ TEST_F(SettingsWindowTest, CommittedTextGoesIntoTheStoreAsItsType) {
     const char* address = nullptr;
     EXPECT_EQ(store.FindString("proxy_address", &address), B_OK);
     EXPECT_STREQ(address, "proxy.example");
+    EXPECT_TRUE(WaitUntil([&] { return fHarness.Settings().HasString("proxy_user"); }));
+    store = fHarness.Settings();
+    const char* user = nullptr;
+    EXPECT_EQ(store.FindString("proxy_user", &user), B_OK);
+    EXPECT_STREQ(user, "kim");
 
     struct Case {
         const char* typed;
         int16 stored;
     } cases[] = {{"abc", 0}, {"70000", 4464}, {"  -7", -7}, {"12xyz", 12}, {"30", 30}};
     for (const Case& c : cases) {
-        Type(edits[2], c.typed, true);
+        Type(edits[4], c.typed, true);
         EXPECT_TRUE(WaitUntil([&] {
             int16 timeout = -12345;
             fHarness.Settings().FindInt16("network_timeout", &timeout);
@@ -254,7 +255,7 @@ TEST_F(SettingsWindowTest, ClosingHidesAndReopeningShowsTheSameValues) {
     fHarness.Post(kMsgShowSettings);
     ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
     std::vector<QLineEdit*> edits = LineEdits(fWindow);
-    ASSERT_EQ(edits.size(), 3u);
+    ASSERT_EQ(edits.size(), 5u);
     Type(edits[1], "3128", true);
     ASSERT_TRUE(WaitUntil([&] { return ReadNetwork(fWindow).port == "3128"; }));
 
@@ -313,7 +314,7 @@ protected:
 };
 
 TEST_F(ServerTabTest, ViewsHaveTheirFramesLabelsAndTheStoredValues) {
-    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 255)) << "the window keeps its size";
+    EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 360, 311)) << "the window keeps its size";
     BAutolock lock(fWindow);
     EXPECT_EQ(fTabs->Selection(), 1);
     DLSettingsViewServer* server = fWindow->ServerView();
@@ -328,7 +329,7 @@ TEST_F(ServerTabTest, ViewsHaveTheirFramesLabelsAndTheStoredValues) {
         BRect frame;
         uint32 resizingMode;
     } cases[] = {
-        {server, "Server", BRect(5, 5, 347, 217), B_FOLLOW_LEFT | B_FOLLOW_TOP},
+        {server, "Server", BRect(5, 5, 347, 273), B_FOLLOW_LEFT | B_FOLLOW_TOP},
         {box, "box", BRect(6, 4, 336, 150), B_FOLLOW_ALL_SIDES},
         {box->ChildAt(0), "tc", BRect(11, 22, 319, 41), kLeftRightTop},
         {box->ChildAt(1), "tc", BRect(11, 50, 319, 69), kLeftRightTop},
@@ -387,7 +388,7 @@ TEST_F(ServerTabTest, StoredValuesShowWhenTheTabIsFirstOpened) {
     ASSERT_EQ(WindowSnapshot::SavePng(fWindow, path.c_str()), B_OK);
     QImage shot(QString::fromStdString(path));
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), QSize(361, 256));
+    EXPECT_EQ(shot.size(), QSize(361, 312));
 }
 
 TEST_F(ServerTabTest, TypingAndPastingChangeTheStoredKeys) {
@@ -400,12 +401,7 @@ TEST_F(ServerTabTest, TypingAndPastingChangeTheStoredKeys) {
     Type(host, "journal.example:8443", true);
     Type(path, "/interface/flat", true);
     ASSERT_TRUE(StoreHolds("journal.example:8443", "/interface/flat", false));
-    QWidget* box = GuiThread::Call([this] {
-        for (QWidget* widget : fWindow->_Widget()->findChildren<QWidget*>())
-            if (widget->inherits("QCheckBox") && widget->isVisibleTo(fWindow->_Widget()))
-                return widget;
-        return static_cast<QWidget*>(nullptr);
-    });
+    QWidget* box = ShownCheckBox(fWindow);
     ASSERT_NE(box, nullptr);
     GuiThread::Call([box] { QTest::mouseClick(box, Qt::LeftButton); });
     ASSERT_TRUE(StoreHolds("journal.example:8443", "/interface/flat", true));
@@ -478,4 +474,45 @@ TEST(ServerAddress, WholeAddressesSplitIntoTheThreeSettings) {
         EXPECT_EQ(address.path, c.address.path) << c.text;
         EXPECT_EQ(address.secure, c.address.secure) << c.text;
     }
+}
+
+// The Notices tab's one box: on unless set, stored as it is clicked, shown from the store.
+TEST_F(SettingsWindowTest, NoticesTabStoresTheFriendsBox) {
+    auto stored = [this] {
+        bool check = false;
+        return fHarness.Settings().FindBool("check_friends", &check) == B_OK ? int(check) : -1;
+    };
+    EXPECT_EQ(stored(), 1) << "on, and in the store, from the first start";
+    fHarness.Post(kMsgShowSettings);
+    ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
+    DLSettingsViewNotices* notices = fWindow->NoticesView();
+    {
+        BAutolock lock(fWindow);
+        EXPECT_EQ(notices->CheckFriendsBox(), nullptr) << "not attached yet";
+        dynamic_cast<BTabView*>(fWindow->ChildAt(0)->ChildAt(0))->Select(2);
+        ASSERT_NE(notices->CheckFriendsBox(), nullptr);
+        EXPECT_STREQ(notices->CheckFriendsBox()->Label(), "Notify me of friends' new entries");
+        EXPECT_EQ(notices->CheckFriendsBox()->Value(), B_CONTROL_ON);
+        EXPECT_STREQ(notices->Name(), "Notices");
+    }
+    const std::string path = std::string(QB_SNAPSHOT_DIR) + "/settings-notices.png";
+    std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+    ASSERT_EQ(WindowSnapshot::SavePng(fWindow, path.c_str()), B_OK);
+
+    QWidget* box = ShownCheckBox(fWindow);
+    ASSERT_NE(box, nullptr);
+    GuiThread::Call([box] { QTest::mouseClick(box, Qt::LeftButton); });
+    ASSERT_TRUE(WaitUntil([&] { return stored() == 0; }));
+
+    // A second start shows what was stored.
+    fHarness.OnAppThread([this] {
+        BAutolock lock(fWindow);
+        fWindow->Settings()->Save();
+    });
+    fHarness.Quit();
+    fHarness.Start();
+    fWindow = fHarness.App()->SettingsWindow();
+    BAutolock lock(fWindow);
+    dynamic_cast<BTabView*>(fWindow->ChildAt(0)->ChildAt(0))->Select(2);
+    EXPECT_EQ(fWindow->NoticesView()->CheckFriendsBox()->Value(), B_CONTROL_OFF);
 }

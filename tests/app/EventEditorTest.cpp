@@ -24,9 +24,8 @@
 namespace {
 
 constexpr char kThreadName[] = "EventEditor::GetEvent";
-// The keys every request ends with, and the zero byte sent after the body.
-const std::string kClientKeys =
-    std::string("&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61") + '\0';
+// The keys every request ends with; nothing follows the body.
+const std::string kClientKeys = "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
 
 // The body of a recorded request, as sent.
 std::string Body(const std::string& request) {
@@ -320,7 +319,8 @@ TEST_F(EventEditorTest, ARefusedOrUnansweredSaveKeepsTheEditorOpenWithTheUsersTe
     server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
     Save();
     DismissAlert("neterror_alert",
-                 "Network Error : no answer  -- connection timed out.\n127.0.0.1, port " +
+                 "Network Error : the connection was closed before an answer came.\n127.0.0.1, "
+                 "port " +
                      std::to_string(server.Port()) +
                      ": the connection was closed without an answer.");
     JoinThreads(kThreadName);

@@ -103,7 +103,6 @@ inline Keys BodyPairs(const std::string& request) {
     size_t start = request.find("\r\n\r\n");
     if (start == std::string::npos) return pairs;
     std::string body = request.substr(start + 4);
-    if (!body.empty() && body.back() == '\0') body.pop_back();
     std::stringstream stream(body);
     std::string pair;
     while (std::getline(stream, pair, '&')) {

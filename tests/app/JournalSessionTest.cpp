@@ -478,7 +478,8 @@ TEST_F(JournalSessionTest, AReplyWithoutSuccessShowsItsFirstLineAndChangesNothin
          "HTTP/1.1 200 OK\r\nContent-Length: 43\r\n\r\n\r\n<html><title>Portal "
          "login</title></html>\n",
          "<html><title>Portal login</title></html>"},
-        {"bytes that are no HTTP reply", "\x01\xfe garbage\nmore", "?\xfe garbage"},
+        // Shown as UTF-8: the control and the stray byte both become "?".
+        {"bytes that are no HTTP reply", "\x01\xfe garbage\nmore", "?? garbage"},
     };
     Type("demo", "demo");
     MarkUnsavedSettings();
@@ -538,7 +539,7 @@ TEST_F(JournalSessionTest, NetworkAlertsNameTheHostPortAndReason) {
     StdoutCapture output;
     harness.Post(kMsgLogOn);
     DismissAlert("neterror_alert",
-                 kNoAnswer + AtTheServer("the connection was closed without an answer"));
+                 kClosedBeforeAnswer + AtTheServer("the connection was closed without an answer"));
     harness.OnAppThread([] {});
     EXPECT_EQ(output.Finish(), "response was null\n");
     EXPECT_TRUE(FieldsEnabled());

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -119,6 +121,7 @@ TEST_F(ArchiveSyncTest, ASecondSyncBringsExactlyWhatChanged) {
     EXPECT_EQ(result.fetched, 5);
     EXPECT_EQ(result.deleted, 1);
     ExpectMirrored();
+    EXPECT_EQ(DeletedItemIds(fPath), std::vector<int64>{1});
     ASSERT_TRUE(fServer->WaitForRequests(24, 10s));
     const std::vector<std::string> bodies = RequestBodies(*fServer, 22);
     ASSERT_EQ(bodies.size(), 2u);
@@ -245,6 +248,124 @@ TEST_F(ArchiveSyncTest, AListedEntryThatNeverComesLeavesTheSyncIncomplete) {
               "&lineendings=unix&ver=1");
 }
 
+// A listing page of the given items, each "del" (so that nothing becomes pending and no fetch
+// takes a scripted reply meant for the listing), with the counts the server announces.
+JournalService::Pairs DeletionPage(const std::vector<std::pair<int64, std::string>>& items,
+                                   int total) {
+    JournalService::Pairs page = {{"success", "OK"},
+                                  {"sync_total", std::to_string(total)},
+                                  {"sync_count", std::to_string(items.size())}};
+    for (size_t i = 0; i < items.size(); i++) {
+        const std::string n = "sync_" + std::to_string(i + 1) + "_";
+        page.push_back({n + "item", "L-" + std::to_string(items[i].first)});
+        page.push_back({n + "action", "del"});
+        page.push_back({n + "time", items[i].second});
+    }
+    return page;
+}
+
+std::string Second(int second) {
+    char text[32];
+    snprintf(text, sizeof(text), "2031-01-01 %02d:%02d:%02d", second / 3600, second / 60 % 60,
+             second % 60);
+    return text;
+}
+
+// Listings that would never end, or end short of what they announced, end the sync as
+// incomplete after as many listing pages as it takes to tell, and it is not noted as synced.
+TEST_F(ArchiveSyncTest, AListingThatWouldNotEndEndsTheSyncIncomplete) {
+    struct Case {
+        const char* name;
+        std::vector<JournalService::Pairs> pages;
+        size_t listings;
+    };
+    std::vector<JournalService::Pairs> sameItem, newItems;
+    for (int i = 0; i < 200; i++) sameItem.push_back(DeletionPage({{1, Second(i)}}, 1000));
+    // Three announced, a page each: three pages and the spare ones are asked for.
+    for (int i = 0; i < 40; i++) newItems.push_back(DeletionPage({{5000 + i, Second(i)}}, 3));
+    const Case cases[] = {
+        {"the same item at ever newer times", sameItem, 2},
+        {"new items past the pages the total needs", newItems,
+         3 + size_t(ArchiveSync::kListingPagesSpare)},
+        {"a page that would not move on",
+         {DeletionPage({{5000, Second(10)}}, 5), DeletionPage({{5001, Second(5)}}, 4)},
+         2},
+        {"an empty page short of its total", {DeletionPage({}, 5)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const JournalService::Pairs& page : c.pages) fServer->QueueScriptedReply(page);
+        const ArchiveSync::Result result = SyncArchive(fSender.get(), fPath);
+        EXPECT_EQ(result.outcome, Outcome::kIncomplete);
+        EXPECT_TRUE(result.listingCut);
+        ASSERT_TRUE(fServer->WaitForRequests(fServer->ConnectionsAccepted(), 10s));
+        EXPECT_EQ(CountStarting(RequestBodies(*fServer), "mode=syncitems"), c.listings);
+        std::unique_ptr<JournalArchive> archive;
+        ASSERT_EQ(JournalArchive::OpenExisting(fPath, &archive), B_OK);
+        JournalSyncState state;
+        ASSERT_EQ(archive->State("", &state), B_OK);
+        EXPECT_EQ(state.syncedAt, 0);
+    }
+}
+
+// Entries the server lists as deleted are kept, marked; when one sync marks more than a few, it
+// asks whether to keep the local copies, and takes them out only when told to.
+TEST_F(ArchiveSyncTest, DeletedEntriesAreKeptAndManyAskFirst) {
+    struct Case {
+        const char* name;
+        bool all;  // every entry in one page, else twenty of them through the server
+        std::optional<bool> answer;
+    };
+    const Case cases[] = {
+        {"twenty deletions", false, std::nullopt},
+        {"every entry, kept", true, true},
+        {"every entry, taken out", true, false},
+    };
+    const int64 own = kGenerated + 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+        std::vector<std::pair<int64, std::string>> every;
+        for (int64 item = 1; item <= own + 1; item++)
+            if (item != 3) every.push_back({item, Second(int(item))});  // 3 is the club's
+        if (c.all) {
+            fServer->QueueScriptedReply(DeletionPage(every, int(every.size())));
+        } else {
+            for (int item = 100; item < 100 + int(ArchiveSync::kAskAboveDeletions); item++)
+                Handle("mode=editevent&itemid=" + std::to_string(item) + "&event=");
+        }
+        std::vector<std::pair<int64, int64>> asked;
+        const ArchiveSync::Result result =
+            SyncArchive(fSender.get(), fPath, "", nullptr, nullptr, [&](int64 listed, int64 kept) {
+                asked.push_back({listed, kept});
+                return c.answer.value_or(true);
+            });
+        ASSERT_EQ(result.outcome, Outcome::kDone);
+        const int64 deleted = c.all ? own : ArchiveSync::kAskAboveDeletions;
+        EXPECT_EQ(result.deleted, deleted);
+        if (!c.answer) {
+            EXPECT_TRUE(asked.empty());
+        } else {
+            EXPECT_EQ(asked, (std::vector<std::pair<int64, int64>>{{own, own}}));
+        }
+        const bool kept = c.answer.value_or(true);
+        EXPECT_EQ(result.erased, kept ? 0 : deleted);
+        EXPECT_EQ(int64(ArchiveEntries(fPath, "").size()), own - deleted);
+        EXPECT_EQ(int64(DeletedItemIds(fPath).size()), kept ? deleted : 0);
+        ExpectConsistent();
+        std::unique_ptr<JournalArchive> archive;
+        ASSERT_EQ(JournalArchive::OpenExisting(fPath, &archive), B_OK);
+        SearchResult found;
+        ASSERT_EQ(archive->Search("", "", 10, &found), B_OK);
+        EXPECT_EQ(found.matches, own - deleted);
+        ASSERT_EQ(archive->Search("", "", 10, &found, {.withDeleted = true, .cancelled = nullptr}),
+                  B_OK);
+        EXPECT_EQ(found.matches, kept ? own : own - deleted);
+    }
+}
+
 TEST_F(ArchiveSyncTest, ADamagedArchiveIsSetAsideAndRebuiltByAFreshSync) {
     ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
     std::string bytes = ReadBytes(fPath);
@@ -257,6 +378,35 @@ TEST_F(ArchiveSyncTest, ADamagedArchiveIsSetAsideAndRebuiltByAFreshSync) {
     EXPECT_EQ(result.fetched, kGenerated + 2);
     ExpectMirrored();
     EXPECT_EQ(ReadBytes(fPath + JournalArchive::kDamagedSuffix).size(), bytes.size());
+}
+
+// A disk that fills during a sync (here: a file size limit, which fails the write as a full disk
+// does) stops the sync with the pages before it kept, and leaves no write-ahead log holding the
+// space, though a search's connection stays open (the last one to close would remove the log in
+// any case); a sync with room completes the archive.
+TEST_F(ArchiveSyncTest, AFullDiskStopsTheSyncAndGivesBackItsLog) {
+    std::unique_ptr<JournalArchive> reader;
+    ASSERT_EQ(JournalArchive::Open(fPath, &reader), B_OK);
+    std::string port = std::to_string(fServer->Port());
+    std::string limit = std::to_string(512 * 1024);
+    char* arguments[] = {const_cast<char*>(QB_ARCHIVE_SYNC_CHILD), fPath.data(), port.data(),
+                         limit.data(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, QB_ARCHIVE_SYNC_CHILD, nullptr, nullptr, arguments, environ), 0);
+    int status = 0;
+    ASSERT_GT(waitpid(child, &status, 0), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    struct stat log;
+    ASSERT_EQ(stat((fPath + "-wal").c_str(), &log), 0);
+    EXPECT_EQ(log.st_size, 0);
+    reader.reset();
+    const std::vector<ArchivedEntry> kept = ArchiveEntries(fPath, "");
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), size_t(kGenerated));
+    ExpectConsistent();
+    ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+    ExpectMirrored();
 }
 
 // A child syncs and is killed at random moments; each time the archive it leaves opens as it

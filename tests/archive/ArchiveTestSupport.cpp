@@ -26,7 +26,7 @@ std::vector<ArchivedEntry> ServerEntries(JournalTestServer& server, const std::s
     return entries;
 }
 
-std::vector<ArchivedEntry> ArchiveEntries(const std::string& path, const std::string& journal) {
+std::vector<ArchivedEntry> AllArchiveEntries(const std::string& path, const std::string& journal) {
     std::unique_ptr<JournalArchive> archive;
     std::vector<ArchivedEntry> entries;
     EXPECT_EQ(JournalArchive::OpenExisting(path, &archive), B_OK) << path;
@@ -34,6 +34,19 @@ std::vector<ArchivedEntry> ArchiveEntries(const std::string& path, const std::st
         EXPECT_EQ(archive->Entries(journal, &entries), B_OK);
     }
     return entries;
+}
+
+std::vector<ArchivedEntry> ArchiveEntries(const std::string& path, const std::string& journal) {
+    std::vector<ArchivedEntry> entries = AllArchiveEntries(path, journal);
+    std::erase_if(entries, [](const ArchivedEntry& entry) { return entry.deleted; });
+    return entries;
+}
+
+std::vector<int64> DeletedItemIds(const std::string& path, const std::string& journal) {
+    std::vector<int64> ids;
+    for (const ArchivedEntry& entry : AllArchiveEntries(path, journal))
+        if (entry.deleted) ids.push_back(entry.itemId);
+    return ids;
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -50,14 +63,20 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 ArchiveSync::Result SyncArchive(CommandSender* sender, const std::string& path,
                                 const std::string& journal,
                                 const ArchiveSync::ProgressFunction& progress,
-                                const std::atomic<bool>* stop) {
+                                const std::atomic<bool>* stop,
+                                const ArchiveSync::KeepFunction& keep) {
     std::unique_ptr<JournalArchive> archive;
     const status_t status = JournalArchive::Open(path, &archive);
     EXPECT_EQ(status, B_OK) << path;
-    if (status != B_OK) return {ArchiveSync::Outcome::kStoreFailed, "", status};
+    if (status != B_OK) {
+        ArchiveSync::Result failed;
+        failed.outcome = ArchiveSync::Outcome::kStoreFailed;
+        failed.storeStatus = status;
+        return failed;
+    }
     const std::atomic<bool> never{false};
     return ArchiveSync(sender, archive.get(), journal)
-        .Run(stop != nullptr ? *stop : never, progress);
+        .Run(stop != nullptr ? *stop : never, progress, keep);
 }
 
 std::vector<std::string> RequestBodies(const JournalTestServer& server, size_t skipped) {

@@ -11,6 +11,7 @@
 #include "ArchiveTestSupport.h"
 #include "Database.h"
 #include "JournalArchive.h"
+#include "Statement.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(JournalArchive, FilesThatAreNoUsableArchiveAreSetAsideForANewOne) {
         {"garbage", [](const std::string& path) { WriteBytes(path, std::string(8192, 'x')); },
          false},
         {"another program's", withDatabase("CREATE TABLE notes(text)"), false},
-        {"an older schema's", stampedVersion(JournalArchive::kSchemaVersion - 1), false},
+        {"a schema too old to migrate", stampedVersion(1), false},
         {"a newer schema's", stampedVersion(JournalArchive::kSchemaVersion + 1), false},
         {"a damaged page's",
          [](const std::string& path) {
@@ -117,11 +118,13 @@ TEST(JournalArchive, FilesThatAreNoUsableArchiveAreSetAsideForANewOne) {
     }
 }
 
-TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
+// A deletion the server lists marks the entry and keeps it, out of searches but for those that
+// ask for deleted entries; only EraseDeleted takes it out, and only while it is still marked.
+TEST(JournalArchive, ListingsPendAndMarkDeletionsAndPagesSettleInTheirJournalOnly) {
     std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("listing"));
     ASSERT_EQ(archive->StoreEntries("", SomeEvents(3)), B_OK);
     ASSERT_EQ(archive->StoreEntries("club", SomeEvents(1, 2)), B_OK);
-    int64 deleted = -1;
+    std::vector<int64> deleted;
     ASSERT_EQ(archive->ApplyListing("",
                                     {{1, Action::kUpdate, "2024-03-02 00:00:00"},
                                      {2, Action::kDelete, "2024-03-01 00:00:00"},
@@ -129,12 +132,13 @@ TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
                                      {4, Action::kCreate, "2024-03-01 12:00:00"}},
                                     "2024-03-02 00:00:00", &deleted),
               B_OK);
-    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(deleted, std::vector<int64>{2});
     JournalSyncState state;
     ASSERT_EQ(archive->State("", &state), B_OK);
     EXPECT_EQ(state.lastSync, "2024-03-02 00:00:00");
     EXPECT_EQ(state.pending, 2);
     EXPECT_EQ(state.entries, 2);
+    EXPECT_EQ(state.deleted, 1);
     EXPECT_EQ(state.syncedAt, 0);
     std::map<int64, std::string> pending;
     ASSERT_EQ(archive->PendingTimes("", &pending), B_OK);
@@ -156,9 +160,12 @@ TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
     ArchivedEntry entry;
     ASSERT_EQ(archive->Entry("", 1, &entry), B_OK);
     EXPECT_EQ(entry, (ArchivedEntry{1, "2024-02-01 10:00:00", "Changed", "Again"}));
-    EXPECT_EQ(archive->Entry("", 2, &entry), B_ENTRY_NOT_FOUND);
+    ASSERT_EQ(archive->Entry("", 2, &entry), B_OK);
+    EXPECT_EQ(entry, (ArchivedEntry{2, "2024-02-01 10:00:00", "Subject 1",
+                                    "The text of entry number 2", true}));
     ASSERT_EQ(archive->Entry("club", 2, &entry), B_OK);
     EXPECT_EQ(entry.text, "The text of entry number 2");
+    EXPECT_FALSE(entry.deleted);
     ASSERT_EQ(archive->FinishSync("", 1700000000), B_OK);
     ASSERT_EQ(archive->State("", &state), B_OK);
     EXPECT_EQ(state.syncedAt, 1700000000);
@@ -168,8 +175,27 @@ TEST(JournalArchive, ListingsPendAndDeleteAndPagesSettleInTheirJournalOnly) {
     SearchResult found;
     ASSERT_EQ(archive->Search("", "again", 10, &found), B_OK);
     EXPECT_EQ(found.matches, 1);
-    ASSERT_EQ(archive->Search("", "entry", 10, &found), B_OK);
-    EXPECT_EQ(found.matches, 0);
+    for (const char* typed : {"entry", ""}) {
+        SCOPED_TRACE(typed);
+        ASSERT_EQ(archive->Search("", typed, 10, &found), B_OK);
+        EXPECT_EQ(found.matches, *typed == '\0' ? 3 : 0);
+        EXPECT_TRUE(std::none_of(found.entries.begin(), found.entries.end(),
+                                 [](const FoundEntry& row) { return row.deleted; }));
+        ASSERT_EQ(
+            archive->Search("", typed, 10, &found, {.withDeleted = true, .cancelled = nullptr}),
+            B_OK);
+        EXPECT_EQ(found.matches, *typed == '\0' ? 4 : 1);
+        EXPECT_EQ(std::count_if(found.entries.begin(), found.entries.end(),
+                                [](const FoundEntry& row) { return row.deleted; }),
+                  1);
+    }
+    // Erasing takes out what is still marked: entry 1 is not.
+    int64 erased = -1;
+    ASSERT_EQ(archive->EraseDeleted("", {1, 2}, &erased), B_OK);
+    EXPECT_EQ(erased, 1);
+    EXPECT_EQ(archive->Entry("", 2, &entry), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(archive->Entry("", 1, &entry), B_OK);
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
 }
 
 // Entries are kept in the order of their times: one edited to a later time moves up, entries of
@@ -282,6 +308,115 @@ TEST_F(ArchiveSearchTest, RowsMarkTheMatchingWordsAndALimitKeepsTheNewest) {
     EXPECT_EQ(result.matches, 3);
     ASSERT_EQ(result.entries.size(), 2u);
     EXPECT_EQ(result.entries[1].itemId, 3);
+}
+
+// An archive made by the version before: its schema, word for word, with entries written as it
+// wrote them (row ids from the journal's, 1 << 50), one of them longer than the indexed part.
+constexpr char kSchemaVersion2[] = R"sql(
+CREATE TABLE journals(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
+    last_sync TEXT NOT NULL DEFAULT '', synced_at INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE entries(id INTEGER PRIMARY KEY, journal INTEGER NOT NULL REFERENCES journals(id),
+    item_id INTEGER NOT NULL, event_time TEXT NOT NULL, UNIQUE(journal, item_id));
+CREATE TABLE entry_texts(id INTEGER PRIMARY KEY REFERENCES entries(id), subject TEXT NOT NULL,
+    text TEXT NOT NULL);
+CREATE TABLE pending(journal INTEGER NOT NULL REFERENCES journals(id),
+    item_id INTEGER NOT NULL, sync_time TEXT NOT NULL, PRIMARY KEY(journal, item_id))
+    WITHOUT ROWID;
+CREATE VIRTUAL TABLE entry_words USING fts5(subject, text, content='entry_texts',
+    content_rowid='id', tokenize='unicode61 remove_diacritics 2', columnsize=0);
+INSERT INTO journals(id, name, last_sync, synced_at) VALUES (1, '', '2024-05-01 00:00:00', 7);
+INSERT INTO entries VALUES ((1 << 50) + 1, 1, 1, '2024-04-01 10:00:00'),
+    ((1 << 50) + 2, 1, 2, '2024-04-02 10:00:00');
+INSERT INTO pending VALUES (1, 3, '2024-05-01 00:00:00');
+PRAGMA application_id = 1363296594;
+PRAGMA user_version = 2;
+)sql";
+
+// A text of words, past the indexed part: "early" at its start, "lake" only far behind it.
+std::string LongText(size_t size) {
+    std::string text = "early ";
+    while (text.size() < size) text += "ordinary words of a long day ";
+    return text + "by the lake";
+}
+
+TEST(JournalArchive, AnArchiveOfTheSchemaBeforeIsMigratedKeepingItsEntries) {
+    const std::string path = FreshArchivePath("version2");
+    const std::string longText = LongText(JournalArchive::kIndexedBytes + 5000);
+    {
+        std::unique_ptr<Database> database;
+        ASSERT_EQ(Database::Open(path.c_str(), Database::OpenMode::kCreate, &database), B_OK);
+        ASSERT_EQ(database->Execute(kSchemaVersion2), B_OK) << database->ErrorText();
+        Statement texts(database.get(),
+                        "INSERT INTO entry_texts VALUES ((1 << 50) + 1, 'Short', 'A short walk'),"
+                        " ((1 << 50) + 2, 'Long', ?1)");
+        texts.Bind(1, longText);
+        ASSERT_EQ(texts.Run(), B_OK);
+        ASSERT_EQ(database->Execute("INSERT INTO entry_words(rowid, subject, text)"
+                                    " SELECT id, subject, text FROM entry_texts"),
+                  B_OK);
+    }
+    JournalArchive::Opening opening;
+    std::unique_ptr<JournalArchive> archive = OpenArchive(path, &opening);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(opening, JournalArchive::Opening::kOpened);
+    JournalSyncState state;
+    ASSERT_EQ(archive->State("", &state), B_OK);
+    EXPECT_EQ(state.entries, 2);
+    EXPECT_EQ(state.pending, 1);
+    EXPECT_EQ(state.lastSync, "2024-05-01 00:00:00");
+    EXPECT_EQ(state.syncedAt, 7);
+    ArchivedEntry entry;
+    ASSERT_EQ(archive->Entry("", 2, &entry), B_OK);
+    EXPECT_EQ(entry.text, longText);
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
+    SearchResult found;
+    ASSERT_EQ(archive->Search("", "lake", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 0);
+    ASSERT_EQ(archive->Search("", "walk", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 1);
+    // Migrated once: searches open it, and deletions are marked in it.
+    std::unique_ptr<JournalArchive> reader;
+    EXPECT_EQ(JournalArchive::OpenExisting(path, &reader), B_OK);
+    ASSERT_EQ(archive->ApplyListing("", {{1, SyncItem::Action::kDelete, "2024-06-01 00:00:00"}},
+                                    "2024-06-01 00:00:00"),
+              B_OK);
+    ASSERT_EQ(reader->State("", &state), B_OK);
+    EXPECT_EQ(state.deleted, 1);
+    archive.reset();
+    EXPECT_EQ(OpenArchive(path, &opening) != nullptr, true);
+    EXPECT_EQ(opening, JournalArchive::Opening::kOpened);
+}
+
+// A text of many megabytes is kept whole, but only its start is indexed and excerpted, so a
+// search over it costs what one over a page of text does; and a search can be ended as it runs.
+TEST(JournalArchive, AHugeEntryIsKeptWholeAndSearchedOverItsStartOnly) {
+    std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("huge"));
+    const std::string huge = LongText(13 * 1024 * 1024);
+    ASSERT_EQ(archive->StoreEntries("", {{1, "2024-01-01 10:00:00", "Huge", huge},
+                                         {2, "2024-01-02 10:00:00", "Small", "early lake"}}),
+              B_OK);
+    ArchivedEntry entry;
+    ASSERT_EQ(archive->Entry("", 1, &entry), B_OK);
+    EXPECT_EQ(entry.text, huge);
+    SearchResult found;
+    ASSERT_EQ(archive->Search("", "lake", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 1);
+    ASSERT_EQ(archive->Search("", "ear", 10, &found), B_OK);
+    ASSERT_EQ(found.matches, 2);
+    for (const FoundEntry& row : found.entries) EXPECT_LT(row.excerpt.size(), 400u);
+    ASSERT_EQ(archive->Search("", "", 10, &found), B_OK);
+    for (const FoundEntry& row : found.entries) EXPECT_LT(row.excerpt.size(), 400u);
+
+    int asked = 0;
+    const SearchOptions cancelling{.withDeleted = false,
+                                   .cancelled = [&asked] { return ++asked > 2; }};
+    ASSERT_EQ(archive->StoreEntries("", SomeEvents(3000, 10)), B_OK);
+    EXPECT_EQ(archive->Search("", "o", 10, &found, cancelling), B_INTERRUPTED);
+    EXPECT_TRUE(found.entries.empty());
+    EXPECT_EQ(asked, 3);
+    // The connection goes on searching after the end of one search.
+    ASSERT_EQ(archive->Search("", "early", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 2);
 }
 
 }  // namespace

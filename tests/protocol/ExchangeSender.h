@@ -12,5 +12,9 @@ public:
     char* SendCommand(CommandBlockManager* block) override {
         return JournalExchange(&host).SendCommand(block);
     }
+    char* SendCommandOrFailure(CommandBlockManager* block,
+                               std::optional<ExchangeFailure>* failure) override {
+        return JournalExchange(&host).SendCommand(block, failure);
+    }
     RecordingHost host;
 };

@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "CompressedBody.h"
 #include "ExchangeAlerts.h"
 #include "FreePort.h"
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
+#include "NetTestSupport.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
 #include "TestNameServer.h"
@@ -101,8 +103,8 @@ TEST_F(JournalExchangeTest, DirectRequestIsSentByteForByte) {
         "&clientversion=BeOS%2DQuillbeam%2F1%2E61";
     const std::string expected = "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + fHost.serverHost +
                                  "\r\nContent-length: " + std::to_string(body.size()) +
-                                 "\r\nContent-type: application/x-www-form-urlencoded\r\n\r\n" +
-                                 body + std::string(1, '\0');
+                                 "\r\nContent-type: application/x-www-form-urlencoded\r\n" +
+                                 kRequestTail + body;
     ASSERT_TRUE(server.WaitForRequests(1, 60s));
     EXPECT_EQ(server.Requests()[0], expected);
 }
@@ -119,7 +121,7 @@ TEST_F(JournalExchangeTest, ProxiedRequestNamesTheFullLocationAndGoesToTheProxyP
     block.SetValue("ver", "1", false);
     std::unique_ptr<char[]> request(JournalExchange(&fHost).FormatCommand(&block));
     ASSERT_TRUE(fServer.WaitForRequests(1, 60s));
-    EXPECT_EQ(fServer.Requests()[0], std::string(request.get()) + std::string(1, '\0'));
+    EXPECT_EQ(fServer.Requests()[0], std::string(request.get()));
     EXPECT_EQ(std::string(request.get())
                   .rfind("POST http://www.dayleaf.com/cgi-bin/log.cgi "
                          "HTTP/1.1\r\nHost: www.dayleaf.com\r\n",
@@ -150,10 +152,11 @@ TEST_F(JournalExchangeTest, EachFailureShowsItsAlertAndGivesNone) {
          server + ": no answer within 1 second."},
         {"silence with a time-out of 0", ServerAddress(), true, Behaviour::kSilence, "", kNoAnswer,
          server + ": no answer within 1 second."},
+        // A first byte starts the answer, whose framing then promises more than comes.
         {"one byte then silence", ServerAddress(), true, Behaviour::kOneByteThenSilence, "1",
-         kNoAnswer, server + ": a single byte came back."},
+         kIncompleteAnswer, server + ": the rest did not come within 1 second."},
         {"closed without a byte", ServerAddress(), true, Behaviour::kCloseWithoutAnswer, "10",
-         kNoAnswer, server + ": the connection was closed without an answer."},
+         kClosedBeforeAnswer, server + ": the connection was closed without an answer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,25 +288,58 @@ TEST_F(JournalExchangeTest, HostNameLookupsFailInTheResolversWordsAndEndWithTheC
 }
 
 TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
+    const std::string at = "\n127.0.0.1, port " + std::to_string(fServer.Port()) + ".";
+    const std::string hint = at + "\n" + kSecureHint;
     const struct {
         std::string reply;
+        bool viaProxy;
         const char* alert;
+        std::string rest;  // what follows the first line
     } cases[] = {
         {"HTTP/1.1 301 Moved Permanently\r\nLocation: https://www.dayleaf.com/cgi-bin/log.cgi"
          "\r\nContent-Length: 0\r\n\r\n",
+         false,
          "Network Error : the server answered \"HTTP/1.1 301 Moved Permanently\", which points to "
-         "https://www.dayleaf.com/cgi-bin/log.cgi."},
+         "https://www.dayleaf.com/cgi-bin/log.cgi.",
+         hint},
         {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 21\r\n\r\nsuccess\nOK\nerrmsg\nx\n",
-         "Network Error : the server answered \"HTTP/1.1 500 Internal Server Error\"."},
-        // What a peer sends is shown on one line and cut short.
-        {"HTTP/1.0 404 Not\tFound\r\nLocation: /x\x1b[2J" + std::string(300, 'y') + "\r\n\r\n",
-         "Network Error : the server answered \"HTTP/1.0 404 Not?Found\", which points to "
-         "/x?[2J"},
+         false, "Network Error : the server answered \"HTTP/1.1 500 Internal Server Error\".", at},
+        // What a peer sends is shown on one line of UTF-8 and cut short.
+        {"HTTP/1.0 404 Not\tFound \xc3\xa9\xc3(\xe2\x82\r\nLocation: /x\x1b[2J" +
+             std::string(300, 'y') + "\r\n\r\n",
+         false,
+         "Network Error : the server answered \"HTTP/1.0 404 Not?Found \xc3\xa9?(??\", which "
+         "points "
+         "to /x?[2J",
+         at},
+        // A plain request to a TLS port, in the words web servers use.
+        {"HTTP/1.1 400 Bad Request\r\nContent-Length: 52\r\n\r\n"
+         "<h1>The plain HTTP request was sent to HTTPS port</h1>",
+         false, "Network Error : the server answered \"HTTP/1.1 400 Bad Request\".", hint},
+        // Through the proxy, what the proxy says of its own is the proxy's.
+        {"HTTP/1.1 503 Service Unavailable\r\nX-Squid-Error: ERR_CONNECT_FAIL 111\r\n"
+         "Content-Length: 0\r\n\r\n",
+         true,
+         "Network Error : the proxy answered 503 \"ERR_CONNECT_FAIL 111\" for the journal server "
+         "www.dayleaf.com:80.",
+         at},
+        {"HTTP/1.0 502 Bad Gateway\r\n\r\n", true,
+         "Network Error : the proxy answered 502 \"Bad Gateway\" for the journal server "
+         "www.dayleaf.com:80.",
+         at},
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", true,
+         "Network Error : the server answered \"HTTP/1.1 404 Not Found\".", at},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alert);
         RecordingHost host;
         host.serverHost = ServerAddress();
+        if (c.viaProxy) {
+            // The test server stands in for the proxy.
+            host.useProxy = true;
+            host.serverHost = "www.dayleaf.com";
+            host.fields = {"127.0.0.1", std::to_string(fServer.Port()), "10"};
+        }
         fServer.QueueRawReply(c.reply);
         CommandBlockManager block;
         block.SetValue("mode", "login", false);
@@ -313,9 +349,38 @@ TEST_F(JournalExchangeTest, AnswersOtherThanSuccessShowTheirStatusLine) {
         const std::string& shown = alerts[0].text;
         EXPECT_EQ(shown.rfind(c.alert, 0), 0u) << shown;
         EXPECT_LE(shown.find('\n'), 300u);
-        EXPECT_EQ(shown.substr(shown.find('\n')),
-                  "\n127.0.0.1, port " + std::to_string(fServer.Port()) + ".");
+        EXPECT_EQ(shown.substr(shown.find('\n')), c.rest);
     }
+}
+
+// A plain exchange's 400 from the TLS port hints at the box even when it says nothing more.
+TEST(ExchangeAlerts, PlainRequestRefusedOnTheSecurePortHintsAtTheBox) {
+    ExchangeFailure failure(ExchangeFailure::Kind::kStatus);
+    failure.statusLine = "HTTP/1.1 400 Bad Request";
+    failure.host = failure.serverName = "journal.example";
+    failure.port = failure.serverPort = 443;
+    EXPECT_EQ(AlertText(failure),
+              "Network Error : the server answered \"HTTP/1.1 400 Bad Request\".\n"
+              "journal.example, port 443.\n" +
+                  std::string(kSecureHint));
+    failure.secureExchange = true;
+    EXPECT_EQ(AlertText(failure).find(kSecureHint), std::string::npos);
+}
+
+// A gateway's status is the proxy's only on a plain exchange; inside a tunnel the server speaks.
+TEST(ExchangeAlerts, InsideATunnelEveryAnswerIsTheServers) {
+    ExchangeFailure failure(ExchangeFailure::Kind::kStatus);
+    failure.statusLine = "HTTP/1.1 502 Bad Gateway";
+    failure.viaProxy = true;
+    failure.serverName = "journal.example";
+    failure.serverPort = 443;
+    failure.secureExchange = true;
+    EXPECT_EQ(AlertText(failure),
+              "Network Error : the server answered \"HTTP/1.1 502 Bad Gateway\".");
+    failure.secureExchange = false;
+    EXPECT_EQ(AlertText(failure),
+              "Network Error : the proxy answered 502 \"Bad Gateway\" for the "
+              "journal server journal.example:443.");
 }
 
 TEST_F(JournalExchangeTest, PathSettingIsTheRequestTarget) {
@@ -350,6 +415,33 @@ TEST_F(JournalExchangeTest, PathSettingIsTheRequestTarget) {
               0u);
 }
 
+// Web servers refuse a bare IPv6 address as the host; in brackets it is one.
+TEST_F(JournalExchangeTest, BareIpv6HostIsBracketedInTheHostAndTheProxyRequestLine) {
+    const struct {
+        const char* setting;
+        const char* authority;
+    } cases[] = {
+        {"::1", "[::1]"},
+        {"fe80::1:2", "[fe80::1:2]"},
+        {"[::1]:8080", "[::1]:8080"},
+        {"journal.example:81", "journal.example:81"},
+    };
+    fHost.useProxy = true;
+    fHost.fields = {"127.0.0.1", "3128", "10"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        fHost.serverHost = c.setting;
+        CommandBlockManager block;
+        std::unique_ptr<char[]> request(JournalExchange(&fHost).FormatCommand(&block));
+        EXPECT_EQ(std::string(request.get())
+                      .rfind(std::string("POST http://") + c.authority +
+                                 "/cgi-bin/log.cgi HTTP/1.1\r\nHost: " + c.authority + "\r\n",
+                             0),
+                  0u)
+            << request.get();
+    }
+}
+
 TEST_F(JournalExchangeTest, TransportThatCannotBeCreatedShowsItsAlert) {
     fHost.failStream = true;
     bool answered = true;
@@ -362,8 +454,11 @@ TEST_F(JournalExchangeTest, TransportThatCannotBeCreatedShowsItsAlert) {
 TEST_F(JournalExchangeTest, RepliesEndAtTheCloseOrByTheirFraming) {
     // With an hour to wait, only the close or the framing can end these exchanges.
     fHost.fields.wait = "3600";
-    for (Behaviour behaviour : {Behaviour::kNormal, Behaviour::kCloseWithoutLength,
-                                Behaviour::kKeepAlive, Behaviour::kChunked, Behaviour::kSlow}) {
+    // A first receive of a single byte is the start of the reply.
+    fServer.SetSlowPause(20ms);
+    for (Behaviour behaviour :
+         {Behaviour::kNormal, Behaviour::kCloseWithoutLength, Behaviour::kKeepAlive,
+          Behaviour::kChunked, Behaviour::kSlow, Behaviour::kFirstByteAlone}) {
         SCOPED_TRACE(int(behaviour));
         fServer.QueueBehaviour(behaviour);
         ExpectFriends(Exchange());
@@ -399,6 +494,106 @@ TEST_F(JournalExchangeTest, AnsweredRepliesAreReturnedWhateverTheyHold) {
     const std::string garbage = Exchange();
     EXPECT_EQ(garbage, std::string("\x01\xfe garbage, no reply here\n\n\xff"));
     EXPECT_TRUE(fHost.Alerts().empty());
+}
+
+std::string Chunk(const std::string& bytes) {
+    char size[32];
+    snprintf(size, sizeof(size), "%zx\r\n", bytes.size());
+    return size + bytes + "\r\n";
+}
+
+TEST_F(JournalExchangeTest, CompressedRepliesAreDecodedBeforePairing) {
+    const std::string text = "success\r\nOK\r\nmessage\r\n\r\nname\r\nKim\r\n";
+    const std::string gzip = Compressed(text, 15 + 16);
+    const std::string zlib = Compressed(text, 15);
+    const std::string raw = Compressed(text, -15);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    const struct {
+        const char* name;
+        std::string reply;
+    } cases[] = {
+        {"gzip by length", head + "Content-Encoding: gzip\r\nContent-Length: " +
+                               std::to_string(gzip.size()) + "\r\n\r\n" + gzip},
+        {"zlib deflate, chunked", head +
+                                      "Content-Encoding: Deflate\r\nTransfer-Encoding: "
+                                      "chunked\r\n\r\n" +
+                                      Chunk(zlib.substr(0, 7)) + Chunk(zlib.substr(7)) +
+                                      "0\r\n\r\n"},
+        {"raw deflate to the close", head + "Content-Encoding: deflate\r\n\r\n" + raw},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fServer.QueueRawReply(c.reply);
+        const std::string reply = Exchange();
+        ResponseBlockManager pairs(reply.c_str());
+        EXPECT_STREQ(pairs.GetValue("success", false), "OK") << reply;
+        EXPECT_STREQ(pairs.GetValue("message", false), "");
+        EXPECT_STREQ(pairs.GetValue("name", false), "Kim");
+        // Handed on decoded, framed by its length, without the coding that no longer applies.
+        EXPECT_EQ(reply.find("ncoding"), std::string::npos) << reply;
+        EXPECT_NE(reply.find("Content-Length: " + std::to_string(text.size()) + "\r\n\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(fHost.Alerts().empty());
+}
+
+// A broken chunked framing or compression ends at once in an alert, even on an open connection.
+TEST_F(JournalExchangeTest, MalformedRepliesEndInTheirAlert) {
+    const std::string server = "127.0.0.1, port " + std::to_string(fServer.Port());
+    const std::string gzip = Compressed("success\nOK\n", 15 + 16);
+    const struct {
+        const char* name;
+        std::string reply;
+        bool thenClose;
+        std::string detail;
+    } cases[] = {
+        {"bad chunk size",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7\r\nsuccess\r\nzz\r\n", false,
+         server + ": its chunked framing broke."},
+        {"gzip cut short",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n" +
+             gzip.substr(0, 10),
+         true, server + ": its compressed body could not be decoded."},
+        {"not gzip at all",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 11\r\n\r\nsuccess\nOK\n",
+         true, server + ": its compressed body could not be decoded."},
+    };
+    fHost.fields.wait = "3600";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        host.serverHost = ServerAddress();
+        host.fields.wait = "3600";
+        fServer.QueueRawReply(c.reply, c.thenClose);
+        CommandBlockManager block;
+        block.SetValue("mode", "login", false);
+        EXPECT_EQ(Bounded([&] {
+                      return std::unique_ptr<char[]>(JournalExchange(&host).SendCommand(&block));
+                  }),
+                  nullptr);
+        ExpectOneAlert(host, kMalformedAnswer, c.detail);
+    }
+}
+
+TEST_F(JournalExchangeTest, ResetBeforeAnyAnswerSaysTheConnectionClosed) {
+    Listener listener;
+    fHost.serverHost = "127.0.0.1:" + std::to_string(listener.Port());
+    std::thread peer([&listener] {
+        const int socket = listener.Accept();
+        char buffer[4096];
+        (void)recv(socket, buffer, sizeof(buffer), 0);
+        // No linger: the close resets the connection.
+        const linger abort{1, 0};
+        setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+        close(socket);
+    });
+    bool answered = true;
+    Exchange(&answered);
+    peer.join();
+    EXPECT_FALSE(answered);
+    ExpectOneAlert(
+        fHost, kClosedBeforeAnswer,
+        "127.0.0.1, port " + std::to_string(listener.Port()) + ": Connection reset by peer.");
 }
 
 TEST_F(JournalExchangeTest, EndlessReplyIsCutOffAtTheLimit) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "ExchangeAlerts.h"
 #include "FreePort.h"
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
@@ -26,17 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kProxyProgram[] = "/usr/bin/tinyproxy";
-
-bool Accepts(uint16 port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return connected;
-}
 
 // A real HTTP proxy on loopback, in the foreground as a child process, allowed to serve only
 // this machine. Its one possible upstream is whatever the request line names: the test server.
@@ -67,12 +57,12 @@ protected:
             _exit(127);
         }
         // Wait until it accepts, or until it ended, checking every 20 ms for up to a minute.
-        for (int i = 0; i < 3000 && !Accepts(fProxyPort); i++) {
+        for (int i = 0; i < 3000 && !AcceptsOnLoopback(fProxyPort); i++) {
             int status;
             ASSERT_EQ(waitpid(fProxy, &status, WNOHANG), 0) << "tinyproxy ended at start";
             std::this_thread::sleep_for(20ms);
         }
-        ASSERT_TRUE(Accepts(fProxyPort));
+        ASSERT_TRUE(AcceptsOnLoopback(fProxyPort));
 
         fHost.useProxy = true;
         fHost.serverHost =
@@ -180,9 +170,51 @@ TEST_F(RestrictedProxyExchangeTest, RefusedTunnelShowsTheProxysStatusLine) {
     ASSERT_EQ(alerts.size(), 1u);
     const std::string shown = alerts[0].text;
     EXPECT_EQ(shown.substr(0, shown.find('\n')),
-              "Network Error : the proxy refused the secure tunnel: \"HTTP/1.1 403 Access "
-              "violation\".");
+              "Network Error : the proxy refused the secure tunnel to localhost:" +
+                  std::to_string(fServer.Port()) + ": \"HTTP/1.1 403 Access violation\".");
     EXPECT_EQ(fServer.ConnectionsAccepted(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A proxy that asks for a user name and password.
+class AuthenticatingProxyExchangeTest : public ProxyExchangeTest {
+protected:
+    std::string ExtraConfiguration() const override { return "BasicAuth kim s3cret\n"; }
+
+    // The first line of the one alert an exchange without the right credentials gave.
+    std::string RefusedHeadline(const ProtocolHost::ProxyCredentials& offer) {
+        fHost.proxyCredentials = offer;
+        CommandBlockManager block;
+        block.SetValue("mode", "getfriends", false);
+        EXPECT_EQ(std::unique_ptr<char[]>(JournalExchange(&fHost).SendCommand(&block)), nullptr);
+        std::vector<RecordingHost::Alert> alerts = fHost.Alerts();
+        if (alerts.empty()) return "";
+        return alerts.back().text.substr(0, alerts.back().text.find('\n'));
+    }
+};
+
+class SecureAuthenticatingProxyExchangeTest : public AuthenticatingProxyExchangeTest {
+protected:
+    bool Secure() const override { return true; }
+};
+
+TEST_F(AuthenticatingProxyExchangeTest, PlainRequestsCarryTheCredentials) {
+    EXPECT_EQ(RefusedHeadline({}), kProxyAsksForCredentials);
+    EXPECT_EQ(RefusedHeadline({"kim", "wrong"}), kProxyRefusedCredentials);
+    fHost.proxyCredentials = {"kim", "s3cret"};
+    EXPECT_STREQ(Ask("getfriends")->GetValue("friend_1_user", false), "alice");
+    EXPECT_EQ(fServer.ConnectionsAccepted(), 1u);
+}
+
+TEST_F(SecureAuthenticatingProxyExchangeTest, TheTunnelsRequestCarriesTheCredentials) {
+    EXPECT_EQ(RefusedHeadline({}), kProxyAsksForCredentials);
+    EXPECT_EQ(RefusedHeadline({"kim", "wrong"}), kProxyRefusedCredentials);
+    fHost.proxyCredentials = {"kim", "s3cret"};
+    EXPECT_STREQ(Ask("getfriends")->GetValue("friend_1_user", false), "alice");
+    EXPECT_EQ(fServer.ConnectionsAccepted(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "BNetEndpoint.h"
 #include "ProtocolHost.h"
 
+// The header lines every request carries after its type, and the blank line before the body.
+constexpr char kRequestTail[] = "User-Agent: Quillbeam/1.61 (Linux)\r\nConnection: close\r\n\r\n";
+
 class RecordingHost : public ProtocolHost {
 public:
     struct Alert {
@@ -25,6 +28,7 @@ public:
     std::string serverPath = "/cgi-bin/log.cgi";
     bool serverSecure = false;
     NetworkFields fields{"", "", "10"};
+    ProxyCredentials proxyCredentials;
     // Makes the transport fail to be created, as when no socket can be had.
     bool failStream = false;
     // The cancel the exchanges watch, as the application's quit fires it.
@@ -34,6 +38,7 @@ public:
     bool UseProxy() override { return useProxy; }
     Server GetServer() override { return {serverHost, serverPath, serverSecure}; }
     NetworkFields GetNetworkFields() override { return fields; }
+    ProxyCredentials GetProxyCredentials() override { return proxyCredentials; }
     void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override {
         std::lock_guard lock(fLock);
         fAlerts.push_back({windowName, text, button});

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
+#include "CompressedBody.h"
 #include "ReplyFraming.h"
 
 namespace {
@@ -25,8 +27,10 @@ const Case kCases[] = {
     {"name in any case, value padded", "HTTP/1.1 200 OK\r\ncontent-LENGTH:   2 \r\n\r\nab", true,
      Framing::kLength, ""},
     {"headers not ended", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n", false, Framing::kHeaders, ""},
-    {"headers ended by bare LFs only", "HTTP/1.1 200 OK\nContent-Length: 0\n\n", false,
-     Framing::kHeaders, ""},
+    {"headers ended by bare LFs only", "HTTP/1.1 200 OK\nContent-Length: 0\n\n", true,
+     Framing::kLength, ""},
+    {"headers ended by a bare LF after CR LF", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\nab", true,
+     Framing::kLength, ""},
     {"no framing", "HTTP/1.1 200 OK\r\n\r\nsuccess\nOK\n", false, Framing::kToClose, ""},
     {"conflicting lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab",
      false, Framing::kToClose, ""},
@@ -66,10 +70,13 @@ const Case kCases[] = {
      Framing::kToClose, ""},
     {"other last coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n0\r\n\r\n",
      false, Framing::kToClose, ""},
-    {"garbage", "\x01\xfe garbage, no reply here\n\n\xff more", false, Framing::kHeaders, ""},
+    {"garbage", "\x01\xfe garbage, no reply here\n\xff more", false, Framing::kHeaders, ""},
 };
 
 TEST(ReplyFraming, EndsWhereTheFramingSaysWhetherFedWholeOrByteByByte) {
+    // The chunked bodies whose framing breaks, which can never be whole.
+    const std::set<std::string> broken = {"bad chunk size", "chunk longer than announced",
+                                          "chunk size overflowing"};
     for (const Case& c : kCases) {
         ReplyFraming whole;
         whole.Feed(c.reply.data(), c.reply.size());
@@ -79,8 +86,22 @@ TEST(ReplyFraming, EndsWhereTheFramingSaysWhetherFedWholeOrByteByByte) {
             EXPECT_EQ(framing->IsComplete(), c.complete) << c.name;
             EXPECT_EQ(framing->GetFraming(), c.framing) << c.name;
             EXPECT_EQ(framing->DecodedBody(), c.decoded) << c.name;
+            EXPECT_EQ(framing->IsBroken(), broken.contains(c.name)) << c.name;
         }
     }
+}
+
+// A small compressed body may stand for far more than any reply: decoding stops at the limit.
+TEST(ReplyFraming, DecodedBodyStopsAtItsLimit) {
+    const std::string zeros(ReplyFraming::kMaxDecodedBody + 4096, '0');
+    const std::string gzip = Compressed(zeros, 15 + 16);
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                              std::to_string(gzip.size()) + "\r\n\r\n" + gzip;
+    std::string body;
+    ASSERT_TRUE(ReplyFraming::Body(reply, &body));
+    EXPECT_EQ(body.size(), ReplyFraming::kMaxDecodedBody);
+    std::string decoded;
+    EXPECT_FALSE(ReplyFraming::Decompressed(reply, &decoded));
 }
 
 TEST(ReplyFraming, HeaderBlockBeyondTheLimitIsReadToTheClose) {

@@ -31,10 +31,11 @@ TEST(ResponseBlock, PairsAlternateLinesOfTheBody) {
                 {{"success", "OK"}, {"friend_count", "1"}}, 2);
 }
 
-TEST(ResponseBlock, EmptyLineShiftsThePairing) {
-    ExpectPairs(kHead + "success\n\nerrmsg\nx\n",
-                {{"success", "errmsg"}, {"x", std::nullopt}, {"errmsg", std::nullopt}}, 2);
-    ExpectPairs(kHead + "\n\nsuccess\nOK\n\n", {{"success", "OK"}}, 1);
+TEST(ResponseBlock, EmptyLineIsAnEmptyValueAndKeepsThePairing) {
+    ExpectPairs(kHead + "success\nOK\nevents_1_event\n\nevents_2_itemid\n7\n",
+                {{"success", "OK"}, {"events_1_event", ""}, {"events_2_itemid", "7"}}, 3);
+    // An empty line where a key belongs is an empty key.
+    ExpectPairs(kHead + "\nx\nsuccess\nOK\n", {{"", "x"}, {"success", "OK"}}, 2);
 }
 
 TEST(ResponseBlock, LastKeyWithoutValueLineHasNone) {
@@ -52,9 +53,15 @@ TEST(ResponseBlock, WithoutHeaderEndThereAreNoPairs) {
     EXPECT_EQ(none.CountPairs(), 0);
 }
 
-TEST(ResponseBlock, CarriageReturnsStayInTokensAndHeadersAreNotExamined) {
-    ExpectPairs("HTTP/1.1 500 Oops\r\nContent-Length: 3\r\n\r\nsuccess\r\nOK\r\n",
-                {{"success\r", "OK\r"}, {"success", std::nullopt}}, 1);
+TEST(ResponseBlock, LinesEndInCrLfOrLfAndTheStatusIsNotExamined) {
+    ExpectPairs(
+        "HTTP/1.1 500 Oops\r\nContent-Length: 3\r\n\r\nsuccess\r\nOK\r\nname\nKim\r\n\r\nx\n",
+        {{"success", "OK"}, {"name", "Kim"}, {"", "x"}, {"success\r", std::nullopt}}, 3);
+    // A CR inside a line stays; only the one before the LF is the line end.
+    ExpectPairs(kHead + "k\na\rb\r\r\n", {{"k", "a\rb\r"}}, 1);
+    // Headers ended by bare LFs, as a script's raw output has them.
+    ExpectPairs("HTTP/1.1 200 OK\nContent-Type: text/plain\n\nsuccess\nOK\n", {{"success", "OK"}},
+                1);
 }
 
 TEST(ResponseBlock, ChunkedBodyIsPairedWithoutItsChunkFraming) {

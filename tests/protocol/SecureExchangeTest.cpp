@@ -112,14 +112,16 @@ TEST_F(SecureExchangeTest, LogOnAndPostTravelInsideTheTunnelByteForByte) {
         const std::vector<std::string> requests = fServer.Requests();
         const std::vector<ServerTls::Handshake> handshakes = fServer.Handshakes();
         for (const std::string& body : bodies) {
-            const std::string expected =
-                "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + c.host +
-                "\r\nContent-length: " + std::to_string(body.size()) +
-                "\r\nContent-type: application/x-www-form-urlencoded\r\n\r\n" + body +
-                std::string(1, '\0');
+            const std::string expected = "POST /cgi-bin/log.cgi HTTP/1.1\r\nHost: " + c.host +
+                                         "\r\nContent-length: " + std::to_string(body.size()) +
+                                         "\r\nContent-type: application/x-www-form-urlencoded\r\n" +
+                                         kRequestTail + body;
             EXPECT_EQ(requests[connections], expected);
             EXPECT_TRUE(handshakes[connections].completed);
             EXPECT_EQ(handshakes[connections].serverName, c.sentName);
+            // The fastest key exchange first, whatever the system's configuration prefers.
+            EXPECT_EQ(handshakes[connections].offeredGroups,
+                      (std::vector<std::string>{"x25519", "secp256r1", "secp384r1"}));
             connections++;
         }
     }

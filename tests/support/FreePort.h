@@ -5,3 +5,7 @@
 #include <cstdint>
 
 uint16_t FreePort();
+
+// Whether something accepts connections at this loopback port: for a test waiting until a
+// server it started listens.
+bool AcceptsOnLoopback(uint16_t port);

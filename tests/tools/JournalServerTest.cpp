@@ -88,6 +88,23 @@ TEST_F(JournalServerTest, EditFriendsChangesWhatGetFriendsLists) {
                {{"success", "FAIL"}, {"errmsg", "Invalid username: No Such"}});
 }
 
+TEST_F(JournalServerTest, CheckFriendsSaysNewOnlyForPostsAfterTheTimeAsked) {
+    fServer.Service().SetCheckInterval(3);
+    auto first = Ask({{"mode", "checkfriends"}, {"lastupdate", ""}});
+    ExpectKeys(*first, {{"success", "OK"},
+                        {"new", "0"},
+                        {"interval", "3"},
+                        {"lastupdate", JournalService::kNoFriendsUpdate}});
+    EXPECT_FALSE(fServer.Service().PostAsFriend("carol"));  // a friend-of, not a friend
+    ASSERT_TRUE(fServer.Service().PostAsFriend("alice"));
+    auto news = Ask({{"mode", "checkfriends"}, {"lastupdate", JournalService::kNoFriendsUpdate}});
+    ExpectKeys(*news, {{"new", "1"}});
+    const std::string seen = news->GetValue("lastupdate", false);
+    EXPECT_GT(seen, std::string(JournalService::kNoFriendsUpdate));
+    ExpectKeys(*Ask({{"mode", "checkfriends"}, {"lastupdate", seen}}),
+               {{"new", "0"}, {"lastupdate", seen}});
+}
+
 TEST_F(JournalServerTest, PostedEntryComesFirstInLastnWithItsTextEncoded) {
     const std::string text = "Tea & cake = 100% good\nline two, and a longer tail for truncation";
     auto posted = Ask({{"mode", "postevent"},

@@ -113,7 +113,10 @@ TEST_F(AccountWindowTest, HoldsThreeTabsWithTheirViewsAsTabled) {
                     {"ButtonDel", BRect(229, 97, 337, 121), kTopLeft, kControlFlags},
                     {"StringView", BRect(197, 60, 222, 73), kTopLeft, kControlFlags, true},
                     {"StringView", BRect(198, 103, 223, 114), kTopLeft, kControlFlags, true},
-                    {"StringView", BRect(8, 3, 331, 15), kTopLeft, kControlFlags}});
+                    {"StringView", BRect(8, 3, 331, 15), kTopLeft, kControlFlags},
+                    {"StringView", BRect(197, 140, 337, 152), kTopLeft, kControlFlags},
+                    {"StringView", BRect(197, 156, 337, 168), kTopLeft, kControlFlags},
+                    {"StringView", BRect(197, 172, 337, 184), kTopLeft, kControlFlags}});
     EXPECT_STREQ(static_cast<BStringView*>(friends->ChildAt(4))->Text(), "<-----");
     EXPECT_STREQ(static_cast<BStringView*>(friends->ChildAt(5))->Text(), "----->");
     EXPECT_STREQ(static_cast<BStringView*>(friends->ChildAt(6))->Text(),
@@ -167,7 +170,7 @@ TEST_F(AccountWindowTest, HoldsThreeTabsWithTheirViewsAsTabled) {
     tabs->Select(2);
     EXPECT_EQ(history->ViewColor(), kGrey216);
     EXPECT_EQ(history->CountChildren(), 4);
-    EXPECT_EQ(friends->CountChildren(), 7);
+    EXPECT_EQ(friends->CountChildren(), 10);
     EXPECT_EQ(friendsOf->CountChildren(), 3);
 }
 

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QTest>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "AlertTestSupport.h"
 #include "ArchiveListItem.h"
 #include "BButton.h"
+#include "BCheckBox.h"
 #include "BListView.h"
 #include "BMenuField.h"
 #include "BMenuItem.h"
@@ -163,7 +165,8 @@ TEST_F(ArchiveWindowTest, BeforeALogOnItAsksForOneAndSyncsNothing) {
             {{"search", BRect(8, 9, 300, 28), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kFlags},
              {"journalText", BRect(312, 11, 362, 26), B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW},
              {"journalField", BRect(364, 9, 512, 28), B_FOLLOW_RIGHT | B_FOLLOW_TOP, kFlags},
-             {"View", BRect(8, 37, 512, 316), B_FOLLOW_ALL_SIDES, kFlags},
+             {"showDeleted", BRect(8, 34, 240, 52), B_FOLLOW_LEFT | B_FOLLOW_TOP, kFlags},
+             {"View", BRect(8, 58, 512, 316), B_FOLLOW_ALL_SIDES, kFlags},
              {"status", BRect(8, 322, 512, 340), kBottom, B_WILL_DRAW},
              {"progress", BRect(8, 345, 424, 372), kBottom, B_WILL_DRAW},
              {"Button", BRect(432, 347, 512, 372), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kFlags}});
@@ -332,7 +335,7 @@ TEST_F(ArchiveWindowTest, SearchingNeedsNoNetwork) {
     EXPECT_EQ(Rows().size(), 1u);
     Press(kMsgArchiveSync);
     Quiet();
-    EXPECT_TRUE(Status().ends_with("· sync failed: no answer from the server")) << Status();
+    EXPECT_TRUE(Status().ends_with("· sync failed: the server could not be reached")) << Status();
     EXPECT_EQ(sender->host.Alerts().size(), 1u);
     EXPECT_EQ(Rows().size(), 1u);
 }
@@ -356,6 +359,147 @@ TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeWrittenIsToldWithItsReason) {
     OpenAfterLogOn();
     EXPECT_EQ(Status(), "No entries yet · the archive cannot be written: Not a directory");
     EXPECT_EQ(RequestCount(), 0u);
+}
+
+// A listing page that names every entry of the user's own journal as deleted.
+JournalService::Pairs EverythingDeleted(int entries) {
+    JournalService::Pairs page = {{"success", "OK"},
+                                  {"sync_total", std::to_string(entries)},
+                                  {"sync_count", std::to_string(entries)}};
+    int n = 0;
+    for (int item = 1; n < entries; item++) {
+        if (item == 3) continue;  // the team journal's
+        const std::string key = "sync_" + std::to_string(++n) + "_";
+        page.push_back({key + "item", "L-" + std::to_string(item)});
+        page.push_back({key + "action", "del"});
+        page.push_back({key + "time", "2031-01-01 00:00:00"});
+    }
+    return page;
+}
+
+// A sync that would delete every entry asks first, on its own thread, while the window goes on;
+// kept, the entries leave the list but stay, and "Show deleted entries" shows them so marked.
+TEST_F(ArchiveWindowTest, ASyncListingEveryEntryAsDeletedAsksAndKeepsThem) {
+    OpenAfterLogOn();
+    const int own = kGenerated + 3;
+    server.QueueScriptedReply(EverythingDeleted(own));
+    Press(kMsgArchiveSync);
+    BAlert* alert = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(be_app)) != nullptr; }));
+    EXPECT_EQ(std::string(alert->Text()),
+              "The server lists 303 of your 303 entries as deleted. "
+              "Keep local copies?");
+    EXPECT_EQ(alert->Type(), B_WARNING_ALERT);
+    ASSERT_EQ(alert->CountButtons(), 2);
+    EXPECT_STREQ(alert->ButtonAt(0)->Label(), "Remove Them");
+    EXPECT_STREQ(alert->ButtonAt(1)->Label(), "Keep Local Copies");
+    // The window is not held while the question waits: it still answers and searches.
+    {
+        BAutolock lock(window);
+        window->SearchField()->SetText("lake");
+    }
+    Press(kMsgArchiveSearch);
+    ASSERT_TRUE(WaitUntil([&] { return Status().starts_with("0 of 0 entries match"); }))
+        << Status();
+    ASSERT_EQ(WindowSnapshot::SavePng(alert, SnapshotPath("archive-keep-deleted").c_str()), B_OK);
+    GuiThread::Call([widget = alert->ButtonAt(1)->_Widget()] {
+        QTest::mouseClick(widget->Content(), Qt::LeftButton);
+    });
+    Quiet();
+    EXPECT_TRUE(Status().starts_with("0 of 0 entries match (303 more deleted on the server) · "))
+        << Status();
+    GuiThread::Call([widget = window->ShowDeletedBox()->_Widget()] {
+        QTest::mouseClick(widget->Content(), Qt::LeftButton, {}, QPoint(6, 8));
+    });
+    Settle();
+    Quiet();
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].itemId, kLakeId);
+    EXPECT_TRUE(
+        Status().starts_with("1 of 303 entries match (303 of them deleted on the server) · "))
+        << Status();
+    {
+        BAutolock lock(window);
+        auto* row = static_cast<ArchiveListItem*>(window->ListView()->ItemAt(0));
+        EXPECT_TRUE(row->Deleted());
+        EXPECT_STREQ(
+            row->AccessibleText(),
+            (std::string("2024-06-01 08:00, Morning walk, deleted on the server: ") + kLakeText)
+                .c_str());
+    }
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-deleted-row").c_str()), B_OK);
+}
+
+// The status line names what went wrong with the exchange, from the failure itself.
+TEST_F(ArchiveWindowTest, AFailedSyncSaysWhatFailed) {
+    OpenAfterLogOn();
+    struct Case {
+        std::string reply;
+        const char* said;
+    };
+    const std::string start = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    const Case cases[] = {
+        {start + "Content-Length: 100\r\n\r\n" + std::string(50, 'x'),
+         "sync failed: the connection closed after 50 of 100 bytes"},
+        {start + "Content-Length: 20000000\r\n\r\n" + std::string(17 * 1024 * 1024, 'x'),
+         "sync failed: the answer was too large"},
+        {"", "sync failed: the connection closed without an answer"},
+        {start + "Transfer-Encoding: chunked\r\n\r\nzz\r\n",
+         "sync failed: the answer was malformed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        server.QueueRawReply(c.reply);
+        Press(kMsgArchiveSync);
+        Quiet();
+        EXPECT_TRUE(Status().ends_with(std::string(" · ") + c.said)) << Status();
+    }
+}
+
+// A listing that would never end is cut short and said to be incomplete, never synced.
+TEST_F(ArchiveWindowTest, AListingCutShortIsIncompleteNotSynced) {
+    window->SetArchive(path);
+    for (int page = 0; page < 50; page++)
+        server.QueueScriptedReply(
+            {{"success", "OK"},
+             {"sync_total", "1000"},
+             {"sync_count", "1"},
+             {"sync_1_item", "L-1"},
+             {"sync_1_action", "del"},
+             {"sync_1_time", "2031-01-01 00:00:" + std::to_string(10 + page)}});
+    window->Show();
+    window->Opened();
+    Quiet();
+    EXPECT_EQ(Status(), "No entries yet · sync incomplete: the server's listing did not end");
+    EXPECT_EQ(RequestCount(), 2u);
+}
+
+// A match far into a long excerpt is brought into the row: its front is cut behind an ellipsis.
+TEST_F(ArchiveWindowTest, TheFirstMatchOfAnExcerptIsWithinTheRow) {
+    constexpr char kMatch[] = "lake";
+    const std::string words =
+        "we walked the long way round through fields and over the hills "
+        "and down again past the farm to the ";
+    FoundEntry entry{1, "2024-01-01 10:00:00", "Walk", words + "\x01" + kMatch + "\x02 at last.",
+                     false};
+    const ArchiveListItem far(entry, "");
+    entry.excerpt = "The \x01lake\x02 " + words;
+    const ArchiveListItem near(entry, "");
+    window->Show();
+    BAutolock lock(window);
+    BView* list = window->ListView();
+    for (const float width : {160.0f, 240.0f, 400.0f}) {
+        SCOPED_TRACE(width);
+        const std::string shown = far.ShownExcerpt(list, width);
+        const size_t match = shown.find(kMatch);
+        ASSERT_NE(match, std::string::npos) << shown;
+        EXPECT_LE(list->StringWidth(shown.substr(0, match + strlen(kMatch)).c_str()), width)
+            << shown;
+        EXPECT_TRUE(shown.starts_with("…")) << shown;
+        EXPECT_EQ(near.ShownExcerpt(list, width), near.Excerpt());
+    }
+    EXPECT_EQ(far.ShownExcerpt(list, 2000), far.Excerpt());
 }
 
 TEST_F(ArchiveWindowTest, ALogOffEmptiesTheWindowAndForgetsTheArchive) {

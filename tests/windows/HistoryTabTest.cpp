@@ -39,8 +39,7 @@ constexpr char kOwnListBody[] =
 constexpr char kTeamListBody[] =
     "mode=getevents&truncate=60&selecttype=lastn&howmany=50&lineendings=unix"
     "&usejournal=team%5Fnotes&ver=1";
-const std::string kClientKeys =
-    std::string("&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61") + '\0';
+const std::string kClientKeys = "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
 
 using Rows = std::vector<std::pair<std::string, std::string>>;  // text, item id
 

@@ -71,7 +71,6 @@ std::vector<JournalService::Pairs> RecordedRequests(const JournalTestServer& ser
     std::vector<JournalService::Pairs> requests;
     for (const std::string& request : server.Requests()) {
         std::string body = request.substr(request.find("\r\n\r\n") + 4);
-        if (!body.empty() && body.back() == '\0') body.pop_back();
         JournalService::Pairs pairs;
         for (auto& pair : JournalService::ParseForm(body))
             if (pair.first != "user" && pair.first != "password" && pair.first != "clientversion")

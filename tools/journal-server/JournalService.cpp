@@ -153,6 +153,31 @@ JournalAccount JournalService::Account() const {
     return fAccount;
 }
 
+void JournalService::SetCheckInterval(int32 seconds) {
+    std::lock_guard lock(fLock);
+    fCheckInterval = seconds;
+}
+
+bool JournalService::PostAsFriend(const std::string& friendName) {
+    std::lock_guard lock(fLock);
+    if (std::find(fAccount.friends.begin(), fAccount.friends.end(), friendName) ==
+        fAccount.friends.end())
+        return false;
+    fFriendsUpdate = _Stamp();
+    return true;
+}
+
+// A first ask (no "lastupdate") only learns where the friends stand; "new" is 1 only for posts
+// after the time the client names.
+Pairs JournalService::_CheckFriends(const Pairs& request) {
+    const std::string known = ValueOr(request, "lastupdate", "");
+    const bool fresh = !known.empty() && known < fFriendsUpdate;
+    return {{"success", "OK"},
+            {"lastupdate", fFriendsUpdate},
+            {"new", fresh ? "1" : "0"},
+            {"interval", std::to_string(fCheckInterval)}};
+}
+
 Pairs JournalService::ParseForm(const std::string& body) {
     Pairs pairs;
     size_t position = 0;
@@ -208,6 +233,7 @@ Pairs JournalService::Handle(const std::string& body) {
     if (mode == "getfriends") return _GetFriends();
     if (mode == "friendof") return _FriendOf();
     if (mode == "editfriends") return _EditFriends(request);
+    if (mode == "checkfriends") return _CheckFriends(request);
     return Refuse("Unknown mode: " + mode);
 }
 

@@ -21,6 +21,10 @@ public:
 
     // The most items one "syncitems" or "getevents" "syncitems" reply lists unless told.
     static constexpr size_t kDefaultPageLimit = 100;
+    // The least number of seconds a "checkfriends" reply asks the client to wait.
+    static constexpr int32 kDefaultCheckInterval = 90;
+    // The "lastupdate" of a friends list nobody on it has written to yet.
+    static constexpr char kNoFriendsUpdate[] = "1970-01-01 00:00:00";
 
     explicit JournalService(JournalAccount account);
 
@@ -31,6 +35,11 @@ public:
     // How many items a sync reply lists at most; a reply never ends inside one second, so it
     // may list more when stamps repeat (entries loaded with equal times).
     void SetPageLimit(size_t limit);
+    // The "interval" every "checkfriends" reply gives, in seconds (kDefaultCheckInterval).
+    void SetCheckInterval(int32 seconds);
+    // A friend wrote a new entry now: the next "checkfriends" that names an older "lastupdate"
+    // answers "new" 1. False, and nothing changes, for a name not on the friends list.
+    bool PostAsFriend(const std::string& friendName);
 
     // The pairs of a form body, keys and values decoded ("+" and "%XX").
     static Pairs ParseForm(const std::string& body);
@@ -50,9 +59,13 @@ private:
     Pairs _GetFriends();
     Pairs _FriendOf();
     Pairs _EditFriends(const Pairs& request);
+    Pairs _CheckFriends(const Pairs& request);
 
     mutable std::mutex fLock;
     JournalAccount fAccount;
     int64 fLastStamp = 0;
     size_t fPageLimit = kDefaultPageLimit;
+    int32 fCheckInterval = kDefaultCheckInterval;
+    // When a friend last wrote, on the server's clock; stamps compare as text.
+    std::string fFriendsUpdate = kNoFriendsUpdate;
 };

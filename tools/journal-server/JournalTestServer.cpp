@@ -311,6 +311,37 @@ std::string JournalTestServer::Reply(const std::string& requestBody, Behaviour b
     }
 }
 
+bool JournalTestServer::_AnswerBadly(ServerChannel& channel, int socket, const std::string& reply,
+                                     Behaviour behaviour) {
+    switch (behaviour) {
+        case Behaviour::kHandledThenReset: {
+            // Closing with a zero linger time sends a reset instead of the orderly end.
+            const linger abort{1, 0};
+            setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+            return true;
+        }
+        case Behaviour::kHandledThenHalf: {
+            const size_t bodyStart = reply.find("\r\n\r\n") + 4;
+            const std::string half = reply.substr(0, bodyStart + (reply.size() - bodyStart) / 2);
+            channel.Send(half.data(), half.size());
+            channel.EndWrite();
+            return false;
+        }
+        case Behaviour::kHandledThenBadGateway: {
+            const std::string gateway =
+                "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            channel.Send(gateway.data(), gateway.size());
+            channel.EndWrite();
+            return false;
+        }
+        case Behaviour::kHandledThenClose:
+            channel.EndWrite();
+            return false;
+        default:
+            return false;
+    }
+}
+
 void JournalTestServer::_Serve(Connection* connection) {
     // A client that closed makes a TLS write fail here instead of ending the process.
     sigset_t pipe;
@@ -366,6 +397,7 @@ void JournalTestServer::_Serve(Connection* connection) {
         if (scripted.thenClose) channel.EndWrite();
         drain();
     } else if (complete) {
+        bool reset = false;
         const Behaviour behaviour = _NextBehaviour();
         const std::string body = received.substr(bodyStart, bodyLength);
         switch (behaviour) {
@@ -389,7 +421,8 @@ void JournalTestServer::_Serve(Connection* connection) {
             case Behaviour::kSilence:
                 break;
             case Behaviour::kSlow:
-            case Behaviour::kTrickle: {
+            case Behaviour::kTrickle:
+            case Behaviour::kFirstByteAlone: {
                 const std::string reply = Reply(body, behaviour);
                 std::chrono::milliseconds pause;
                 {
@@ -399,14 +432,17 @@ void JournalTestServer::_Serve(Connection* connection) {
                 // A trickle sends the header block at once, then the body byte by byte, each
                 // byte in a segment of its own.
                 const bool trickle = behaviour == Behaviour::kTrickle;
+                const bool firstByte = behaviour == Behaviour::kFirstByteAlone;
                 int noDelay = 1;
-                if (trickle)
+                if (trickle || firstByte)
                     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
                 size_t piece = trickle ? reply.find("\r\n\r\n") + 4 : kSlowPiece;
+                if (firstByte) piece = 1;
                 for (size_t i = 0; i < reply.size() && !fStopping; i += piece) {
                     if (i > 0) {
                         std::this_thread::sleep_for(pause);
                         if (trickle) piece = 1;
+                        if (firstByte) piece = reply.size();
                     }
                     if (!channel.Send(reply.data() + i, std::min(piece, reply.size() - i))) break;
                 }
@@ -429,8 +465,15 @@ void JournalTestServer::_Serve(Connection* connection) {
                     }
                 break;
             }
+            case Behaviour::kHandledThenClose:
+            case Behaviour::kHandledThenReset:
+            case Behaviour::kHandledThenHalf:
+            case Behaviour::kHandledThenSilence:
+            case Behaviour::kHandledThenBadGateway:
+                reset = _AnswerBadly(channel, socket, Reply(body, Behaviour::kNormal), behaviour);
+                break;
         }
-        drain();
+        if (!reset) drain();
     }
     _Record(connection->arrival, std::move(received), std::move(handshake));
     {

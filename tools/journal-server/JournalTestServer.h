@@ -35,10 +35,17 @@ public:
         kSilence,                 // sends nothing and keeps the connection open
         kSlow,                    // Content-Length, sent in pieces with pauses, then closes
         kTrickle,                 // like kSlow, but the body goes one byte at a time
+        kFirstByteAlone,          // like kSlow, but in two pieces: the first byte, then the rest
         kGarbage,                 // bytes that are no HTTP reply, then closes
         kNoSuccess,               // a well-framed reply whose body has no "success"
         kFlood,                   // a reply that never ends, until the client closes
         kHeld,                    // kNormal, once ReleaseHeld lets it go (answered then)
+        // The request is handled (a post is stored), and then the answer goes wrong:
+        kHandledThenClose,       // the close, without a byte
+        kHandledThenReset,       // a reset of the connection
+        kHandledThenHalf,        // the header block and half the body, then the close
+        kHandledThenSilence,     // nothing, on an open connection
+        kHandledThenBadGateway,  // "502 Bad Gateway", as a gateway in front of the server says
     };
 
     explicit JournalTestServer(JournalAccount account = JournalAccount::Demo());
@@ -115,6 +122,10 @@ private:
     };
     bool _NextScripted(Scripted* reply);
     void _Hold();
+    // Answers a handled request as one of the kHandledThen behaviours says; true when the
+    // connection is to be reset (closed at once, without waiting for the client).
+    bool _AnswerBadly(ServerChannel& channel, int socket, const std::string& reply,
+                      Behaviour behaviour);
     // Waits for readable data or the stop; false when stopping or the time-out passed.
     bool _WaitReadable(int socket, int milliseconds) const;
     void _Record(size_t arrival, std::string bytes, ServerTls::Handshake handshake);

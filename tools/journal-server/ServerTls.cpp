@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,16 @@ bool ServerChannel::Accept(ServerTls::Handshake* handshake) {
     handshake->resumed = SSL_session_reused(fSsl) == 1;
     const char* name = SSL_get_servername(fSsl, TLSEXT_NAMETYPE_host_name);
     handshake->serverName = name != nullptr ? name : "";
+    // The key-exchange groups the client offered, in its order of preference.
+    const int count = SSL_get1_groups(fSsl, nullptr);
+    if (count > 0) {
+        std::vector<int> groups(static_cast<size_t>(count));
+        SSL_get1_groups(fSsl, groups.data());
+        for (int group : groups) {
+            const char* groupName = SSL_group_to_name(fSsl, group);
+            handshake->offeredGroups.push_back(groupName != nullptr ? groupName : "?");
+        }
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "SupportDefs.h"
 
@@ -19,6 +20,8 @@ public:
         bool completed = false;
         bool resumed = false;    // it resumed an earlier session
         std::string serverName;  // the name the client asked for (SNI); empty without one
+        // The key-exchange groups the client offered, first choice first ("x25519", "secp256r1").
+        std::vector<std::string> offeredGroups;
     };
 
     ServerTls() = default;

@@ -14,18 +14,6 @@
 
 using namespace xvfb;
 
-namespace {
-
-// The ids of the visible windows.
-std::vector<std::string> VisibleWindows() {
-    std::istringstream lines(Run("xdotool search --onlyvisible --name '' 2>/dev/null"));
-    std::vector<std::string> windows;
-    for (std::string line; std::getline(lines, line);) windows.push_back(line);
-    return windows;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (!TakeArguments(argc, argv, "edit")) return 2;
     JournalTestServer server;
@@ -71,14 +59,8 @@ int main(int argc, char** argv) {
           "the save reached the server");
 
     // "Event Updated" comes in an alert of its own; Enter presses its one button.
-    std::string alert;
-    Check(WaitFor([&] {
-              for (const std::string& window : VisibleWindows())
-                  if (std::find(before.begin(), before.end(), window) == before.end())
-                      alert = window;
-              return !alert.empty();
-          }),
-          "the alert appeared");
+    const std::string alert = WaitForNewWindow(before);
+    Check(!alert.empty(), "the alert appeared");
     Shot("9-event-updated");
     Run("xdotool windowfocus --sync " + alert + " 2>/dev/null; xdotool key Return");
     Check(WaitFor([] { return !IsShown("Event Editor"); }),

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,7 +115,6 @@ inline bool WaitFor(const std::function<bool()>& condition) {
 inline std::string Body(const std::string& request) {
     size_t start = request.find("\r\n\r\n");
     std::string body = start == std::string::npos ? "" : request.substr(start + 4);
-    if (!body.empty() && body.back() == '\0') body.pop_back();
     return body;
 }
 
@@ -142,9 +143,9 @@ inline pid_t StartProgram(const char* path) {
     return program;
 }
 
-// Logs on as "demo" through the login window, and returns the writer. What the fields hold
-// already (a user name remembered from an earlier run) is replaced.
-inline std::string LogOn() {
+// Types "demo" and its password into the login window and clicks "Log On"; returns the login
+// window. What the fields hold already (a user name remembered from an earlier run) is replaced.
+inline std::string SubmitLogOn() {
     const std::string login = WaitForWindow("Quillbeam v1\\.61");
     Check(!login.empty(), "the login window appeared");
     Shot("1-login");
@@ -156,10 +157,36 @@ inline std::string LogOn() {
     Type("demo");
     Shot("2-typed");
     ClickAt(login, 98, 307);
+    return login;
+}
+
+// Logs on as "demo" through the login window, and returns the writer.
+inline std::string LogOn() {
+    SubmitLogOn();
     const std::string writer = WaitForWindow("Demo Writer.s Dayleaf");
     Check(!writer.empty(), "the writer appeared under the user's title");
     Shot("3-writer");
     return writer;
+}
+
+// The ids of the visible windows.
+inline std::vector<std::string> VisibleWindows() {
+    std::istringstream lines(Run("xdotool search --onlyvisible --name '' 2>/dev/null"));
+    std::vector<std::string> windows;
+    for (std::string line; std::getline(lines, line);) windows.push_back(line);
+    return windows;
+}
+
+// The first window shown that was not among before (an alert, say), waited for; empty when
+// none came.
+inline std::string WaitForNewWindow(const std::vector<std::string>& before) {
+    std::string shown;
+    WaitFor([&] {
+        for (const std::string& window : VisibleWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) shown = window;
+        return !shown.empty();
+    });
+    return shown;
 }
 
 // Presses keys with the window focused, as a user who has just clicked it.
@@ -195,14 +222,21 @@ inline void QuitFrom(const std::string& window, pid_t program) {
     Check(EndedWell(program), "the program quit on Ctrl+Q");
 }
 
-// Opens Settings from the login window's File menu, and its Server tab; returns the window.
-inline std::string OpenServerTab() {
+// Opens Settings from the login window's File menu, at its first tab, "Network"; returns the
+// window.
+inline std::string OpenSettings() {
     const std::string login = WaitForWindow("Quillbeam v1\\.61");
     Check(!login.empty(), "the login window appeared");
     ClickAt(login, 15, 8);
     Keys("Down Return");
     const std::string settings = WaitForWindow("Settings");
     Check(!settings.empty(), "the Settings window appeared");
+    return settings;
+}
+
+// Opens Settings and its Server tab; returns the window.
+inline std::string OpenServerTab() {
+    const std::string settings = OpenSettings();
     ClickAt(settings, 100, 15);
     return settings;
 }
