@@ -136,14 +136,13 @@ DLApplication::DLApplication()
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
         // keyring prompt. Those end at once, so the quit sequence runs without delay.
-        SetQuitRequestHook(
-            [network = fHost->Cancel(), keyring = fCredentials, proxy = fProxyCredentials,
-             friends = fFriendsCheck] {
-                network->Cancel();
-                keyring->CancelCalls();
-                proxy->CancelCalls();
-                friends->Halt();
-            });
+        SetQuitRequestHook([network = fHost->Cancel(), keyring = fCredentials,
+                            proxy = fProxyCredentials, friends = fFriendsCheck] {
+            network->Cancel();
+            keyring->CancelCalls();
+            proxy->CancelCalls();
+            friends->Halt();
+        });
         fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
     }
     // The images go into the registry before any window asks for them.
