@@ -37,6 +37,7 @@
 #include "DesktopNotifier.h"
 #include "DraftKeeper.h"
 #include "ExchangeAlerts.h"
+#include "ExchangeUnderWay.h"
 #include "FindDirectory.h"
 #include "FriendListItem.h"
 #include "FriendsCheck.h"
@@ -57,6 +58,7 @@
 #include "SettingsKeys.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
+#include "UserName.h"
 #include "WindowPlacement.h"
 #include "WorkerSender.h"
 
@@ -78,6 +80,13 @@ constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
 constexpr char kArchivesFolderName[] = "Archives";
+constexpr char kDraftLostAtQuit[] = " If you quit now, the latest changes to your entry are lost.";
+constexpr char kQuitAnyway[] = "Quit Anyway";
+constexpr char kDontQuit[] = "Don't Quit";
+constexpr char kPromptDismissedText[] =
+    "The password was not remembered: the keyring prompt was dismissed.";
+constexpr char kCannotDeleteNote[] =
+    " This row cannot be deleted from here: the request would not carry it as one name.";
 // How long the friends check waits for the screen saver's answer before it asks anyway.
 constexpr bigtime_t kScreenSaverTimeout = 500'000;
 // The program's icon as the desktop's icon theme names it (the desktop entry's "Icon").
@@ -103,6 +112,12 @@ std::optional<std::string> CutOption(const std::optional<std::string>& value, si
 void AddOption(BMessage* message, const char* field, const std::optional<std::string>& value) {
     if (value) message->AddString(field, *value);
 }
+
+constexpr char kNoUserNameText[] = "Type your user name to log on.";
+constexpr char kNoPasswordText[] = "Type your password to log on.";
+constexpr char kNoAccountNameText[] = "The server accepted the log-on but sent no account name.";
+constexpr char kNothingToPostNote[] = "Nothing was posted: the subject and the entry are empty.";
+constexpr char kPostedNote[] = "Posted.";
 
 // What the writer's note line says while drafts cannot be written; "" once they can again.
 const char* DraftFailureNote(status_t status) {
@@ -135,13 +150,14 @@ DLApplication::DLApplication()
     _MakeFriendsCheck();
     if (be_app == this) {
         // A quit request waits behind what the application thread is doing: an exchange, a
-        // keyring prompt. Those end at once, so the quit sequence runs without delay.
-        SetQuitRequestHook([network = fHost->Cancel(), keyring = fCredentials,
-                            proxy = fProxyCredentials, friends = fFriendsCheck] {
-            network->Cancel();
+        // keyring prompt, an alert. Those end at once, so the quit sequence runs without delay.
+        SetQuitRequestHook([host = fHost, keyring = fCredentials, proxy = fProxyCredentials,
+                            friends = fFriendsCheck] {
+            host->CancelAll();
             keyring->CancelCalls();
             proxy->CancelCalls();
             friends->Halt();
+            BAlert::DismissWaiting();
         });
         fQuitSignals = std::make_unique<QuitSignals>(BMessenger(this));
     }
@@ -230,6 +246,9 @@ void DLApplication::MessageReceived(BMessage* message) {
         case B_SILENT_RELAUNCH:
             _ActivateFrontWindow();
             break;
+        case kMsgSettingsNotSaved:
+            _SettingsNotSaved(message);
+            break;
         default:
             BApplication::MessageReceived(message);
             break;
@@ -238,16 +257,32 @@ void DLApplication::MessageReceived(BMessage* message) {
 
 // Runs in the application thread: records the settings, saves them and quits every window.
 bool DLApplication::QuitRequested() {
+    // Quitting keeps the draft: what is pending is written now, and a draft that cannot be is
+    // never lost without the user's word.
+    _SyncDraft();
+    if (!_MayQuitWithDraft(fDrafts->Flush())) {
+        // The request's hook ended the exchanges in flight and the friends check; both go on.
+        fHost->Cancel()->Reset();
+        fFriendsCheck->Resume();
+        return false;
+    }
     fFriendsCheck->Halt();
     _StopFriendsCheck();
     _RecordSettings();
-    // Quitting keeps the draft: what is pending is written now.
-    _SyncDraft();
-    fDrafts->Flush();
     // Exchanges still running on worker threads read the settings as defaults from now on.
     fHost->SetSettingsWindow(nullptr);
     _QuitWindows();
     return true;
+}
+
+// Answered by the user while the quit waits; an alert that a further quit request dismisses
+// answers "Quit Anyway", since nobody is there to keep the program.
+bool DLApplication::_MayQuitWithDraft(status_t flushed) {
+    if (flushed == B_OK) return true;
+    const std::string text = std::string(DraftFailureNote(flushed)) + kDraftLostAtQuit;
+    auto* alert = new BAlert("draft_not_saved", text.c_str(), kQuitAnyway, kDontQuit, nullptr,
+                             B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    return alert->Go() != 1;
 }
 
 // Runs in the application thread, first of all its messages.
@@ -257,6 +292,7 @@ void DLApplication::ReadyToRun() {
     *fCheckStatusTarget = BMessenger(AccountWindow());
     _StartDrafts();
     const bool passwordFromFile = _RestoreLogin();
+    _ReadyLoginWindow();
     _RestoreProxyPassword();
     _RestoreAutoformat();
     _PlaceWindows();
@@ -386,6 +422,14 @@ bool DLApplication::_RestoreLogin() {
     return fromFile;
 }
 
+// "Cancel" ends the log-on's exchange from the login window's thread, while this thread waits in
+// it. A remembered user name leaves only the password to type.
+void DLApplication::_ReadyLoginWindow() {
+    BAutolock lock(LoginWindow());
+    LoginWindow()->SetCancelAction([host = fHost] { host->CancelLogOn(); });
+    if (!fUserName.empty()) LoginWindow()->FocusPassword(false);
+}
+
 void DLApplication::_RestoreProxyPassword() {
     std::string user;
     {
@@ -482,6 +526,21 @@ void DLApplication::_SaveSettings() {
         status = SettingsWindow()->SaveSettings();
         if (const char* file = SettingsWindow()->Settings()->Path()) path = file;
     }
+    _TellSaveFailure(status, path);
+}
+
+void DLApplication::_SettingsNotSaved(BMessage* message) {
+    int32 status = B_ERROR;
+    message->FindInt32(kSaveStatusField, &status);
+    std::string path;
+    {
+        BAutolock lock(SettingsWindow());
+        if (const char* file = SettingsWindow()->Settings()->Path()) path = file;
+    }
+    _TellSaveFailure(status, path);
+}
+
+void DLApplication::_TellSaveFailure(status_t status, const std::string& path) {
     if (status == B_OK || fSaveFailureTold) return;
     fSaveFailureTold = true;
     ShowStopAlert(SettingsStartup::SaveFailureText(path.c_str(), status).c_str());
@@ -510,6 +569,7 @@ void DLApplication::_LogOff() {
     WriterWindow()->Hide();
     AccountWindow()->CleanUp();
     ArchiveWindow()->CleanUp();
+    ArchiveWindow()->ClearFind();
     _SyncDraft();
     fDrafts->Close();
     _EmptyWriter();
@@ -522,28 +582,34 @@ void DLApplication::_ShowAccountManager() {
     AccountWindow()->FillList();
 }
 
-void DLApplication::_ClearWriter() { _EmptyWriter(); }
+// The draft keeps the cleared entry until the next edit or post, so "Undo" loses nothing even
+// across a quit.
+void DLApplication::_ClearWriter() {
+    BAutolock lock(WriterWindow());
+    WriterWindow()->ClearEntry();
+}
 
 // The keeper learns of the emptying with the writer still locked, so no edit made after it can
 // be taken away with the draft.
 void DLApplication::_EmptyWriter() {
     BAutolock lock(WriterWindow());
-    WriterWindow()->EntryView()->SetText("");
-    WriterWindow()->SubjectField()->SetText("");
-    WriterWindow()->ShowNote("", false);
+    WriterWindow()->EmptyEntry();
     fDrafts->Remove();
 }
 
 void DLApplication::_SyncDraft() {
     BAutolock lock(WriterWindow());
-    fDrafts->SetEntry(WriterWindow()->SubjectField()->Text(), WriterWindow()->EntryView()->Text());
+    const DLWriter::Texts texts = WriterWindow()->DraftTexts();
+    fDrafts->SetEntry(texts.subject.c_str(), texts.text.c_str());
 }
 
 // Runs in the application thread after a successful log-on, once the lists have been posted to
 // the Post Options window, so the restored choices find their menu items there.
 void DLApplication::_OpenDraft() {
     Draft stored;
-    if (fDrafts->Open(fUserName, &stored) != B_OK) return;
+    std::string aside;
+    const status_t status = fDrafts->Open(fUserName, &stored, &aside);
+    if (status != B_OK) return _TellDraftSetAside(status, aside);
     {
         BAutolock lock(WriterWindow());
         // What the writer holds already stays, and becomes this user's draft at its next edit.
@@ -568,6 +634,18 @@ void DLApplication::_OpenDraft() {
     AddOption(&choices, "picture", fCurrentPicture);
     AddOption(&choices, "security", fCurrentSecurity);
     PostOptionsWindow()->PostMessage(&choices);
+}
+
+// The user learns where a draft that could not be used went, not only standard error.
+void DLApplication::_TellDraftSetAside(status_t status, const std::string& aside) {
+    if (status == B_ENTRY_NOT_FOUND) return;
+    std::string note = std::string("Your unsent entry ") + DraftKeeper::Reason(status);
+    if (aside.empty())
+        note += " and could not be set aside.";
+    else
+        note += std::string("; it was set aside as ") + BPath(aside.c_str()).Leaf() + ".";
+    BAutolock lock(WriterWindow());
+    WriterWindow()->ShowNote(note.c_str(), true);
 }
 
 PostOptions DLApplication::_CurrentOptions() const {
@@ -661,8 +739,9 @@ char* DLApplication::FormatCommand(CommandBlockManager* block) {
 // Runs in the application thread, which the exchange and any alert hold for their whole time.
 void DLApplication::DoLogin() {
     BMessage savedRecord(kSavedMoodsRecord);
+    LogOnUnderWay underWay(LoginWindow(), fHost.get());
     _TakeCredentials();
-    _EnableLogOnFields(false);
+    if (_RefuseEmptyCredentials()) return;
     {
         BAutolock lock(SettingsWindow());
         SettingsWindow()->Settings()->FindMessage(kSavedMoodsKey, &savedRecord);
@@ -671,11 +750,12 @@ void DLApplication::DoLogin() {
     CommandBlockManager request;
     LoginRequest::Fill(&request, SavedMoods(savedRecord).HighId());
     std::unique_ptr<char[]> raw(SendCommand(&request));
+    underWay.ExchangeEnded();
     if (raw == nullptr) {
-        // The network alert has been shown; this line is the program's one diagnostic.
+        // The network alert has been shown, or "Cancel" ended the exchange; this line is the
+        // program's one diagnostic.
         fputs("response was null\n", stdout);
         fflush(stdout);
-        _EnableLogOnFields(true);
         return;
     }
     ResponseBlockManager pairs(raw.get());
@@ -684,7 +764,6 @@ void DLApplication::DoLogin() {
         // A proxy's page or garbage behind a success status: the user learns why nothing
         // happened, and nothing else changes.
         ShowStopAlert(UnusableReplyText(raw.get()).c_str());
-        _EnableLogOnFields(true);
         return;
     }
 
@@ -695,8 +774,11 @@ void DLApplication::DoLogin() {
         _RecordLogOn();
     } else if (reply.ErrorMessage()) {
         ShowStopAlert(reply.ErrorMessage()->c_str());
+    } else if (reply.Accepted()) {
+        ShowStopAlert(kNoAccountNameText);
     }
-    _EnableLogOnFields(true);
+    underWay.End();
+    if (!reply.LoggedOn()) _SelectPassword();
     // The lists go out after a refusal too, and replace what an earlier log-on delivered.
     BMessage newLists(kMsgNewLists);
     PostOptionsWindow()->PostMessage(&newLists);
@@ -719,10 +801,20 @@ void DLApplication::_TakeCredentials() {
     fHost->SetCredentials(fUserName, fPassword);
 }
 
-void DLApplication::_EnableLogOnFields(bool enabled) {
+// Nothing is asked of the server for a log-on it can only refuse.
+bool DLApplication::_RefuseEmptyCredentials() {
+    const char* text = fUserName.empty()   ? kNoUserNameText
+                       : fPassword.empty() ? kNoPasswordText
+                                           : nullptr;
+    if (text == nullptr) return false;
+    ShowStopAlert(text);
+    return true;
+}
+
+// After a refusal the password is typed again more often than the name.
+void DLApplication::_SelectPassword() {
     BAutolock lock(LoginWindow());
-    LoginWindow()->UsernameField()->SetEnabled(enabled);
-    LoginWindow()->PasswordField()->SetEnabled(enabled);
+    LoginWindow()->FocusPassword(true);
 }
 
 // The user name goes into the settings; the password is remembered, in the credential store,
@@ -744,6 +836,11 @@ void DLApplication::_RecordLogOn() {
 void DLApplication::_ReportCredentialFailure(status_t status) {
     if (status == B_OK || fCredentialFailureTold || fHost->Cancel()->IsCanceled()) return;
     fCredentialFailureTold = true;
+    // Dismissing the prompt was the user's own choice, not a failure.
+    if (status == B_CANCELED) {
+        ShowInfoAlert(kPromptDismissedText);
+        return;
+    }
     std::string reason;
     switch (status) {
         case B_UNSUPPORTED:
@@ -751,9 +848,6 @@ void DLApplication::_ReportCredentialFailure(status_t status) {
             break;
         case B_TIMED_OUT:
             reason = "the keyring did not answer";
-            break;
-        case B_CANCELED:
-            reason = "the keyring was not opened";
             break;
         default:
             reason = status_description(status);
@@ -823,12 +917,14 @@ void DLApplication::_DeliverPictures(const std::vector<std::string>& pictures) {
 
 // Runs in the application thread, which the exchange and any alert hold for their whole time.
 void DLApplication::SendEvent() {
+    const PostUnderWay underWay(WriterWindow());
     std::string event, subject;
     {
         BAutolock lock(WriterWindow());
         event = WriterWindow()->EntryView()->Text();
         subject = WriterWindow()->SubjectField()->Text();
     }
+    if (_NothingToPost(subject, event)) return;
     const std::tm local = PostEventRequest::LocalNow();
     const PostOptions options = _CurrentOptions();
     CommandBlockManager request;
@@ -873,11 +969,21 @@ DLApplication::PostCheck DLApplication::_CheckPosted(const PostedEntry& entry) {
     return UnconfirmedPost::Listed(reply, entry) ? PostCheck::kPosted : PostCheck::kNotPosted;
 }
 
+// An empty subject with an empty entry would post an empty entry, as a stray click does.
+bool DLApplication::_NothingToPost(const std::string& subject, const std::string& event) {
+    if (!subject.empty() || !event.empty()) return false;
+    BAutolock lock(WriterWindow());
+    WriterWindow()->ShowNote(kNothingToPostNote, true);
+    return true;
+}
+
 // The entry, its draft, the Post Options controls and the six current texts go; the autoformat
 // flag stays.
 void DLApplication::_ClearPostedEntry() {
     _EmptyWriter();
     _ResetPostOptions();
+    BAutolock lock(WriterWindow());
+    WriterWindow()->ShowNote(kPostedNote, true);
 }
 
 void DLApplication::_ResetPostOptions() {
@@ -906,9 +1012,13 @@ void DLApplication::_RemoveFriendFrom(BMessage* message) {
 }
 
 // Runs in the application thread, which the exchange and any alert hold for their whole time.
-// The name goes into the request as it is, without encoding.
+// The name goes into the request as it is, without encoding, so only a user name is sent.
 void DLApplication::AddFriend(const char* name) {
     if (name == nullptr || *name == '\0') return;
+    if (!IsUserName(name)) {
+        ShowStopAlert(NotAUserNameText(name).c_str());
+        return;
+    }
     if (!_EditFriends("editfriend_add_1_user", name)) return;
     BAutolock lock(AccountWindow());
     AccountWindow()->FriendsView()->AddFriend(name);
@@ -919,12 +1029,19 @@ void DLApplication::AddFriend(const char* name) {
 // read: such a row lives as long as the window, in the list or out of it, so a second "bx05"
 // for a row already taken out asks the server again and then finds nothing to take out.
 void DLApplication::RemoveFriend(FriendListItem* item) {
-    std::string key = "editfriend_delete_";
+    std::string name;
     {
         BAutolock lock(AccountWindow());
         if (!AccountWindow()->FriendsView()->HandedOut(item)) return;
-        key += item->Name();
+        name = item->Name();
     }
+    // A row the server listed is shown whatever it holds, but the deleting key carries the name
+    // unencoded: anything but a user name would change what the request asks.
+    if (!IsUserName(name)) {
+        ShowStopAlert((NotAUserNameText(name) + kCannotDeleteNote).c_str());
+        return;
+    }
+    const std::string key = "editfriend_delete_" + name;
     if (!_EditFriends(key.c_str(), "1")) return;
     BAutolock lock(AccountWindow());
     AccountWindow()->FriendsView()->RemoveFriend(item);

@@ -68,17 +68,19 @@ public:
     bool Autoformat() const { return fAutoformat; }
 
     // Runs in the application thread for "bx03": one "login" exchange, then the writer or the
-    // refusal alert, and the moods, journals and picture keywords handed to the windows.
+    // refusal alert, and the moods, journals and picture keywords handed to the windows. Empty
+    // credentials ask nothing; the login window's "Cancel" ends the exchange at once.
     void DoLogin();
     // Runs in the application thread for "bx14": posts the writer's entry with the current post
     // options; success empties the writer and the options, a refusal keeps everything. An entry
     // whose last post may have reached the server unanswered is looked for in the journal first
-    // and, when found there, not posted again.
+    // and, when found there, not posted again. An empty subject and entry post nothing. "Send"
+    // comes back when it returns.
     void SendEvent();
     // Run in the application thread for "bx04" and "bx05": one "editfriends" exchange, then, once
     // the server accepts, the row appended (selected alone and scrolled into view) or taken out,
     // and the mutual marks made again; a refusal shows the server's text. An empty name asks
-    // nothing.
+    // nothing; a name that is not a user name (UserName.h) is refused in a stop alert, unasked.
     void AddFriend(const char* name);
     void RemoveFriend(FriendListItem* item);
 
@@ -130,14 +132,20 @@ private:
     void _SetProgramIcon();
     void _CreateWindows();
     bool _RestoreLogin();
+    void _ReadyLoginWindow();
     void _RestoreAutoformat();
     void _PlaceWindows();
     void _RecordSettings();
     void _QuitWindows();
     // Tells of a settings file that could not be read, without waiting for the answer.
     void _ReportSettingsStartup();
+    // True when the latest draft is on disk, or when the user, asked, quits anyway.
+    bool _MayQuitWithDraft(status_t flushed);
     // Saves the settings; the first failure of a run is told in a stop alert on this thread.
     void _SaveSettings();
+    // The Settings window could not save the store as it closed.
+    void _SettingsNotSaved(BMessage* message);
+    void _TellSaveFailure(status_t status, const std::string& path);
     // Tells the first failure of a run to remember the password, unless quitting cut it short.
     void _ReportCredentialFailure(status_t status);
     void _StartDrafts();
@@ -147,6 +155,7 @@ private:
     void _FileProxyPassword();
     // After a log-on: the user's draft comes back when the writer is empty.
     void _OpenDraft();
+    void _TellDraftSetAside(status_t status, const std::string& aside);
     // Hands the writer's texts to the keeper as they are now: an edit whose notice is still
     // queued behind a command gets in before the command writes the draft.
     void _SyncDraft();
@@ -177,8 +186,9 @@ private:
 
     // The user name and password from the login window, for this object and every exchange.
     void _TakeCredentials();
-    // Locks the login window around enabling or disabling its two fields.
-    void _EnableLogOnFields(bool enabled);
+    // An empty user name or password is told in an alert and asks nothing; true then.
+    bool _RefuseEmptyCredentials();
+    void _SelectPassword();
     void _RecordLogOn();
     // Hands the saved and the new moods to the Post Options window in name order, and saves the
     // record when new ones came.
@@ -186,6 +196,8 @@ private:
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
     void _ClearPostedEntry();
+    // True, with a note on the writer's note line, when both texts are empty.
+    bool _NothingToPost(const std::string& subject, const std::string& event);
     void _AddFriendFrom(BMessage* message);
     void _RemoveFriendFrom(BMessage* message);
     // One "editfriends" exchange with this key and value, neither encoded; true when accepted.

@@ -4,6 +4,7 @@
 #include "BTextControl.h"
 #include "DLSettings.h"
 #include "DLSettingsViewNetwork.h"
+#include "NetCancel.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
 #include "TargetLock.h"
@@ -56,8 +57,7 @@ ProtocolHost::NetworkFields DLProtocolHost::GetNetworkFields() {
     TargetLock<DLSettings> settings(_SettingsWindow());
     if (!settings.IsLocked()) return {};
     DLSettingsViewNetwork* network = settings->NetworkView();
-    return {network->AddressField()->Text(), network->PortField()->Text(),
-            network->WaitField()->Text()};
+    return {network->AddressField()->Text(), network->PortField()->Text(), settings->WaitText()};
 }
 
 ProtocolHost::ProxyCredentials DLProtocolHost::GetProxyCredentials() {
@@ -74,7 +74,36 @@ void DLProtocolHost::ShowNetworkAlert(const char* windowName, const char* text,
     alert->Go();
 }
 
-std::shared_ptr<const NetCancel> DLProtocolHost::ExchangeCancel() { return fCancel; }
+std::shared_ptr<const NetCancel> DLProtocolHost::ExchangeCancel() {
+    std::lock_guard lock(fLock);
+    if (fLogOnCancel != nullptr && find_thread(nullptr) == fLogOnThread) return fLogOnCancel;
+    return fCancel;
+}
+
+// A quit that fired before the arming still ends the log-on: the arming reads the quit's cancel
+// after CancelAll has set it, or CancelAll finds the armed one.
+void DLProtocolHost::ArmLogOnCancel() {
+    std::lock_guard lock(fLock);
+    fLogOnCancel = std::make_shared<NetCancel>();
+    fLogOnThread = find_thread(nullptr);
+    if (fCancel->IsCanceled()) fLogOnCancel->Cancel();
+}
+
+void DLProtocolHost::DisarmLogOnCancel() {
+    std::lock_guard lock(fLock);
+    fLogOnCancel.reset();
+    fLogOnThread = -1;
+}
+
+void DLProtocolHost::CancelLogOn() {
+    std::lock_guard lock(fLock);
+    if (fLogOnCancel != nullptr) fLogOnCancel->Cancel();
+}
+
+void DLProtocolHost::CancelAll() {
+    fCancel->Cancel();
+    CancelLogOn();
+}
 
 bool DLProtocolHost::CheckFriends() {
     TargetLock<DLSettings> settings(_SettingsWindow());

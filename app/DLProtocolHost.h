@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BMessenger.h"
+#include "OS.h"
 #include "ProtocolHost.h"
 
 class DLSettings;
@@ -30,6 +31,15 @@ public:
     // alerts; it is fired from any thread (the quit request), and shared so that it outlives
     // this object for whoever holds it.
     std::shared_ptr<NetCancel> Cancel() const { return fCancel; }
+
+    // The log-on's own cancel: from Arm to Disarm, exchanges on the thread that armed it watch a
+    // fresh cancel, which CancelLogOn fires from any thread and the quit's cancel fires too;
+    // every other exchange, and every later one, is left alone.
+    void ArmLogOnCancel();
+    void DisarmLogOnCancel();
+    void CancelLogOn();
+    // Fires the quit's cancel and the log-on's; from any thread.
+    void CancelAll();
 
     Credentials GetCredentials() override;
     bool UseProxy() override;
@@ -50,4 +60,6 @@ private:
     Credentials fCredentials;
     BMessenger fSettings;
     const std::shared_ptr<NetCancel> fCancel;
+    std::shared_ptr<NetCancel> fLogOnCancel;  // guarded by fLock
+    thread_id fLogOnThread = -1;              // guarded by fLock
 };

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-const char* ReasonOf(status_t status) {
+const char* DraftKeeper::Reason(status_t status) {
     switch (status) {
         case B_BAD_DATA:
             return "is damaged";
@@ -14,8 +12,6 @@ const char* ReasonOf(status_t status) {
             return "cannot be read";
     }
 }
-
-}  // namespace
 
 DraftKeeper::DraftKeeper(DraftStore store, std::chrono::milliseconds delay, Listener listener)
     : fStore(std::move(store)), fDelay(delay), fListener(std::move(listener)) {
@@ -62,7 +58,7 @@ void DraftKeeper::_Loop() {
     }
 }
 
-status_t DraftKeeper::Open(const std::string& user, Draft* stored) {
+status_t DraftKeeper::Open(const std::string& user, Draft* stored, std::string* asidePath) {
     std::lock_guard file(fFileMutex);
     _WritePending();
     std::string aside;
@@ -73,16 +69,17 @@ status_t DraftKeeper::Open(const std::string& user, Draft* stored) {
         // A file that could not be moved is met again at every log-on; it is reported once.
         if (!aside.empty())
             fprintf(stderr, "Quillbeam: the draft %s %s; it was moved to %s\n", path.c_str(),
-                    ReasonOf(status), aside.c_str());
+                    Reason(status), aside.c_str());
         else if (fReported.insert(path).second)
             fprintf(stderr, "Quillbeam: the draft %s %s and could not be moved aside\n",
-                    path.c_str(), ReasonOf(status));
+                    path.c_str(), Reason(status));
     }
     std::lock_guard lock(fMutex);
     fUser = user;
     fDraft = status == B_OK ? read : Draft{};
     fDirty = false;
     if (status == B_OK) *stored = std::move(read);
+    if (asidePath != nullptr) *asidePath = aside;
     return status;
 }
 
@@ -128,6 +125,10 @@ void DraftKeeper::_Changed(std::chrono::steady_clock::time_point due) {
 
 status_t DraftKeeper::Flush() {
     std::lock_guard file(fFileMutex);
+    if (fFailing) {
+        std::lock_guard lock(fMutex);
+        fDirty = fUser.has_value();
+    }
     return _WritePending();
 }
 

@@ -40,7 +40,11 @@ public:
     // Starts keeping user's drafts, after writing what was pending for the one before. B_OK
     // when user has a draft on disk, which stored gets and which is then what is kept; else
     // what DraftStore::Read said, and nothing is kept until the next change.
-    status_t Open(const std::string& user, Draft* stored);
+    // A draft that could not be used and was moved aside gives asidePath its new path ("" for
+    // none).
+    status_t Open(const std::string& user, Draft* stored, std::string* asidePath = nullptr);
+    // Why Open could not use a draft, for a sentence "the draft ...": "is damaged", ...
+    static const char* Reason(status_t status);
     // Writes what is pending and keeps nothing more until the next Open.
     void Close();
 
@@ -52,7 +56,8 @@ public:
     // at once, on the keeper's thread.
     void Remove();
     // Writes what is pending now, on the calling thread, and returns that write's result (B_OK
-    // when nothing was pending).
+    // when nothing was pending). After a write that failed, the kept draft is written again
+    // even when nothing changed since, so B_OK means the latest draft is on disk.
     status_t Flush();
 
     const DraftStore& Store() const { return fStore; }

@@ -60,6 +60,16 @@ void FriendsCheck::Halt() {
     fStopped.notify_all();
 }
 
+void FriendsCheck::Resume() {
+    bool wasRunning;
+    {
+        std::lock_guard lock(fLock);
+        fHalted = false;
+        wasRunning = fRound != nullptr;
+    }
+    if (wasRunning) Start();
+}
+
 void FriendsCheck::Stop() {
     thread_id thread;
     {

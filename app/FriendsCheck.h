@@ -70,6 +70,8 @@ public:
     void Stop();
     // Ends the round running and every later one.
     void Halt();
+    // Undoes a Halt (a quit the user took back): the round that was running begins again.
+    void Resume();
     // The pace of the rounds started from now on.
     void SetPace(Pace pace);
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ResponseBlockManager.h"
+#include "ServerText.h"
 
 namespace {
 
@@ -40,11 +41,14 @@ LoginReply::LoginReply(ResponseBlockManager& reply)
     fPictures = List(reply, "pickw_", ReadCount(reply.GetValue("pickw_count", false)));
 }
 
-bool LoginReply::LoggedOn() const { return fSuccess == "OK" && fName.has_value(); }
+bool LoginReply::LoggedOn() const { return Accepted() && fName.has_value(); }
+
+bool LoginReply::Accepted() const { return fSuccess == "OK"; }
 
 std::string LoginReply::WriterTitle(const std::string& name) {
-    if (!name.empty() && name.back() == 's') return name + "' Dayleaf";
-    return name + "'s Dayleaf";
+    const std::string shown = NeutraliseBidiControls(name);
+    if (!shown.empty() && shown.back() == 's') return shown + "' Dayleaf";
+    return shown + "'s Dayleaf";
 }
 
 int16 LoginReply::ReadCount(const char* text) {

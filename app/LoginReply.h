@@ -24,10 +24,12 @@ public:
     bool HasSuccess() const { return fSuccess.has_value(); }
     // "success" exactly "OK" and a "name": logged on.
     bool LoggedOn() const;
+    // "success" exactly "OK", with or without a "name".
+    bool Accepted() const;
     const std::optional<std::string>& Name() const { return fName; }
     const std::optional<std::string>& ErrorMessage() const { return fErrorMessage; }
     // The writer's title for the display name: "%s' Dayleaf" after a lower-case "s", otherwise
-    // "%s's Dayleaf".
+    // "%s's Dayleaf"; direction controls in the name are neutralised, so none turns the rest.
     static std::string WriterTitle(const std::string& name);
 
     // The new moods, in the server's order.

@@ -12,6 +12,8 @@ constexpr uint32 kMsgNothing = FourCC("bx00");
 constexpr uint32 kMsgShowSettings = FourCC("bx01");
 constexpr uint32 kMsgQuit = FourCC("bx02");  // also the writer's "Quit"
 constexpr uint32 kMsgLogOn = FourCC("bx03");
+// Its "Cancel" while a log-on is under way: the window ends the exchange itself.
+constexpr uint32 kMsgCancelLogOn = FourCC("lgcn");
 
 // Friends tab, to the application: "bx04" with the "username" string to add; "bx05" with the
 // "friendItem" pointer, the FriendListItem to delete.
@@ -41,6 +43,9 @@ constexpr uint32 kMsgServerPath = FourCC("srvp");
 constexpr uint32 kMsgServerSecure = FourCC("srvs");
 // Its Notices tab's "Notify me of friends' new entries" box.
 constexpr uint32 kMsgCheckFriends = FourCC("ckfr");
+// To the application when the store could not be saved as the window closed: "status" (int32).
+constexpr uint32 kMsgSettingsNotSaved = FourCC("stns");
+constexpr char kSaveStatusField[] = "status";
 
 // Writer window
 constexpr uint32 kMsgLogOff = FourCC("bx12");
@@ -54,10 +59,16 @@ constexpr uint32 kMsgShowArchive = FourCC("arcv");
 // string ("" takes the note away).
 constexpr uint32 kMsgWriterEdited = FourCC("wred");
 constexpr uint32 kMsgWriterNote = FourCC("wrnt");
+// The writer's "Undo" on its note line and its "Undo Clear" item: the cleared entry comes back.
+constexpr uint32 kMsgUndoClear = FourCC("wrun");
 
 // Event Editor
 constexpr uint32 kMsgSaveEvent = FourCC("bx17");
 constexpr uint32 kMsgCancelEdit = FourCC("bx18");
+// The editor's own: the answers of its discard question and of its warning before a save, with
+// the alert's "which".
+constexpr uint32 kMsgDiscardAnswer = FourCC("edda");
+constexpr uint32 kMsgSaveAnswer = FourCC("edsa");
 // To the application after a save the server accepted, with "usejournal" (empty for the
 // user's own): the archive brings the change.
 constexpr uint32 kMsgEntrySaved = FourCC("evsv");

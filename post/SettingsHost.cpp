@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "NetworkTimeout.h"
 #include "SettingsKeys.h"
 
 namespace {
@@ -21,10 +22,12 @@ SettingsHost::SettingsHost(const BMessage& settings, const Credentials& credenti
     if (settings.FindBool(kServerSecure, &secure) != B_OK) secure = false;
     fServer = {StringOr(settings, kServerHost, kDefaultServerHost),
                StringOr(settings, kServerPath, kDefaultServerPath), secure};
+    // A time-out the Settings window would refuse is its default there too.
     int16 timeout = kDefaultNetworkTimeout;
-    if (settings.FindInt16(kNetworkTimeout, &timeout) != B_OK) timeout = kDefaultNetworkTimeout;
+    if (settings.FindInt16(kNetworkTimeout, &timeout) != B_OK || !IsNetworkTimeout(timeout))
+        timeout = kDefaultNetworkTimeout;
     fFields = {StringOr(settings, kProxyAddress, ""), StringOr(settings, kProxyPort, ""),
-               std::to_string(timeout)};
+               NetworkTimeoutText(timeout)};
 }
 
 void SettingsHost::ShowNetworkAlert(const char*, const char* text, const char*) {

@@ -1,8 +1,6 @@
 #include "DLSettings.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
+#include "BAlert.h"
 #include "BApplication.h"
 #include "BCheckBox.h"
 #include "BTab.h"
@@ -12,6 +10,7 @@
 #include "DLSettingsViewNotices.h"
 #include "DLSettingsViewServer.h"
 #include "MessageCodes.h"
+#include "NetworkTimeout.h"
 #include "ServerAddress.h"
 #include "SettingsFile.h"
 #include "SettingsValues.h"
@@ -22,7 +21,6 @@ namespace {
 using SettingsKeys::kNetworkTimeout;
 using SettingsKeys::kProxyAddress;
 using SettingsKeys::kProxyPort;
-constexpr int16 kDefaultTimeout = SettingsKeys::kDefaultNetworkTimeout;
 
 // How many bytes one edit put in: what lies between the parts that stayed the same.
 size_t InsertedBytes(const std::string& before, const std::string& after) {
@@ -117,9 +115,22 @@ status_t DLSettings::SaveSettings() {
     return fSettings->Save();
 }
 
+// What was changed here is on disk from now on, so a crash before the quit keeps it. A failure
+// goes to the application, which tells the first one of a run.
 bool DLSettings::QuitRequested() {
     Hide();
+    const status_t status = SaveSettings();
+    if (status != B_OK && status != B_NOT_ALLOWED && be_app != nullptr) {
+        BMessage failed(kMsgSettingsNotSaved);
+        failed.AddInt32(kSaveStatusField, status);
+        be_app->PostMessage(&failed);
+    }
     return false;
+}
+
+std::string DLSettings::WaitText() const {
+    if (ParseNetworkTimeout(fNetwork->WaitField()->Text())) return fNetwork->WaitField()->Text();
+    return NetworkTimeoutText(_StoredTimeout());
 }
 
 // Adds each missing network key with its default and shows the values.
@@ -143,12 +154,13 @@ void DLSettings::_FillControls() {
     // The password is not a setting: the application fills it in from the keyring.
     fNetwork->ProxyUserField()->SetText(FindOrAddString(store, kProxyUserKey, "").c_str());
 
-    int16 timeout = kDefaultTimeout;
-    if (store->FindInt16(kNetworkTimeout, &timeout) == B_NAME_NOT_FOUND)
-        store->AddInt16(kNetworkTimeout, timeout);
-    char text[16];
-    snprintf(text, sizeof(text), "%i", int(timeout));
-    fNetwork->WaitField()->SetText(text);
+    // A time-out the field would refuse (an older file's 0 or -7) is not kept either.
+    int16 timeout = kDefaultNetworkTimeout;
+    if (store->FindInt16(kNetworkTimeout, &timeout) != B_OK || !IsNetworkTimeout(timeout)) {
+        timeout = kDefaultNetworkTimeout;
+        ReplaceOrAddInt16(store, kNetworkTimeout, timeout);
+    }
+    fNetwork->WaitField()->SetText(NetworkTimeoutText(timeout).c_str());
 }
 
 void DLSettings::_StoreAddress() {
@@ -176,10 +188,24 @@ void DLSettings::_StoreUseProxy() {
     _StoreTimeout();
 }
 
-// Text that is no number gives 0; values beyond 16 bits wrap, as the field has always stored.
+// Anything but 1 to 3600 seconds in digits is refused: the field shows the stored time-out
+// again and an alert says why, without holding up this window.
 void DLSettings::_StoreTimeout() {
-    long value = strtol(fNetwork->WaitField()->Text(), nullptr, 10);
-    ReplaceOrAddInt16(fSettings.get(), kNetworkTimeout, int16(value));
+    if (const std::optional<int16> seconds = ParseNetworkTimeout(fNetwork->WaitField()->Text())) {
+        ReplaceOrAddInt16(fSettings.get(), kNetworkTimeout, *seconds);
+        return;
+    }
+    fNetwork->WaitField()->SetText(NetworkTimeoutText(_StoredTimeout()).c_str());
+    auto* alert = new BAlert("", kNetworkTimeoutRefused, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                             B_WARNING_ALERT);
+    alert->Go(nullptr);
+}
+
+int16 DLSettings::_StoredTimeout() const {
+    int16 timeout = kDefaultNetworkTimeout;
+    if (fSettings->FindInt16(kNetworkTimeout, &timeout) != B_OK || !IsNetworkTimeout(timeout))
+        return kDefaultNetworkTimeout;
+    return timeout;
 }
 
 // Adds each missing server key with its default and gives the values to the Server tab.

@@ -2,8 +2,8 @@
 // the network settings on its "Network" tab, the journal server's on its "Server" tab and
 // the friends' notices on its "Notices" tab. Each
 // committed change goes into the store at once; nothing is written to disk here but on a first
-// run (the application saves the store). A settings file that cannot be read at start-up is never
-// written over (SettingsStartup).
+// run and when the window is closed (the application saves the store too). A settings file that
+// cannot be read at start-up is never written over (SettingsStartup).
 //
 // Threads: the constructor runs in the application thread before the window's own thread
 // starts. MessageReceived runs in the window thread with the window locked. Any other thread
@@ -31,7 +31,8 @@ public:
     ~DLSettings() override;
 
     void MessageReceived(BMessage* message) override;
-    // Hides the window and answers false: the application's quit sequence quits it.
+    // Hides the window, saves the store (a failure goes to the application as
+    // kMsgSettingsNotSaved) and answers false: the application's quit sequence quits it.
     bool QuitRequested() override;
 
     // The keys the exchanges read too: the "use proxy" box and the three server settings, with
@@ -55,6 +56,9 @@ public:
     // Called with the window locked.
     status_t SaveSettings();
     DLSettingsViewNetwork* NetworkView() const { return fNetwork; }
+    // The time-out an exchange uses: the "Wait " field's text while it holds one the field
+    // takes, committed or not, else the stored one. Called with the window locked.
+    std::string WaitText() const;
     DLSettingsViewServer* ServerView() const { return fServer; }
     DLSettingsViewNotices* NoticesView() const { return fNotices; }
 
@@ -66,6 +70,7 @@ private:
     void _StoreTimeout();
     void _StoreProxyUser();
     void _ProxyPasswordChanged();
+    int16 _StoredTimeout() const;
     void _FillServer();
     void _HostEdited(BMessage* message);
     void _StoreHost();

@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,17 @@ namespace {
 
 constexpr char kDefaultLeaf[] = "Settings";
 constexpr int32 kMaxRepeatedValues = 999999999;
+// The file and its folders are the user's alone.
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
+// Takes from a node of the user's own every permission beyond allowed.
+void KeepToOwner(BNode* node, mode_t allowed) {
+    struct stat info;
+    if (node->GetStat(&info) != B_OK || info.st_uid != geteuid()) return;
+    if ((info.st_mode & 07777 & ~allowed) != 0) node->SetPermissions(info.st_mode & allowed);
+}
+
 // A settings file is small; anything far larger is not one, and is not read into memory.
 constexpr off_t kMaxDataSize = 64 * 1024 * 1024;
 
@@ -172,6 +185,8 @@ status_t SettingsFile::Load() {
     status_t status = file.InitCheck();
     if (status != B_OK) return status;
     if ((status = file.Lock()) != B_OK) return status;
+    KeepToOwner(&file, kFileMode);
+    _KeepFolderToOwner();
 
     off_t size = 0;
     if ((status = file.GetSize(&size)) == B_OK && size > kMaxDataSize) status = B_BAD_DATA;
@@ -270,9 +285,8 @@ status_t SettingsFile::Save() const {
     std::string temporaryPath = std::string(path) + ".tmp";
     BFile temporary;
     if ((status = _OpenTemporary(temporaryPath.c_str(), &temporary)) != B_OK) return status;
-    struct stat currentStat;
-    if (current.InitCheck() == B_OK && current.GetStat(&currentStat) == B_OK)
-        temporary.SetPermissions(currentStat.st_mode);
+    if ((status = temporary.SetPermissions(kFileMode)) != B_OK) return status;
+    _KeepFolderToOwner();
 
     std::string data;
     if ((status = Flatten(&data)) != B_OK) return status;
@@ -297,6 +311,13 @@ status_t SettingsFile::MoveAside(const char* suffix) const {
     return replace_entry(path, (std::string(path) + suffix).c_str());
 }
 
+void SettingsFile::_KeepFolderToOwner() const {
+    BPath parent;
+    if (fPath.GetParent(&parent) != B_OK) return;
+    BNode folder(parent.Path());
+    if (folder.InitCheck() == B_OK) KeepToOwner(&folder, kFolderMode);
+}
+
 status_t SettingsFile::_OpenTemporary(const char* path, BFile* file) const {
     constexpr uint32 kMode = B_READ_WRITE | B_CREATE_FILE;
     status_t status = file->SetTo(path, kMode);
@@ -304,7 +325,7 @@ status_t SettingsFile::_OpenTemporary(const char* path, BFile* file) const {
         // A directory of the path is missing: first run.
         BPath parent;
         if ((status = fPath.GetParent(&parent)) != B_OK) return status;
-        if ((status = create_directory(parent.Path(), 0777)) != B_OK) return status;
+        if ((status = create_directory(parent.Path(), kFolderMode)) != B_OK) return status;
         status = file->SetTo(path, kMode);
     }
     if (status != B_OK) return status;

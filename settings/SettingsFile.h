@@ -26,12 +26,14 @@ public:
     const char* Path() const { return fPath.Path(); }
 
     // Replaces the content with the file's. A missing file leaves the content untouched and
-    // returns the open error; data that does not unflatten empties the store.
+    // returns the open error; data that does not unflatten empties the store. A file or folder
+    // of the user's that others may read is made the user's alone (0600, 0700) here and at
+    // every save.
     status_t Load();
-    // Writes a complete new file next to the old one and puts it in place in one step, so a
-    // failure or a crash part way leaves the previous file. When an attribute cannot be written
-    // (no room, no attribute support), the new file is still put in place with the attributes
-    // written so far, and that error is returned.
+    // Writes a complete new file (mode 0600; missing folders 0700) next to the old one and puts
+    // it in place in one step, so a failure or a crash part way leaves the previous file. When an
+    // attribute cannot be written (no room, no attribute support), the new file is still put in
+    // place with the attributes written so far, and that error is returned.
     status_t Save() const;
     // Renames the file to its path followed by suffix, replacing an earlier file of that name,
     // so that its bytes and attributes survive untouched beside the place a save writes to.
@@ -39,6 +41,8 @@ public:
 
 private:
     status_t _BuildPath(const char* name, const char* path, directory_which which);
+    // The folder that holds the file, when it is the user's, is made the user's alone.
+    void _KeepFolderToOwner() const;
     // Opens and locks the file that a save writes before renaming it over the settings file,
     // emptied of whatever an interrupted save left in it.
     status_t _OpenTemporary(const char* path, BFile* file) const;

@@ -10,7 +10,7 @@ namespace SettingsKeys {
 constexpr char kUseProxy[] = "use_proxy";
 constexpr char kProxyAddress[] = "proxy_address";
 constexpr char kProxyPort[] = "proxy_port";
-// An int16: the time-out in seconds.
+// An int16: the time-out in seconds (NetworkTimeout.h).
 constexpr char kNetworkTimeout[] = "network_timeout";
 constexpr char kServerHost[] = "server_host";
 constexpr char kServerPath[] = "server_path";
@@ -21,6 +21,5 @@ constexpr char kSavedMoods[] = "saved_moods";
 
 constexpr char kDefaultServerHost[] = "www.dayleaf.com";
 constexpr char kDefaultServerPath[] = "/cgi-bin/log.cgi";
-constexpr int16 kDefaultNetworkTimeout = 10;
 
 }  // namespace SettingsKeys

@@ -9,6 +9,7 @@
 #include "BListView.h"
 #include "BTab.h"
 #include "BTabView.h"
+#include "BTextControl.h"
 #include "BView.h"
 #include "DLViewFriends.h"
 #include "DLViewFriendsOf.h"
@@ -111,6 +112,8 @@ void DLAccount::CleanUp() {
     fFriends->MakeEmpty();
     fFriendsOf->MakeEmpty();
     fHistory->EmptyList();
+    // A name typed for the user who left is not the next user's to add.
+    fFriends->NameField()->SetText("");
 }
 
 void DLAccount::CompareLists() {

@@ -35,7 +35,8 @@ public:
     // Hides the window and answers false.
     bool QuitRequested() override;
 
-    // Each locks the window. CleanUp empties the three lists and keeps everything else; a fill
+    // Each locks the window. CleanUp empties the three lists and the Friends tab's "Name" field
+    // and keeps everything else; a fill
     // still under way writes nothing more. CompareLists marks each Friends Of row whose user,
     // compared byte for byte, stands in the Friends list, and redraws it. FillList starts the
     // thread "wait_filllist", which runs both fills at once, waits for them and calls CompareLists,

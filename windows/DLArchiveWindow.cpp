@@ -323,6 +323,11 @@ void DLArchiveWindow::SetArchive(const std::string& path) {
 
 void DLArchiveWindow::CleanUp() { SetArchive(""); }
 
+void DLArchiveWindow::ClearFind() {
+    BAutolock lock(this);
+    fSearchField->SetText("");
+}
+
 void DLArchiveWindow::Opened() {
     BAutolock lock(this);
     fSearchField->MakeFocus(true);

@@ -67,6 +67,8 @@ public:
     void SetArchive(const std::string& path);
     // Log-off: the sync stops, the list empties and the archive is let go.
     void CleanUp();
+    // Log-off: the "Find:" field empties, so the next user does not see what was looked for.
+    void ClearFind();
     // The user opened the window: its journal is listed, and synced when it has not been since
     // the log-on.
     void Opened();

@@ -1,12 +1,15 @@
 #include "DLEventEditor.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "BAlert.h"
 #include "BApplication.h"
 #include "BAutolock.h"
 #include "BButton.h"
 #include "BFont.h"
+#include "BInvoker.h"
 #include "BMessenger.h"
 #include "BScrollView.h"
 #include "BStringView.h"
@@ -19,6 +22,7 @@
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
 #include "ServerAlerts.h"
+#include "ServerText.h"
 #include "TargetLock.h"
 #include "WorkerThread.h"
 
@@ -93,24 +97,48 @@ int32 get_event(void* data) {
     return B_OK;
 }
 
-// Runs in a worker thread, which no lock holds during the exchange or the alerts.
-int32 send_event(void* data) {
-    std::unique_ptr<SaveJob> job = TakeJob<SaveJob>(data);
+namespace {
+
+// Runs in the save thread: the exchange and its alerts; true when the server took the entry.
+bool SaveEntry(const SaveJob& job) {
     CommandBlockManager request;
-    EventRequest::FillSave(&request, job->itemId, job->journal, job->fields);
-    std::unique_ptr<char[]> raw(job->sender->SendCommand(&request));
-    if (raw == nullptr) return B_OK;
+    EventRequest::FillSave(&request, job.itemId, job.journal, job.fields);
+    std::unique_ptr<char[]> raw(job.sender->SendCommand(&request));
+    if (raw == nullptr) return false;
     ResponseBlockManager reply(raw.get());
     const ReplyVerdict verdict(reply);
     if (verdict.Refused() && verdict.ErrorMessage() != nullptr)
         ShowStopAlert(verdict.ErrorMessage());
-    if (!verdict.Done()) return B_OK;
+    if (!verdict.Done()) return false;
     // The application has the archive bring the change while the user reads the alert.
     BMessage saved(kMsgEntrySaved);
-    saved.AddString("usejournal", job->journal.c_str());
+    saved.AddString("usejournal", job.journal.c_str());
     be_app->PostMessage(&saved);
     ShowInfoAlert("Event Updated");
-    job->editor.SendMessage(B_QUIT_REQUESTED);
+    return true;
+}
+
+bool SameFields(const EventFields& a, const EventFields& b) {
+    return a.subject == b.subject && a.text == b.text && a.date == b.date;
+}
+
+// The bytes of what was fetched that the field no longer holds as they came.
+size_t ReplacedIn(const std::string& kept, const char* now) {
+    return kept == now ? 0 : InvalidUtf8Bytes(kept);
+}
+
+}  // namespace
+
+// Runs in a worker thread, which no lock holds during the exchange or the alerts. "Save" comes
+// back on every path; the close after a save asks only when the user changed the entry since.
+int32 send_event(void* data) {
+    std::unique_ptr<SaveJob> job = TakeJob<SaveJob>(data);
+    const bool saved = SaveEntry(*job);
+    {
+        TargetLock<DLEventEditor> editor(job->editor);
+        if (editor.IsLocked()) editor->_SaveEnded(saved ? &job->fields : nullptr);
+    }
+    if (saved) job->editor.SendMessage(B_QUIT_REQUESTED);
     return B_OK;
 }
 
@@ -168,18 +196,46 @@ void DLEventEditor::MessageReceived(BMessage* message) {
             _StartSave();
             break;
         case kMsgCancelEdit:
-            Hide();
+            _CloseAsked();
+            break;
+        case kMsgDiscardAnswer:
+            _DiscardAnswered(message);
+            break;
+        case kMsgSaveAnswer:
+            _SaveAnswered(message);
             break;
         default:
             break;
     }
 }
 
-// Runs in the window thread: the close box only hides the window.
+// Runs in the window thread: the close box, Ctrl+W and Escape only hide the window.
 bool DLEventEditor::QuitRequested() {
-    Hide();
+    _CloseAsked();
     return false;
 }
+
+// Runs in the window thread; the question leaves the window running while it is open.
+void DLEventEditor::_CloseAsked() {
+    if (fAsking) return;
+    if (!HasChanges()) {
+        Hide();
+        return;
+    }
+    fAsking = true;
+    // Enter presses the last button: a stray key keeps the changes.
+    auto* alert = new BAlert("", kDiscardQuestion, kDiscardButton, kKeepEditingButton, nullptr,
+                             B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->Go(new BInvoker(new BMessage(kMsgDiscardAnswer), this));
+}
+
+void DLEventEditor::_DiscardAnswered(BMessage* message) {
+    fAsking = false;
+    int32 which = -1;
+    if (message->FindInt32("which", &which) == B_OK && which == 0) Hide();
+}
+
+bool DLEventEditor::HasChanges() const { return fHasEntry && !SameFields(Fields(), fKept); }
 
 // Runs in the window thread, after the views have followed the new size.
 void DLEventEditor::FrameResized(float, float) { fTextView->SetTextRect(fTextView->Bounds()); }
@@ -213,13 +269,52 @@ EventFields DLEventEditor::Fields() const {
              fSecond->Text()}};
 }
 
-// Runs in the window thread, which holds the lock: the fields go with the thread as they stand,
-// so a later "cled" or "ehev" cannot mix into the save.
+// Runs in the window thread. Text the editor could not show as it came (bytes that are not
+// UTF-8) changes once edited, so the user hears how much before it goes.
 void DLEventEditor::_StartSave() {
-    if (!fHasEntry) return;
+    if (!fHasEntry || fSaving || fAsking) return;
+    const size_t replaced = _ReplacedBytes();
+    if (replaced == 0) {
+        _Save();
+        return;
+    }
+    fAsking = true;
+    auto* alert = new BAlert("", ReplacedBytesWarning(replaced).c_str(), kSaveAnywayButton,
+                             kDontSaveButton, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->Go(new BInvoker(new BMessage(kMsgSaveAnswer), this));
+}
+
+void DLEventEditor::_SaveAnswered(BMessage* message) {
+    fAsking = false;
+    int32 which = -1;
+    if (message->FindInt32("which", &which) == B_OK && which == 0 && fHasEntry && !fSaving) _Save();
+}
+
+std::string DLEventEditor::ReplacedBytesWarning(size_t bytes) {
+    return "This entry holds " + std::to_string(bytes) +
+           (bytes == 1 ? " byte that is" : " bytes that are") +
+           " not UTF-8 text. Saving your changes replaces " + (bytes == 1 ? "it" : "them") +
+           " with \u201C\uFFFD\u201D.";
+}
+
+size_t DLEventEditor::_ReplacedBytes() const {
+    return ReplacedIn(fKept.text, fTextView->Text()) + ReplacedIn(fKept.subject, fSubject->Text());
+}
+
+// Runs in the window thread, which holds the lock: the fields go with the thread as they stand,
+// so a later "cled" or "ehev" cannot mix into the save. "Save" stays disabled until it ends.
+void DLEventEditor::_Save() {
+    fSaving = true;
+    fSaveButton->SetEnabled(false);
     StartWorker(
         send_event, kThreadName,
         std::make_unique<SaveJob>(SaveJob{BMessenger(this), fSender, fItemId, fJournal, Fields()}));
+}
+
+void DLEventEditor::_SaveEnded(const EventFields* saved) {
+    fSaving = false;
+    if (saved != nullptr) fKept = *saved;
+    fSaveButton->SetEnabled(fHasEntry);
 }
 
 void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {
@@ -237,9 +332,10 @@ void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {
     // An answer without the entry's text leaves nothing to save: saving the empty text would
     // delete the entry on the server.
     _SetHasEntry(fetched.text.has_value());
+    fKept = Fields();
 }
 
 void DLEventEditor::_SetHasEntry(bool hasEntry) {
     fHasEntry = hasEntry;
-    fSaveButton->SetEnabled(hasEntry);
+    fSaveButton->SetEnabled(hasEntry && !fSaving);
 }

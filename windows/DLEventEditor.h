@@ -7,7 +7,10 @@
 // saved on another ("EventEditor::GetEvent" both), which lock the window to read or write the
 // fields and hold no lock during the exchange. Each takes the item id and journal with it when it
 // starts, and a fetch that a newer one has replaced writes nothing. "Save" is disabled from a
-// clear until a fetch has filled the editor, so a save never sends an entry that was not shown.
+// clear until a fetch has filled the editor, so a save never sends an entry that was not shown,
+// and from its click until that save has ended, so one click saves once. Escape, "Cancel",
+// Ctrl+W and the close box on an entry changed since its fetch ask before the changes go; an
+// edited text that is not UTF-8 is saved only once the user has heard what it changes.
 #pragma once
 
 #include <memory>
@@ -59,6 +62,19 @@ public:
     EventFields Fields() const;
     // Whether a fetch has filled the editor since it was last cleared, so "Save" is enabled.
     bool HasEntry() const { return fHasEntry; }
+    // Whether a save is under way.
+    bool IsSaving() const { return fSaving; }
+    // Whether the fields differ from the entry as it was fetched or last saved.
+    bool HasChanges() const;
+
+    // The question a close on a changed entry asks, and its buttons.
+    static constexpr const char* kDiscardQuestion = "Discard your changes to this entry?";
+    static constexpr const char* kKeepEditingButton = "Keep Editing";
+    static constexpr const char* kDiscardButton = "Discard";
+    // The warning before a save that would change bytes the editor cannot show, and its buttons.
+    static std::string ReplacedBytesWarning(size_t bytes);
+    static constexpr const char* kDontSaveButton = "Don't Save";
+    static constexpr const char* kSaveAnywayButton = "Save Anyway";
 
 private:
     friend int32 get_event(void* data);
@@ -66,6 +82,16 @@ private:
 
     void _AddChildren();
     void _StartSave();
+    // "Save" once the user has answered the warning, if there was one.
+    void _SaveAnswered(BMessage* message);
+    void _Save();
+    // Runs in the save thread with the window locked: saved holds the fields the server took,
+    // none after any failure.
+    void _SaveEnded(const EventFields* saved);
+    void _CloseAsked();
+    void _DiscardAnswered(BMessage* message);
+    // How many bytes of the fetched texts a save of the fields as they are would change.
+    size_t _ReplacedBytes() const;
     // Runs in the fetch thread with the window locked.
     void _ShowFetched(const FetchedEvent& fetched);
     void _SetHasEntry(bool hasEntry);
@@ -93,4 +119,9 @@ private:
     // Only the newest fetch may write into the fields.
     FillGeneration fFetches;
     bool fHasEntry = false;
+    bool fSaving = false;
+    // A question is open, so a second close or "Save" asks nothing more.
+    bool fAsking = false;
+    // The entry as fetched, then as last saved.
+    EventFields fKept;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "AppDefs.h"
 #include "BApplication.h"
@@ -10,6 +11,7 @@
 #include "BMenu.h"
 #include "BMenuBar.h"
 #include "BMenuItem.h"
+#include "BStringView.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "BView.h"
@@ -20,6 +22,8 @@
 namespace {
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 constexpr float kFieldDivider = 50;
+// Between "Log On" and "Cancel" while they share the row.
+constexpr float kButtonGap = 5;
 }  // namespace
 
 DLLoginWindow::DLLoginWindow()
@@ -75,6 +79,17 @@ DLLoginWindow::DLLoginWindow()
     fBackground->AddChild(fRememberPassword);
     fLogOnButton->MakeDefault(true);
 
+    fCancelButton =
+        new BButton(BRect(101, 296, 184, 319), "Button", "Cancel", new BMessage(kMsgCancelLogOn),
+                    B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kControlFlags);
+    fConnecting = new BStringView(BRect(10, 267, 188, 285), "connecting", "Connecting\u2026",
+                                  B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    fConnecting->SetAlignment(B_ALIGN_CENTER);
+    fBackground->AddChild(fCancelButton);
+    fBackground->AddChild(fConnecting);
+    fCancelButton->Hide();
+    fConnecting->Hide();
+
     char title[32];
     snprintf(title, sizeof(title), "Quillbeam v%s", kProgramVersion);
     SetTitle(title);
@@ -96,7 +111,10 @@ void DLLoginWindow::MessageReceived(BMessage* message) {
             PostMessage(B_QUIT_REQUESTED);
             break;
         case kMsgLogOn:
-            _ForwardToApplication(kMsgLogOn);
+            _LogOn();
+            break;
+        case kMsgCancelLogOn:
+            _Cancel();
             break;
         default:
             break;
@@ -110,3 +128,54 @@ bool DLLoginWindow::QuitRequested() {
 }
 
 void DLLoginWindow::_ForwardToApplication(uint32 what) { be_app->PostMessage(what); }
+
+void DLLoginWindow::SetCancelAction(std::function<void()> action) {
+    fCancelAction = std::move(action);
+}
+
+// Runs in the window thread. A second click, or Enter, while the first log-on runs asks nothing.
+void DLLoginWindow::_LogOn() {
+    if (fUnderWay) return;
+    BeginLogOn();
+    _ForwardToApplication(kMsgLogOn);
+}
+
+// Runs in the window thread, while the application thread waits in the exchange.
+void DLLoginWindow::_Cancel() {
+    if (fUnderWay && fCancelAction) fCancelAction();
+}
+
+void DLLoginWindow::BeginLogOn() {
+    if (fUnderWay) return;
+    fUnderWay = true;
+    fUsername->SetEnabled(false);
+    fPassword->SetEnabled(false);
+    fLogOnButton->SetEnabled(false);
+    const BRect cancel = fCancelButton->Frame();
+    const BRect logOn = fLogOnButton->Frame();
+    fLogOnButton->ResizeTo(cancel.left - kButtonGap - logOn.left, logOn.Height());
+    fCancelButton->Show();
+    fRememberPassword->Hide();
+    fConnecting->Show();
+}
+
+// "Cancel" keeps its place at the right whatever the window's width did meanwhile, so "Log On"
+// takes the row back up to its right edge.
+void DLLoginWindow::EndLogOn() {
+    if (!fUnderWay) return;
+    fUnderWay = false;
+    const BRect cancel = fCancelButton->Frame();
+    const BRect logOn = fLogOnButton->Frame();
+    fCancelButton->Hide();
+    fConnecting->Hide();
+    fRememberPassword->Show();
+    fLogOnButton->ResizeTo(cancel.right - logOn.left, logOn.Height());
+    fLogOnButton->SetEnabled(true);
+    fUsername->SetEnabled(true);
+    fPassword->SetEnabled(true);
+}
+
+void DLLoginWindow::FocusPassword(bool selectAll) {
+    fPassword->MakeFocus(true);
+    if (selectAll) fPassword->TextView()->SelectAll();
+}

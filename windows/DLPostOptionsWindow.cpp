@@ -14,6 +14,7 @@
 #include "MessageCodes.h"
 #include "PlayingTrackText.h"
 #include "PostOptionLimits.h"
+#include "ServerText.h"
 
 namespace {
 
@@ -222,7 +223,8 @@ void DLPostOptionsWindow::_BeginLists() {
 
 void DLPostOptionsWindow::_AddItem(BMenu* menu, const char* label, BMessage* chosen,
                                    const char* field, std::optional<std::string>* remembered) {
-    auto* item = new BMenuItem(label, chosen);
+    // The label only shows the server's text; the message keeps it byte for byte.
+    auto* item = new BMenuItem(NeutraliseBidiControls(label).c_str(), chosen);
     item->SetTarget(this);
     const char* value = nullptr;
     if (remembered->has_value() && chosen->FindString(field, &value) == B_OK &&

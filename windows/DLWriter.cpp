@@ -1,5 +1,7 @@
 #include "DLWriter.h"
 
+#include <utility>
+
 #include "AppDefs.h"
 #include "BApplication.h"
 #include "BButton.h"
@@ -20,6 +22,7 @@ constexpr float kMinWidth = 367;
 constexpr float kMinHeight = 187;
 constexpr float kMaxSize = 16384;
 constexpr float kEntryFontSize = 11;
+constexpr char kClearedNote[] = "Entry cleared.";
 }  // namespace
 
 DLWriter::DLWriter()
@@ -41,6 +44,13 @@ DLWriter::DLWriter()
     fFileMenu->AddItem(fArchiveItem);
     fFileMenu->AddSeparatorItem();
     fFileMenu->AddItem(fQuitItem);
+    // Ctrl+Z is the item's only while there is a cleared entry to bring back; otherwise it is
+    // the fields' own undo.
+    fEditMenu = new BMenu("Edit", B_ITEMS_IN_COLUMN);
+    fMenuBar->AddItem(fEditMenu);
+    fUndoClearItem = new BMenuItem("Undo Clear", new BMessage(kMsgUndoClear), 'Z');
+    fUndoClearItem->SetEnabled(false);
+    fEditMenu->AddItem(fUndoClearItem);
 
     fSubject = new BTextControl(BRect(6, 26, 361, 45), "tc", "Subject", "",
                                 new BMessage(kMsgNothing), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
@@ -67,6 +77,9 @@ DLWriter::DLWriter()
     // In the free band between the text and the buttons, following both.
     fNote =
         new BStringView(BRect(8, 137, 360, 151), "note", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    fUndoButton =
+        new BButton(BRect(296, 136, 360, 154), "undo", "Undo", new BMessage(kMsgUndoClear),
+                    B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
 
     AddChild(fMainView);
     fMainView->AddChild(fMenuBar);
@@ -76,6 +89,8 @@ DLWriter::DLWriter()
     fMainView->AddChild(fClearButton);
     fMainView->AddChild(fPostOptionsButton);
     fMainView->AddChild(fNote);
+    fMainView->AddChild(fUndoButton);
+    fUndoButton->Hide();
 
     fMainView->SetViewColor(kBackground);
     SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
@@ -86,8 +101,7 @@ DLWriter::DLWriter()
     fNote->SetFont(&font, B_FONT_ALL);
     fSubject->SetModificationMessage(new BMessage(kMsgWriterEdited));
     fEntryView->SetModificationMessage(new BMessage(kMsgWriterEdited));
-    // These bypass the window.
-    fSendButton->SetTarget(be_app);
+    // These bypass the window; "Send" does not, so that its click disables it at once.
     fAccountItem->SetTarget(be_app);
     fArchiveItem->SetTarget(be_app);
 }
@@ -106,9 +120,14 @@ void DLWriter::MessageReceived(BMessage* message) {
         case kMsgWriterNote:
             _ShowDraftTrouble(message);
             break;
+        case kMsgSendEvent:
+            _Send();
+            break;
+        case kMsgUndoClear:
+            _UndoClear();
+            break;
         case kMsgLogOff:
         case kMsgShowAccountManager:
-        case kMsgSendEvent:
             be_app->PostMessage(message->what);
             break;
         default:
@@ -134,8 +153,71 @@ void DLWriter::ShowNote(const char* text, bool clearsOnEdit) {
     _ShowNoteLine();
 }
 
-// Runs in the window thread.
+void DLWriter::BeginSending() {
+    fSendButton->SetEnabled(false);
+    ShowNote(kSendingNote, false);
+}
+
+void DLWriter::EndSending() {
+    fSendButton->SetEnabled(true);
+    if (fNoteText == kSendingNote) ShowNote("", false);
+}
+
+// Runs in the window thread. A click that reaches a disabled "Send" is dropped by the button;
+// a "bx14" from elsewhere while a post is under way is dropped here.
+void DLWriter::_Send() {
+    if (!fSendButton->IsEnabled()) return;
+    BeginSending();
+    be_app->PostMessage(kMsgSendEvent);
+}
+
+void DLWriter::ClearEntry() {
+    Texts texts{fSubject->Text(), fEntryView->Text()};
+    fSubject->SetText("");
+    fEntryView->SetText("");
+    if (texts.subject.empty() && texts.text.empty()) return;
+    fCleared = std::move(texts);
+    ShowNote(kClearedNote, false);
+    fUndoButton->Show();
+    fUndoClearItem->SetEnabled(true);
+}
+
+void DLWriter::EmptyEntry() {
+    fSubject->SetText("");
+    fEntryView->SetText("");
+    _ForgetCleared();
+    ShowNote("", false);
+}
+
+DLWriter::Texts DLWriter::DraftTexts() const {
+    if (fCleared) return *fCleared;
+    return {fSubject->Text(), fEntryView->Text()};
+}
+
+// Runs in the window thread. The draft never lost the entry, so nothing is written.
+void DLWriter::_UndoClear() {
+    if (!fCleared) return;
+    const Texts texts = std::move(*fCleared);
+    _ForgetCleared();
+    fSubject->SetText(texts.subject.c_str());
+    fEntryView->SetText(texts.text.c_str());
+    ShowNote("", false);
+}
+
+void DLWriter::_ForgetCleared() {
+    if (!fCleared) return;
+    fCleared.reset();
+    fUndoButton->Hide();
+    fUndoClearItem->SetEnabled(false);
+}
+
+// Runs in the window thread. The first edit after a clear makes the new text the draft, so the
+// cleared entry goes from the disk too.
 void DLWriter::_Edited() {
+    if (fCleared) {
+        _ForgetCleared();
+        ShowNote("", false);
+    }
     if (fNoteClearsOnEdit) ShowNote("", false);
     if (fEditListener) fEditListener(fSubject->Text(), fEntryView->Text());
 }

@@ -1,14 +1,18 @@
 // The writer: the logged-on user's main window, with a subject line, the entry text and the
 // "Send", "Clear" and "Post Options" buttons, and a note line above the buttons for what the
-// user should know about the draft. It decides nothing: every command goes on to the
-// application, and a close asks the application to quit.
+// user should know about the draft and the post. It decides nothing: every command goes on to
+// the application, and a close asks the application to quit. "Send" is disabled from its click
+// until the application ends the post, so clicks queued behind the first post nothing. A
+// cleared entry is kept until the next edit, and "Undo" on the note line (or Ctrl+Z) brings it
+// back.
 //
 // The window's hooks run in its own thread. The application reads and empties the subject and
-// the entry text from its thread with the window locked, and so calls SetEditListener and
-// ShowNote.
+// the entry text from its thread with the window locked, and so calls SetEditListener,
+// ShowNote, the sending pair, ClearEntry, EmptyEntry and DraftTexts.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "BWindow.h"
@@ -46,7 +50,30 @@ public:
     // next edit; any other stays until the next note.
     void ShowNote(const char* text, bool clearsOnEdit);
 
+    // The note line while a post is under way.
+    static constexpr const char* kSendingNote = "Sending\u2026";
+    // Disables "Send" and says "Sending…"; the window does so itself at the click.
+    void BeginSending();
+    // Enables "Send" again; a "Sending…" note still shown goes with it.
+    void EndSending();
+
+    // "bx15": empties the subject and the entry text and keeps them, offering "Undo" on the note
+    // line until the next edit or EmptyEntry.
+    void ClearEntry();
+    // Empties both texts and the note line; a kept entry is forgotten.
+    void EmptyEntry();
+    // What the draft is to hold: the two texts, or while a cleared entry can be brought back,
+    // that entry.
+    struct Texts {
+        std::string subject;
+        std::string text;
+    };
+    Texts DraftTexts() const;
+
 private:
+    void _Send();
+    void _UndoClear();
+    void _ForgetCleared();
     void _Edited();
     // A "wrnt" message's note stands over any other until a "wrnt" with "" takes it back.
     void _ShowDraftTrouble(BMessage* message);
@@ -59,6 +86,8 @@ private:
     BMenuItem* fAccountItem;
     BMenuItem* fArchiveItem;
     BMenuItem* fQuitItem;
+    BMenu* fEditMenu;
+    BMenuItem* fUndoClearItem;
     BTextControl* fSubject;
     BTextView* fEntryView;
     BScrollView* fScrollView;
@@ -66,9 +95,12 @@ private:
     BButton* fClearButton;
     BButton* fPostOptionsButton;
     BStringView* fNote;
+    BButton* fUndoButton;
     std::string fNoteText;
     bool fNoteClearsOnEdit = false;
     // Why drafts cannot be written now; "" while they can.
     std::string fDraftTrouble;
     EditListener fEditListener;
+    // The entry that "Clear" took away, while "Undo" can bring it back.
+    std::optional<Texts> fCleared;
 };

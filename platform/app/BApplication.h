@@ -38,11 +38,11 @@ public:
     // B_BAD_VALUE for a malformed signature, or B_ALREADY_RUNNING when another application
     // object exists (this one then never runs).
     explicit BApplication(const char* signature, status_t* error = nullptr);
-    // With launch flags: B_SINGLE_LAUNCH and B_EXCLUSIVE_LAUNCH let one instance per user run
-    // (LaunchRoster). A second start asks the running instance to come forward (it receives
-    // B_SILENT_RELAUNCH) and gets B_ALREADY_RUNNING here; it then never runs and makes no GUI.
-    // The form without flags means B_SINGLE_LAUNCH, the default of this API. Without a
-    // runtime directory no instance check is made.
+    // With launch flags: B_SINGLE_LAUNCH and B_EXCLUSIVE_LAUNCH let one instance per settings
+    // folder run (LaunchRoster). A second start asks the running instance to come forward (it
+    // receives B_SILENT_RELAUNCH) and gets B_ALREADY_RUNNING here; it then never runs and makes
+    // no GUI. The form without flags means B_SINGLE_LAUNCH, the default of this API. Without a
+    // settings folder no instance check is made.
     BApplication(const char* signature, uint32 launchFlags, status_t* error = nullptr);
     ~BApplication() override;
 

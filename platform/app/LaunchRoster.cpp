@@ -3,15 +3,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "BPath.h"
+#include "FindDirectory.h"
 #include "OS.h"
 
 namespace {
@@ -25,25 +25,48 @@ std::string FileStem(const char* signature) {
     return stem;
 }
 
-// Where $XDG_RUNTIME_DIR is missing (a bare session, cron, su), two starts must still find the
-// same directory, and nobody else may place files in it.
-std::string RuntimeDirectory() {
-    const char* dir = getenv("XDG_RUNTIME_DIR");
-    struct stat info;
-    if (dir != nullptr && dir[0] == '/' && stat(dir, &info) == 0 && S_ISDIR(info.st_mode))
-        return dir;
-    std::string fallback;
-    if (LaunchRoster::PrivateDirectory("/tmp", &fallback) != B_OK) return {};
-    return fallback;
+// The application's settings folder, where its settings file lives; empty without one.
+std::string ProfileFolder(const char* signature, bool create) {
+    BPath folder;
+    if (find_application_directory(B_USER_SETTINGS_DIRECTORY, signature, &folder, create) != B_OK)
+        return {};
+    return folder.Path();
 }
 
-bool FillAddress(const std::string& path, sockaddr_un* address) {
-    memset(address, 0, sizeof(*address));
-    address->sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address->sun_path)) return false;
-    memcpy(address->sun_path, path.c_str(), path.size());
-    return true;
-}
+// A socket's address. A path too long for one is reached through its folder, opened for the
+// address's lifetime: "/proc/self/fd/N/<leaf>" names the same socket file and always fits.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::string& path) {
+        memset(&fAddress, 0, sizeof(fAddress));
+        fAddress.sun_family = AF_UNIX;
+        std::string shown = path;
+        if (path.size() >= sizeof(fAddress.sun_path)) {
+            const size_t slash = path.rfind('/');
+            if (slash == std::string::npos) return;
+            fFolder = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fFolder < 0) return;
+            shown = "/proc/self/fd/" + std::to_string(fFolder) + path.substr(slash);
+            if (shown.size() >= sizeof(fAddress.sun_path)) return;
+        }
+        memcpy(fAddress.sun_path, shown.c_str(), shown.size());
+        fValid = true;
+    }
+    ~SocketAddress() {
+        if (fFolder >= 0) close(fFolder);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool IsValid() const { return fValid; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&fAddress); }
+    socklen_t Size() const { return sizeof(fAddress); }
+
+private:
+    sockaddr_un fAddress;
+    int fFolder = -1;
+    bool fValid = false;
+};
 
 constexpr int kRequestWaitMs = 1000;
 constexpr int kConnectAttempts = 100;
@@ -52,7 +75,9 @@ constexpr bigtime_t kConnectRetryDelay = 20000;
 }  // namespace
 
 LaunchRoster::LaunchRoster(const char* signature)
-    : fLockPath(LockPath(signature)), fSocketPath(SocketPath(signature)) {}
+    : fSignature(signature != nullptr ? signature : ""),
+      fLockPath(LockPath(signature)),
+      fSocketPath(SocketPath(signature)) {}
 
 LaunchRoster::~LaunchRoster() {
     if (fListener.joinable()) {
@@ -72,38 +97,24 @@ LaunchRoster::~LaunchRoster() {
 }
 
 std::string LaunchRoster::LockPath(const char* signature) {
-    std::string dir = RuntimeDirectory();
+    std::string dir = ProfileFolder(signature, false);
     return dir.empty() ? dir : dir + "/" + FileStem(signature) + ".lock";
 }
 
 std::string LaunchRoster::SocketPath(const char* signature) {
-    std::string dir = RuntimeDirectory();
+    std::string dir = ProfileFolder(signature, false);
     return dir.empty() ? dir : dir + "/" + FileStem(signature) + ".sock";
-}
-
-status_t LaunchRoster::PrivateDirectory(const std::string& parent, std::string* directory) {
-    const std::string path = parent + "/runtime-" + std::to_string(geteuid());
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return status_from_errno(errno);
-    // Checked through the opened directory itself, so a name swapped meanwhile is not followed.
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOTDIR || errno == ELOOP ? B_NOT_ALLOWED : status_from_errno(errno);
-    struct stat info;
-    const bool own = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-                     (info.st_mode & 077) == 0;
-    close(fd);
-    if (!own) return B_NOT_ALLOWED;
-    *directory = path;
-    return B_OK;
 }
 
 status_t LaunchRoster::Register(std::function<void()> onActivate) {
     if (fLockFd >= 0) return B_NOT_ALLOWED;
     if (fLockPath.empty()) return B_UNSUPPORTED;
-    sockaddr_un address;
-    if (!FillAddress(fSocketPath, &address)) return B_NAME_TOO_LONG;
+    // The first start of a profile makes its folder, owner-only, as the settings would.
+    if (ProfileFolder(fSignature.c_str(), true).empty()) return B_UNSUPPORTED;
+    SocketAddress address(fSocketPath);
+    if (!address.IsValid()) return B_NAME_TOO_LONG;
 
-    int lockFd = open(fLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int lockFd = open(fLockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd < 0) return status_from_errno(errno);
     if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
@@ -118,8 +129,7 @@ status_t LaunchRoster::Register(std::function<void()> onActivate) {
     unlink(fSocketPath.c_str());
     int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd < 0) return status_from_errno(errno);
-    if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listenFd, 4) != 0) {
+    if (bind(listenFd, address.Get(), address.Size()) != 0 || listen(listenFd, 4) != 0) {
         int error = errno;
         close(listenFd);
         return status_from_errno(error);
@@ -133,13 +143,13 @@ status_t LaunchRoster::Register(std::function<void()> onActivate) {
 }
 
 status_t LaunchRoster::SendActivate(const std::string& socketPath) {
-    sockaddr_un address;
-    if (!FillAddress(socketPath, &address)) return B_NAME_TOO_LONG;
+    SocketAddress address(socketPath);
+    if (!address.IsValid()) return B_NAME_TOO_LONG;
     status_t status = B_ERROR;
     for (int attempt = 0; attempt < kConnectAttempts; attempt++) {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return status_from_errno(errno);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        if (connect(fd, address.Get(), address.Size()) == 0) {
             size_t length = strlen(kActivateRequest);
             ssize_t sent = send(fd, kActivateRequest, length, MSG_NOSIGNAL);
             close(fd);

@@ -151,6 +151,10 @@ status_t status_from_gerror(const SecretLibrary& secret, GError* error, const De
     status_t status = reaching ? B_UNSUPPORTED : B_ERROR;
     if (g_error_matches(error, ioError, G_IO_ERROR_CANCELLED))
         status = deadline.Expired() ? B_TIMED_OUT : B_CANCELED;
+    // The collection stayed locked: the user dismissed the prompt to unlock it, or the desktop
+    // could not show one, which the keyring counts as dismissed.
+    else if (g_error_matches(error, secret.error_quark(), SECRET_ERROR_IS_LOCKED))
+        status = B_CANCELED;
     else if (g_error_matches(error, ioError, G_IO_ERROR_TIMED_OUT) ||
              g_error_matches(error, dbusError, G_DBUS_ERROR_TIMEOUT) ||
              g_error_matches(error, dbusError, G_DBUS_ERROR_TIMED_OUT) ||

@@ -45,8 +45,8 @@ public:
 
     // Errors beyond the usual: B_UNSUPPORTED when libsecret cannot be loaded or no session bus
     // or no Secret Service is reachable, B_TIMED_OUT when a deadline passed, B_CANCELED when
-    // the user dismissed a prompt or CancelCalls ended the call, B_ERROR for any other failure
-    // of the service.
+    // the user dismissed a prompt (the collection stayed locked) or CancelCalls ended the call,
+    // B_ERROR for any other failure of the service.
 
     // The calls in flight; only the implementation names it.
     class Calls;

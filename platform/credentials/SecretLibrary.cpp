@@ -49,6 +49,7 @@ bool SecretLibrary::_Load() {
            resolve(handle, "secret_password_lookup_sync", &password_lookup_sync) &&
            resolve(handle, "secret_password_clear_sync", &password_clear_sync) &&
            resolve(handle, "secret_password_free", &password_free) &&
+           resolve(handle, "secret_error_get_quark", &error_quark) &&
            resolve(handle, "g_bus_get_sync", &bus_get_sync) &&
            resolve(handle, "g_cancellable_new", &cancellable_new) &&
            resolve(handle, "g_cancellable_cancel", &cancellable_cancel) &&

@@ -19,6 +19,7 @@ public:
     decltype(&::secret_password_lookup_sync) password_lookup_sync = nullptr;
     decltype(&::secret_password_clear_sync) password_clear_sync = nullptr;
     decltype(&::secret_password_free) password_free = nullptr;
+    decltype(&::secret_error_get_quark) error_quark = nullptr;
     decltype(&::g_bus_get_sync) bus_get_sync = nullptr;
     decltype(&::g_cancellable_new) cancellable_new = nullptr;
     decltype(&::g_cancellable_cancel) cancellable_cancel = nullptr;

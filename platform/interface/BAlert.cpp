@@ -27,7 +27,7 @@
 namespace {
 
 constexpr uint32 kButtonPressed = FourCC("_qAB");
-constexpr uint32 kDiscard = FourCC("_qAD");  // a refused alert quits on its own thread
+constexpr uint32 kDiscard = FourCC("_qAD");  // a refused or dismissed alert quits on its own thread
 constexpr float kWidth = 309;                // 310 pixels
 // A text that would take more lines than this at the usual width gets the wide alert.
 constexpr int kMostUsualLines = 6;
@@ -129,6 +129,37 @@ struct Outcome {
     }
 };
 
+// The alerts whose Go waits for an answer, so that DismissWaiting reaches them; the mutex is a
+// leaf.
+struct WaitingAlerts {
+    std::mutex mutex;
+    std::vector<BMessenger> alerts;
+};
+
+WaitingAlerts& Waiting() {
+    static WaitingAlerts* waiting = new WaitingAlerts;
+    return *waiting;
+}
+
+// Lists one alert for as long as its Go waits.
+class WaitingEntry {
+public:
+    explicit WaitingEntry(const BMessenger& alert) : fAlert(alert) {
+        std::lock_guard lock(Waiting().mutex);
+        Waiting().alerts.push_back(fAlert);
+    }
+    ~WaitingEntry() {
+        std::lock_guard lock(Waiting().mutex);
+        std::vector<BMessenger>& alerts = Waiting().alerts;
+        alerts.erase(std::find(alerts.begin(), alerts.end(), fAlert));
+    }
+    WaitingEntry(const WaitingEntry&) = delete;
+    WaitingEntry& operator=(const WaitingEntry&) = delete;
+
+private:
+    BMessenger fAlert;
+};
+
 }  // namespace
 
 struct BAlert::Data {
@@ -137,6 +168,8 @@ struct BAlert::Data {
     std::vector<BButton*> buttons;
     std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
     std::unique_ptr<BInvoker> invoker;
+    // Shown by Go with an invoker, null included: nobody waits, so the alert quits itself.
+    bool detached = false;
     bool refused = false;  // made once the application's quit had begun: never laid out or shown
 };
 
@@ -245,6 +278,8 @@ BAlert::~BAlert() { fAlertData->outcome->Decide(-1); }
 int32 BAlert::Go() {
     std::shared_ptr<Outcome> outcome = fAlertData->outcome;
     BMessenger self(this);
+    // Listed before it shows, so that a dismissal meanwhile reaches it.
+    WaitingEntry waiting(self);
     if (!_Open()) return -1;
     int32 which;
     {
@@ -258,9 +293,19 @@ int32 BAlert::Go() {
     return which;
 }
 
+void BAlert::DismissWaiting() {
+    std::vector<BMessenger> alerts;
+    {
+        std::lock_guard lock(Waiting().mutex);
+        alerts = Waiting().alerts;
+    }
+    for (const BMessenger& alert : alerts) alert.SendMessage(kDiscard);
+}
+
 status_t BAlert::Go(BInvoker* invoker) {
     Lock();
     fAlertData->invoker.reset(invoker);
+    fAlertData->detached = true;
     Unlock();
     _Open();
     return B_OK;
@@ -308,8 +353,9 @@ void BAlert::MessageReceived(BMessage* message) {
     int32 which = -1;
     message->FindInt32("which", &which);
     Hide();
-    if (fAlertData->invoker != nullptr) {
-        BMessage* invocation = fAlertData->invoker->Message();
+    if (fAlertData->detached) {
+        BMessage* invocation =
+            fAlertData->invoker != nullptr ? fAlertData->invoker->Message() : nullptr;
         if (invocation != nullptr) {
             BMessage copy(*invocation);
             copy.AddInt32("which", which);

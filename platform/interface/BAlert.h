@@ -35,9 +35,15 @@ public:
     // Blocks until a button is pressed; returns its index, or -1 when the alert was quit
     // without one or never shown. Deletes the alert.
     int32 Go();
-    // Returns at once; when a button is pressed, the invoker's message goes out with "which"
-    // (int32) set to the button's index, and the alert quits. B_OK.
+    // Returns at once; when a button is pressed, the invoker's message (none for a null
+    // invoker) goes out with "which" (int32) set to the button's index, and the alert quits.
+    // B_OK.
     status_t Go(BInvoker* invoker);
+
+    // Quits every alert whose Go waits for an answer, as if the quit sequence had: each Go
+    // returns -1. For a quit that must not wait for someone to answer (a signal). Any thread,
+    // the GUI thread included; never blocks.
+    static void DismissWaiting();
 
     BButton* ButtonAt(int32 index) const;
     int32 CountButtons() const;

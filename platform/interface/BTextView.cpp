@@ -183,6 +183,10 @@ void BTextView::_EditorChanged() {
             fEditor->setTextCursor(restored);
         }
     } else {
+        // The editor also signals changes of layout alone; those are no edit, and taking their
+        // text would replace bytes it cannot show (text that is not UTF-8) in a text no one
+        // touched.
+        if (shown == QString::fromStdString(fShownText)) return;
         fShownText = shown.toStdString();
     }
     BMessage event(kTextEdited);
@@ -336,6 +340,15 @@ void BTextView::SetWordWrap(bool wrap) {
 }
 
 bool BTextView::DoesWordWrap() const { return fWordWrap; }
+
+void BTextView::SelectAll() {
+    GuiThread::Post([this] {
+        if (fField != nullptr)
+            fField->selectAll();
+        else
+            fEditor->selectAll();
+    });
+}
 
 void BTextView::HideTyping(bool enabled) {
     if (fHidden == enabled) return;

@@ -69,6 +69,8 @@ public:
     // Takes ownership of message (null for none).
     void SetModificationMessage(BMessage* message);
     BMessage* ModificationMessage() const;
+    // Selects the whole text, as the widget shows it once the changes made before are shown.
+    void SelectAll();
 
     int32 CountLines() const;
     // The width of a line's text, in pixels; 0 for a line that does not exist.

@@ -19,3 +19,10 @@ void NetCancel::Cancel() {
 }
 
 bool NetCancel::IsCanceled() const { return fCanceled.load(); }
+
+void NetCancel::Reset() {
+    uint64_t count;
+    ssize_t drained = read(fEventFd, &count, sizeof(count));
+    (void)drained;
+    fCanceled.store(false);
+}

@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "MessageCodes.h"
 #include "OS.h"
 #include "SettingsFile.h"
+#include "UserName.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
 
@@ -180,6 +182,13 @@ protected:
         });
     }
 
+    static void SaveShot(BWindow* window, const char* name) {
+        std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+        EXPECT_EQ(
+            WindowSnapshot::SavePng(window, (std::string(QB_SNAPSHOT_DIR) + "/" + name).c_str()),
+            B_OK);
+    }
+
     DLAccount* account = nullptr;
 };
 
@@ -295,8 +304,8 @@ TEST_F(AccountManagerTest, AnUnreachableServerKeepsTheFriendsAndEmptiesFriendsOf
     EXPECT_EQ(FriendsOf(), Rows{});
 }
 
-// Logging off empties the lists; the chosen tab, the Name field and the History tab's journals
-// stay.
+// Logging off empties the lists and the Name field, which belonged to the user who left; the
+// chosen tab and the History tab's journals stay.
 TEST_F(AccountManagerTest, LogOffEmptiesTheListsAndKeepsTheRest) {
     Open();
     TypeName("zed");
@@ -310,7 +319,7 @@ TEST_F(AccountManagerTest, LogOffEmptiesTheListsAndKeepsTheRest) {
     EXPECT_EQ(FriendsOf(), Rows{});
     BAutolock lock(account);
     EXPECT_EQ(account->TabView()->Selection(), 1);
-    EXPECT_STREQ(account->FriendsView()->NameField()->Text(), "zed");
+    EXPECT_STREQ(account->FriendsView()->NameField()->Text(), "");
     BPopUpMenu* journals = account->HistoryView()->JournalMenu();
     ASSERT_EQ(journals->CountItems(), 2);
     EXPECT_STREQ(journals->ItemAt(1)->Label(), "team_notes");
@@ -425,23 +434,71 @@ TEST_F(AccountManagerTest, DeletingAFriendTakesTheRowOutAndMarksAgain) {
     EXPECT_TRUE(server.Service().Account().friends.empty());
 }
 
-// The name goes into the body as typed or as listed, "&" and spaces included, both as the
-// added value and inside the deleting key.
-TEST_F(AccountManagerTest, NamesGoIntoTheRequestsUnencoded) {
+// A user name goes into the body byte for byte, as the added value and inside the deleting key.
+// Anything else is refused unasked, the text shown safely; a row the server listed that is not
+// a user name stays shown but cannot be deleted.
+TEST_F(AccountManagerTest, OnlyUserNamesGoIntoTheRequests) {
+    server.QueueScriptedReply(FillReply({"alice", "a&b c"}, {}));
+    server.QueueScriptedReply(FillReply({"alice", "a&b c"}, {}));
     Open();
+    const std::string longest(kUserNameLongest - 4, 'z');
+    const std::string added = "Az_9-" + longest.substr(1);
     server.QueueScriptedReply({{"success", "OK"}});
-    TypeName("a&b c");
+    TypeName(added.c_str());
     Click(account->FriendsView()->AddButton());
     EXPECT_EQ(LastBody(),
-              std::string("mode=editfriends&editfriend_add_1_user=a&b c&ver=1") + kCommonKeys);
-    ASSERT_EQ(Friends().back().first, "a&b c");
-
+              "mode=editfriends&editfriend_add_1_user=" + added + "&ver=1" + kCommonKeys);
     server.QueueScriptedReply({{"success", "OK"}});
-    SelectRow(account->FriendsView()->ListView(), 2);
+    SelectRow(account->FriendsView()->ListView(), 0);
     Click(account->FriendsView()->DeleteButton());
     EXPECT_EQ(LastBody(),
-              std::string("mode=editfriends&editfriend_delete_a&b c=1&ver=1") + kCommonKeys);
-    EXPECT_EQ(Friends(), (Rows{{"alice", false}, {"bob", false}}));
+              std::string("mode=editfriends&editfriend_delete_alice=1&ver=1") + kCommonKeys);
+    ASSERT_EQ(Friends(), (Rows{{"a&b c", false}, {added, false}}));
+
+    const struct {
+        std::string typed;
+        const char* shown;
+    } refused[] = {
+        {"eve&editfriend_delete_alice=1", "\"eve&editfriend_delete_alice=1\""},
+        {"a b", "\"a b\""},
+        {"a=1", "\"a=1\""},
+        {added + "z", nullptr},
+        {"d\xC3\xA9j\xC3\xA0", "\"d\xC3\xA9j\xC3\xA0\""},
+        {"x\ny\xE2\x80\xAEz\xFF", "\"x?y?z?\""},
+        {std::string(80, '&'), nullptr},
+    };
+    const size_t asked = server.ConnectionsAccepted();
+    for (const auto& name : refused) {
+        SCOPED_TRACE(name.typed);
+        TypeName(name.typed.c_str());
+        ClickWithoutWaiting(account->FriendsView()->AddButton());
+        std::vector<BAlert*> alerts = WaitForAlerts(1);
+        ASSERT_EQ(alerts.size(), 1u);
+        const std::string text = alerts[0]->Text();
+        EXPECT_EQ(alerts[0]->Type(), B_STOP_ALERT);
+        if (name.shown != nullptr)
+            EXPECT_EQ(text, std::string("That is not a user name: ") + name.shown + ".");
+        else
+            EXPECT_EQ(text.rfind("That is not a user name: \"", 0), 0u) << text;
+        EXPECT_LE(text.size(), 100u) << text;
+        if (name.typed == "eve&editfriend_delete_alice=1")
+            SaveShot(alerts[0], "not-a-user-name.png");
+        Dismiss(alerts[0]);
+        harness.OnAppThread([] {});
+    }
+
+    SelectRow(account->FriendsView()->ListView(), 0);
+    ClickWithoutWaiting(account->FriendsView()->DeleteButton());
+    std::vector<BAlert*> alerts = WaitForAlerts(1);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(std::string(alerts[0]->Text()),
+              "That is not a user name: \"a&b c\". This row cannot be deleted from here: the "
+              "request would not carry it as one name.");
+    SaveShot(alerts[0], "row-not-deleted.png");
+    Dismiss(alerts[0]);
+    harness.OnAppThread([] {});
+    EXPECT_EQ(server.ConnectionsAccepted(), asked);
+    EXPECT_EQ(Friends(), (Rows{{"a&b c", false}, {added, false}}));
 }
 
 // A refusal shows the server's "errmsg" and changes neither list; a refusal without one, or a

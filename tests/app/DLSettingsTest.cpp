@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "BAlert.h"
 #include "BAutolock.h"
 #include "BBox.h"
 #include "BButton.h"
@@ -26,7 +27,9 @@
 #include "MessageCodes.h"
 #include "ServerAddress.h"
 #include "SettingsFields.h"
+#include "SettingsFile.h"
 #include "TypeConstants.h"
+#include "ViewWidget.h"
 #include "WindowSnapshot.h"
 #include "WindowWidget.h"
 
@@ -70,6 +73,34 @@ protected:
         fConfig = AppHarness::FreshConfigDirectory();
         fHarness.Start();
         fWindow = fHarness.App()->SettingsWindow();
+    }
+
+    int16 StoredTimeout() {
+        int16 timeout = -12345;
+        fHarness.Settings().FindInt16("network_timeout", &timeout);
+        return timeout;
+    }
+    // The first alert shown among the application's windows; null after a generous limit.
+    BAlert* WaitForAlert() {
+        BAlert* found = nullptr;
+        WaitUntil([&] {
+            for (int32 i = 0; i < fHarness.App()->CountWindows(); i++)
+                if (auto* alert = dynamic_cast<BAlert*>(fHarness.App()->WindowAt(i));
+                    alert != nullptr && !alert->IsHidden())
+                    found = alert;
+            return found != nullptr;
+        });
+        return found;
+    }
+    void Dismiss(BAlert* alert) {
+        GuiThread::Call([widget = alert->ButtonAt(0)->_Widget()] {
+            QTest::mouseClick(widget->Content(), Qt::LeftButton);
+        });
+        ASSERT_TRUE(WaitUntil([&] {
+            for (int32 i = 0; i < fHarness.App()->CountWindows(); i++)
+                if (fHarness.App()->WindowAt(i) == alert) return false;
+            return true;
+        }));
     }
 
     std::string fConfig;
@@ -209,18 +240,88 @@ TEST_F(SettingsWindowTest, CommittedTextGoesIntoTheStoreAsItsType) {
     EXPECT_EQ(store.FindString("proxy_user", &user), B_OK);
     EXPECT_STREQ(user, "kim");
 
-    struct Case {
+    Type(edits[4], "30", true);
+    ASSERT_TRUE(WaitUntil([&] { return StoredTimeout() == 30; }));
+}
+
+// The time-out takes digits alone, 1 to 3600 seconds. Anything else is refused on commit: an
+// alert says why, the store keeps the last good value and the field shows it again. An exchange
+// meanwhile reads the stored value, never a time-out the field would refuse.
+TEST_F(SettingsWindowTest, TheTimeOutTakesOneTo3600SecondsInDigitsOnly) {
+    fHarness.Post(kMsgShowSettings);
+    std::vector<QLineEdit*> edits = LineEdits(fWindow);
+    ASSERT_EQ(edits.size(), 5u);
+    const struct {
         const char* typed;
-        int16 stored;
-    } cases[] = {{"abc", 0}, {"70000", 4464}, {"  -7", -7}, {"12xyz", 12}, {"30", 30}};
-    for (const Case& c : cases) {
+        int16 stored;  // 0: refused
+    } cases[] = {{"1", 1},
+                 {"abc", 0},
+                 {"3600", 3600},
+                 {"70000", 0},
+                 {"0", 0},
+                 {"  -7", 0},
+                 {"12xyz", 0},
+                 {"007", 7},
+                 {"3601", 0},
+                 {"2.5", 0},
+                 {"+5", 0},
+                 {"", 0},
+                 {"99999999999999999999", 0}};
+    int16 last = 10;
+    bool shot = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         Type(edits[4], c.typed, true);
-        EXPECT_TRUE(WaitUntil([&] {
-            int16 timeout = -12345;
-            fHarness.Settings().FindInt16("network_timeout", &timeout);
-            return timeout == c.stored;
-        })) << c.typed;
+        if (c.stored != 0) {
+            EXPECT_TRUE(WaitUntil([&] { return StoredTimeout() == c.stored; }));
+            last = c.stored;
+            continue;
+        }
+        BAlert* alert = WaitForAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_STREQ(alert->Text(),
+                     "The time-out must be a whole number of seconds from 1 to 3600.");
+        EXPECT_EQ(alert->Type(), B_WARNING_ALERT);
+        if (!shot) {
+            std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+            EXPECT_EQ(WindowSnapshot::SavePng(
+                          alert, (std::string(QB_SNAPSHOT_DIR) + "/timeout-refused.png").c_str()),
+                      B_OK);
+            shot = true;
+        }
+        {
+            BAutolock lock(fWindow);
+            EXPECT_EQ(fWindow->WaitText(), std::to_string(last));
+        }
+        Dismiss(alert);
+        EXPECT_EQ(StoredTimeout(), last);
+        EXPECT_EQ(ReadNetwork(fWindow).wait, std::to_string(last));
     }
+
+    // Text not committed yet: the exchange reads it when the field would take it.
+    Type(edits[4], "abc", false);
+    {
+        BAutolock lock(fWindow);
+        EXPECT_EQ(fWindow->WaitText(), std::to_string(last));
+        fWindow->NetworkView()->WaitField()->SetText("45");
+        EXPECT_EQ(fWindow->WaitText(), "45");
+    }
+}
+
+// A time-out the field would refuse, kept by an older file, gives way to the default.
+TEST(SettingsWindowStart, AStoredTimeOutTheFieldRefusesBecomesTheDefault) {
+    AppHarness::FreshConfigDirectory();
+    {
+        SettingsFile store("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+        store.AddInt16("network_timeout", 0);
+        ASSERT_EQ(store.Save(), B_OK);
+    }
+    AppHarness harness;
+    harness.Start();
+    int16 timeout = 0;
+    EXPECT_EQ(harness.Settings().FindInt16("network_timeout", &timeout), B_OK);
+    EXPECT_EQ(timeout, 10);
+    EXPECT_EQ(ReadNetwork(harness.App()->SettingsWindow()).wait, "10");
 }
 
 TEST_F(SettingsWindowTest, TickingTheBoxAlsoStoresAnUncommittedTimeOut) {
@@ -261,6 +362,14 @@ TEST_F(SettingsWindowTest, ClosingHidesAndReopeningShowsTheSameValues) {
 
     GuiThread::Call([this] { fWindow->_Widget()->close(); });
     ASSERT_TRUE(WaitUntil([&] { return fWindow->IsHidden(); }));
+    // Closing saved the change, so a crash from here on keeps it. The save follows the hiding
+    // in the same message: taking the window's lock waits for its end.
+    { BAutolock lock(fWindow); }
+    SettingsFile onDisk("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+    ASSERT_EQ(onDisk.Load(), B_OK);
+    const char* port = nullptr;
+    EXPECT_EQ(onDisk.FindString("proxy_port", &port), B_OK);
+    EXPECT_STREQ(port, "3128");
     fHarness.Post(kMsgShowSettings);
     ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
     NetworkState state = ReadNetwork(fWindow);

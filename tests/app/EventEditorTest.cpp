@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,9 @@ std::string Body(const std::string& request) {
     const size_t start = request.find("\r\n\r\n");
     return start == std::string::npos ? "" : request.substr(start + 4);
 }
+
+void Answer(BApplication* app, const std::string& text, const char* first, const char* second,
+            const char* press, const char* picture = nullptr);
 
 class EventEditorTest : public JournalAppTest {
 protected:
@@ -334,6 +338,7 @@ TEST_F(EventEditorTest, CancelHidesTheEditorWithoutSaving) {
     Set("Subject", "not saved");
     const size_t before = server.ConnectionsAccepted();
     Click(FindButton(editor, "Cancel"));
+    Answer(app, DLEventEditor::kDiscardQuestion, "Discard", "Keep Editing", "Discard");
     ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
     EXPECT_EQ(server.ConnectionsAccepted(), before);
     EXPECT_EQ(Stored(1)->subject, "First day");
@@ -443,4 +448,145 @@ TEST_F(EventEditorTest, ASaveOrADeletionReachesTheArchive) {
                                                 "Swans on the lake"}));
     save("2", "");
     EXPECT_EQ(rows(), std::vector<std::string>{"Swans on the lake"});
+}
+
+namespace {
+
+// Waits for the two-button question, checks its text and buttons, saves its picture when asked
+// and presses the button with this label.
+void Answer(BApplication* app, const std::string& text, const char* first, const char* second,
+            const char* press, const char* picture) {
+    BAlert* alert = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }));
+    EXPECT_EQ(alert->Text(), text);
+    EXPECT_EQ(alert->Type(), B_WARNING_ALERT);
+    ASSERT_EQ(alert->CountButtons(), 2);
+    EXPECT_STREQ(alert->ButtonAt(0)->Label(), first);
+    EXPECT_STREQ(alert->ButtonAt(1)->Label(), second);
+    if (picture != nullptr) {
+        BAutolock lock(alert);
+        EXPECT_EQ(WindowSnapshot::SavePng(alert, SnapshotPath(picture).c_str()), B_OK);
+    }
+    BButton* button = std::string(first) == press ? alert->ButtonAt(0) : alert->ButtonAt(1);
+    GuiThread::Call(
+        [widget = button->_Widget()] { QTest::mouseClick(widget->Content(), Qt::LeftButton); });
+    ASSERT_TRUE(WaitUntil([&] { return ShownAlert(app) != alert; }));
+}
+
+size_t EditRequests(const JournalTestServer& server) {
+    EXPECT_TRUE(server.WaitForRequests(server.ConnectionsAccepted(), std::chrono::seconds(10)));
+    size_t count = 0;
+    for (const std::string& request : server.Requests())
+        if (request.find("mode=editevent&") != std::string::npos) count++;
+    return count;
+}
+
+}  // namespace
+
+// Fast clicks on "Save" while the save is on its way save once; "Save" comes back after it.
+TEST_F(EventEditorTest, ClicksOnSaveDuringASlowSaveSaveOnce) {
+    Load("1");
+    Set("Subject", "Saved once");
+    BButton* save = FindButton(editor, "Save");
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    GuiThread::Call([widget = save->_Widget()] {
+        for (int i = 0; i < 3; i++) QTest::mouseClick(widget->Content(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
+    {
+        BAutolock lock(editor);
+        EXPECT_FALSE(save->IsEnabled());
+        EXPECT_TRUE(editor->IsSaving());
+    }
+    server.ReleaseHeld();
+    DismissAlert("", "Event Updated", B_INFO_ALERT);
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    JoinThreads(kThreadName);
+    EXPECT_EQ(EditRequests(server), 1u);
+    BAutolock lock(editor);
+    EXPECT_TRUE(save->IsEnabled());
+    EXPECT_FALSE(editor->IsSaving());
+}
+
+// Every way of closing asks before changes go, and "Keep Editing" keeps them; an unchanged entry
+// closes without a question.
+TEST_F(EventEditorTest, ClosingAChangedEntryAsksFirst) {
+    auto key = [&](Qt::Key which, Qt::KeyboardModifiers modifiers) {
+        return [this, which, modifiers] {
+            GuiThread::Call([widget = FindTextControl(editor, "Subject")->TextView()->_Widget(),
+                             which,
+                             modifiers] { QTest::keyClick(widget->Content(), which, modifiers); });
+        };
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+    } ways[] = {
+        {"Escape", key(Qt::Key_Escape, Qt::NoModifier)},
+        {"Cancel", [this] { Click(FindButton(editor, "Cancel")); }},
+        {"Ctrl+W", key(Qt::Key_W, Qt::ControlModifier)},
+        {"close box", [this] { editor->PostMessage(B_QUIT_REQUESTED); }},
+    };
+    bool pictured = false;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Load("1");
+        way.close();
+        ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+        EXPECT_FALSE(AnAlertIsShown());
+
+        Load("1");
+        Set("Subject", "changed");
+        way.close();
+        Answer(app, DLEventEditor::kDiscardQuestion, "Discard", "Keep Editing", "Keep Editing",
+               pictured ? nullptr : "event-editor-discard-question");
+        pictured = true;
+        Settle(editor);
+        EXPECT_FALSE(editor->IsHidden());
+        EXPECT_EQ(Fields().subject, "changed");
+        way.close();
+        Answer(app, DLEventEditor::kDiscardQuestion, "Discard", "Keep Editing", "Discard");
+        ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    }
+    EXPECT_EQ(EditRequests(server), 0u);
+}
+
+// Bytes that are not UTF-8 go back as they came while the text is left alone; once it is edited
+// they are replaced, which the user hears of before anything is saved.
+TEST_F(EventEditorTest, ATextThatIsNotUtf8IsSavedOnlyAfterAWarning) {
+    const JournalService::Pairs fetched = {{"success", "OK"},
+                                           {"events_1_event", "caf%E9 %FF"},
+                                           {"events_1_subject", "Old"},
+                                           {"events_1_eventtime", "2024-05-01 09:30:00"}};
+    server.QueueScriptedReply(fetched);
+    Load("1");
+    Set("Subject", "New");
+    Save();
+    DismissAlert("", "Event Updated", B_INFO_ALERT);
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    JoinThreads(kThreadName);
+    EXPECT_NE(LastBody().find("&subject=New&event=caf%E9%20%FF&"), std::string::npos) << LastBody();
+
+    server.QueueScriptedReply(fetched);
+    Load("1");
+    BTextView* text = FindView<BTextView>(editor, [](BTextView* view) {
+        return dynamic_cast<BTextControl*>(view->Parent()) == nullptr;
+    });
+    TypeInto(text, "!");
+    ASSERT_TRUE(WaitUntil([&] { return Fields().text.back() == '!'; }));
+    const size_t before = server.ConnectionsAccepted();
+    const std::string warning =
+        "This entry holds 2 bytes that are not UTF-8 text. Saving your changes replaces them "
+        "with \u201C\uFFFD\u201D.";
+    Save();
+    Answer(app, warning, "Save Anyway", "Don't Save", "Don't Save", "event-editor-bytes-warning");
+    Settle(editor);
+    EXPECT_EQ(server.ConnectionsAccepted(), before);
+    EXPECT_FALSE(editor->IsHidden());
+    Save();
+    Answer(app, warning, "Save Anyway", "Don't Save", "Save Anyway");
+    DismissAlert("", "Event Updated", B_INFO_ALERT);
+    JoinThreads(kThreadName);
+    EXPECT_NE(LastBody().find("&event=caf%EF%BF%BD%20%EF%BF%BD%21&"), std::string::npos)
+        << LastBody();
 }

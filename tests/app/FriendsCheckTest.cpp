@@ -270,6 +270,24 @@ TEST_F(FriendsCheckTest, StopEndsAWaitOrAnExchangeAtOnceAndHaltEndsForGood) {
     }
 }
 
+// A quit the user takes back ("Don't Quit") resumes the round the quit's Halt ended; a check
+// halted while no round ran stays idle.
+TEST_F(FriendsCheckTest, ResumeAfterHaltBeginsTheHaltedRoundAgain) {
+    const size_t before = Asks().size();
+    MakeCheck(1us);
+    fSteps.Release();
+    fCheck->Halt();
+    fCheck->Resume();
+    EXPECT_FALSE(fServer.WaitForRequests(before + 1, 200ms)) << "asked with no round halted";
+    fCheck->Start();
+    ASSERT_TRUE(fServer.WaitForRequests(before + 1, kGuard));
+    fCheck->Halt();
+    const size_t halted = Asks().size();
+    fCheck->Resume();
+    EXPECT_TRUE(fServer.WaitForRequests(halted + 1, kGuard)) << "the round did not begin again";
+    fCheck.reset();
+}
+
 TEST_F(FriendsCheckTest, AsksNothingWhileTheSettingIsOffOrTheScreenLocked) {
     struct Case {
         const char* what;

@@ -24,6 +24,7 @@
 #include "BMenuItem.h"
 #include "BMessenger.h"
 #include "BTextControl.h"
+#include "BTextView.h"
 #include "DLLoginWindow.h"
 #include "DLPostOptionsWindow.h"
 #include "GuiThread.h"
@@ -40,6 +41,16 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 inline void Click(BView* view) {
     GuiThread::Call(
         [widget = view->_Widget()] { QTest::mouseClick(widget->Content(), Qt::LeftButton); });
+}
+
+// Types text at the end of a text view, through its widget, as a user does.
+inline void TypeInto(BTextView* view, const char* text) {
+    GuiThread::Call([widget = view->_Widget(), text = QString::fromUtf8(text)] {
+        QWidget* editor = widget->Content();
+        QTest::mouseClick(editor, Qt::LeftButton);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    });
 }
 
 // The first view of the window, depth first, that is a T and passes the test; the window is

@@ -165,16 +165,6 @@ protected:
                 app->WriterWindow()->EntryView()->Text()};
     }
 
-    // Types text at the end of a text view, through its widget, as a user does.
-    static void TypeInto(BTextView* view, const char* text) {
-        GuiThread::Call([widget = view->_Widget(), text = QString::fromUtf8(text)] {
-            QWidget* editor = widget->Content();
-            QTest::mouseClick(editor, Qt::LeftButton);
-            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(editor, text);
-        });
-    }
-
     std::string Note() {
         BAutolock lock(app->WriterWindow());
         return app->WriterWindow()->NoteView()->Text();
@@ -278,6 +268,7 @@ TEST_F(JournalSessionTest, LaterLogOnsAskAboveTheHighIdAndSaveOnlyWhenNewMoodsCa
 }
 
 TEST_F(JournalSessionTest, TheWriterTitleFollowsTheNamesLastCharacter) {
+    Type("demo", "demo");
     const std::pair<const char*, const char*> cases[] = {
         {"James", "James' Dayleaf"}, {"JAMES", "JAMES's Dayleaf"}, {"Kim", "Kim's Dayleaf"}};
     for (const auto& [name, title] : cases) {
@@ -289,6 +280,7 @@ TEST_F(JournalSessionTest, TheWriterTitleFollowsTheNamesLastCharacter) {
 }
 
 TEST_F(JournalSessionTest, ARefusalShowsTheErrorKeepsTheLoginWindowAndStillReplacesTheLists) {
+    Type("demo", "demo");
     struct Case {
         Pairs reply;
         const char* alert;  // none: no alert
@@ -298,7 +290,7 @@ TEST_F(JournalSessionTest, ARefusalShowsTheErrorKeepsTheLoginWindowAndStillRepla
         {{{"success", "ok"}, {"name", "Kim"}, {"errmsg", "lower case"}}, "lower case"},
         {{{"success", "OK "}, {"name", "Kim"}}, nullptr},
         {{{"success", "OK"}, {"errmsg", "no name"}}, "no name"},
-        {{{"success", "OK"}}, nullptr},
+        {{{"success", "OK"}}, "The server accepted the log-on but sent no account name."},
     };
     // One saved mood from a first log-on, delivered again by every refused attempt.
     server.QueueScriptedReply(
@@ -324,6 +316,7 @@ TEST_F(JournalSessionTest, ARefusalShowsTheErrorKeepsTheLoginWindowAndStillRepla
 }
 
 TEST_F(JournalSessionTest, MissingCountsDeliverTheDefaultJournalAndNoPictures) {
+    Type("demo", "demo");
     server.QueueScriptedReply({{"success", "OK"}, {"name", "Kim"}, {"pickw_count", "0"}});
     LogOn();
     DLPostOptionsWindowMainView* view = app->PostOptionsWindow()->MainView();
@@ -405,6 +398,7 @@ TEST_F(JournalSessionTest, EveryLogOnReplacesTheListsAndKeepsTheMarksThatComeAga
 // once in name order; the next log-on's moods replace them, and choosing one of those sends its
 // own id.
 TEST_F(JournalSessionTest, ThousandsOfMoodsFillTheMoodMenuInOrderAndTheNextLogOnReplacesThem) {
+    Type("demo", "demo");
     constexpr int kMoods = 5000;
     // Ids from first to last, names in an order of their own; the second batch's names fall
     // between the first's.
@@ -511,6 +505,7 @@ TEST_F(JournalSessionTest, AReplyWithoutSuccessShowsItsFirstLineAndChangesNothin
 }
 
 TEST_F(JournalSessionTest, ALogOnCutShortEndsInTheIncompleteAlertAndChangesNothing) {
+    Type("demo", "demo");
     // The whole verdict came, but not the lists that the length announces.
     const std::string body = "success\nOK\nname\nKim\nmood_count\n1\nmood_1_id\n4\n";
     server.QueueRawReply("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n" + body);
@@ -535,6 +530,7 @@ TEST_F(JournalSessionTest, ALogOnCutShortEndsInTheIncompleteAlertAndChangesNothi
 }
 
 TEST_F(JournalSessionTest, NetworkAlertsNameTheHostPortAndReason) {
+    Type("demo", "demo");
     server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
     StdoutCapture output;
     harness.Post(kMsgLogOn);
@@ -570,6 +566,7 @@ TEST_F(JournalSessionTest, NetworkAlertsNameTheHostPortAndReason) {
 }
 
 TEST_F(JournalSessionTest, TheFieldsAreDisabledDuringTheExchange) {
+    Type("demo", "demo");
     server.QueueBehaviour(JournalTestServer::Behaviour::kSilence);
     {
         BAutolock lock(app->SettingsWindow());
@@ -637,11 +634,13 @@ TEST_F(JournalSessionTest, PostsCarryTheOptionsAndSuccessEmptiesEverything) {
             EXPECT_EQ(app->Autoformat(), c.autoformat);
         });
     }
-    // A post after a success carries only the fixed keys, and an empty entry is still sent.
+    // A post after a success carries only the fixed keys, and an empty entry with a subject is
+    // still sent.
+    Write("Only a subject", "");
     Send();
     EXPECT_EQ(OwnPairs(BodyPairs(LastRequest())), (Keys{{"mode", "postevent"},
                                                         {"event", ""},
-                                                        {"subject", ""},
+                                                        {"subject", "Only%20a%20subject"},
                                                         {"prop_opt_preformatted", "0"},
                                                         {"ver", "1"}}));
     const Keys dated = BodyPairs(LastRequest());
@@ -779,7 +778,7 @@ TEST_F(JournalSessionTest, TypedTextReachesTheDiskAndASuccessfulPostRemovesIt) {
     EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(path); }));
 }
 
-TEST_F(JournalSessionTest, ARefusedPostKeepsTheDraftAndClearRemovesIt) {
+TEST_F(JournalSessionTest, ARefusedPostKeepsTheDraftAndClearKeepsItUntilTheNextEdit) {
     Type("demo", "demo");
     LogOn();
     TypeInto(app->WriterWindow()->EntryView(), "Kept");
@@ -795,8 +794,16 @@ TEST_F(JournalSessionTest, ARefusedPostKeepsTheDraftAndClearRemovesIt) {
     EXPECT_EQ(DraftOnDisk("demo")->text, "Kept");
 
     Click(FindButton(app->WriterWindow(), "Clear"));
+    EXPECT_TRUE(WaitUntil([&] { return Writer() == std::pair<std::string, std::string>{"", ""}; }));
+    harness.OnAppThread([&] { EXPECT_EQ(app->Drafts()->Flush(), B_OK); });
+    ASSERT_TRUE(DraftOnDisk("demo").has_value());
+    EXPECT_EQ(DraftOnDisk("demo")->text, "Kept");
+    // Emptying what the clear left is the next edit: the draft goes.
+    TypeInto(app->WriterWindow()->EntryView(), "x");
+    GuiThread::Call([widget = app->WriterWindow()->EntryView()->_Widget()] {
+        QTest::keyClick(widget->Content(), Qt::Key_Backspace);
+    });
     EXPECT_TRUE(WaitUntil([&] { return !DraftOnDisk("demo").has_value(); }));
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
 }
 
 // Log Off writes the leaving user's draft and empties the writer and the options; each user
@@ -898,6 +905,96 @@ TEST_F(JournalSessionTest, QuittingKeepsTheDraftForTheNextStart) {
     }
 }
 
+// SIGTERM while the application thread waits in an alert (a refused post) quits as Quit does:
+// the alert goes without an answer and the entry is kept as the draft.
+TEST_F(JournalSessionTest, SigtermDuringAnAlertQuitsAndKeepsTheDraft) {
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->EntryView(), "Kept through the signal");
+    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Kept through the signal"; }));
+    server.QueueScriptedReply({{"success", "FAIL"}, {"errmsg", "Try again later."}});
+    harness.Post(kMsgSendEvent);
+    BAlert* alert = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }));
+    EXPECT_STREQ(alert->Text(), "Try again later.");
+    kill(getpid(), SIGTERM);
+    ASSERT_TRUE(harness.WaitForEnd()) << "the quit waited for the alert";
+    harness.Quit();
+    ASSERT_TRUE(DraftOnDisk("demo").has_value());
+    EXPECT_EQ(DraftOnDisk("demo")->text, "Kept through the signal");
+}
+
+namespace {
+
+// Fills the file system that holds folder: a file of zeros grows until no byte more fits.
+void FillDisk(const std::string& folder, const char* name) {
+    std::ofstream filler(folder + "/" + name, std::ios::binary | std::ios::app);
+    const std::string block(4096, '\0');
+    while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+    }
+}
+
+}  // namespace
+
+// A quit while the latest draft cannot be written, the disk being full, asks first.
+// "Don't Quit" keeps the program running, its exchanges included; "Quit Anyway" quits, leaving
+// the last draft that was written.
+TEST_F(JournalSessionTest, QuittingWithADraftAFullDiskRefusedAsksFirst) {
+    const char* disk = getenv("QB_SMALL_DISK");
+    if (disk == nullptr) GTEST_SKIP() << "no small file system to fill here";
+    harness.Quit();
+    const std::string state = std::string(disk) + "/state";
+    std::filesystem::create_directories(state);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    Start();
+    Type("demo", "demo");
+    LogOn();
+    TypeInto(app->WriterWindow()->EntryView(), "Kept");
+    ASSERT_TRUE(WaitUntil([&] { return DraftOnDisk("demo").has_value(); }));
+    FillDisk(disk, "filler");
+    const std::string full = "The draft cannot be saved: the disk is full.";
+    auto quitAndAnswer = [&](const char* answer) {
+        harness.Post(B_QUIT_REQUESTED);
+        BAlert* alert = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (alert = ShownAlert(app)) != nullptr; }))
+            << "the quit asked nothing";
+        EXPECT_EQ(std::string(alert->Text()),
+                  full + " If you quit now, the latest changes to your entry are lost.");
+        EXPECT_EQ(alert->Type(), B_WARNING_ALERT);
+        ASSERT_EQ(alert->CountButtons(), 2);
+        EXPECT_STREQ(alert->ButtonAt(0)->Label(), "Quit Anyway");
+        EXPECT_STREQ(alert->ButtonAt(1)->Label(), "Don't Quit");
+        std::filesystem::create_directories(QB_SNAPSHOT_DIR);
+        EXPECT_EQ(WindowSnapshot::SavePng(
+                      alert, (std::string(QB_SNAPSHOT_DIR) + "/quit-unsaved-draft.png").c_str()),
+                  B_OK);
+        Click(FindButton(alert, answer));
+    };
+    TypeInto(app->WriterWindow()->EntryView(), " and more");
+    ASSERT_TRUE(WaitUntil([&] { return Note() == full; }));
+    quitAndAnswer("Don't Quit");
+    harness.OnAppThread([] {});
+    EXPECT_FALSE(app->WriterWindow()->IsHidden());
+    EXPECT_EQ(Writer().second, "Kept and more");
+
+    // The quit request's cancel is taken back: the entry still posts. Its draft goes, which
+    // frees room; the disk is filled again.
+    harness.Post(kMsgSendEvent);
+    harness.OnAppThread([] {});
+    EXPECT_NE(LastRequest().find("event=Kept%20and%20more"), std::string::npos) << LastRequest();
+    EXPECT_EQ(Writer().second, "");
+    ASSERT_TRUE(WaitUntil([&] { return !DraftOnDisk("demo").has_value(); }));
+    FillDisk(disk, "filler");
+
+    TypeInto(app->WriterWindow()->EntryView(), "Last words");
+    ASSERT_TRUE(WaitUntil([&] { return Note() == full; }));
+    quitAndAnswer("Quit Anyway");
+    ASSERT_TRUE(harness.WaitForEnd());
+    harness.Quit();
+    EXPECT_FALSE(DraftOnDisk("demo").has_value()) << "nothing was written after the post";
+    std::filesystem::remove(std::string(disk) + "/filler");
+}
+
 // A damaged draft is moved aside at log-on and the writer starts empty; a folder that cannot be
 // written shows a note in the writer until a write succeeds, also across a Clear that cannot
 // remove the draft either.
@@ -912,6 +1009,14 @@ TEST_F(JournalSessionTest, DraftTroubleNeitherStopsTheProgramNorTheTyping) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("is damaged; it was moved to " + path + ".damaged"), std::string::npos)
         << said;
+    EXPECT_EQ(Note(), "Your unsent entry is damaged; it was set aside as " +
+                          std::filesystem::path(path).filename().string() + ".damaged.");
+    {
+        BAutolock lock(app->WriterWindow());
+        ASSERT_EQ(WindowSnapshot::SavePng(app->WriterWindow(),
+                                          SnapshotPath("writer-draft-set-aside").c_str()),
+                  B_OK);
+    }
     EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_FALSE(app->WriterWindow()->IsHidden());
 

@@ -376,6 +376,44 @@ TEST_F(SettingsFileTest, FirstRunLoadFailsAndSaveCreatesTheDirectoryChain) {
     EXPECT_EQ(Flattened(loaded), Flattened(store));
 }
 
+mode_t ModeOf(const std::string& path) {
+    struct stat info;
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Under the most open umask, a first save makes every folder it creates 0700 and the file 0600;
+// a file and its folder that others may read are taken back by a load and by a save.
+TEST_F(SettingsFileTest, TheFileAndItsFoldersAreTheUsersAlone) {
+    const mode_t savedMask = umask(0);
+    {
+        SettingsFile store(nullptr, kSubPath, B_USER_SETTINGS_DIRECTORY);
+        store.AddString("username", "kept");
+        ASSERT_EQ(store.Save(), B_OK);
+    }
+    EXPECT_EQ(ModeOf(fConfig + "/x-ZVK"), 0700u);
+    EXPECT_EQ(ModeOf(fDirectory), 0700u);
+    EXPECT_EQ(ModeOf(fPath), 0600u);
+
+    const struct {
+        const char* what;
+        std::function<status_t(SettingsFile*)> use;
+    } uses[] = {
+        {"load", [](SettingsFile* store) { return store->Load(); }},
+        {"save", [](SettingsFile* store) { return store->Save(); }},
+    };
+    for (const auto& use : uses) {
+        ASSERT_EQ(chmod(fDirectory.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(fPath.c_str(), 0664), 0);
+        SettingsFile store(nullptr, kSubPath, B_USER_SETTINGS_DIRECTORY);
+        store.AddString("username", "kept");
+        EXPECT_EQ(use.use(&store), B_OK) << use.what;
+        EXPECT_EQ(ModeOf(fDirectory), 0700u) << use.what;
+        EXPECT_EQ(ModeOf(fPath), 0600u) << use.what;
+    }
+    umask(savedMask);
+}
+
 TEST_F(SettingsFileTest, CorruptDataEmptiesTheStore) {
     auto good = NewStore();
     FillWorkedExample(good.get());

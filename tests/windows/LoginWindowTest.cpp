@@ -6,6 +6,7 @@
 #include "BCheckBox.h"
 #include "BMenu.h"
 #include "BMenuItem.h"
+#include "BMessenger.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "DLLoginWindow.h"
@@ -33,6 +34,11 @@ std::vector<ViewRow> LoginChildren(float dw, float dh) {
         {"Button", BRect(13, 296 + dh, 184 + dw, 319 + dh), kFieldMode, kControlFlags},
         {"checkbox", BRect(65 + dw / 2, 267 + dh, 188 + dw / 2, 285 + dh),
          B_FOLLOW_H_CENTER | B_FOLLOW_BOTTOM, kControlFlags},
+        // "Cancel" and "Connecting…", shown only while a log-on is under way.
+        {"Button", BRect(101 + dw, 296 + dh, 184 + dw, 319 + dh), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM,
+         kControlFlags},
+        {"connecting", BRect(10, 267 + dh, 188 + dw, 285 + dh),
+         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW},
     };
 }
 
@@ -125,9 +131,10 @@ TEST_F(LoginWindowTest, FileMenuHoldsSettingsAboutAndQuit) {
     }
 }
 
-// Each command reaches the application as the window forwards it; "bx00" and unknown codes are
-// dropped, which the sentinel "bx03" posted behind each shows. "Quit" goes through the window's
-// own queue first, so it may arrive on either side of the sentinel: the rows compare sorted.
+// Each command reaches the application as the window forwards it, "bx03" only while no log-on
+// is under way; "bx00" and unknown codes are dropped, which the sentinel "bx03" posted behind each
+// shows. "Quit" goes through the window's own queue first, so it may arrive on either side of the
+// sentinel: the rows compare sorted.
 TEST_F(LoginWindowTest, ForwardsEachCommandToTheApplication) {
     window->Show();
     struct Row {
@@ -139,7 +146,8 @@ TEST_F(LoginWindowTest, ForwardsEachCommandToTheApplication) {
         {kMsgShowSettings, {"bx01", "bx03"}, true},
         {B_ABOUT_REQUESTED, {"AboutRequested", "bx03"}, false},
         {kMsgQuit, {"QuitRequested", "bx03"}, false},
-        {kMsgLogOn, {"bx03", "bx03"}, false},
+        // The sentinel meets a log-on under way, and asks nothing.
+        {kMsgLogOn, {"bx03"}, false},
         {kMsgNothing, {"bx03"}, false},
         {FourCC("zzzz"), {"bx03"}, false},
     };
@@ -154,6 +162,13 @@ TEST_F(LoginWindowTest, ForwardsEachCommandToTheApplication) {
         std::vector<std::string> received(codes.begin() + long(seen), codes.end());
         std::sort(received.begin(), received.end());
         ASSERT_EQ(received, row.received);
+        // What the application does when the log-on ends, once the window has seen the sentinel.
+        BMessage ping(kMsgNothing), reply;
+        BMessenger(window).SendMessage(&ping, &reply);
+        {
+            BAutolock lock(window);
+            window->EndLogOn();
+        }
         if (row.sent == kMsgShowSettings || row.sent == kMsgLogOn) {
             EXPECT_EQ(app.log.MessageAt(seen).HasString("marker"), row.keepsFields);
         }

@@ -8,6 +8,7 @@
 #include "BFont.h"
 #include "BMenu.h"
 #include "BMenuItem.h"
+#include "BMessenger.h"
 #include "BScrollView.h"
 #include "BStringView.h"
 #include "BTextControl.h"
@@ -44,6 +45,9 @@ std::vector<ViewRow> WriterChildren(float dw, float dh) {
         // The note line, between the text and the buttons.
         {"note", BRect(8, 137 + dh, 360 + dw, 151 + dh), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
          B_WILL_DRAW},
+        // "Undo" at the note line's right end, shown only after a Clear.
+        {"undo", BRect(296 + dw, 136 + dh, 360 + dw, 154 + dh), kButtonMode,
+         B_WILL_DRAW | B_NAVIGABLE},
     };
 }
 
@@ -112,7 +116,7 @@ TEST_F(WriterTest, IsBuiltAsTheTableSays) {
         bool toApplication;
     };
     for (const ButtonRow& row :
-         {ButtonRow{3, "Send", kMsgSendEvent, true}, ButtonRow{4, "Clear", kMsgClearWriter, false},
+         {ButtonRow{3, "Send", kMsgSendEvent, false}, ButtonRow{4, "Clear", kMsgClearWriter, false},
           ButtonRow{5, "Post Options", kMsgShowPostOptions, false}}) {
         SCOPED_TRACE(row.label);
         BButton* button = Button(row.index);
@@ -186,20 +190,33 @@ TEST_F(WriterTest, ForwardsEveryMessageToTheApplication) {
     EXPECT_FALSE(window->IsHidden());
 }
 
-// "Send" goes straight to the application: its message arrives as the button sent it, with its
-// source, not as a new message from the window.
-TEST_F(WriterTest, SendButtonBypassesTheWindow) {
+// "Send" is disabled by its own click, so clicks queued behind it reach a disabled button and
+// the application gets one "bx14"; the note line says "Sending…" until the post ends.
+TEST_F(WriterTest, SendDisablesItselfFromItsClickOn) {
     window->Show();
     BButton* send = [&] {
         BAutolock lock(window);
         return Button(3);
     }();
-    GuiThread::Call(
-        [widget = send->_Widget()] { QTest::mouseClick(widget->Content(), Qt::LeftButton); });
+    GuiThread::Call([widget = send->_Widget()] {
+        for (int i = 0; i < 3; i++) QTest::mouseClick(widget->Content(), Qt::LeftButton);
+    });
     ASSERT_EQ(app.log.WaitFor(1), std::vector<std::string>{"bx14"});
-    void* source = nullptr;
-    EXPECT_EQ(app.log.MessageAt(0).FindPointer("source", &source), B_OK);
-    EXPECT_EQ(source, static_cast<void*>(static_cast<BView*>(send)));
+    BMessage ping(kMsgNothing), reply;
+    BMessenger(window).SendMessage(&ping, &reply);
+    window->PostMessage(kMsgSendEvent);
+    BMessenger(window).SendMessage(&ping, &reply);
+    {
+        BAutolock lock(window);
+        EXPECT_FALSE(send->IsEnabled());
+        EXPECT_STREQ(window->NoteView()->Text(), DLWriter::kSendingNote);
+        window->EndSending();
+        EXPECT_TRUE(send->IsEnabled());
+        EXPECT_STREQ(window->NoteView()->Text(), "");
+    }
+    window->PostMessage(kMsgSendEvent);
+    // The pings are forwarded too, and show that nothing came between them.
+    EXPECT_EQ(app.log.WaitFor(4), (std::vector<std::string>{"bx14", "bx00", "bx00", "bx14"}));
 }
 
 TEST_F(WriterTest, CloseBoxAsksTheApplicationToQuit) {

@@ -53,6 +53,33 @@ int main(int argc, char** argv) {
     Keys("ctrl+a");
     Type("46");
     WindowShot(editor, "8-edited");
+
+    // A stray Escape, then Ctrl+W, on the changed entry ask first; Enter keeps editing.
+    auto sorted = [](std::vector<std::string> windows) {
+        std::sort(windows.begin(), windows.end());
+        return windows;
+    };
+    const std::vector<std::string> editing = sorted(VisibleWindows());
+    auto question = [&] {
+        std::string shown;
+        WaitFor([&] {
+            for (const std::string& window : VisibleWindows())
+                if (std::find(editing.begin(), editing.end(), window) == editing.end())
+                    shown = window;
+            return !shown.empty();
+        });
+        return shown;
+    };
+    for (const char* key : {"Escape", "ctrl+w"}) {
+        PressIn(editor, key);
+        const std::string asked = question();
+        Check(!asked.empty(), std::string("a question came for ") + key);
+        if (std::string(key) == "Escape") Shot("8-discard-question");
+        Run("xdotool windowfocus --sync " + asked + " 2>/dev/null; xdotool key Return");
+        Check(
+            WaitFor([&] { return sorted(VisibleWindows()) == editing; }) && IsShown("Event Editor"),
+            std::string("Enter kept the edits after ") + key);
+    }
     const std::vector<std::string> before = VisibleWindows();
     ClickAt(editor, 350, 197);
     Check(WaitFor([&] { return !Bodies(server, "editevent").empty(); }),

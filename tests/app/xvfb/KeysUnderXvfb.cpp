@@ -4,9 +4,10 @@
 // against the journal test server, opens About with F10 and the arrows, closes Settings with
 // Ctrl+W from its Host field, logs on, closes the Account Manager with Ctrl+W, opens it with
 // Ctrl+A from the entry text, moves the Post Options window aside and quits from it with Ctrl+Q;
-// a second start opens Post Options where it was left. Each step's screen is saved as a PNG in
-// the directory given. Runs inside drive-under-xvfb.sh, which provides DISPLAY and the user's
-// directories. Exits 0 when every check held.
+// a second start leaves the caret in "Password", logs on with Enter, ends that log-on with
+// "Cancel" while the server holds it, logs on again and opens Post Options where it was left. Each
+// step's screen is saved as a PNG in the directory given. Runs inside drive-under-xvfb.sh, which
+// provides DISPLAY and the user's directories. Exits 0 when every check held.
 #include <sys/wait.h>
 
 #include <string>
@@ -93,15 +94,24 @@ int main(int argc, char** argv) {
               origin == BPoint(620, 410),
           "the quit recorded where Post Options was left");
 
-    // A second start, which fills in the user name: Post Options opens where it was left.
+    // A second start, which fills in the user name and leaves the caret in "Password": the
+    // password is typed without a click, Enter logs on, and "Cancel" ends the log-on at once
+    // while the server still holds it. The next Enter logs on.
     program = StartProgram(argv[1]);
     if (program < 0) return 1;
     const std::string secondLogin = WaitForWindow("Quillbeam v1\\.61");
-    ClickAt(secondLogin, 150, 252);
+    Run("xdotool windowfocus --sync " + secondLogin + " 2>/dev/null");
     Type("demo");
-    ClickAt(secondLogin, 98, 307);
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    Keys("Return");
+    Check(server.WaitForHeld(1, std::chrono::seconds(30)),
+          "Enter logged on with the typed password");
+    Shot("5-connecting");
+    ClickAt(secondLogin, 142, 307);
+    Keys("Return");
     const std::string secondWriter = WaitForWindow("Demo Writer.s Dayleaf");
-    Check(!secondWriter.empty(), "the second log-on opened the writer");
+    Check(!secondWriter.empty(), "after Cancel, the next log-on opened the writer");
+    server.ReleaseHeld();
     options = OpenPostOptions(secondWriter);
     const Point again = WindowOrigin(options);
     Check(again.x == 620 && again.y == 410, "Post Options reopened at (" + std::to_string(again.x) +

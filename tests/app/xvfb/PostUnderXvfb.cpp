@@ -150,20 +150,32 @@ int main(int argc, char** argv) {
           "the post carries the chosen options: " + post);
     Check(OneDateAndTime(post), "the post carries one date and time: " + post);
 
-    // The writer is empty now: a second "Send" posts an empty entry.
+    // The writer is empty now: "Send" posts nothing. A second entry, sent with three fast clicks
+    // while the server holds the post, goes once and carries no options.
     ClickAt(writer, 318, 167);
+    ClickAt(writer, 300, 35);
+    Type("Second");
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    ClickAt(writer, 318, 167, 3);
+    Check(server.WaitForHeld(1, std::chrono::seconds(30)), "the second post is on its way");
+    Shot("10-sending");
+    server.ReleaseHeld();
     Check(server.WaitForRequests(3, std::chrono::seconds(30)),
           "the second post reached the server");
     requests = server.Requests();
     const std::string second = requests.size() >= 3 ? Body(requests[2]) : "";
-    Check(second.rfind("mode=postevent&event=&subject=&year=", 0) == 0 &&
+    Check(second.rfind("mode=postevent&event=&subject=Second&year=", 0) == 0 &&
               second.find("prop_current_moodid") == std::string::npos &&
               second.find("prop_current_music") == std::string::npos &&
               second.find("security") == std::string::npos,
-          "the second post is empty and without options: " + second);
+          "the second post is its subject alone, without options: " + second);
 
     QuitFrom(writer, program);
     server.Stop();
+    // Whatever the clicks queued was handled before the quit.
+    Check(server.Requests().size() == 3,
+          "the empty writer and the clicks behind the first posted nothing: " +
+              std::to_string(server.Requests().size()) + " requests");
     if (secure) {
         const std::vector<ServerTls::Handshake> handshakes = server.Handshakes();
         bool allSecure = !handshakes.empty();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program as a user would, on a private X server: the login window must appear,
-# titled "Quillbeam v1.61", with its content at (200, 200); Ctrl+Q quits the program, which
+# titled "Quillbeam v1.61", with its content at (200, 200); second starts, from this runtime
+# directory and from another, end at once; Ctrl+Q quits the program, which
 # leaves a settings file whose attributes getfattr lists. Then saves pictures of the login,
 # writer, Settings, Post Options and About windows into the folder given as the third argument.
 # Usage: run-under-xvfb.sh QUILLBEAM WINDOW_SHOTS SHOTS_DIR
@@ -33,10 +34,14 @@ y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$geometry")
 echo "login window $window at ($x, $y)"
 
 # A second start brings the running one forward and ends at once, leaving no second window
-# and the settings as they were.
+# and the settings as they were; so does one from another session's runtime directory, since
+# both would use the same settings and drafts.
 settings="$XDG_CONFIG_HOME/x-ZVK/Quillbeam-Client/Settings"
 before=$(stat -c '%Y.%s' "$settings"; getfattr -d "$settings" 2>/dev/null | md5sum)
 timeout 30 "$program" || fail "a second start did not end with status 0"
+mkdir -m 700 "$scratch/other-runtime"
+XDG_RUNTIME_DIR="$scratch/other-runtime" timeout 30 "$program" ||
+  fail "a second start from another runtime directory did not end with status 0"
 after=$(stat -c '%Y.%s' "$settings"; getfattr -d "$settings" 2>/dev/null | md5sum)
 [ "$before" = "$after" ] || fail "a second start changed the settings file"
 kill -0 "$app_pid" 2>/dev/null || fail "the running program ended on a second start"

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,6 +46,9 @@ private:
     int fCount = 0;
 };
 
+// The folder the roster's files live in: the settings folder of kSignature.
+std::string ProfileFolder() { return TestDirectories::Current().Root() + "/config/x/roster-test"; }
+
 // Connects to the instance's socket and sends raw bytes, as a foreign peer would.
 void SendRaw(const std::string& bytes) {
     std::string path = LaunchRoster::SocketPath(kSignature);
@@ -69,7 +71,9 @@ TEST(LaunchRoster, SecondStartActivatesTheFirstAndIsRefused) {
     LaunchRoster first(kSignature);
     ASSERT_EQ(first.Register([&] { activations.Add(); }), B_OK);
     EXPECT_EQ(LaunchRoster::SocketPath(kSignature),
-              TestDirectories::Current().Root() + "/runtime/application_x-roster-test.sock");
+              ProfileFolder() + "/application_x-roster-test.sock");
+    EXPECT_EQ(LaunchRoster::LockPath(kSignature),
+              ProfileFolder() + "/application_x-roster-test.lock");
 
     for (int start = 1; start <= 2; start++) {
         LaunchRoster second(kSignature);
@@ -107,81 +111,39 @@ TEST(LaunchRoster, OnlyTheExactRequestActivates) {
     EXPECT_EQ(activations.Count(), 2);
 }
 
-// Without a usable runtime directory the user's private one below /tmp takes its place, so two
-// starts still find each other.
-TEST(LaunchRoster, WithoutARuntimeDirectoryThePrivateOneBelowTmpServes) {
-    std::string saved = getenv("XDG_RUNTIME_DIR");
-    const std::string fallback = "/tmp/runtime-" + std::to_string(geteuid());
-    // A signature of this process's own: the directory is shared with every run of the user's.
-    const std::string signature = std::string(kSignature) + "-" + std::to_string(getpid());
-    for (const char* value : {"", "relative/dir", "/nonexistent/runtime"}) {
-        setenv("XDG_RUNTIME_DIR", value, 1);
-        EXPECT_EQ(LaunchRoster::LockPath(signature.c_str()).rfind(fallback + "/", 0), 0u) << value;
-        LaunchRoster first(signature.c_str());
-        ASSERT_EQ(first.Register([] {}), B_OK) << value;
-        LaunchRoster second(signature.c_str());
-        EXPECT_EQ(second.Register([] {}), B_ALREADY_RUNNING) << value;
-    }
-    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    struct stat info;
-    ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_EQ(info.st_uid, geteuid());
-}
-
-TEST(LaunchRoster, APrivateDirectoryThatIsNotTheUsersAloneIsRefused) {
-    const std::string parent = TestDirectories::Current().Root() + "/private-parents";
-    const std::string name = "/runtime-" + std::to_string(geteuid());
-    // Each makes what lies at path before the call; false when it cannot be made here.
-    const struct {
-        const char* what;
-        std::function<bool(const std::string& path)> make;
-        status_t status;
-    } cases[] = {
-        {"missing", [](const std::string&) { return true; }, B_OK},
-        {"mode 0700", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }, B_OK},
-        {"open to the group",
-         [](const std::string& path) {
-             return mkdir(path.c_str(), 0700) == 0 && chmod(path.c_str(), 0750) == 0;
-         },
-         B_NOT_ALLOWED},
-        {"a file",
-         [](const std::string& path) {
-             int fd = creat(path.c_str(), 0600);
-             return fd >= 0 && close(fd) == 0;
-         },
-         B_NOT_ALLOWED},
-        {"a symbolic link to a private directory",
-         [](const std::string& path) {
-             return mkdir((path + "-target").c_str(), 0700) == 0 &&
-                    symlink((path + "-target").c_str(), path.c_str()) == 0;
-         },
-         B_NOT_ALLOWED},
-        // Only root can give a directory away.
-        {"another user's",
-         [](const std::string& path) {
-             return mkdir(path.c_str(), 0700) == 0 &&
-                    chown(path.c_str(), geteuid() + 1, getegid()) == 0;
-         },
-         B_NOT_ALLOWED},
-    };
-    int index = 0;
-    for (const auto& c : cases) {
-        const std::string base = parent + "/" + std::to_string(index++);
-        std::filesystem::create_directories(base);
-        if (!c.make(base + name)) continue;
-        std::string found;
-        EXPECT_EQ(LaunchRoster::PrivateDirectory(base, &found), c.status) << c.what;
-        if (c.status != B_OK) {
-            EXPECT_TRUE(found.empty()) << c.what;
-            continue;
-        }
-        EXPECT_EQ(found, base + name);
+// The instance is one per settings folder: a start from another runtime directory (another
+// session) with the same settings is refused and brings the first forward, while one with
+// settings of its own runs. A folder deeper than a socket address holds serves as well.
+TEST(LaunchRoster, TheLockLivesWithTheSettingsNotTheSession) {
+    const std::string root = TestDirectories::Current().Root();
+    const std::string savedConfig = getenv("XDG_CONFIG_HOME");
+    const std::string savedRuntime = getenv("XDG_RUNTIME_DIR");
+    const std::string deep = root + "/" + std::string(120, 'd') + "/config";
+    for (const std::string& config : {savedConfig, deep}) {
+        SCOPED_TRACE(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        Activations activations;
+        LaunchRoster first(kSignature);
+        ASSERT_EQ(first.Register([&] { activations.Add(); }), B_OK);
         struct stat info;
-        ASSERT_EQ(lstat(found.c_str(), &info), 0);
-        EXPECT_TRUE(S_ISDIR(info.st_mode));
-        EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+        ASSERT_EQ(stat((config + "/x/roster-test").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+        for (const char* runtime : {"/other-runtime", "", "/nonexistent/runtime"}) {
+            const std::string other = *runtime == '/' ? root + runtime : runtime;
+            std::filesystem::create_directories(root + "/other-runtime");
+            setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+            LaunchRoster second(kSignature);
+            EXPECT_EQ(second.Register([] {}), B_ALREADY_RUNNING) << runtime;
+        }
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+        EXPECT_TRUE(activations.WaitFor(3));
+
+        setenv("XDG_CONFIG_HOME", (config + "-elsewhere").c_str(), 1);
+        LaunchRoster ownProfile(kSignature);
+        EXPECT_EQ(ownProfile.Register([] {}), B_OK);
     }
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
 
 namespace {
