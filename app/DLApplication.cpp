@@ -41,6 +41,7 @@
 #include "FindDirectory.h"
 #include "FriendListItem.h"
 #include "FriendsCheck.h"
+#include "GuiThread.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
@@ -58,6 +59,7 @@
 #include "SettingsKeys.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
+#include "SpellChecker.h"
 #include "UserName.h"
 #include "WindowPlacement.h"
 #include "WorkerSender.h"
@@ -80,6 +82,8 @@ constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};
 constexpr std::chrono::milliseconds kWorkersEndLimit{500};
 constexpr char kDraftsFolderName[] = "Drafts";
 constexpr char kArchivesFolderName[] = "Archives";
+// The personal word list of the spell checker, shared by every language.
+constexpr char kWordListName[] = "Dictionary";
 constexpr char kDraftLostAtQuit[] = " If you quit now, the latest changes to your entry are lost.";
 constexpr char kQuitAnyway[] = "Quit Anyway";
 constexpr char kDontQuit[] = "Don't Quit";
@@ -240,6 +244,9 @@ void DLApplication::MessageReceived(BMessage* message) {
         case kMsgEntrySaved:
             _EntrySaved(message);
             break;
+        case kMsgSpellingNews:
+            _ReportSpellingNotice();
+            break;
         case kMsgProxyCredentialsChanged:
             _FileProxyPassword();
             break;
@@ -290,6 +297,7 @@ void DLApplication::ReadyToRun() {
     _CreateWindows();
     // Before any log-on starts the check's thread, which reads it.
     *fCheckStatusTarget = BMessenger(AccountWindow());
+    _StartSpelling();
     _StartDrafts();
     const bool passwordFromFile = _RestoreLogin();
     _ReadyLoginWindow();
@@ -574,6 +582,8 @@ void DLApplication::_LogOff() {
     fDrafts->Close();
     _EmptyWriter();
     _ResetPostOptions();
+    // The lists just emptied may have held a hundred thousand rows.
+    GuiThread::ReleaseFreedMemory();
     LoginWindow()->Show();
 }
 
@@ -716,6 +726,30 @@ std::string DLApplication::ArchivePath(const std::string& user, const std::strin
     if (folder.InitCheck() != B_OK) return "";
     create_directory(folder.Path(), 0700);
     return std::string(folder.Path()) + "/" + ArchiveLocation::FileName(user, host, secure);
+}
+
+void DLApplication::_StartSpelling() {
+    std::string wordList;
+    BPath folder;
+    if (find_application_directory(B_USER_DATA_DIRECTORY, kSignature, &folder, false) == B_OK)
+        wordList = std::string(folder.Path()) + "/" + kWordListName;
+    fSpelling = std::make_shared<SpellChecker>(DictionaryFolders(), wordList);
+    fSpelling->StartWatching(BMessenger(this), kMsgSpellingNews);
+    {
+        BAutolock lock(SettingsWindow());
+        SettingsWindow()->AddSpellingTab(fSpelling);
+    }
+    WriterWindow()->SetSpellChecking(fSpelling);
+    EventEditor()->SetSpellChecking(fSpelling);
+}
+
+// A word list set aside is told once, as the checker finds it.
+void DLApplication::_ReportSpellingNotice() {
+    std::string notice = fSpelling->TakeNotice();
+    if (notice.empty()) return;
+    auto* alert =
+        new BAlert("", notice.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->Go(nullptr);
 }
 
 void DLApplication::_OpenArchive() {

@@ -25,6 +25,7 @@ class BubbleHelper;
 class CommandBlockManager;
 class CredentialStore;
 class QuitSignals;
+class SpellChecker;
 class DLProtocolHost;
 class DLAboutWindow;
 class DLAccount;
@@ -179,6 +180,9 @@ private:
     // After a log-on: the Archive takes this user's archive of this server.
     void _OpenArchive();
     void _ActivateFrontWindow();
+    // Hands the spell checker to the Settings window's tab and to the windows' texts.
+    void _StartSpelling();
+    void _ReportSpellingNotice();
     // The background ask for friends' new entries and the notice it gives; made with the
     // application, started at each log-on and stopped at the log-off and the quit.
     void _MakeFriendsCheck();
@@ -229,6 +233,9 @@ private:
     std::unique_ptr<ProxyPassword> fProxyPassword;
     UnconfirmedPost fUnconfirmedPost;
     std::unique_ptr<QuitSignals> fQuitSignals;
+    // Shared with the text views that check their spelling; made at start-up, where it reads
+    // only the names of the dictionaries.
+    std::shared_ptr<SpellChecker> fSpelling;
     std::shared_ptr<DesktopNotifier> fNotifier;
     // Where the check's status goes: the Account Manager, from ReadyToRun on.
     std::shared_ptr<BMessenger> fCheckStatusTarget;

@@ -41,6 +41,14 @@ constexpr uint32 kMsgServerHost = FourCC("srvh");
 constexpr uint32 kMsgServerHostEdited = FourCC("srvm");
 constexpr uint32 kMsgServerPath = FourCC("srvp");
 constexpr uint32 kMsgServerSecure = FourCC("srvs");
+// Its Spelling tab, to the tab itself: the "Check spelling as I type" box, a "Language" item
+// (with kSpellLanguageField, the dictionary's code), and the spell checker's news.
+constexpr uint32 kMsgSpellCheck = FourCC("spck");
+constexpr uint32 kMsgSpellLanguage = FourCC("splg");
+constexpr uint32 kMsgSpellingStatus = FourCC("spst");
+constexpr char kSpellLanguageField[] = "code";
+// The spell checker's news, to the application, which tells of a word list set aside.
+constexpr uint32 kMsgSpellingNews = FourCC("spnw");
 // Its Notices tab's "Notify me of friends' new entries" box.
 constexpr uint32 kMsgCheckFriends = FourCC("ckfr");
 // To the application when the store could not be saved as the window closed: "status" (int32).

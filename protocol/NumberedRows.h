@@ -3,7 +3,7 @@
 #pragma once
 
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "SupportDefs.h"
@@ -16,6 +16,7 @@ class ResponseBlockManager;
 std::optional<int32> ReadRowCount(ResponseBlockManager& reply, const char* countKey);
 
 // The values of prefix + i + suffix for i from 1 to count, unchanged, in that order; a key the
-// reply lacks is skipped.
-std::vector<std::string> ReadNumberedValues(ResponseBlockManager& reply, int32 count,
-                                            const char* prefix, const char* suffix);
+// reply lacks is skipped. The texts are the reply's own, valid while it lives. Read in one pass
+// over the pairs, whatever their order.
+std::vector<std::string_view> ReadNumberedValues(ResponseBlockManager& reply, int32 count,
+                                                 const char* prefix, const char* suffix);

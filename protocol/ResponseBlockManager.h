@@ -5,7 +5,7 @@
 // reference to the reply text.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,14 +25,25 @@ public:
     char* GetValue(const char* key, bool decode);
 
     int32_t CountPairs() const { return int32_t(fPairs.size()); }
+    // The pairs in the reply's order, for reading a long list in one pass: the index'th key and
+    // its value (null when the pair has none), the block's own texts, valid while it lives. A
+    // key is compared whole, zero bytes inside it included.
+    std::string_view KeyAt(int32_t index) const { return fPairs[size_t(index)].key; }
+    const char* ValueAt(int32_t index) const { return fPairs[size_t(index)].value; }
 
 private:
     struct Pair {
-        std::string key;
-        std::optional<std::string> value;
+        std::string_view key;
+        char* value;
     };
+    // The body, each line end replaced by zero bytes, so that every token is a zero-terminated
+    // text in place; the pairs point into it.
+    std::string fText;
     std::vector<Pair> fPairs;
-    // Each key's first pair, so that a reply of many rows is read in time linear in its size;
-    // the views point into fPairs, which never changes after parsing.
+    // Each key's first pair, built at the second lookup: a list reply is read by one lookup of
+    // its count and one pass over the pairs, and needs no index at all.
     std::unordered_map<std::string_view, size_t> fFirstPair;
+    int fLookups = 0;
+
+    Pair* _Find(std::string_view key);
 };

@@ -9,6 +9,7 @@
 #include "DLSettingsViewNetwork.h"
 #include "DLSettingsViewNotices.h"
 #include "DLSettingsViewServer.h"
+#include "DLSettingsViewSpelling.h"
 #include "MessageCodes.h"
 #include "NetworkTimeout.h"
 #include "ServerAddress.h"
@@ -113,6 +114,12 @@ void DLSettings::MessageReceived(BMessage* message) {
 status_t DLSettings::SaveSettings() {
     if (!fStartup.MaySave()) return B_NOT_ALLOWED;
     return fSettings->Save();
+}
+
+void DLSettings::AddSpellingTab(std::shared_ptr<SpellChecker> checker) {
+    fSpelling =
+        new DLSettingsViewSpelling(BRect(5, 5, 347, 217), fSettings.get(), std::move(checker));
+    fTabView->AddTab(fSpelling, new BTab());
 }
 
 // What was changed here is on disk from now on, so a crash before the quit keeps it. A failure

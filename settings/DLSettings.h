@@ -23,7 +23,9 @@ class BView;
 class DLSettingsViewNetwork;
 class DLSettingsViewNotices;
 class DLSettingsViewServer;
+class DLSettingsViewSpelling;
 class SettingsFile;
+class SpellChecker;
 
 class DLSettings : public BWindow {
 public:
@@ -62,6 +64,12 @@ public:
     DLSettingsViewServer* ServerView() const { return fServer; }
     DLSettingsViewNotices* NoticesView() const { return fNotices; }
 
+    // Adds the "Spelling" tab, which keeps checker to its settings from now on. Called once,
+    // with the window locked.
+    void AddSpellingTab(std::shared_ptr<SpellChecker> checker);
+    // Null until AddSpellingTab.
+    DLSettingsViewSpelling* SpellingView() const { return fSpelling; }
+
 private:
     void _FillControls();
     void _StoreAddress();
@@ -86,6 +94,7 @@ private:
     DLSettingsViewNetwork* fNetwork;
     DLSettingsViewServer* fServer;
     DLSettingsViewNotices* fNotices;
+    DLSettingsViewSpelling* fSpelling = nullptr;
     // The Host field's text after the last edit handled, to tell a paste from a keystroke.
     std::string fHostText;
     std::unique_ptr<SettingsFile> fSettings;

@@ -6,6 +6,7 @@
 #include "BScrollView.h"
 #include "CommandBlockManager.h"
 #include "CommandSender.h"
+#include "FriendListItem.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ std::vector<std::unique_ptr<BListItem>> EmptyAccountList(BListView* list) {
     for (int32 i = 0; i < list->CountItems(); i++) rows.emplace_back(list->ItemAt(i));
     list->MakeEmpty();
     return rows;
+}
+
+void AppendAccountRows(BListView* list, FriendRows rows) {
+    std::vector<BListItem*> items;
+    items.reserve(rows.size());
+    for (std::unique_ptr<FriendListItem>& row : rows) items.push_back(row.get());
+    if (!list->AddList(items)) return;
+    for (std::unique_ptr<FriendListItem>& row : rows) row.release();
 }
 
 std::unique_ptr<char[]> FetchAccountList(CommandSender* sender, const char* mode) {

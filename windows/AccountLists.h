@@ -15,6 +15,7 @@ class BListView;
 class BScrollView;
 class BWindow;
 class CommandSender;
+class FriendListItem;
 
 BListView* MakeAccountList(BRect frame);
 // The scroll view "View" around the list, where the list stands; the list becomes its child.
@@ -22,6 +23,10 @@ BScrollView* MakeAccountListScroller(BListView* list);
 // Empties the list and hands its rows to the caller, first to last; the ones the caller drops
 // are deleted.
 std::vector<std::unique_ptr<BListItem>> EmptyAccountList(BListView* list);
+
+// Appends the rows to the list in one batch (BListView::AddList); from then on they are the
+// list's owner's, as every row in it.
+void AppendAccountRows(BListView* list, std::vector<std::unique_ptr<FriendListItem>> rows);
 
 // What a list's fill thread takes with it: the window that holds the list's view (locked for
 // every change, tab shown or not, and reached through its lock only, as it may be gone), the

@@ -120,11 +120,14 @@ void DLAccount::CompareLists() {
     BAutolock lock(this);
     BListView* friends = fFriends->ListView();
     std::unordered_set<std::string_view> names;
+    names.reserve(size_t(friends->CountItems()));
     for (int32 i = 0; i < friends->CountItems(); i++) names.insert(RowAt(friends, i)->Name());
     BListView* friendsOf = fFriendsOf->ListView();
     for (int32 i = 0; i < friendsOf->CountItems(); i++) {
         FriendListItem* row = RowAt(friendsOf, i);
-        row->SetMutual(names.contains(row->Name()));
+        const bool mutual = names.contains(row->Name());
+        if (mutual == row->IsMutual()) continue;
+        row->SetMutual(mutual);
         friendsOf->InvalidateItem(i);
     }
 }

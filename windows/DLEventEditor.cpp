@@ -240,6 +240,12 @@ bool DLEventEditor::HasChanges() const { return fHasEntry && !SameFields(Fields(
 // Runs in the window thread, after the views have followed the new size.
 void DLEventEditor::FrameResized(float, float) { fTextView->SetTextRect(fTextView->Bounds()); }
 
+void DLEventEditor::SetSpellChecking(std::shared_ptr<SpellChecker> checker) {
+    BAutolock lock(this);
+    fSubject->SetSpellChecking(checker);
+    fTextView->SetSpellChecking(std::move(checker));
+}
+
 void DLEventEditor::SetItemId(const char* itemId) { fItemId = itemId != nullptr ? itemId : ""; }
 
 void DLEventEditor::SetJournal(const char* journal) {

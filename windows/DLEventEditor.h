@@ -26,6 +26,7 @@ class BStringView;
 class BTextControl;
 class BTextView;
 class CommandSender;
+class SpellChecker;
 
 // The fetch and save threads' functions; data is the job the editor hands them.
 int32 get_event(void* data);
@@ -51,6 +52,10 @@ public:
     // The journal the entry belongs to, copied; empty means the user's own. Null empties it.
     void SetJournal(const char* journal);
     const char* Journal() const { return fJournal.c_str(); }
+
+    // Underlines misspelt words in the subject and the text as checker finds them; null stops
+    // it. Locks the window.
+    void SetSpellChecking(std::shared_ptr<SpellChecker> checker);
 
     // Locks the window and empties the text, then the subject, year, month, day, hour, minute and
     // second fields, in that order.

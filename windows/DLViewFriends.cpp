@@ -35,12 +35,15 @@ int32 FillFriendsList_Thread(void* data) {
     std::unique_ptr<FriendsFill> fill = TakeJob<FriendsFill>(data);
     std::unique_ptr<char[]> raw = FetchAccountList(fill->sender.get(), "getfriends");
     if (raw == nullptr) return B_OK;
-    ResponseBlockManager reply(raw.get());
-    std::vector<std::string> names;
-    if (std::optional<int32> count = ReadRowCount(reply, "friend_count"))
-        names = ReadNumberedValues(reply, *count, "friend_", "_user");
+    FriendRows rows;
+    {
+        ResponseBlockManager reply(raw.get());
+        raw.reset();
+        if (std::optional<int32> count = ReadRowCount(reply, "friend_count"))
+            rows = MakeFriendRows(ReadNumberedValues(reply, *count, "friend_", "_user"));
+    }
     TargetLock<BWindow> lock(fill->account);
-    if (lock.IsLocked() && fill->ticket.IsCurrent()) fill->view->ReplaceRows(names);
+    if (lock.IsLocked() && fill->ticket.IsCurrent()) fill->view->ReplaceWithRows(std::move(rows));
     return B_OK;
 }
 
@@ -136,9 +139,13 @@ void DLViewFriends::FillList(FillGeneration::Ticket ticket) {
         std::make_unique<FriendsFill>(FriendsFill{BMessenger(fAccount), this, fSender, ticket}));
 }
 
-void DLViewFriends::ReplaceRows(const std::vector<std::string>& names) {
+void DLViewFriends::ReplaceRows(const std::vector<std::string_view>& names) {
+    ReplaceWithRows(MakeFriendRows(names));
+}
+
+void DLViewFriends::ReplaceWithRows(FriendRows rows) {
     MakeEmpty();
-    for (const std::string& name : names) fList->AddItem(new FriendListItem(name.c_str(), false));
+    AppendAccountRows(fList, std::move(rows));
 }
 
 void DLViewFriends::MakeEmpty() {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -48,8 +49,9 @@ public:
     void FillList(FillGeneration::Ticket ticket);
     thread_id FillThread() const { return fFillThread; }
 
-    // The rows, replaced by one per name in order (a fill's result).
-    void ReplaceRows(const std::vector<std::string>& names);
+    // The rows, replaced by one per name in order, or by these rows (a fill's result).
+    void ReplaceRows(const std::vector<std::string_view>& names);
+    void ReplaceWithRows(std::vector<std::unique_ptr<FriendListItem>> rows);
     // Takes every row out.
     void MakeEmpty();
     // Appends a row for the name, selects it alone and scrolls it into view.

@@ -25,7 +25,7 @@ constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 using FriendsOfFill = AccountListFill<DLViewFriendsOf>;
 
 // Runs in a worker thread. The list is emptied once the exchange is over, whether or not a reply
-// came; then each row is appended under a hold of the window lock of its own.
+// came; then the rows are made and appended in one batch under one more hold of the lock.
 int32 FillFriendofList_Thread(void* data) {
     std::unique_ptr<FriendsOfFill> fill = TakeJob<FriendsOfFill>(data);
     std::unique_ptr<char[]> raw = FetchAccountList(fill->sender.get(), "friendof");
@@ -35,14 +35,16 @@ int32 FillFriendofList_Thread(void* data) {
         fill->view->MakeEmpty();
     }
     if (raw == nullptr) return B_OK;
-    ResponseBlockManager reply(raw.get());
-    std::optional<int32> count = ReadRowCount(reply, "friendof_count");
-    if (!count) return B_OK;
-    for (const std::string& name : ReadNumberedValues(reply, *count, "friendof_", "_user")) {
-        TargetLock<BWindow> lock(fill->account);
-        if (!lock.IsLocked() || !fill->ticket.IsCurrent()) return B_OK;
-        fill->view->AddRow(name);
+    FriendRows rows;
+    {
+        ResponseBlockManager reply(raw.get());
+        raw.reset();
+        std::optional<int32> count = ReadRowCount(reply, "friendof_count");
+        if (!count) return B_OK;
+        rows = MakeFriendRows(ReadNumberedValues(reply, *count, "friendof_", "_user"));
     }
+    TargetLock<BWindow> lock(fill->account);
+    if (lock.IsLocked() && fill->ticket.IsCurrent()) fill->view->AppendRows(std::move(rows));
     return B_OK;
 }
 
@@ -112,5 +114,7 @@ void DLViewFriendsOf::FillList(FillGeneration::Ticket ticket) {
 void DLViewFriendsOf::AddRow(const std::string& name) {
     fList->AddItem(new FriendListItem(name.c_str(), false));
 }
+
+void DLViewFriendsOf::AppendRows(FriendRows rows) { AppendAccountRows(fList, std::move(rows)); }
 
 void DLViewFriendsOf::MakeEmpty() { EmptyAccountList(fList); }

@@ -22,6 +22,7 @@ class BScrollView;
 class BStringView;
 class BWindow;
 class CommandSender;
+class FriendListItem;
 
 class DLViewFriendsOf : public BView {
 public:
@@ -42,6 +43,8 @@ public:
     thread_id FillThread() const { return fFillThread; }
 
     void AddRow(const std::string& name);
+    // Appends the rows in one batch.
+    void AppendRows(std::vector<std::unique_ptr<FriendListItem>> rows);
     // Takes every row out and deletes it.
     void MakeEmpty();
 

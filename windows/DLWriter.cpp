@@ -4,6 +4,7 @@
 
 #include "AppDefs.h"
 #include "BApplication.h"
+#include "BAutolock.h"
 #include "BButton.h"
 #include "BFont.h"
 #include "BMenu.h"
@@ -144,6 +145,12 @@ bool DLWriter::QuitRequested() {
 
 // Runs in the window thread, after the views have followed the new size.
 void DLWriter::FrameResized(float, float) { fEntryView->SetTextRect(fEntryView->Bounds()); }
+
+void DLWriter::SetSpellChecking(std::shared_ptr<SpellChecker> checker) {
+    BAutolock lock(this);
+    fSubject->SetSpellChecking(checker);
+    fEntryView->SetSpellChecking(std::move(checker));
+}
 
 void DLWriter::SetEditListener(EditListener listener) { fEditListener = std::move(listener); }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,8 @@ class BStringView;
 class BTextControl;
 class BTextView;
 
+class SpellChecker;
+
 class DLWriter : public BWindow {
 public:
     DLWriter();
@@ -37,6 +40,10 @@ public:
     bool QuitRequested() override;
     // Lays the entry text out at the text view's new width.
     void FrameResized(float newWidth, float newHeight) override;
+
+    // Underlines misspelt words in the subject and the entry text as checker finds them; null
+    // stops it. Locks the window.
+    void SetSpellChecking(std::shared_ptr<SpellChecker> checker);
 
     BTextView* EntryView() const { return fEntryView; }
     BTextControl* SubjectField() const { return fSubject; }

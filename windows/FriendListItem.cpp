@@ -31,15 +31,28 @@ const uint8 FriendListItem::trueIconBits[256] = {
 };
 
 FriendListItem::FriendListItem(const char* name, bool mutual)
-    : BListItem(0, true),
-      fMutual(mutual),
-      fName(name != nullptr ? name : ""),
-      fTick(BRect(0, 0, 15, 15), B_CMAP8) {
-    fTick.SetBits(trueIconBits, sizeof(trueIconBits), 0, B_CMAP8);
+    : BListItem(0, true), fMutual(mutual), fName(name != nullptr ? name : "") {
     SetMutual(mutual);
 }
 
 FriendListItem::~FriendListItem() = default;
+
+FriendRows MakeFriendRows(const std::vector<std::string_view>& names) {
+    FriendRows rows;
+    rows.reserve(names.size());
+    for (const std::string_view name : names)
+        rows.push_back(std::make_unique<FriendListItem>(std::string(name).c_str(), false));
+    return rows;
+}
+
+const BBitmap& FriendListItem::_Tick() {
+    static const BBitmap tick = [] {
+        BBitmap made(BRect(0, 0, 15, 15), B_CMAP8);
+        made.SetBits(trueIconBits, sizeof(trueIconBits), 0, B_CMAP8);
+        return made;
+    }();
+    return tick;
+}
 
 void FriendListItem::SetMutual(bool mutual) {
     fMutual = mutual;
@@ -52,7 +65,7 @@ void FriendListItem::DrawItem(BView* owner, BRect frame, bool complete) {
     if (fMutual) {
         const BRect square(frame.right - (frame.bottom - frame.top), frame.top, frame.right,
                            frame.bottom);
-        owner->DrawBitmap(&fTick, square);
+        owner->DrawBitmap(&_Tick(), square);
     }
     DrawRowText(owner, frame, fName.c_str(), IsSelected(), fColors);
 }

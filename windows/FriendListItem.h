@@ -6,7 +6,10 @@
 // Threads: used with the Account Manager window locked, as its lists are.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "BBitmap.h"
 #include "BListItem.h"
@@ -36,5 +39,12 @@ private:
     std::string fName;
     std::string fAccessibleText;
     RowColors fColors;
-    BBitmap fTick;
+
+    // One tick for every row: lists run to a hundred thousand rows.
+    static const BBitmap& _Tick();
 };
+
+using FriendRows = std::vector<std::unique_ptr<FriendListItem>>;
+
+// One row per name, in order, none mutual: a fill makes them before it takes the window lock.
+FriendRows MakeFriendRows(const std::vector<std::string_view>& names);

@@ -237,6 +237,7 @@ void AccessibleItems::Remove(int index) {
 
 void AccessibleItems::Clear() {
     while (!fItems.empty()) Remove(Count() - 1);
+    fItems.shrink_to_fit();
 }
 
 void AccessibleItems::SetText(int index, const QString& text) {

@@ -234,6 +234,30 @@ bool BListView::AddItem(BListItem* item, int32 index) {
     return true;
 }
 
+bool BListView::AddList(const std::vector<BListItem*>& items) {
+    if (items.empty()) return true;
+    fMembers.reserve(fMembers.size() + items.size());
+    for (size_t i = 0; i < items.size(); i++) {
+        if (items[i] != nullptr && fMembers.insert(items[i]).second) continue;
+        for (size_t added = 0; added < i; added++) fMembers.erase(items[added]);
+        return false;
+    }
+    const int32 first = CountItems();
+    BFont font;
+    GetFont(&font);
+    fItems.reserve(fItems.size() + items.size());
+    for (BListItem* item : items) {
+        item->Deselect();
+        item->Update(this, &font);
+        fItems.push_back(item);
+    }
+    _PushRows(RowsSlot::Change::kInsert, first, int32(items.size()));
+    _RowsChangedFrom(first);
+    if (_Top(first) <= Bounds().bottom) Invalidate();
+    _PushExtent();
+    return true;
+}
+
 BListItem* BListView::RemoveItem(int32 index) {
     if (index < 0 || index >= CountItems()) return nullptr;
     BListItem* item = fItems[index];
@@ -273,8 +297,10 @@ void BListView::MakeEmpty() {
     bool selectionChanged = fSelected >= 0;
     if (selectionChanged) fItems[fSelected]->Deselect();
     fSelected = -1;
-    fItems.clear();
-    fMembers.clear();
+    // An emptied list gives its memory back: it may have held a hundred thousand rows.
+    std::vector<BListItem*>().swap(fItems);
+    std::unordered_set<const BListItem*>().swap(fMembers);
+    std::vector<float>(1, 0.0f).swap(fTops);
     _PushRows(RowsSlot::Change::kClear, -1);
     _RowsChangedFrom(0);
     ScrollTo(Bounds().left, 0);
@@ -396,19 +422,26 @@ void BListView::_FontHeight(const BFont& font, font_height* height) {
     *height = fMeasuredHeight;
 }
 
-void BListView::_PushRows(int kind, int32 index) {
-    RowsSlot::Change change;
-    change.kind = RowsSlot::Change::Kind(kind);
-    change.index = index;
-    if (kind == RowsSlot::Change::kInsert || kind == RowsSlot::Change::kUpdate) {
-        const BListItem* item = fItems[size_t(index)];
-        change.key = item;
-        change.text = item->AccessibleText();
-        change.height = int(RowHeight(item));
+void BListView::_PushRows(int kind, int32 index, int32 count) {
+    auto changes = std::vector<RowsSlot::Change>(size_t(count));
+    for (int32 i = 0; i < count; i++) {
+        RowsSlot::Change& change = changes[size_t(i)];
+        change.kind = RowsSlot::Change::Kind(kind);
+        change.index = index + i;
+        if (kind == RowsSlot::Change::kInsert || kind == RowsSlot::Change::kUpdate) {
+            const BListItem* item = fItems[size_t(index + i)];
+            change.key = item;
+            change.text = item->AccessibleText();
+            change.height = int(RowHeight(item));
+        }
     }
     RowsSlot& slot = *fRowsSlot;
     std::lock_guard guard(slot.lock);
-    slot.changes.push_back(std::move(change));
+    if (slot.changes.empty())
+        slot.changes = std::move(changes);
+    else
+        slot.changes.insert(slot.changes.end(), std::make_move_iterator(changes.begin()),
+                            std::make_move_iterator(changes.end()));
     if (slot.posted) return;
     slot.posted = true;
     GuiThread::Post([slot = fRowsSlot, widget = _Widget()] { slot->Apply(widget); });
@@ -434,16 +467,18 @@ void BListView::_WidgetEvent(BMessage* event) {
     _ClampScroll();
 }
 
-void BListView::_ValidateTops() const {
-    int32 count = CountItems();
-    fTops.resize(count + 1);
-    for (int32 i = fValidTops; i < count; i++) fTops[i + 1] = fTops[i] + RowHeight(fItems[i]);
-    fValidTops = count;
+void BListView::_ValidateTops() const { _ValidateTopsTo(CountItems()); }
+
+void BListView::_ValidateTopsTo(int32 index) const {
+    fTops.resize(size_t(CountItems()) + 1);
+    for (int32 i = fValidTops; i < index; i++) fTops[i + 1] = fTops[i] + RowHeight(fItems[i]);
+    fValidTops = std::max(fValidTops, index);
 }
 
 float BListView::_Top(int32 index) const {
-    _ValidateTops();
-    return fTops[std::clamp(index, 0, CountItems())];
+    index = std::clamp(index, 0, CountItems());
+    _ValidateTopsTo(index);
+    return fTops[index];
 }
 
 void BListView::_RowsChangedFrom(int32 index) {

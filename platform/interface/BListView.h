@@ -46,6 +46,10 @@ public:
     // the list's font. False for a null row, a row already in the list, or a bad index.
     bool AddItem(BListItem* item);
     bool AddItem(BListItem* item, int32 index);
+    // Appends the rows in their order, as AddItem would one by one, with one update of the
+    // extent, the screen reader's rows and the picture for all of them. False, adding none,
+    // when any row is null, already in the list or in items twice.
+    bool AddList(const std::vector<BListItem*>& items);
     // Takes the row out; the caller keeps it. Null (false) when it is not in the list.
     BListItem* RemoveItem(int32 index);
     bool RemoveItem(BListItem* item);
@@ -121,12 +125,15 @@ private:
     std::shared_ptr<RowsSlot> fRowsSlot;
 
     void _ValidateTops() const;
+    // Makes fTops valid up to fTops[index] only: a row's top needs no row below it.
+    void _ValidateTopsTo(int32 index) const;
     float _Top(int32 index) const;
     void _RowsChangedFrom(int32 index);
     void _SelectionChanged();
     status_t _Send(const BMessage& message);
     void _ClampScroll();
     void _PushExtent();
-    // Queues one change of the rows (a RowsSlot::Change kind) at index for the GUI thread.
-    void _PushRows(int kind, int32 index);
+    // Queues a change of the rows (a RowsSlot::Change kind) for the GUI thread: at index, or
+    // for count rows from index on.
+    void _PushRows(int kind, int32 index, int32 count = 1);
 };

@@ -77,6 +77,10 @@ void BTextControl::SetDivider(float position) {
 
 float BTextControl::Divider() const { return fDivider; }
 
+void BTextControl::SetSpellChecking(std::shared_ptr<SpellChecker> checker) {
+    fTextView->SetSpellChecking(std::move(checker));
+}
+
 void BTextControl::SetModificationMessage(BMessage* message) {
     fModificationMessage.reset(message);
 }

@@ -18,6 +18,7 @@
 #include "BControl.h"
 
 class BTextView;
+class SpellChecker;
 
 class BTextControl : public BControl {
 public:
@@ -41,6 +42,9 @@ public:
     // the label ends, in this system's font, moves right to 2 pixels past the label.
     virtual void SetDivider(float position);
     float Divider() const;
+    // Spell checking of the field, as BTextView::SetSpellChecking.
+    void SetSpellChecking(std::shared_ptr<SpellChecker> checker);
+
     // Takes ownership of message (null for none).
     virtual void SetModificationMessage(BMessage* message);
     BMessage* ModificationMessage() const;

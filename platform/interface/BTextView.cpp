@@ -19,6 +19,7 @@
 #include "BWindow.h"
 #include "GuiThread.h"
 #include "QtConvert.h"
+#include "TextSpelling.h"
 #include "ViewWidget.h"
 
 namespace {
@@ -104,6 +105,9 @@ BTextView::~BTextView() {
             const QObjectList children = fField->children();
             for (QObject* child : children) delete dynamic_cast<FocusOutWatcher*>(child);
         }
+        // Their underlines are taken away, which the widget would otherwise report as an edit.
+        fEditorSpelling.reset();
+        fFieldSpelling.reset();
     });
 }
 
@@ -158,6 +162,7 @@ void BTextView::_MakeField() {
 // the real text takes them, and the stretch turns into bullets too.
 void BTextView::_EditorChanged() {
     QB_ASSERT_GUI_THREAD("BTextView::_EditorChanged");
+    if (fEditorSpelling != nullptr && fEditorSpelling->IsReformatting()) return;
     QString shown = fEditor->toPlainText();
     if (fShownHidden) {
         QString real = QString::fromStdString(fShownText);
@@ -366,6 +371,21 @@ void BTextView::HideTyping(bool enabled) {
 }
 
 bool BTextView::IsTypingHidden() const { return fHidden; }
+
+void BTextView::SetSpellChecking(std::shared_ptr<SpellChecker> checker) {
+    fSpellChecker = checker;
+    GuiThread::Post([this, checker = std::move(checker)] {
+        fEditorSpelling.reset();
+        fFieldSpelling.reset();
+        if (checker == nullptr) return;
+        if (fEditor != nullptr)
+            fEditorSpelling = std::make_unique<EditorSpelling>(fEditor, checker);
+        else
+            fFieldSpelling = std::make_unique<FieldSpelling>(fField, checker);
+    });
+}
+
+bool BTextView::IsSpellChecking() const { return fSpellChecker != nullptr; }
 
 void BTextView::SetModificationMessage(BMessage* message) { fModificationMessage.reset(message); }
 

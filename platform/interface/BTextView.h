@@ -27,8 +27,11 @@
 #include "BView.h"
 
 class BTextControl;
+class EditorSpelling;
+class FieldSpelling;
 class QLineEdit;
 class QTextEdit;
+class SpellChecker;
 
 class BTextView : public BView {
 public:
@@ -71,6 +74,12 @@ public:
     BMessage* ModificationMessage() const;
     // Selects the whole text, as the widget shows it once the changes made before are shown.
     void SelectAll();
+
+    // Underlines the words checker finds misspelt as the text changes, and offers their
+    // corrections in the context menu; null stops it. The checker's own settings (on or off,
+    // the language) apply to every view that uses it.
+    void SetSpellChecking(std::shared_ptr<SpellChecker> checker);
+    bool IsSpellChecking() const;
 
     int32 CountLines() const;
     // The width of a line's text, in pixels; 0 for a line that does not exist.
@@ -120,6 +129,7 @@ private:
     bool fUserModified = false;
     uint32 fGeneration = 0;
     std::unique_ptr<BMessage> fModificationMessage;
+    std::shared_ptr<SpellChecker> fSpellChecker;
     mutable std::vector<Line> fLines;
     mutable bool fLinesValid = false;
 
@@ -127,6 +137,8 @@ private:
     QTextEdit* fEditor = nullptr;
     QLineEdit* fField = nullptr;
     // GUI thread only.
+    std::unique_ptr<EditorSpelling> fEditorSpelling;
+    std::unique_ptr<FieldSpelling> fFieldSpelling;
     uint32 fShownGeneration = 0;
     bool fShownHidden = false;
     std::string fShownText;  // the real text behind the bullets while typing is hidden

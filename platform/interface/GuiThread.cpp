@@ -1,6 +1,7 @@
 #include "GuiThread.h"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -142,9 +143,19 @@ void MakeArguments() {
 
 }  // namespace
 
+namespace {
+
+// glibc's default before it adjusts it.
+constexpr int kTrimThreshold = 128 * 1024;
+
+}  // namespace
+
 void GuiThread::Start() {
     Bridge& bridge = TheBridge();
     std::call_once(bridge.started, [&bridge] {
+        // A fixed threshold: the allocator's own rises with the largest block freed (a reply of
+        // megabytes) and then keeps that much free memory at the top of every thread's heap.
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
         // Reading the installed fonts takes fontconfig some 10 ms, and a window with text waits
         // for it. A thread of its own reads them from the start: fontconfig's configuration and
         // caches while Qt connects to the display, then, once the Qt application exists, Qt's
@@ -287,4 +298,9 @@ void GuiThread::AssertCurrent(const char* what) {
     char message[256];
     snprintf(message, sizeof(message), "%s: Qt widgets are touched off the GUI thread", what);
     debugger(message);
+}
+
+void GuiThread::ReleaseFreedMemory() {
+    malloc_trim(0);
+    Post([] { malloc_trim(0); });
 }

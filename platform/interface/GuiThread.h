@@ -21,7 +21,9 @@
 class GuiThread {
 public:
     // Makes the calling thread the GUI thread and creates the Qt application there, once; later
-    // calls do nothing. BApplication does it in the main thread; a test's main does it itself.
+    // calls do nothing. It also fixes the allocator's trim threshold, so that freed memory goes
+    // back to the system (ReleaseFreedMemory). BApplication does it in the main thread; a test's
+    // main does it itself.
     static void Start();
     static bool IsStarted();
     // Whether the calling thread is the GUI thread.
@@ -44,6 +46,11 @@ public:
     // deleted as usual, with delete or by its Qt parent.
     template <typename T, typename Setup, typename... Arguments>
     static T* Create(Setup setup, Arguments... arguments);
+
+    // Any thread: gives the memory the allocator holds free back to the system, at once and
+    // again once the GUI thread has run what this thread queued before, which frees the GUI
+    // side of what was emptied (a list of a hundred thousand rows leaves megabytes behind).
+    static void ReleaseFreedMemory();
 
     // GUI thread: a window has just been shown. The first one lets Qt's accessibility bridge
     // start, which Start holds back so that it does not delay the first window.

@@ -121,11 +121,12 @@ TEST_F(SettingsWindowTest, ViewsHaveTheirFramesNamesAndResizingModes) {
     auto* tabs = dynamic_cast<BTabView*>(background->ChildAt(0));
     ASSERT_NE(tabs, nullptr);
     DLSettingsViewNetwork* network = fWindow->NetworkView();
-    ASSERT_EQ(tabs->CountTabs(), 3);
+    ASSERT_EQ(tabs->CountTabs(), 4);
     EXPECT_EQ(tabs->Selection(), 0);
     EXPECT_STREQ(tabs->TabAt(0)->Label(), "Network");
     EXPECT_STREQ(tabs->TabAt(1)->Label(), "Server");
     EXPECT_STREQ(tabs->TabAt(2)->Label(), "Notices");
+    EXPECT_STREQ(tabs->TabAt(3)->Label(), "Spelling");
     EXPECT_EQ(tabs->TabWidth(), B_WIDTH_FROM_WIDEST);
     BView* proxyBox = network->ChildAt(0);
     BView* timeOutBox = network->ChildAt(1);

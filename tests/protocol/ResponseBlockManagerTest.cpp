@@ -14,15 +14,25 @@ const std::string kHead = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
 
 using Expected = std::vector<std::pair<const char*, std::optional<std::string>>>;
 
+void ExpectValue(ResponseBlockManager& block, const char* key,
+                 const std::optional<std::string>& value, const std::string& reply) {
+    const char* found = block.GetValue(key, false);
+    if (value)
+        EXPECT_STREQ(found, value->c_str()) << key << " in " << reply;
+    else
+        EXPECT_EQ(found, nullptr) << key << " in " << reply;
+}
+
+// Every key is looked up both as a block's first lookup and as a later one, which find pairs
+// in different ways.
 void ExpectPairs(const std::string& reply, const Expected& expected, int32_t count) {
     ResponseBlockManager block(reply.c_str());
     EXPECT_EQ(block.CountPairs(), count) << reply;
     for (const auto& [key, value] : expected) {
-        const char* found = block.GetValue(key, false);
-        if (value)
-            EXPECT_STREQ(found, value->c_str()) << key << " in " << reply;
-        else
-            EXPECT_EQ(found, nullptr) << key << " in " << reply;
+        ResponseBlockManager fresh(reply.c_str());
+        ExpectValue(fresh, key, value, reply);
+        ExpectValue(block, key, value, reply);
+        ExpectValue(block, key, value, reply);
     }
 }
 

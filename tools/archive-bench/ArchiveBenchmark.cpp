@@ -25,6 +25,7 @@
 #include "BAutolock.h"
 #include "BTextControl.h"
 #include "BTextView.h"
+#include "BenchmarkSender.h"
 #include "CommandSender.h"
 #include "DLArchiveWindow.h"
 #include "GuiBenchmarkMain.h"
@@ -46,25 +47,6 @@ using Clock = std::chrono::steady_clock;
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
-
-class BenchmarkSender : public CommandSender, public ProtocolHost {
-public:
-    explicit BenchmarkSender(uint16 port) : fServer("127.0.0.1:" + std::to_string(port)) {}
-    char* SendCommand(CommandBlockManager* block) override {
-        return JournalExchange(this).SendCommand(block);
-    }
-    Credentials GetCredentials() override { return {"demo", "demo"}; }
-    bool UseProxy() override { return false; }
-    Server GetServer() override { return {fServer, "/cgi-bin/log.cgi", false}; }
-    NetworkFields GetNetworkFields() override { return {"", "", "30"}; }
-    void ShowNetworkAlert(const char*, const char* text, const char*) override {
-        fprintf(stderr, "alert: %s\n", text);
-        exit(1);
-    }
-
-private:
-    std::string fServer;
-};
 
 // The request bodies as the server received them, without the keys every request carries.
 std::vector<JournalService::Pairs> RecordedRequests(const JournalTestServer& server) {

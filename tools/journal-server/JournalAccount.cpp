@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -118,6 +119,20 @@ void JournalAccount::AddGenerated(int32 count) {
         seed = seed * 1664525u + 1013904223u;
         const std::string text = GeneratedWords(&seed, 40 + int(seed >> 20) % 81);
         entries.push_back({nextItemId++, "", stamp, subject, text, stamp, stamp});
+    }
+}
+
+void JournalAccount::AddGeneratedFriends(int32 count) {
+    auto name = [](int32 number) {
+        char text[24];
+        snprintf(text, sizeof(text), "user%06d", int(number));
+        return std::string(text);
+    };
+    friends.reserve(friends.size() + size_t(count));
+    friendOf.reserve(friendOf.size() + size_t(count));
+    for (int32 i = 1; i <= count; i++) {
+        friends.push_back(name(i));
+        friendOf.push_back(name(count / 2 + i));
     }
 }
 

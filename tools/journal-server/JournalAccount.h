@@ -55,4 +55,8 @@ struct JournalAccount {
     // accented or non-Latin) and some of many thousand made-up ones. No generated text holds
     // "lake" or "Seeufer".
     void AddGenerated(int32 count);
+    // Appends count generated users to each friends list, "user000001" on: the friends list
+    // gets users 1 to count, the friends-of list users count / 2 + 1 to count / 2 + count, so
+    // that the second half of each list is mutual.
+    void AddGeneratedFriends(int32 count);
 };

@@ -25,6 +25,7 @@ const char kUsage[] =
     "  --user NAME       replace the account's user name\n"
     "  --password TEXT   replace the account's password\n"
     "  --generate N      add N generated entries to the user's own journal\n"
+    "  --friends N       add N generated users to each friends list, half of them mutual\n"
     "  --page-limit N    list at most N items in each sync reply (default 100)\n"
     "  --behaviour NAME  how every reply is framed: normal, keep-alive,\n"
     "                    keep-alive-without-length, chunked, close-without-length, slow\n"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     JournalTestServer::Behaviour behaviour = JournalTestServer::Behaviour::kNormal;
     bool verbose = false;
     long generated = 0;
+    long friends = 0;
     long pageLimit = long(JournalService::kDefaultPageLimit);
     const char* certificate = nullptr;
     const char* key = nullptr;
@@ -82,6 +84,12 @@ int main(int argc, char** argv) {
             port = text != nullptr ? strtol(text, &end, 10) : -1;
             if (text == nullptr || *end != '\0' || port < 0 || port > 65535)
                 return Fail("--port needs a number from 0 to 65535");
+        } else if (option == "--friends") {
+            const char* text = value();
+            char* end = nullptr;
+            friends = text != nullptr ? strtol(text, &end, 10) : -1;
+            if (text == nullptr || *end != '\0' || friends < 0 || friends > 1'000'000)
+                return Fail("--friends needs a number from 0 to 1000000");
         } else if (option == "--generate" || option == "--page-limit") {
             const char* text = value();
             char* end = nullptr;
@@ -117,6 +125,7 @@ int main(int argc, char** argv) {
     }
     if (user != nullptr) account.user = user;
     account.AddGenerated(int32(generated));
+    account.AddGeneratedFriends(int32(friends));
     if (password != nullptr) account.password = password;
 
     // The signals are taken by sigwait below, not by a handler.

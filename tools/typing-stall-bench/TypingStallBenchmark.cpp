@@ -2,14 +2,19 @@
 // 1 ms timer on the GUI thread records the longest gap between its ticks. Each round types once
 // with the writer's edits going to a draft keeper that writes the draft 50 ms after a change
 // (ten times as often as the program does) and once with no keeper, the baseline; the longest
-// gap of each is reported, with the time one draft write takes. Runs on Qt's offscreen
-// platform unless QT_QPA_PLATFORM says otherwise.
+// gap of each is reported, with the time one draft write takes. Then the same typing with the
+// subject and entry spell-checked (en_US), against the same with checking switched off, and a
+// paste of 100 KB of distinct words checked on the spell checker's worker, with the memory the
+// loaded dictionary takes. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says
+// otherwise.
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 
 #include "BApplication.h"
@@ -21,6 +26,7 @@
 #include "GuiBenchmarkMain.h"
 #include "GuiThread.h"
 #include "OS.h"
+#include "SpellChecker.h"
 #include "TickRecorder.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
@@ -60,6 +66,88 @@ void SetListener(DLWriter* writer, DraftKeeper* keeper) {
     else
         writer->SetEditListener(
             [keeper](const char* subject, const char* text) { keeper->SetEntry(subject, text); });
+}
+
+// The process's resident memory, in MiB.
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// 100 KB of the dictionary's own words in its order, every tenth with two letters swapped, in
+// lines of about 60 characters: what a long paste brings, few words twice.
+std::vector<std::u16string> PastedLines() {
+    std::ifstream dic("/usr/share/hunspell/en_US.dic");
+    std::string line, paragraph;
+    std::getline(dic, line);
+    std::vector<std::u16string> lines;
+    size_t bytes = 0;
+    for (int count = 0; bytes < kEntryBytes && std::getline(dic, line); count++) {
+        std::string word = line.substr(0, line.find('/'));
+        if (count % 10 == 0 && word.size() > 3) std::swap(word[1], word[2]);
+        paragraph += word + " ";
+        if (paragraph.size() >= 60) {
+            bytes += paragraph.size() + 1;
+            lines.emplace_back(paragraph.begin(), paragraph.end());
+            paragraph.clear();
+        }
+    }
+    return lines;
+}
+
+// Checks every line at once, as a paste into the entry asks, and returns the milliseconds from
+// the first request to the last answer.
+double CheckPaste(SpellChecker* checker, const std::vector<std::u16string>& lines,
+                  size_t* misspelt) {
+    std::mutex mutex;
+    std::promise<void> done;
+    size_t answered = 0;
+    *misspelt = 0;
+    const Clock::time_point start = Clock::now();
+    for (size_t i = 0; i < lines.size(); i++)
+        checker->Check(i, lines[i], [&](SpellCheckResult result) {
+            std::lock_guard lock(mutex);
+            *misspelt += result.misspelt.size();
+            if (++answered == lines.size()) done.set_value();
+        });
+    done.get_future().wait();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Typing with the writer's texts spell-checked, against the same with checking off; 0 when the
+// goals were met.
+int MeasureSpelling(TickRecorder* recorder, DLWriter* writer) {
+    const double before = ResidentMiB();
+    auto checker = std::make_shared<SpellChecker>(DictionaryFolders(), "");
+    checker->SetLanguage("en_US");
+    checker->SetEnabled(true);
+    size_t misspelt = 0;
+    const std::vector<std::u16string> lines = PastedLines();
+    const double cold = CheckPaste(checker.get(), {u"warming"}, &misspelt);
+    const double loaded = ResidentMiB();
+    const double paste = CheckPaste(checker.get(), lines, &misspelt);
+    writer->SetSpellChecking(checker);
+    double on = 0, off = 0;
+    for (int round = 0; round < kRounds; round++) {
+        checker->SetEnabled(true);
+        on = std::max(on, TypeAndMeasure(recorder, writer, nullptr));
+        checker->SetEnabled(false);
+        off = std::max(off, TypeAndMeasure(recorder, writer, nullptr));
+    }
+    writer->SetSpellChecking(nullptr);
+    printf("dictionary load and first word:        %.1f ms\n", cold);
+    printf("memory with en_US loaded:              %.1f MiB more (%.1f MiB in all)\n",
+           loaded - before, loaded);
+    printf("paste of %zu lines checked on the worker: %.1f ms, %zu misspelt\n", lines.size(), paste,
+           misspelt);
+    printf("GUI thread longest gap, checking off:  %.2f ms\n", off);
+    printf("GUI thread longest gap, checking on:   %.2f ms (%.2f x checking off)\n", on,
+           off > 0 ? on / off : 0);
+    const bool met = on <= 16 && paste <= 100;
+    printf("goal: no stall over 16 ms, paste within 100 ms: %s\n", met ? "met" : "missed");
+    return met ? 0 : 1;
 }
 
 void Run(int* result) {
@@ -122,6 +210,7 @@ void Run(int* result) {
     const bool met = whole && drafts <= 16;
     printf("goal: no stall over 16 ms:             %s\n", met ? "met" : "missed");
     *result = met ? 0 : 1;
+    if (MeasureSpelling(recorder, writer) != 0) *result = 1;
 
     GuiThread::Call([recorder] { delete recorder; });
     writer->Lock();

@@ -180,7 +180,8 @@ void Hear(AtspiEvent* event, void*) {
 void ListenForAnnouncements() {
     AtspiEventListener* listener = atspi_event_listener_new(Hear, nullptr, nullptr);
     for (const char* type : {"object:children-changed", "object:state-changed:selected",
-                             "object:text-changed", "object:property-change:accessible-name"})
+                             "object:state-changed:focused", "object:text-changed",
+                             "object:property-change:accessible-name"})
         atspi_event_listener_register(listener, type, nullptr);
 }
 
@@ -407,9 +408,53 @@ void CheckSettings(const Node& login) {
     Expect(settings, ATSPI_ROLE_TEXT, "Path");
     Expect(settings, ATSPI_ROLE_CHECK_BOX, "Use Secure Connection (HTTPS)");
     CheckEveryControlNamed(settings);
+    Node spelling = Expect(settings, ATSPI_ROLE_PAGE_TAB, "Spelling");
+    Check(spelling && spelling.Act("Press"), "the Spelling tab pressed");
+    Expect(settings, ATSPI_ROLE_CHECK_BOX, "Check spelling as I type");
+    // The tab's last control: the others are there once it is.
+    Expect(settings, ATSPI_ROLE_TEXT, "Spelling status");
+    CheckEveryControlNamed(settings);
     Shot("1-settings");
     CloseByEscape(settings);
     Run("xdotool search --onlyvisible --name '^Quillbeam v1\\.61$' windowfocus --sync 2>/dev/null");
+}
+
+// The name of the next menu item that takes the focus after the first seen announcements, as a
+// screen reader hears it; "" when none does.
+std::string NextFocusedMenuItem(size_t* seen) {
+    std::string name;
+    WaitFor([&] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        for (; *seen < gHeard.size() && name.empty(); ++*seen)
+            if (gHeard[*seen].type.rfind("object:state-changed:focused", 0) == 0 &&
+                gHeard[*seen].role == "menu item")
+                name = gHeard[*seen].source;
+        return !name.empty();
+    });
+    return name;
+}
+
+// A misspelt word in the writer's entry: its menu, opened from the keyboard, offers the
+// corrections as items a screen reader hears by their names, the likeliest first. The word is
+// underlined once the spell checker's worker has answered; a menu opened before that is the
+// usual one, closed and asked for again.
+void CheckSpelling(const Node& entry) {
+    Check(entry.GrabFocus() && WaitForState(entry, ATSPI_STATE_FOCUSED),
+          "the entry took the focus");
+    Type("Teh");
+    std::string first;
+    size_t seen = gHeard.size();
+    for (int tries = 0; tries < 20 && first != "The"; tries++) {
+        if (tries > 0) Keys("Escape");
+        Keys("shift+F10 Down");
+        first = NextFocusedMenuItem(&seen);
+    }
+    Check(first == "The", "the menu's first item is \"The\": " + first);
+    Shot("7-spelling-menu");
+    Keys("Return");
+    Check(WaitFor([&] { return entry.Contents() == "The"; }),
+          "the entry holds the correction: " + entry.Contents());
 }
 
 // The Archive through the writer's File menu: its search field named, Escape closes it.
@@ -565,6 +610,7 @@ int main(int argc, char** argv) {
         Node entry = Expect(writer, ATSPI_ROLE_TEXT, "Entry");
         Check(entry && entry.Has(ATSPI_STATE_MULTI_LINE), "the writer's entry is multi-line");
         CheckEveryControlNamed(writer);
+        CheckSpelling(entry);
         CheckPostOptions(writer);
         CheckAccountManager(writer);
         CheckArchive(writer);

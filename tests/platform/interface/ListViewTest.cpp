@@ -3,9 +3,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "Accessibility.h"
 #include "BListItem.h"
 #include "BListView.h"
 #include "BScrollView.h"
@@ -374,4 +377,50 @@ TEST(ListView, RowsAppendedByAWorkerReachTheGuiThread) {
     }
     EXPECT_TRUE(
         WaitUntil([&] { return GuiThread::Call([&] { return w.AreaBar()->maximum(); }) == 0; }));
+}
+
+// A batch goes after the rows there, in order, unselected, and reaches the GUI thread's rows and
+// scroll range; a batch with any bad row adds none and leaves its good rows free to add.
+TEST(ListView, AddListAppendsABatchInOrderOrNothing) {
+    ListWindow w(2, true);
+    constexpr int kBatch = 20;
+    std::vector<std::unique_ptr<NameRow>> batch;
+    std::vector<BListItem*> items;
+    for (int i = 0; i < kBatch; ++i) {
+        batch.push_back(std::make_unique<NameRow>("batch " + std::to_string(i)));
+        items.push_back(batch.back().get());
+    }
+    items[3]->Select();
+    NameRow fresh("fresh");
+    float content;
+    {
+        BAutolock lock(w.window);
+        w.list->Select(1);
+        const std::vector<std::vector<BListItem*>> refused = {
+            {&fresh, nullptr}, {&fresh, &fresh}, {&fresh, w.rows[0].get()}};
+        for (const std::vector<BListItem*>& bad : refused) EXPECT_FALSE(w.list->AddList(bad));
+        EXPECT_EQ(w.list->CountItems(), 2);
+        EXPECT_TRUE(w.list->AddItem(&fresh));
+        EXPECT_EQ(w.list->RemoveItem(2), &fresh);
+
+        ASSERT_TRUE(w.list->AddList(items));
+        ASSERT_EQ(w.list->CountItems(), 2 + kBatch);
+        for (int i = 0; i < kBatch; ++i) EXPECT_EQ(w.list->ItemAt(2 + i), items[size_t(i)]);
+        EXPECT_EQ(w.list->CurrentSelection(), 1);
+        EXPECT_FALSE(items[3]->IsSelected());
+        EXPECT_EQ(w.list->ItemFrame(2 + kBatch - 1).top, (1 + kBatch) * w.RowHeight());
+        content = w.list->_ContentHeight();
+    }
+    EXPECT_EQ(content, (2 + kBatch) * w.RowHeight());
+    ViewWidget* widget = w.list->_Widget();
+    EXPECT_TRUE(WaitUntil([&] {
+        return GuiThread::Call([&] {
+            const AccessibleItems& rows = *widget->Items();
+            return rows.Count() == 2 + kBatch && rows.At(2).key == items[0] &&
+                   rows.At(1 + kBatch).key == items.back() &&
+                   w.AreaBar()->maximum() == int(content) - 178;
+        });
+    }));
+    BAutolock lock(w.window);
+    w.list->MakeEmpty();
 }
