@@ -56,6 +56,7 @@
 #include "ScreenSaver.h"
 #include "ServerAlerts.h"
 #include "SettingsFile.h"
+#include "SettingsKeys.h"
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
 #include "SpellChecker.h"
@@ -65,15 +66,15 @@
 
 namespace {
 
-constexpr char kSignature[] = "application/x-ZVK.Quillbeam-Client";
+constexpr const char* kSignature = kProgramSignature;
 // The proxy's passwords are filed apart from the log-on's, so that neither user name can stand
 // for the other.
 constexpr char kProxyKeyring[] = "application/x-ZVK.Quillbeam-Client/proxy";
 
-constexpr char kUsernameKey[] = "username";
+constexpr const char* kUsernameKey = SettingsKeys::kUsername;
 constexpr char kSavePasswordKey[] = "save_password";
 constexpr char kPasswordKey[] = "password";
-constexpr char kSavedMoodsKey[] = "saved_moods";
+constexpr const char* kSavedMoodsKey = SettingsKeys::kSavedMoods;
 constexpr char kAutoformatKey[] = "autoformat";
 // The quit only ever removes a remembered password, and never waits longer than this for it.
 constexpr std::chrono::milliseconds kQuitKeyringLimit{2000};

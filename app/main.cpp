@@ -1,7 +1,17 @@
-// The process entry: creates the application, runs it until it quits, deletes it.
+// The process entry: reads the command line, then creates the application, runs it until it
+// quits and deletes it.
+#include <cstdio>
+
+#include "CommandLine.h"
 #include "DLApplication.h"
 
-int main() {
+int main(int argc, char** argv) {
+    CommandLine commandLine(argc, argv);
+    if (commandLine.ShouldRun()) commandLine.Apply();
+    fputs(commandLine.Output().c_str(), stdout);
+    fputs(commandLine.Errors().c_str(), stderr);
+    if (!commandLine.ShouldRun()) return commandLine.ExitStatus();
+
     DLApplication* application = new DLApplication();
     application->Run();
     delete application;

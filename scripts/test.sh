@@ -70,6 +70,18 @@ run_fuzzers() {
   echo "=== fuzz took $((SECONDS - started)) s"
 }
 
+# The Debian package, once: built, checked by lintian and started from a throwaway root.
+run_package() {
+  local started=$SECONDS
+  if ! command -v dpkg-buildpackage >/dev/null || ! command -v lintian >/dev/null; then
+    echo "=== package: skipped, no packaging tools"
+    return
+  fi
+  echo "=== package"
+  "$root/scripts/package.sh"
+  echo "=== package took $((SECONDS - started)) s"
+}
+
 failed_total=0
 run_total=0
 check_layout
@@ -77,5 +89,6 @@ run_config plain ""
 run_config asan address
 run_config tsan thread
 build_release
+run_package
 run_fuzzers
 echo "tests: $((run_total - failed_total)) passed, $failed_total failed"

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr char kProxyAddress[] = "proxy_address";
-constexpr char kProxyPort[] = "proxy_port";
-constexpr char kNetworkTimeout[] = "network_timeout";
+using SettingsKeys::kNetworkTimeout;
+using SettingsKeys::kProxyAddress;
+using SettingsKeys::kProxyPort;
 
 // How many bytes one edit put in: what lies between the parts that stayed the same.
 size_t InsertedBytes(const std::string& before, const std::string& after) {

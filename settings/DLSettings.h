@@ -15,6 +15,7 @@
 #include <string>
 
 #include "BWindow.h"
+#include "SettingsKeys.h"
 #include "SettingsStartup.h"
 
 class BTabView;
@@ -37,13 +38,13 @@ public:
     bool QuitRequested() override;
 
     // The keys the exchanges read too: the "use proxy" box and the three server settings, with
-    // the server's defaults. The host may end in ":port".
-    static constexpr char kUseProxyKey[] = "use_proxy";
-    static constexpr char kServerHostKey[] = "server_host";
-    static constexpr char kServerPathKey[] = "server_path";
-    static constexpr char kServerSecureKey[] = "server_secure";
-    static constexpr char kDefaultServerHost[] = "www.dayleaf.com";
-    static constexpr char kDefaultServerPath[] = "/cgi-bin/log.cgi";
+    // the server's defaults (SettingsKeys).
+    static constexpr const char* kUseProxyKey = SettingsKeys::kUseProxy;
+    static constexpr const char* kServerHostKey = SettingsKeys::kServerHost;
+    static constexpr const char* kServerPathKey = SettingsKeys::kServerPath;
+    static constexpr const char* kServerSecureKey = SettingsKeys::kServerSecure;
+    static constexpr const char* kDefaultServerHost = SettingsKeys::kDefaultServerHost;
+    static constexpr const char* kDefaultServerPath = SettingsKeys::kDefaultServerPath;
     // Whether the friends' new entries are asked for and told (the Notices tab); on unless set.
     static constexpr char kCheckFriendsKey[] = "check_friends";
     // The proxy's user name; its password is kept in the keyring only.

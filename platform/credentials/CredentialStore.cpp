@@ -7,25 +7,27 @@
 #include <thread>
 #include <vector>
 
+#include "FindDirectory.h"
 #include "SecretLibrary.h"
 
 namespace {
 
-const SecretSchema kSchema = {"org.freedesktop.Secret.Generic",
-                              SECRET_SCHEMA_NONE,
-                              {
-                                  {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                  {"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-                              },
-                              0,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr};
+// Every item is filed by user and application; a profile's items by their profile folder too.
+SecretSchema MakeSchema(const char* name, bool withProfile) {
+    SecretSchema schema{};
+    schema.name = name;
+    schema.flags = SECRET_SCHEMA_NONE;
+    schema.attributes[0] = {"user", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    schema.attributes[1] = {"application", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    if (withProfile) schema.attributes[2] = {"profile", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return schema;
+}
+
+const SecretSchema kSchema = MakeSchema("org.freedesktop.Secret.Generic", false);
+// A profile's items have a schema name of their own: a look-up matches every item whose
+// attributes include the ones asked for, so only the name keeps the user's own look-ups from
+// finding a profile's password.
+const SecretSchema kProfileSchema = MakeSchema("org.freedesktop.Secret.Generic.Profile", true);
 
 }  // namespace
 
@@ -209,7 +211,9 @@ constexpr std::chrono::milliseconds kNoLimit =
 }  // namespace
 
 CredentialStore::CredentialStore(const char* signature)
-    : fSignature(signature ? signature : ""), fCalls(std::make_unique<Calls>()) {}
+    : fSignature(signature ? signature : ""),
+      fProfile(profile_directory()),
+      fCalls(std::make_unique<Calls>()) {}
 
 CredentialStore::~CredentialStore() = default;
 
@@ -220,11 +224,17 @@ status_t CredentialStore::Store(const char* user, const char* password) const {
     return with_answering_service(
         fCalls.get(), kNoLimit, [&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
             std::string label = "Password of " + std::string(user) + " (" + fSignature + ")";
+            if (!fProfile.empty()) label += " in " + fProfile;
             GError* error = nullptr;
             gboolean stored =
-                secret.password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                           password, deadline.Cancellable(), &error, "user", user,
-                                           "application", fSignature.c_str(), nullptr);
+                fProfile.empty()
+                    ? secret.password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                 password, deadline.Cancellable(), &error, "user",
+                                                 user, "application", fSignature.c_str(), nullptr)
+                    : secret.password_store_sync(
+                          &kProfileSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), password,
+                          deadline.Cancellable(), &error, "user", user, "application",
+                          fSignature.c_str(), "profile", fProfile.c_str(), nullptr);
             return stored ? B_OK : status_from_gerror(secret, error, deadline, false);
         });
 }
@@ -235,8 +245,12 @@ status_t CredentialStore::Lookup(const char* user, std::string* password) const 
         fCalls.get(), kNoLimit, [&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
             GError* error = nullptr;
             gchar* found =
-                secret.password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
-                                            "application", fSignature.c_str(), nullptr);
+                fProfile.empty()
+                    ? secret.password_lookup_sync(&kSchema, deadline.Cancellable(), &error, "user",
+                                                  user, "application", fSignature.c_str(), nullptr)
+                    : secret.password_lookup_sync(&kProfileSchema, deadline.Cancellable(), &error,
+                                                  "user", user, "application", fSignature.c_str(),
+                                                  "profile", fProfile.c_str(), nullptr);
             if (found == nullptr)
                 return error == nullptr ? B_ENTRY_NOT_FOUND
                                         : status_from_gerror(secret, error, deadline, false);
@@ -255,8 +269,12 @@ status_t CredentialStore::Remove(const char* user, std::chrono::milliseconds lim
         fCalls.get(), limit, [&](const SecretLibrary& secret, Deadline& deadline) -> status_t {
             GError* error = nullptr;
             gboolean removed =
-                secret.password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user", user,
-                                           "application", fSignature.c_str(), nullptr);
+                fProfile.empty()
+                    ? secret.password_clear_sync(&kSchema, deadline.Cancellable(), &error, "user",
+                                                 user, "application", fSignature.c_str(), nullptr)
+                    : secret.password_clear_sync(&kProfileSchema, deadline.Cancellable(), &error,
+                                                 "user", user, "application", fSignature.c_str(),
+                                                 "profile", fProfile.c_str(), nullptr);
             if (removed) return B_OK;
             return error == nullptr ? B_ENTRY_NOT_FOUND
                                     : status_from_gerror(secret, error, deadline, false);

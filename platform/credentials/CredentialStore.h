@@ -1,7 +1,9 @@
 // The remembered password of a user, kept in the desktop's Secret Service (through libsecret)
-// and filed under two attributes: the user name and the application's signature. Passwords
-// never go to the settings file, standard output or a log. libsecret is loaded by the first
-// call that gets past its argument checks (SecretLibrary), not at start-up.
+// and filed under two attributes: the user name and the application's signature. A store made
+// while a profile is set (set_profile_directory) files under a third, the profile's folder, and
+// its items are found only by stores of the same profile, the user's own only by stores of none.
+// Passwords never go to the settings file, standard output or a log. libsecret is loaded by the
+// first call that gets past its argument checks (SecretLibrary), not at start-up.
 //
 // Every call blocks its caller and is bounded: a missing bus or Secret Service fails at once;
 // a service that does not answer a first, cheap question within kAnswerTimeout is given up
@@ -51,5 +53,6 @@ public:
 
 private:
     std::string fSignature;
+    std::string fProfile;
     std::unique_ptr<Calls> fCalls;
 };

@@ -14,6 +14,22 @@ bool resolve(void* handle, const char* name, Function* function) {
 
 }  // namespace
 
+// In every program that loads libsecret, since this file comes with every CredentialStore.
+#if defined(__SANITIZE_THREAD__)
+// GLib and libsecret are not instrumented: they hand memory from one thread to another through
+// atomics ThreadSanitizer cannot see, and the memset or send they then call is reported as a
+// race. libgcrypt works on libsecret's secure memory, which a GLib lock guards, so calls that
+// overlap show the same. Only calls made from inside those libraries are left out; our own
+// code stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libglib-2.0.so\n"
+           "called_from_lib:libgobject-2.0.so\n"
+           "called_from_lib:libgio-2.0.so\n"
+           "called_from_lib:libsecret-1.so\n"
+           "called_from_lib:libgcrypt.so\n";
+}
+#endif
+
 const SecretLibrary* SecretLibrary::Get() {
     // Trivially destructible, so a thread still asking while the process exits finds it intact.
     static SecretLibrary library;

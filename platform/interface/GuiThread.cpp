@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Accessibility.h"
 #include "ApplicationStyle.h"
@@ -26,6 +28,7 @@
 #include "PointerState.h"
 #include "QtApplicationStart.h"
 #include "QtConvert.h"
+#include "ToolkitArguments.h"
 #include "WindowKeys.h"
 
 namespace {
@@ -126,9 +129,17 @@ void WaitForHelpers(std::unique_lock<std::mutex>& lock) {
 }
 
 // QApplication keeps references to these for its whole life.
-int sArgc = 1;
-char sArgv0[] = "quillbeam";
-char* sArgv[] = {sArgv0, nullptr};
+std::vector<std::string> sWords;
+std::vector<char*> sArgv;
+int sArgc = 0;
+
+// The program's name and the toolkit's options, as the Qt application wants them.
+void MakeArguments() {
+    sWords = ToolkitArguments::Words();
+    for (std::string& word : sWords) sArgv.push_back(word.data());
+    sArgv.push_back(nullptr);
+    sArgc = int(sWords.size());
+}
 
 }  // namespace
 
@@ -165,7 +176,10 @@ void GuiThread::Start() {
         // Our menu bars are drawn in their windows. Without this, making the first one asks
         // the session bus for a global menu service.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-        if (QCoreApplication::instance() == nullptr) CreateQtApplication(sArgc, sArgv);
+        if (QCoreApplication::instance() == nullptr) {
+            MakeArguments();
+            CreateQtApplication(sArgc, sArgv.data());
+        }
         QApplication::setStyle(new ApplicationStyle);
         QApplication::setQuitOnLastWindowClosed(false);
         // The first accessibility query of a widget (a text set, a window shown) makes Qt's

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "BPath.h"
@@ -40,38 +41,84 @@ status_t xdg_directory(const char* variable, const char* fallback, std::string* 
     return status;
 }
 
+std::mutex sProfileLock;
+std::string sProfile;
+
+// The profile's sub-folder for which; false when there is no profile or which has none.
+bool profile_subdirectory(directory_which which, std::string* directory) {
+    const char* leaf = nullptr;
+    switch (which) {
+        case B_USER_SETTINGS_DIRECTORY:
+            leaf = "/config";
+            break;
+        case B_USER_DATA_DIRECTORY:
+            leaf = "/data";
+            break;
+        case B_USER_CACHE_DIRECTORY:
+            leaf = "/cache";
+            break;
+        case B_USER_STATE_DIRECTORY:
+            leaf = "/state";
+            break;
+        default:
+            return false;
+    }
+    std::lock_guard lock(sProfileLock);
+    if (sProfile.empty()) return false;
+    *directory = sProfile + leaf;
+    return true;
+}
+
+// One of the user's own directories, as the environment names it.
+status_t user_directory(directory_which which, std::string* directory) {
+    switch (which) {
+        case B_USER_DIRECTORY:
+            return home_directory(directory);
+        case B_USER_SETTINGS_DIRECTORY:
+            return xdg_directory("XDG_CONFIG_HOME", "/.config", directory);
+        case B_USER_DATA_DIRECTORY:
+            return xdg_directory("XDG_DATA_HOME", "/.local/share", directory);
+        case B_USER_CACHE_DIRECTORY:
+            return xdg_directory("XDG_CACHE_HOME", "/.cache", directory);
+        case B_USER_STATE_DIRECTORY:
+            return xdg_directory("XDG_STATE_HOME", "/.local/state", directory);
+        case B_SYSTEM_TEMP_DIRECTORY: {
+            const char* value = getenv("TMPDIR");
+            *directory = value != nullptr && value[0] == '/' ? value : "/tmp";
+            return B_OK;
+        }
+        default:
+            return B_BAD_VALUE;
+    }
+}
+
 }  // namespace
+
+status_t set_profile_directory(const char* folder) {
+    if (folder == nullptr) return B_BAD_VALUE;
+    std::string absolute;
+    if (folder[0] != '\0') {
+        // BPath takes a relative folder from the current directory, and drops "." and "..".
+        BPath path;
+        if (status_t status = path.SetTo(folder); status != B_OK) return status;
+        absolute = path.Path();
+    }
+    std::lock_guard lock(sProfileLock);
+    sProfile = absolute;
+    return B_OK;
+}
+
+std::string profile_directory() {
+    std::lock_guard lock(sProfileLock);
+    return sProfile;
+}
 
 status_t find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume) {
     if (path == nullptr) return B_BAD_VALUE;
     if (volume != nullptr) return B_UNSUPPORTED;
     std::string directory;
-    status_t status;
-    switch (which) {
-        case B_USER_DIRECTORY:
-            status = home_directory(&directory);
-            break;
-        case B_USER_SETTINGS_DIRECTORY:
-            status = xdg_directory("XDG_CONFIG_HOME", "/.config", &directory);
-            break;
-        case B_USER_DATA_DIRECTORY:
-            status = xdg_directory("XDG_DATA_HOME", "/.local/share", &directory);
-            break;
-        case B_USER_CACHE_DIRECTORY:
-            status = xdg_directory("XDG_CACHE_HOME", "/.cache", &directory);
-            break;
-        case B_USER_STATE_DIRECTORY:
-            status = xdg_directory("XDG_STATE_HOME", "/.local/state", &directory);
-            break;
-        case B_SYSTEM_TEMP_DIRECTORY: {
-            const char* value = getenv("TMPDIR");
-            directory = value != nullptr && value[0] == '/' ? value : "/tmp";
-            status = B_OK;
-            break;
-        }
-        default:
-            return B_BAD_VALUE;
-    }
+    status_t status =
+        profile_subdirectory(which, &directory) ? B_OK : user_directory(which, &directory);
     if (status != B_OK) return status;
     if (createIt && (status = create_directory(directory.c_str(), 0700)) != B_OK) return status;
     return path->SetTo(directory.c_str());

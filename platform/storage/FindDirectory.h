@@ -1,5 +1,6 @@
-// The user's standard directories, after the XDG base directory rules.
-// Reads the environment; any thread may call it.
+// The user's standard directories, after the XDG base directory rules, or those of a profile:
+// a folder that holds all of them, so that one run keeps its settings, drafts and archive apart
+// from the user's own. Reads the environment; any thread may call it.
 #pragma once
 
 #include <string>
@@ -30,6 +31,14 @@ enum directory_which : int32 {
 // holds a relative path is ignored, as the XDG rules say.
 status_t find_directory(directory_which which, BPath* path, bool createIt = false,
                         BVolume* volume = nullptr);
+
+// Makes the settings, data, cache and state directories "config", "data", "cache" and "state"
+// below folder for the rest of the process, whatever the environment says; the home and
+// temporary directories stay. folder is made absolute (it need not exist yet); "" goes back to
+// the user's own directories. Call it at start-up, before any other thread looks a directory up.
+status_t set_profile_directory(const char* folder);
+// The absolute folder set_profile_directory gave, or "" for the user's own directories.
+std::string profile_directory();
 
 // The folder an application keeps its files in below one of the directories above, named after
 // its signature: "application/x-vnd." or else "application/" is dropped, and every "." becomes

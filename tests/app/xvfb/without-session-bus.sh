@@ -5,7 +5,7 @@
 # that ends sends it, must run the quit sequence: the settings are saved, the status is 0, and no
 # process of the run is left. Every process the run starts inherits a marker in its environment,
 # which is how they are found afterwards, wherever they moved in the process tree.
-# Usage: without-session-bus.sh QUILLBEAM
+# Usage: without-session-bus.sh QUILLBEAM [QUILLBEAM_POST]
 set -euo pipefail
 source "$(dirname "$0")/xvfb-session.sh"
 program=$1
@@ -50,3 +50,16 @@ getfattr -d "$settings" 2>/dev/null | grep -q '^user\.login_window_origin=' ||
 left=$(marked)
 [ -z "$left" ] || fail "processes of the run are left: $left"
 echo "no process of the run is left"
+
+# quillbeam-post, run from a script on such a desktop, finds no keyring and starts no bus either.
+post=${2:-}
+[ -n "$post" ] || exit 0
+status=0
+env "$marker" "$post" --subject S --user demo </dev/null >"$scratch/stdout" 2>"$scratch/stderr" ||
+  status=$?
+[ "$status" = 2 ] || fail "quillbeam-post ended with status $status"
+grep -q "no keyring is available" "$scratch/stderr" || fail "quillbeam-post: $(cat "$scratch/stderr")"
+left=$(marked)
+[ -z "$left" ] || fail "processes of quillbeam-post's run are left: $left"
+[ ! -e "$HOME/.dbus" ] || fail "a session bus was launched for quillbeam-post"
+echo "quillbeam-post started no bus"

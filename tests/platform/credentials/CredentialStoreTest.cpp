@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CredentialStore.h"
+#include "FindDirectory.h"
 #include "PrivateBus.h"
 #include "SecretServiceDoubles.h"
 #include "TestDirectories.h"
@@ -73,6 +74,33 @@ TEST_F(CredentialStoreKeyring, EntriesAreFiledByUserAndApplication) {
     ASSERT_EQ(store.Lookup(bob.c_str(), &found), B_OK);
     EXPECT_EQ(found, "b");
     EXPECT_EQ(store.Remove(bob.c_str()), B_OK);
+}
+
+// Stores made under a profile and those made without one never see each other's passwords,
+// nor do two profiles, though user and application are the same.
+TEST_F(CredentialStoreKeyring, EntriesOfAProfileAreKeptApart) {
+    const std::string user = UniqueUser("carol");
+    CredentialStore own(kSignature);
+    ASSERT_EQ(set_profile_directory("/tmp/qb-profile-one"), B_OK);
+    CredentialStore first(kSignature);
+    ASSERT_EQ(set_profile_directory("/tmp/qb-profile-two"), B_OK);
+    CredentialStore second(kSignature);
+    ASSERT_EQ(set_profile_directory(""), B_OK);
+
+    ASSERT_EQ(first.Store(user.c_str(), "in one"), B_OK);
+    std::string found;
+    EXPECT_EQ(own.Lookup(user.c_str(), &found), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(second.Lookup(user.c_str(), &found), B_ENTRY_NOT_FOUND);
+    ASSERT_EQ(own.Store(user.c_str(), "own"), B_OK);
+    ASSERT_EQ(first.Lookup(user.c_str(), &found), B_OK);
+    EXPECT_EQ(found, "in one");
+
+    EXPECT_EQ(own.Remove(user.c_str()), B_OK);
+    ASSERT_EQ(first.Lookup(user.c_str(), &found), B_OK);
+    EXPECT_EQ(found, "in one");
+    EXPECT_EQ(second.Remove(user.c_str()), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(first.Remove(user.c_str()), B_OK);
+    EXPECT_EQ(first.Lookup(user.c_str(), &found), B_ENTRY_NOT_FOUND);
 }
 
 TEST(CredentialStore, RefusesMissingArguments) {

@@ -67,6 +67,39 @@ TEST(FindDirectory, UserDirectoriesFollowTheirXdgVariables) {
     EXPECT_EQ(find_directory(directory_which(-1), &path), B_BAD_VALUE);
 }
 
+// A profile replaces the four directories a program keeps its own files in, whatever the
+// environment says, and leaves home and the temporary directory alone; "" gives them back.
+TEST(FindDirectory, AProfileHoldsTheProgramsOwnDirectories) {
+    ScopedVariable home("HOME", "/home/someone");
+    ScopedVariable config("XDG_CONFIG_HOME", "/elsewhere/config");
+    ScopedVariable temporary("TMPDIR", "/scratch");
+    ASSERT_EQ(set_profile_directory("/profiles/./trial/"), B_OK);
+    EXPECT_EQ(profile_directory(), "/profiles/trial");
+    const std::pair<directory_which, const char*> cases[] = {
+        {B_USER_SETTINGS_DIRECTORY, "/profiles/trial/config"},
+        {B_USER_DATA_DIRECTORY, "/profiles/trial/data"},
+        {B_USER_CACHE_DIRECTORY, "/profiles/trial/cache"},
+        {B_USER_STATE_DIRECTORY, "/profiles/trial/state"},
+        {B_USER_DIRECTORY, "/home/someone"},
+        {B_SYSTEM_TEMP_DIRECTORY, "/scratch"},
+    };
+    for (const auto& [which, expected] : cases) {
+        BPath path;
+        ASSERT_EQ(find_directory(which, &path), B_OK);
+        EXPECT_STREQ(path.Path(), expected) << int(which);
+    }
+
+    // A relative folder is taken from the current directory, as a shell user means it.
+    ASSERT_EQ(set_profile_directory("relative"), B_OK);
+    EXPECT_EQ(profile_directory(), std::filesystem::current_path().string() + "/relative");
+
+    ASSERT_EQ(set_profile_directory(""), B_OK);
+    EXPECT_EQ(profile_directory(), "");
+    BPath path;
+    ASSERT_EQ(find_directory(B_USER_SETTINGS_DIRECTORY, &path), B_OK);
+    EXPECT_STREQ(path.Path(), "/elsewhere/config");
+}
+
 TEST(FindDirectory, AnApplicationsFolderIsNamedAfterItsSignature) {
     const std::pair<const char*, const char*> cases[] = {
         {"application/x-ZVK.Quillbeam-Client", "x-ZVK/Quillbeam-Client"},

@@ -1,0 +1,30 @@
+// The exchange's host for a program without windows: the server and proxy of a settings store,
+// read once, the credentials it is given, and every network alert written to standard error as
+// one line, where the program's caller reads it. One thread.
+#pragma once
+
+#include <string>
+
+#include "BMessage.h"
+#include "ProtocolHost.h"
+
+class SettingsHost : public ProtocolHost {
+public:
+    SettingsHost(const BMessage& settings, const Credentials& credentials);
+
+    Credentials GetCredentials() override { return fCredentials; }
+    bool UseProxy() override { return fUseProxy; }
+    Server GetServer() override { return fServer; }
+    NetworkFields GetNetworkFields() override { return fFields; }
+    void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override;
+
+    // Whether an alert was written: the exchange failed on the network.
+    bool Alerted() const { return fAlerted; }
+
+private:
+    Credentials fCredentials;
+    bool fUseProxy = false;
+    Server fServer;
+    NetworkFields fFields;
+    bool fAlerted = false;
+};
