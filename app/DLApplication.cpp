@@ -67,9 +67,6 @@
 namespace {
 
 constexpr const char* kSignature = kProgramSignature;
-// The proxy's passwords are filed apart from the log-on's, so that neither user name can stand
-// for the other.
-constexpr char kProxyKeyring[] = "application/x-ZVK.Quillbeam-Client/proxy";
 
 constexpr const char* kUsernameKey = SettingsKeys::kUsername;
 constexpr char kSavePasswordKey[] = "save_password";

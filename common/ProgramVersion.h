@@ -7,3 +7,6 @@
 constexpr const char* kProgramName = "Quillbeam";
 constexpr const char* kProgramVersion = "1.61";
 constexpr char kProgramSignature[] = "application/x-ZVK.Quillbeam-Client";
+// The keyring the proxy's passwords are filed in, apart from the log-on's, so that neither user
+// name can stand for the other; the program and quillbeam-post both read it.
+constexpr char kProxyKeyring[] = "application/x-ZVK.Quillbeam-Client/proxy";

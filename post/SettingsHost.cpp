@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "CredentialStore.h"
 #include "NetworkTimeout.h"
+#include "ProgramVersion.h"
 #include "SettingsKeys.h"
 
 namespace {
@@ -28,6 +30,20 @@ SettingsHost::SettingsHost(const BMessage& settings, const Credentials& credenti
         timeout = kDefaultNetworkTimeout;
     fFields = {StringOr(settings, kProxyAddress, ""), StringOr(settings, kProxyPort, ""),
                NetworkTimeoutText(timeout)};
+    fProxyUser = StringOr(settings, kProxyUser, "");
+}
+
+// As the program restores it into the Network tab: no user name, no password; none filed (or
+// no keyring), an empty one.
+ProtocolHost::ProxyCredentials SettingsHost::GetProxyCredentials() {
+    if (!fProxyCredentials) {
+        std::string password;
+        if (fProxyUser.empty() ||
+            CredentialStore(kProxyKeyring).Lookup(fProxyUser.c_str(), &password) != B_OK)
+            password.clear();
+        fProxyCredentials = ProxyCredentials{fProxyUser, password};
+    }
+    return *fProxyCredentials;
 }
 
 void SettingsHost::ShowNetworkAlert(const char*, const char* text, const char*) {

@@ -1,8 +1,10 @@
 // The exchange's host for a program without windows: the server and proxy of a settings store,
-// read once, the credentials it is given, and every network alert written to standard error as
-// one line, where the program's caller reads it. One thread.
+// read once, the credentials it is given, the proxy's user name and the password the program filed
+// for it in the keyring, and every network alert written to standard error as one line, where the
+// program's caller reads it. One thread.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "BMessage.h"
@@ -16,6 +18,9 @@ public:
     bool UseProxy() override { return fUseProxy; }
     Server GetServer() override { return fServer; }
     NetworkFields GetNetworkFields() override { return fFields; }
+    // Asks the keyring at the first exchange through the proxy only, so a run without the proxy
+    // never waits for it.
+    ProxyCredentials GetProxyCredentials() override;
     void ShowNetworkAlert(const char* windowName, const char* text, const char* button) override;
 
     // Whether an alert was written: the exchange failed on the network.
@@ -26,5 +31,7 @@ private:
     bool fUseProxy = false;
     Server fServer;
     NetworkFields fFields;
+    std::string fProxyUser;
+    std::optional<ProxyCredentials> fProxyCredentials;
     bool fAlerted = false;
 };

@@ -48,7 +48,7 @@ public:
     // Whether the friends' new entries are asked for and told (the Notices tab); on unless set.
     static constexpr char kCheckFriendsKey[] = "check_friends";
     // The proxy's user name; its password is kept in the keyring only.
-    static constexpr char kProxyUserKey[] = "proxy_user";
+    static constexpr const char* kProxyUserKey = SettingsKeys::kProxyUser;
 
     // The settings store; used with the window locked outside its own thread.
     SettingsFile* Settings() const { return fSettings.get(); }

@@ -10,6 +10,8 @@ namespace SettingsKeys {
 constexpr char kUseProxy[] = "use_proxy";
 constexpr char kProxyAddress[] = "proxy_address";
 constexpr char kProxyPort[] = "proxy_port";
+// The proxy's user name; its password is in the keyring only (kProxyKeyring).
+constexpr char kProxyUser[] = "proxy_user";
 // An int16: the time-out in seconds (NetworkTimeout.h).
 constexpr char kNetworkTimeout[] = "network_timeout";
 constexpr char kServerHost[] = "server_host";

@@ -19,6 +19,7 @@
 #include "DLWriter.h"
 #include "ExchangeAlerts.h"
 #include "JournalAppTest.h"
+#include "ProgramVersion.h"
 #include "SettingsFields.h"
 #include "SquidUsers.h"
 #include "TestWebServers.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr char kProxyKeyring[] = "application/x-ZVK.Quillbeam-Client/proxy";
 constexpr char kPassword[] = "s3cret:proxy";
 
 std::string FileBytes(const std::string& path) {

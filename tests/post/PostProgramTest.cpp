@@ -17,12 +17,15 @@
 #include <vector>
 
 #include "CredentialStore.h"
+#include "ExchangeAlerts.h"
 #include "FindDirectory.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
 #include "ProgramVersion.h"
 #include "SettingsFile.h"
+#include "SquidUsers.h"
 #include "TestDirectories.h"
+#include "TestWebServers.h"
 
 extern char** environ;
 
@@ -121,8 +124,10 @@ protected:
         std::ofstream(fPasswordFile) << "demo\n";
     }
 
-    // The profile's settings as the program leaves them: server, user and the moods it saw.
-    void WriteSettings(const std::string& host, const std::string& user) {
+    // The profile's settings as the program leaves them: server, user and the moods it saw, and
+    // with a proxy port, the proxy on this machine switched on, with its user name.
+    void WriteSettings(const std::string& host, const std::string& user, uint16 proxyPort = 0,
+                       const std::string& proxyUser = "") {
         ASSERT_EQ(set_profile_directory(fProfile.c_str()), B_OK);
         BPath folder;
         ASSERT_EQ(
@@ -137,6 +142,12 @@ protected:
         moods.AddString("mood_1_id", "1");
         moods.AddString("mood_1_name", "happy");
         settings.AddMessage("saved_moods", &moods);
+        if (proxyPort != 0) {
+            settings.AddBool("use_proxy", true);
+            settings.AddString("proxy_address", "127.0.0.1");
+            settings.AddString("proxy_port", std::to_string(proxyPort).c_str());
+            settings.AddString("proxy_user", proxyUser.c_str());
+        }
         ASSERT_EQ(settings.Save(), B_OK);
         set_profile_directory("");
     }
@@ -300,6 +311,53 @@ TEST_F(PostProgram, ThePasswordComesFromTheProfilesKeyringEntry) {
     const std::vector<std::string> bodies = NewBodies(1);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_TRUE(bodies[0].ends_with(kClientKeys)) << bodies[0];
+}
+
+// Through a proxy that asks who uses it, the proxy's user name from the settings and the password
+// the program filed for it go to the proxy, never to the server; without the password the run
+// ends with the program's alert.
+TEST_F(PostProgram, TheProxyGetsItsUserNameAndThePasswordFiledForIt) {
+    if (getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+        GTEST_SKIP() << "no session bus; run inside scripts/test-session.sh";
+    if (std::string why = TestWebServer::WhyUnavailable(TestWebServer::Kind::kSquid); !why.empty())
+        GTEST_SKIP() << why;
+    SquidUsers users;
+    ASSERT_EQ(users.Make({{"kim", "s3cret:proxy"}}), "");
+    TestWebServer proxy;
+    TestWebServer::Options options;
+    options.extraConfiguration = users.Configuration();
+    ASSERT_EQ(proxy.Start(TestWebServer::Kind::kSquid, options), "");
+    const std::string server = "127.0.0.1:" + std::to_string(sServer->Port());
+    const std::vector<std::string> post =
+        Options({"--subject", "S", "--password-file", fPasswordFile});
+
+    WriteSettings(server, "demo", proxy.Port(), "kim");
+    ASSERT_EQ(set_profile_directory(fProfile.c_str()), B_OK);
+    CredentialStore keyring(kProxyKeyring);
+    ASSERT_EQ(keyring.Store("kim", "s3cret:proxy"), B_OK);
+    const Outcome posted = RunPost(post, "x");
+    EXPECT_EQ(keyring.Remove("kim"), B_OK);
+    set_profile_directory("");
+    EXPECT_EQ(posted.status, 0) << posted.errors;
+    ASSERT_TRUE(sServer->WaitForRequests(fFirstRequest + 1, std::chrono::seconds(60)));
+    const std::string received = sServer->Requests()[fFirstRequest];
+    EXPECT_NE(received.find("mode=postevent"), std::string::npos) << received;
+    EXPECT_EQ(received.find("Proxy-Authorization"), std::string::npos) << received;
+
+    // No password filed: the user name alone, which the proxy refuses; no user name: nothing.
+    const std::pair<std::string, const char*> refusals[] = {{"kim", kProxyRefusedCredentials},
+                                                            {"", kProxyAsksForCredentials}};
+    for (const auto& [proxyUser, alert] : refusals) {
+        WriteSettings(server, "demo", proxy.Port(), proxyUser);
+        const Outcome refused = RunPost(post, "x");
+        EXPECT_EQ(refused.status, 3) << proxyUser;
+        EXPECT_EQ(refused.errors.rfind("quillbeam-post: " + std::string(alert) +
+                                           "\n127.0.0.1, port " + std::to_string(proxy.Port()),
+                                       0),
+                  0u)
+            << refused.errors;
+    }
+    EXPECT_EQ(NewBodies(1).size(), 1u);
 }
 
 // Reads what the terminal shows until it holds wanted or the program closes its side.
