@@ -235,11 +235,12 @@ TEST_F(SettingsWindowTest, CommittedTextGoesIntoTheStoreAsItsType) {
     const char* address = nullptr;
     EXPECT_EQ(store.FindString("proxy_address", &address), B_OK);
     EXPECT_STREQ(address, "proxy.example");
-    EXPECT_TRUE(WaitUntil([&] { return fHarness.Settings().HasString("proxy_user"); }));
-    store = fHarness.Settings();
-    const char* user = nullptr;
-    EXPECT_EQ(store.FindString("proxy_user", &user), B_OK);
-    EXPECT_STREQ(user, "kim");
+    // The key is there from the start, empty: only its value tells that the commit arrived.
+    EXPECT_TRUE(WaitUntil([&] {
+        const char* user = nullptr;
+        return fHarness.Settings().FindString("proxy_user", &user) == B_OK &&
+               std::string(user) == "kim";
+    }));
 
     Type(edits[4], "30", true);
     ASSERT_TRUE(WaitUntil([&] { return StoredTimeout() == 30; }));
