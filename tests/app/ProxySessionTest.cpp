@@ -170,10 +170,21 @@ TEST_F(ProxySessionTest, LogOnThroughSquidAsksForThePasswordAndPassesWithIt) {
     UseSquid();
     EXPECT_EQ(LogOnThroughTheProxy(), kProxyAsksForCredentials);
     std::vector<QLineEdit*> edits = LineEdits(app->SettingsWindow());
+    // The exchange reads the fields as the window holds them: typing reaches it by message.
+    auto fieldsHold = [&](const char* user, const char* password) {
+        return WaitUntil([&] {
+            DLSettings* settings = app->SettingsWindow();
+            BAutolock lock(settings);
+            return std::string(settings->NetworkView()->ProxyUserField()->Text()) == user &&
+                   std::string(settings->NetworkView()->ProxyPasswordField()->Text()) == password;
+        });
+    };
     ::Type(edits[2], "kim", true);
     ::Type(edits[3], "not it", true);
+    ASSERT_TRUE(fieldsHold("kim", "not it"));
     EXPECT_EQ(LogOnThroughTheProxy(), kProxyRefusedCredentials);
     ::Type(edits[3], kPassword, true);
+    ASSERT_TRUE(fieldsHold("kim", kPassword));
     EXPECT_EQ(LogOnThroughTheProxy(), "");
     EXPECT_FALSE(app->WriterWindow()->IsHidden());
     // Squid took the credentials; the journal server never saw them.
