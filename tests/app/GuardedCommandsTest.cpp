@@ -32,19 +32,6 @@ class GuardedCommandsTest : public JournalAppTest {
 protected:
     DLWriter* Writer() const { return app->WriterWindow(); }
 
-    void Write(const char* subject, const char* entry) {
-        BAutolock lock(Writer());
-        Writer()->SubjectField()->SetText(subject);
-        Writer()->EntryView()->SetText(entry);
-    }
-    std::pair<std::string, std::string> Texts() {
-        BAutolock lock(Writer());
-        return {Writer()->SubjectField()->Text(), Writer()->EntryView()->Text()};
-    }
-    std::string Note() {
-        BAutolock lock(Writer());
-        return Writer()->NoteView()->Text();
-    }
     static bool Enabled(BControl* control) {
         BAutolock lock(control->Window());
         return control->IsEnabled();
@@ -116,7 +103,7 @@ TEST_F(GuardedCommandsTest, ClicksOnSendDuringASlowPostPostOnce) {
     ASSERT_TRUE(WaitUntil([&] { return Enabled(send); }));
     harness.OnAppThread([] {});
     EXPECT_EQ(Note(), "Posted.");
-    EXPECT_EQ(Texts(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_EQ(RequestsOfMode("postevent"), 1u);
     ASSERT_EQ(server.Service().Account().entries.back().event, "Only once");
 }
@@ -156,7 +143,7 @@ TEST_F(GuardedCommandsTest, EveryFailedPostGivesSendBack) {
         DismissAlert(c.alertName, c.alert);
         ASSERT_TRUE(WaitUntil([&] { return Enabled(send); }));
         EXPECT_EQ(Note(), "");
-        EXPECT_EQ(Texts(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
+        EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
     }
     EXPECT_EQ(RequestsOfMode("postevent"), 3u);
 }
@@ -321,7 +308,7 @@ TEST_F(GuardedCommandsTest, ClearCanBeUndone) {
 
     Click(FindButton(Writer(), "Clear"));
     ASSERT_TRUE(WaitUntil([&] { return Note() == "Entry cleared."; }));
-    EXPECT_EQ(Texts(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_TRUE(Shown(undo));
     {
         BAutolock lock(Writer());
@@ -330,7 +317,7 @@ TEST_F(GuardedCommandsTest, ClearCanBeUndone) {
     harness.OnAppThread([&] { EXPECT_EQ(app->Drafts()->Flush(), B_OK); });
     EXPECT_EQ(onDisk(), entry);
     Click(undo);
-    ASSERT_TRUE(WaitUntil([&] { return Texts() == entry; }));
+    ASSERT_TRUE(WaitUntil([&] { return WriterTexts() == entry; }));
     EXPECT_EQ(Note(), "");
     EXPECT_FALSE(Shown(undo));
 
@@ -340,7 +327,7 @@ TEST_F(GuardedCommandsTest, ClearCanBeUndone) {
     GuiThread::Call([widget = Writer()->EntryView()->_Widget()] {
         QTest::keyClick(widget->Content(), Qt::Key_Z, Qt::ControlModifier);
     });
-    ASSERT_TRUE(WaitUntil([&] { return Texts() == entry; }));
+    ASSERT_TRUE(WaitUntil([&] { return WriterTexts() == entry; }));
 
     // A quit after a clear keeps the entry for the next log-on.
     Click(FindButton(Writer(), "Clear"));
@@ -350,7 +337,7 @@ TEST_F(GuardedCommandsTest, ClearCanBeUndone) {
     Start();
     Type("demo", "demo");
     LogOn();
-    EXPECT_EQ(Texts(), entry);
+    EXPECT_EQ(WriterTexts(), entry);
     undo = FindButton(Writer(), "Undo");
 
     // After a clear, the next edit is the draft, and there is nothing to undo.
@@ -359,7 +346,7 @@ TEST_F(GuardedCommandsTest, ClearCanBeUndone) {
     TypeInto(Writer()->EntryView(), "New");
     // The edit's notice reaches the window after the text has changed.
     EXPECT_TRUE(
-        WaitUntil([&] { return Texts().second == "New" && !Shown(undo) && Note().empty(); }));
+        WaitUntil([&] { return WriterTexts().second == "New" && !Shown(undo) && Note().empty(); }));
     harness.OnAppThread([&] { EXPECT_EQ(app->Drafts()->Flush(), B_OK); });
     EXPECT_EQ(onDisk(), (std::pair<std::string, std::string>{"", "New"}));
 }

@@ -23,10 +23,12 @@
 #include "BMenu.h"
 #include "BMenuItem.h"
 #include "BMessenger.h"
+#include "BStringView.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "DLLoginWindow.h"
 #include "DLPostOptionsWindow.h"
+#include "DLWriter.h"
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
 #include "JournalTestServer.h"
@@ -161,6 +163,22 @@ protected:
         harness.Post(kMsgLogOn);
         harness.OnAppThread([] {});
         Settle(app->PostOptionsWindow());
+    }
+
+    // The writer as the user fills and reads it: its subject and entry text, and its note line.
+    void Write(const char* subject, const char* entry) {
+        BAutolock lock(app->WriterWindow());
+        app->WriterWindow()->SubjectField()->SetText(subject);
+        app->WriterWindow()->EntryView()->SetText(entry);
+    }
+    std::pair<std::string, std::string> WriterTexts() {
+        BAutolock lock(app->WriterWindow());
+        return {app->WriterWindow()->SubjectField()->Text(),
+                app->WriterWindow()->EntryView()->Text()};
+    }
+    std::string Note() {
+        BAutolock lock(app->WriterWindow());
+        return app->WriterWindow()->NoteView()->Text();
     }
 
     void DismissAlert(const char* name, const std::string& text, alert_type type = B_STOP_ALERT) {

@@ -153,23 +153,6 @@ protected:
         harness.Post(&options);
     }
 
-    void Write(const char* subject, const char* entry) {
-        BAutolock lock(app->WriterWindow());
-        app->WriterWindow()->SubjectField()->SetText(subject);
-        app->WriterWindow()->EntryView()->SetText(entry);
-    }
-
-    std::pair<std::string, std::string> Writer() {
-        BAutolock lock(app->WriterWindow());
-        return {app->WriterWindow()->SubjectField()->Text(),
-                app->WriterWindow()->EntryView()->Text()};
-    }
-
-    std::string Note() {
-        BAutolock lock(app->WriterWindow());
-        return app->WriterWindow()->NoteView()->Text();
-    }
-
     static std::optional<Draft> DraftOnDisk(const char* user) {
         Draft draft;
         std::string aside;
@@ -501,7 +484,7 @@ TEST_F(JournalSessionTest, AReplyWithoutSuccessShowsItsFirstLineAndChangesNothin
     harness.Post(kMsgSendEvent);
     DismissAlert("", "The server's reply could not be understood.\nIt began: \"itemid\"");
     harness.OnAppThread([] {});
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
 }
 
 TEST_F(JournalSessionTest, ALogOnCutShortEndsInTheIncompleteAlertAndChangesNothing) {
@@ -625,7 +608,7 @@ TEST_F(JournalSessionTest, PostsCarryTheOptionsAndSuccessEmptiesEverything) {
         expected.push_back({"prop_opt_preformatted", c.autoformat ? "0" : "1"});
         expected.push_back({"ver", "1"});
         EXPECT_EQ(OwnPairs(BodyPairs(LastRequest())), expected);
-        EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+        EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
         harness.OnAppThread([&] {
             for (const char* option :
                  {app->CurrentMusic(), app->CurrentMoodId(), app->CurrentMoodName(),
@@ -665,7 +648,7 @@ TEST_F(JournalSessionTest, ARefusedPostKeepsTheEntryAndTheOptions) {
         EXPECT_STREQ(app->GetCurrentJournal(), "not_mine");
         EXPECT_STREQ(app->CurrentSecurity(), "private");
     });
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"Kept", "Kept text"}));
 }
 
 TEST_F(JournalSessionTest, ATypedMoodBesideAChosenOneSendsTheChosenId) {
@@ -774,7 +757,7 @@ TEST_F(JournalSessionTest, TypedTextReachesTheDiskAndASuccessfulPostRemovesIt) {
     EXPECT_EQ(FileBytes(path).find("demo"), std::string::npos);
 
     Send();
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(path); }));
 }
 
@@ -794,7 +777,9 @@ TEST_F(JournalSessionTest, ARefusedPostKeepsTheDraftAndClearKeepsItUntilTheNextE
     EXPECT_EQ(DraftOnDisk("demo")->text, "Kept");
 
     Click(FindButton(app->WriterWindow(), "Clear"));
-    EXPECT_TRUE(WaitUntil([&] { return Writer() == std::pair<std::string, std::string>{"", ""}; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return WriterTexts() == std::pair<std::string, std::string>{"", ""};
+    }));
     harness.OnAppThread([&] { EXPECT_EQ(app->Drafts()->Flush(), B_OK); });
     ASSERT_TRUE(DraftOnDisk("demo").has_value());
     EXPECT_EQ(DraftOnDisk("demo")->text, "Kept");
@@ -814,7 +799,7 @@ TEST_F(JournalSessionTest, LogOffKeepsTheDraftAndEachUserFindsOnlyHisOwn) {
     TypeInto(app->WriterWindow()->SubjectField()->TextView(), "Demo's subject");
     TypeInto(app->WriterWindow()->EntryView(), "Demo's entry");
     SaveOptions({{"mood_id", "3"}, {"music", "Song"}, {"security", "private"}}, true);
-    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Demo's entry"; }));
+    ASSERT_TRUE(WaitUntil([&] { return WriterTexts().second == "Demo's entry"; }));
     harness.Post(kMsgLogOff);
     harness.OnAppThread([&] {
         EXPECT_EQ(app->CurrentMoodId(), nullptr);
@@ -824,7 +809,7 @@ TEST_F(JournalSessionTest, LogOffKeepsTheDraftAndEachUserFindsOnlyHisOwn) {
     ASSERT_TRUE(DraftOnDisk("demo").has_value());
     EXPECT_EQ(DraftOnDisk("demo")->subject, "Demo's subject");
     EXPECT_EQ(DraftOnDisk("demo")->options.music, "Song");
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
     {
         BAutolock lock(app->PostOptionsWindow());
         EXPECT_TRUE(app->PostOptionsWindow()->PendingOptions().IsEmpty());
@@ -833,15 +818,16 @@ TEST_F(JournalSessionTest, LogOffKeepsTheDraftAndEachUserFindsOnlyHisOwn) {
     server.QueueScriptedReply({{"success", "OK"}, {"name", "Kim"}});
     Type("kim", "secret");
     LogOn();
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_EQ(Note(), "");
     TypeInto(app->WriterWindow()->EntryView(), "Kim's entry");
-    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Kim's entry"; }));
+    ASSERT_TRUE(WaitUntil([&] { return WriterTexts().second == "Kim's entry"; }));
     harness.Post(kMsgLogOff);
 
     Type("demo", "demo");
     LogOn();
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Demo's subject", "Demo's entry"}));
+    EXPECT_EQ(WriterTexts(),
+              (std::pair<std::string, std::string>{"Demo's subject", "Demo's entry"}));
     EXPECT_EQ(Note(), DLApplication::kDraftRestoredNote);
     harness.OnAppThread([&] {
         EXPECT_STREQ(app->CurrentMoodId(), "3");
@@ -885,10 +871,10 @@ TEST_F(JournalSessionTest, QuittingKeepsTheDraftForTheNextStart) {
         LogOn();
         if (bySignal) {
             Click(FindButton(app->WriterWindow(), "Clear"));
-            ASSERT_TRUE(WaitUntil([&] { return Writer().second.empty(); }));
+            ASSERT_TRUE(WaitUntil([&] { return WriterTexts().second.empty(); }));
         }
         TypeInto(app->WriterWindow()->EntryView(), text.c_str());
-        ASSERT_TRUE(WaitUntil([&] { return Writer().second == text; }));
+        ASSERT_TRUE(WaitUntil([&] { return WriterTexts().second == text; }));
         // At once: the quit writes it, not the delay.
         if (bySignal) {
             kill(getpid(), SIGTERM);
@@ -900,7 +886,7 @@ TEST_F(JournalSessionTest, QuittingKeepsTheDraftForTheNextStart) {
         Start();
         Type("demo", "demo");
         LogOn();
-        EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", text}));
+        EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", text}));
         if (!bySignal) harness.Quit();
     }
 }
@@ -911,7 +897,7 @@ TEST_F(JournalSessionTest, SigtermDuringAnAlertQuitsAndKeepsTheDraft) {
     Type("demo", "demo");
     LogOn();
     TypeInto(app->WriterWindow()->EntryView(), "Kept through the signal");
-    ASSERT_TRUE(WaitUntil([&] { return Writer().second == "Kept through the signal"; }));
+    ASSERT_TRUE(WaitUntil([&] { return WriterTexts().second == "Kept through the signal"; }));
     server.QueueScriptedReply({{"success", "FAIL"}, {"errmsg", "Try again later."}});
     harness.Post(kMsgSendEvent);
     BAlert* alert = nullptr;
@@ -975,14 +961,14 @@ TEST_F(JournalSessionTest, QuittingWithADraftAFullDiskRefusedAsksFirst) {
     quitAndAnswer("Don't Quit");
     harness.OnAppThread([] {});
     EXPECT_FALSE(app->WriterWindow()->IsHidden());
-    EXPECT_EQ(Writer().second, "Kept and more");
+    EXPECT_EQ(WriterTexts().second, "Kept and more");
 
     // The quit request's cancel is taken back: the entry still posts. Its draft goes, which
     // frees room; the disk is filled again.
     harness.Post(kMsgSendEvent);
     harness.OnAppThread([] {});
     EXPECT_NE(LastRequest().find("event=Kept%20and%20more"), std::string::npos) << LastRequest();
-    EXPECT_EQ(Writer().second, "");
+    EXPECT_EQ(WriterTexts().second, "");
     ASSERT_TRUE(WaitUntil([&] { return !DraftOnDisk("demo").has_value(); }));
     FillDisk(disk, "filler");
 
@@ -1017,7 +1003,7 @@ TEST_F(JournalSessionTest, DraftTroubleNeitherStopsTheProgramNorTheTyping) {
                                           SnapshotPath("writer-draft-set-aside").c_str()),
                   B_OK);
     }
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_FALSE(app->WriterWindow()->IsHidden());
 
     TypeInto(app->WriterWindow()->EntryView(), "Kept");
@@ -1029,11 +1015,11 @@ TEST_F(JournalSessionTest, DraftTroubleNeitherStopsTheProgramNorTheTyping) {
         TypeInto(app->WriterWindow()->EntryView(), " more");
         EXPECT_TRUE(WaitUntil([&] { return Note() == trouble; }));
         Click(FindButton(app->WriterWindow(), "Clear"));
-        EXPECT_TRUE(WaitUntil([&] { return Writer().second.empty(); }));
+        EXPECT_TRUE(WaitUntil([&] { return WriterTexts().second.empty(); }));
         EXPECT_EQ(Note(), trouble);
         TypeInto(app->WriterWindow()->EntryView(), "Typed");
         TypeInto(app->WriterWindow()->EntryView(), " on");
-        EXPECT_TRUE(WaitUntil([&] { return Writer().second == "Typed on"; }));
+        EXPECT_TRUE(WaitUntil([&] { return WriterTexts().second == "Typed on"; }));
         EXPECT_EQ(Note(), trouble);
     }
     TypeInto(app->WriterWindow()->EntryView(), "!");

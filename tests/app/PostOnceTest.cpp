@@ -29,23 +29,6 @@ protected:
         app->SettingsWindow()->NetworkView()->WaitField()->SetText("1");
     }
 
-    void Write(const char* subject, const char* entry) {
-        BAutolock lock(app->WriterWindow());
-        app->WriterWindow()->SubjectField()->SetText(subject);
-        app->WriterWindow()->EntryView()->SetText(entry);
-    }
-
-    std::pair<std::string, std::string> Writer() {
-        BAutolock lock(app->WriterWindow());
-        return {app->WriterWindow()->SubjectField()->Text(),
-                app->WriterWindow()->EntryView()->Text()};
-    }
-
-    std::string Note() {
-        BAutolock lock(app->WriterWindow());
-        return app->WriterWindow()->NoteView()->Text();
-    }
-
     // "Send"; the text of the alert it showed, dismissed, or empty when it showed none. Returns
     // once the post is over.
     std::string Send(bool alerts) {
@@ -97,14 +80,14 @@ TEST_F(PostOnceTest, AnEntryTheServerStoredUnansweredIsFoundAndNotPostedAgain) {
         server.QueueBehaviour(failure);
         const std::string alert = Send(true);
         EXPECT_EQ(alert.substr(alert.rfind('\n') + 1), kEntryMayHaveArrived) << alert;
-        EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Lake", text}));
+        EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"Lake", text}));
         EXPECT_EQ(Stored(text), 1u);
 
         const size_t before = server.ConnectionsAccepted();
         Send(false);
         EXPECT_EQ(ModesFrom(before), std::vector<std::string>{"getevents"});
         EXPECT_EQ(Stored(text), 1u);
-        EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+        EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
         EXPECT_EQ(Note(), DLApplication::kAlreadyPostedNote);
     }
     // The check asked for the latest entries of the user's own journal.
@@ -126,7 +109,7 @@ TEST_F(PostOnceTest, AnEntryTheServerNeverStoredIsPostedOnceAndAChangedOneWithou
     Send(false);
     EXPECT_EQ(ModesFrom(before), (std::vector<std::string>{"getevents", "postevent"}));
     EXPECT_EQ(Stored("Unstored at the lake"), 1u);
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_EQ(Note(), "Posted.");
 
     // Stored, unanswered, then changed: the changed entry is a new one.
@@ -152,7 +135,7 @@ TEST_F(PostOnceTest, ACheckWithoutAnAnswerSendsNothingAndTheNextSendChecksAgain)
     const std::string alert = Send(true);
     EXPECT_EQ(alert.find(kEntryMayHaveArrived), std::string::npos) << alert;
     EXPECT_EQ(ModesFrom(before), std::vector<std::string>{"getevents"});
-    EXPECT_EQ(Writer(), (std::pair<std::string, std::string>{"Lake", "Checked twice"}));
+    EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"Lake", "Checked twice"}));
 
     before = server.ConnectionsAccepted();
     Send(false);
