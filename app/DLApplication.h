@@ -200,6 +200,8 @@ private:
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
     void _ClearPostedEntry();
+    void _KeepPostedEntry(CommandBlockManager* request, const char* raw,
+                          const std::string& journal);
     // True, with a note on the writer's note line, when both texts are empty.
     bool _NothingToPost(const std::string& subject, const std::string& event);
     void _AddFriendFrom(BMessage* message);
