@@ -558,6 +558,7 @@ void CheckAccountManager(const Node& writer) {
     if (editor) {
         for (const char* field : {"Month", "Day", "Year", "H", "M", "S", "Subject"})
             Expect(editor, ATSPI_ROLE_TEXT, field);
+        Expect(editor, ATSPI_ROLE_PUSH_BUTTON, "Delete");
         Node entry = Expect(editor, ATSPI_ROLE_TEXT, "Entry");
         Check(entry && entry.Has(ATSPI_STATE_MULTI_LINE), "the entry is a multi-line text");
         Check(WaitFor([&] { return !entry.Contents().empty(); }), "the entry's text came");
