@@ -656,6 +656,17 @@ status_t JournalArchive::EraseDeleted(const std::string& journal, const std::vec
     return transaction.Commit();
 }
 
+status_t JournalArchive::ForgetEntry(const std::string& journal, int64 itemId) {
+    Transaction transaction(fDatabase.get());
+    int64 journalId = 0;
+    bool marked = false, erased = false;
+    status_t status = _BeginWriting(&transaction, journal, &journalId);
+    if (status != B_OK || (status = fWriter->Mark(journalId, itemId, &marked)) != B_OK ||
+        (status = fWriter->Erase(journalId, itemId, &erased)) != B_OK)
+        return status;
+    return transaction.Commit();
+}
+
 status_t JournalArchive::PendingTimes(const std::string& journal,
                                       std::map<int64, std::string>* times) {
     times->clear();

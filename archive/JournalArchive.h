@@ -117,6 +117,9 @@ public:
     // when given, counts them.
     status_t EraseDeleted(const std::string& journal, const std::vector<int64>& itemIds,
                           int64* erased = nullptr);
+    // Takes the entry out at once, with its texts and words, whether marked deleted or not (the
+    // user deleted it on the server); B_OK also when the archive lacks it.
+    status_t ForgetEntry(const std::string& journal, int64 itemId);
     // The journal's pending entries: each item id with the server time it was listed at.
     status_t PendingTimes(const std::string& journal, std::map<int64, std::string>* times);
     // One page of entries: each is stored (replacing an older copy) and is no longer pending.
