@@ -40,6 +40,8 @@ public:
     // A friend wrote a new entry now: the next "checkfriends" that names an older "lastupdate"
     // answers "new" 1. False, and nothing changes, for a name not on the friends list.
     bool PostAsFriend(const std::string& friendName);
+    // Where entries' pages are said to be, the start of each "url" ("http://localhost").
+    void SetSiteAddress(std::string address);
 
     // The pairs of a form body, keys and values decoded ("+" and "%XX").
     static Pairs ParseForm(const std::string& body);
@@ -54,6 +56,8 @@ private:
     Pairs _SyncItems(const Pairs& request);
     // Whether requests may name this journal: the user's own (empty) or one it may post to.
     bool _MayUse(const std::string& journal) const;
+    // The address of the entry's page on the journal's site.
+    std::string _EntryUrl(const JournalAccount::Entry& entry) const;
     // The stamp of a change made now.
     std::string _Stamp();
     Pairs _GetFriends();
@@ -68,4 +72,5 @@ private:
     int32 fCheckInterval = kDefaultCheckInterval;
     // When a friend last wrote, on the server's clock; stamps compare as text.
     std::string fFriendsUpdate = kNoFriendsUpdate;
+    std::string fSiteAddress = "http://localhost";
 };
