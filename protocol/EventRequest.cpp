@@ -127,7 +127,7 @@ EntryProperties EventRequest::Applied(const EntryProperties& kept, const EventOp
         wanted.noComments = options.comments == CommentsChoice::kDisabled;
         wanted.screening = options.comments == CommentsChoice::kScreenedFromNonFriends ? "F"
                            : options.comments == CommentsChoice::kScreenedFromEveryone ? "A"
-                                                                                        : "";
+                                                                                       : "";
     }
     if (options.security != shown.security) {
         // Bit 0 of the mask is every friend.

@@ -62,7 +62,8 @@ template <size_t Count>
 BMenuField* MakeChoices(BRect frame, const char* name, const char* label,
                         const char* const (&choices)[Count]) {
     auto* menu = new BPopUpMenu(label, true, true);
-    for (const char* choice : choices) menu->AddItem(new BMenuItem(choice, new BMessage(kMsgNothing)));
+    for (const char* choice : choices)
+        menu->AddItem(new BMenuItem(choice, new BMessage(kMsgNothing)));
     menu->ItemAt(0)->SetMarked(true);
     auto* field = new BMenuField(frame, name, label, menu, true, kBottomLeft, kControlFlags);
     field->SetDivider(60);
@@ -261,9 +262,9 @@ DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender, BubbleHelper
 DLEventEditor::~DLEventEditor() = default;
 
 void DLEventEditor::_AddChildren() {
-    BView* children[] = {fScrollView, fSaveButton, fCancelButton, fSubject,    fMonth,
-                         fDay,        fYear,       fDateSlash1,   fDateSlash2, fHour,
-                         fMinute,     fSecond,     fTimeColon1,   fTimeColon2, fTags,
+    BView* children[] = {fScrollView, fSaveButton, fCancelButton, fSubject,     fMonth,
+                         fDay,        fYear,       fDateSlash1,   fDateSlash2,  fHour,
+                         fMinute,     fSecond,     fTimeColon1,   fTimeColon2,  fTags,
                          fComments,   fBackdate,   fSecurity,     fDeleteButton};
     for (BView* child : children) fBackground->AddChild(child);
 }
@@ -418,10 +419,9 @@ size_t DLEventEditor::_ReplacedBytes() const {
 void DLEventEditor::_Save() {
     fSending = true;
     _SetHasEntry(fHasEntry);
-    StartWorker(
-        send_event, kThreadName,
-        std::make_unique<SaveJob>(
-            SaveJob{BMessenger(this), fSender, fItemId, fJournal, Fields(), fKeptProperties}));
+    StartWorker(send_event, kThreadName,
+                std::make_unique<SaveJob>(SaveJob{BMessenger(this), fSender, fItemId, fJournal,
+                                                  Fields(), fKeptProperties}));
 }
 
 void DLEventEditor::_SaveEnded(const EventFields* saved) {
@@ -456,10 +456,9 @@ void DLEventEditor::_DeleteAnswered(BMessage* message) {
     if (message->FindInt32("which", &which) != B_OK || which != 1 || !fHasEntry || fSending) return;
     fSending = true;
     _SetHasEntry(fHasEntry);
-    StartWorker(
-        delete_event, kThreadName,
-        std::make_unique<SaveJob>(
-            SaveJob{BMessenger(this), fSender, fItemId, fJournal, fKept, fKeptProperties}));
+    StartWorker(delete_event, kThreadName,
+                std::make_unique<SaveJob>(
+                    SaveJob{BMessenger(this), fSender, fItemId, fJournal, fKept, fKeptProperties}));
 }
 
 void DLEventEditor::_DeleteEnded(bool deleted, const std::string& itemId,

@@ -1,10 +1,10 @@
 // A user's road to a changed past entry, driven through the X server: it starts Quillbeam
 // against the journal test server, logs on, opens the Account Manager from the writer's File
 // menu, selects the History tab, double-clicks an entry, changes its subject and minute and gives
-// it tags in the Event Editor, saves, dismisses "Event Updated", opens the entry again and deletes it with the
-// keyboard, and checks what the server received and holds.
-// Each step's screen is saved as a PNG in the directory given. Runs inside drive-under-xvfb.sh,
-// which provides DISPLAY and the user's directories. Exits 0 when every check held.
+// it tags in the Event Editor, saves, dismisses "Event Updated", opens the entry again and
+// deletes it with the keyboard, and checks what the server received and holds. Each step's
+// screen is saved as a PNG in the directory given. Runs inside drive-under-xvfb.sh, which
+// provides DISPLAY and the user's directories. Exits 0 when every check held.
 #include <algorithm>
 #include <sstream>
 #include <string>
