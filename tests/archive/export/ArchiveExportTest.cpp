@@ -95,8 +95,18 @@ ExportResult Export(const std::string& archive, ExportFormat format, const std::
     return ArchiveExport::Run(request, cancel, progress);
 }
 
+// Entries the server lists as deleted stay in the archive and out of the export.
 TEST(ArchiveExport, EachFormatReadsBackAsTheArchiveHoldsIt) {
-    const std::string archive = MakeArchive("awkward", {{"", AwkwardEntries()}});
+    std::vector<SyncedEvent> entries = AwkwardEntries();
+    entries.push_back({9, "2024-03-01 09:30:00", "Gone", "deleted on the server"});
+    const std::string archive = MakeArchive("awkward", {{"", entries}});
+    {
+        std::unique_ptr<JournalArchive> open;
+        ASSERT_EQ(JournalArchive::Open(archive, &open), B_OK);
+        ASSERT_EQ(open->ApplyListing("", {{9, SyncItem::Action::kDelete, "2024-05-01 00:00:00"}},
+                                     "2024-05-01 00:00:00"),
+                  B_OK);
+    }
     const std::string folder = FreshFolder("formats");
     for (ExportFormat format :
          {ExportFormat::kMarkdown, ExportFormat::kJson, ExportFormat::kHtml}) {
@@ -112,6 +122,7 @@ TEST(ArchiveExport, EachFormatReadsBackAsTheArchiveHoldsIt) {
     EXPECT_TRUE(fs::exists(folder + "/markdown/2024/04/2024-04-06-5-twin.md"));
     EXPECT_TRUE(fs::exists(folder + "/markdown/2024/04/2024-04-06-6-twin.md"));
     EXPECT_TRUE(fs::exists(folder + "/markdown/2024/03/2024-03-01-2.md"));
+    EXPECT_FALSE(fs::exists(folder + "/markdown/2024/03/2024-03-01-9-gone.md"));
     EXPECT_EQ(Names(folder + "/html"),
               (std::vector<std::string>{"2023", "2024", "index.html", "style.css"}));
     EXPECT_TRUE(fs::exists(folder + "/html/2024/04/index.html"));
