@@ -888,6 +888,33 @@ status_t JournalArchive::Entries(const std::string& journal, std::vector<Archive
     }
 }
 
+status_t JournalArchive::EachEntry(const std::string& journal,
+                                   const std::function<status_t(const ArchivedEntry&)>& each) {
+    // Row ids follow the event times within a journal.
+    Statement select(fDatabase.get(),
+                     (std::string(kWholeEntries) + " AND NOT deleted ORDER BY entries.id").c_str());
+    select.Bind(1, journal);
+    for (bool hasRow = true;;) {
+        status_t status = select.Step(&hasRow);
+        if (status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        if ((status = each(ReadEntry(select))) != B_OK) return status;
+    }
+}
+
+status_t JournalArchive::Journals(std::vector<std::string>* journals) {
+    journals->clear();
+    Statement select(fDatabase.get(),
+                     "SELECT name FROM journals WHERE EXISTS"
+                     " (SELECT 1 FROM entries WHERE entries.journal = journals.id) ORDER BY name");
+    for (bool hasRow = true;;) {
+        status_t status = select.Step(&hasRow);
+        if (status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        journals->push_back(select.ColumnText(0));
+    }
+}
+
 status_t JournalArchive::GiveBackLog() { return fDatabase->CheckpointAndTruncate(); }
 
 status_t JournalArchive::CheckIndex() {

@@ -155,6 +155,13 @@ public:
     status_t Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry);
     // Every entry of the journal, oldest item first, those marked deleted too.
     status_t Entries(const std::string& journal, std::vector<ArchivedEntry>* entries);
+    // Hands the journal's entries that the server has not listed as deleted to each, one at a
+    // time, in the order of their times; a status other than B_OK from each ends the reading
+    // with it. Memory stays that of one entry however many there are.
+    status_t EachEntry(const std::string& journal,
+                       const std::function<status_t(const ArchivedEntry&)>& each);
+    // The names of the journals the archive holds entries of, the user's own ("") first.
+    status_t Journals(std::vector<std::string>* journals);
     // Checkpoints the write-ahead log into the file and truncates it: after a write failed for
     // want of space, what the log held goes back to the disk.
     status_t GiveBackLog();
