@@ -755,6 +755,17 @@ status_t JournalArchive::EraseDeleted(const std::string& journal, const std::vec
     return transaction.Commit();
 }
 
+status_t JournalArchive::ForgetEntry(const std::string& journal, int64 itemId) {
+    Transaction transaction(fDatabase.get());
+    int64 journalId = 0;
+    bool marked = false, erased = false;
+    status_t status = _BeginWriting(&transaction, journal, &journalId);
+    if (status != B_OK || (status = fWriter->Mark(journalId, itemId, &marked)) != B_OK ||
+        (status = fWriter->Erase(journalId, itemId, &erased)) != B_OK)
+        return status;
+    return transaction.Commit();
+}
+
 status_t JournalArchive::PendingTimes(const std::string& journal,
                                       std::map<int64, std::string>* times) {
     times->clear();
@@ -874,6 +885,33 @@ status_t JournalArchive::Entries(const std::string& journal, std::vector<Archive
         if (status != B_OK) return status;
         if (!hasRow) return B_OK;
         entries->push_back(ReadEntry(select));
+    }
+}
+
+status_t JournalArchive::EachEntry(const std::string& journal,
+                                   const std::function<status_t(const ArchivedEntry&)>& each) {
+    // Row ids follow the event times within a journal.
+    Statement select(fDatabase.get(),
+                     (std::string(kWholeEntries) + " AND NOT deleted ORDER BY entries.id").c_str());
+    select.Bind(1, journal);
+    for (bool hasRow = true;;) {
+        status_t status = select.Step(&hasRow);
+        if (status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        if ((status = each(ReadEntry(select))) != B_OK) return status;
+    }
+}
+
+status_t JournalArchive::Journals(std::vector<std::string>* journals) {
+    journals->clear();
+    Statement select(fDatabase.get(),
+                     "SELECT name FROM journals WHERE EXISTS"
+                     " (SELECT 1 FROM entries WHERE entries.journal = journals.id) ORDER BY name");
+    for (bool hasRow = true;;) {
+        status_t status = select.Step(&hasRow);
+        if (status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        journals->push_back(select.ColumnText(0));
     }
 }
 

@@ -124,6 +124,9 @@ public:
     // when given, counts them.
     status_t EraseDeleted(const std::string& journal, const std::vector<int64>& itemIds,
                           int64* erased = nullptr);
+    // Takes the entry out at once, with its texts and words, whether marked deleted or not (the
+    // user deleted it on the server); B_OK also when the archive lacks it.
+    status_t ForgetEntry(const std::string& journal, int64 itemId);
     // The journal's pending entries: each item id with the server time it was listed at.
     status_t PendingTimes(const std::string& journal, std::map<int64, std::string>* times);
     // One page of entries: each is stored (replacing an older copy) and is no longer pending.
@@ -152,6 +155,13 @@ public:
     status_t Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry);
     // Every entry of the journal, oldest item first, those marked deleted too.
     status_t Entries(const std::string& journal, std::vector<ArchivedEntry>* entries);
+    // Hands the journal's entries that the server has not listed as deleted to each, one at a
+    // time, in the order of their times; a status other than B_OK from each ends the reading
+    // with it. Memory stays that of one entry however many there are.
+    status_t EachEntry(const std::string& journal,
+                       const std::function<status_t(const ArchivedEntry&)>& each);
+    // The names of the journals the archive holds entries of, the user's own ("") first.
+    status_t Journals(std::vector<std::string>* journals);
     // Checkpoints the write-ahead log into the file and truncates it: after a write failed for
     // want of space, what the log held goes back to the disk.
     status_t GiveBackLog();

@@ -77,7 +77,8 @@ public:
     // the log-on.
     void Opened();
     // An entry of the journal (empty: the user's own) was saved or deleted in the Event Editor:
-    // a journal synced since the log-on is synced again, after a sync that runs.
+    // a journal synced since the log-on is synced again, after a sync that runs, and a journal
+    // shown is searched again at once (a deletion has already left the archive).
     void EntryChanged(const std::string& journal);
     // An entry was posted to the journal: it goes into the archive at once, on a worker thread
     // ("DLArchiveWindow::KeepPost"), which has the list searched again once it is in. Nothing

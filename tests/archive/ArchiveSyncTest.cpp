@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -163,7 +164,9 @@ TEST_F(ArchiveSyncTest, ADroppedConnectionLosesNothingAndTheNextSyncCompletes) {
         const size_t before = fServer->Requests().size();
         for (size_t i = 1; i < dropAt; i++)
             fServer->QueueBehaviour(JournalTestServer::Behaviour::kNormal);
-        fServer->QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
+        // Dropped halfway through the answer: a close before it would only send the request
+        // again on a new connection.
+        fServer->QueueBehaviour(JournalTestServer::Behaviour::kHandledThenHalf);
         const size_t alerts = fSender->host.Alerts().size();
         const ArchiveSync::Result cut = SyncArchive(fSender.get(), fPath);
         EXPECT_EQ(cut.outcome, Outcome::kNoReply);
@@ -173,6 +176,79 @@ TEST_F(ArchiveSyncTest, ADroppedConnectionLosesNothingAndTheNextSyncCompletes) {
         ASSERT_TRUE(fServer->WaitForRequests(before + dropAt, 10s));
         ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
         ExpectMirrored();
+    }
+}
+
+// Header lines of a request, lower-cased.
+bool SaysConnection(const std::string& request, const std::string& value) {
+    std::string headers = request.substr(0, request.find("\r\n\r\n") + 2);
+    for (char& c : headers) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return headers.find("\r\nconnection: " + value + "\r\n") != std::string::npos;
+}
+
+// A server that keeps connections serves the whole sync over one for each exchange in flight
+// (a listing and two fetches); one that does not gets a connection per exchange once it has shown
+// so, and the sync completes either way.
+TEST_F(ArchiveSyncTest, TheSyncKeepsItsConnectionsOnlyWhenTheServerDoes) {
+    using Behaviour = JournalTestServer::Behaviour;
+    const struct {
+        const char* name;
+        Behaviour behaviour;
+        bool keeps;
+    } kCases[] = {
+        {"keeps", Behaviour::kNormal, true},
+        {"closes silently", Behaviour::kCloseAfterReply, false},
+        {"says Connection: close", Behaviour::kAnnouncedClose, false},
+        {"answers as HTTP/1.0", Behaviour::kHttp10, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fServer->SetDefaultBehaviour(c.behaviour);
+        fPath = FreshArchivePath("kept");
+        const size_t connectionsBefore = fServer->ConnectionsAccepted();
+        const size_t requestsBefore = fServer->Requests().size();
+        ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+        EXPECT_TRUE(fSender->host.Alerts().empty());
+        ExpectMirrored();
+        ASSERT_TRUE(fServer->WaitForRequests(requestsBefore + 22, 10s));
+        const std::vector<std::string> requests = fServer->Requests();
+        ASSERT_EQ(requests.size(), requestsBefore + 22);
+        const size_t connections = fServer->ConnectionsAccepted() - connectionsBefore;
+        if (c.keeps) {
+            EXPECT_LE(connections, 3u);
+            for (size_t i = requestsBefore; i < requests.size(); i++)
+                EXPECT_TRUE(SaysConnection(requests[i], "keep-alive")) << i;
+        } else {
+            // Every request on a connection of its own, and a few sent again on a new one after
+            // a kept one turned out closed.
+            EXPECT_GE(connections, 22u);
+            EXPECT_LE(connections, 22u + 3);
+            EXPECT_TRUE(SaysConnection(requests.back(), "close"));
+        }
+    }
+}
+
+// A kept connection that the server drops between two requests, or while it handles one, costs
+// the sync nothing: the request goes again on a new connection, and the others stay kept.
+TEST_F(ArchiveSyncTest, AKeptConnectionDroppedMidSyncIsReplacedAndTheSyncCompletes) {
+    using Behaviour = JournalTestServer::Behaviour;
+    for (Behaviour drop : {Behaviour::kCloseAfterReply, Behaviour::kHandledThenReset,
+                           Behaviour::kHandledThenClose}) {
+        SCOPED_TRACE(int(drop));
+        fPath = FreshArchivePath("replaced");
+        const size_t connectionsBefore = fServer->ConnectionsAccepted();
+        const size_t requestsBefore = fServer->Requests().size();
+        for (int i = 0; i < 8; i++) fServer->QueueBehaviour(Behaviour::kNormal);
+        fServer->QueueBehaviour(drop);
+        ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+        EXPECT_TRUE(fSender->host.Alerts().empty());
+        ExpectMirrored();
+        ASSERT_TRUE(fServer->WaitForRequests(requestsBefore + 22, 10s));
+        const std::vector<std::string> requests = fServer->Requests();
+        EXPECT_GE(requests.size(), requestsBefore + 22);
+        EXPECT_LE(requests.size(), requestsBefore + 23);
+        EXPECT_LE(fServer->ConnectionsAccepted() - connectionsBefore, 5u);
+        EXPECT_TRUE(SaysConnection(requests.back(), "keep-alive"));
     }
 }
 

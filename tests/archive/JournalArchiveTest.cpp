@@ -198,6 +198,34 @@ TEST(JournalArchive, ListingsPendAndMarkDeletionsAndPagesSettleInTheirJournalOnl
     EXPECT_EQ(archive->CheckIndex(), B_OK);
 }
 
+// An entry the user deleted goes at once, marked or not, from its journal only, with its words
+// and any pending fetch; one the archive lacks changes nothing.
+TEST(JournalArchive, AForgottenEntryLeavesItsJournalAndItsSearchAtOnce) {
+    std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("forget"));
+    ASSERT_EQ(archive->StoreEntries("", SomeEvents(3)), B_OK);
+    ASSERT_EQ(archive->StoreEntries("club", SomeEvents(1, 2)), B_OK);
+    ASSERT_EQ(archive->ApplyListing("",
+                                    {{2, Action::kUpdate, "2024-03-02 00:00:00"},
+                                     {3, Action::kDelete, "2024-03-02 00:00:01"}},
+                                    "2024-03-02 00:00:01"),
+              B_OK);
+    for (int64 itemId : {2, 3, 9}) ASSERT_EQ(archive->ForgetEntry("", itemId), B_OK) << itemId;
+    ArchivedEntry entry;
+    EXPECT_EQ(archive->Entry("", 2, &entry), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(archive->Entry("", 3, &entry), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(archive->Entry("club", 2, &entry), B_OK);
+    std::map<int64, std::string> pending;
+    ASSERT_EQ(archive->PendingTimes("", &pending), B_OK);
+    EXPECT_TRUE(pending.empty());
+    SearchResult found;
+    ASSERT_EQ(
+        archive->Search("", "number", 10, &found, {.withDeleted = true, .cancelled = nullptr}),
+        B_OK);
+    ASSERT_EQ(found.entries.size(), 1u);
+    EXPECT_EQ(found.entries[0].itemId, 1);
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
+}
+
 // Entries are kept in the order of their times: one edited to a later time moves up, entries of
 // the same second all stay, and the word index follows them.
 TEST(JournalArchive, EntriesTakeThePlaceOfTheirTimes) {

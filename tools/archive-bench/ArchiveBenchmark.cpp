@@ -1,9 +1,11 @@
 // Measures, against the journal test server on loopback serving a generated journal of 10,000
 // entries with two or three tags each: a first sync into a new archive as a ratio to the same
-// exchanges made and parsed without a store (goal: at most 1.3), with the writing alone beside it;
-// searches over the archive it made and over one of 50,000 entries, each query run by turns with
-// the same statements through the bare SQLite C API on the same file (goals: a 99th percentile
-// under 10 ms for two characters or more at 50,000 entries, and a median at most 1.1 times the bare
+// exchanges made one after another over kept connections and parsed, without a store (goal: at
+// most 1.3), with the writing alone beside it; the same sync over TLS as a ratio to the plain one
+// (goal: at most 1.2); searches over the archive it made and over one of 50,000 entries, each
+// query run by turns with the same statements through the bare SQLite C API on the same file
+// (goals: a 99th percentile under 10 ms for two characters or more at 50,000 entries, and a
+// median at most 1.1 times the bare
 // one's); and the GUI thread's longest gap, as a 1 ms timer on it sees it, while the Archive
 // window syncs the journal into a new archive and a user types into its search field (goal: no
 // stall of 16 ms or more), beside the gap while idle. Exits with 0 only when every goal is met.
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +42,10 @@
 #include "JournalExchange.h"
 #include "JournalService.h"
 #include "JournalTestServer.h"
+#include "KeptConnections.h"
 #include "OS.h"
 #include "ResponseBlockManager.h"
+#include "ThrowawayCertificates.h"
 #include "TickRecorder.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
@@ -80,13 +85,16 @@ double TimeSync(BenchmarkSender* sender, const std::string& path, int64* fetched
     return elapsed;
 }
 
-// The same exchanges, each reply parsed into its pairs as every caller does, and nothing stored.
+// The same exchanges, over connections kept as a sync keeps them, each reply parsed into its pairs
+// as every caller does, and nothing stored.
 double TimeRaw(BenchmarkSender* sender, const std::vector<JournalService::Pairs>& requests) {
     const auto start = Clock::now();
+    KeptConnections connections;
     for (const JournalService::Pairs& pairs : requests) {
         CommandBlockManager block;
         for (const auto& [key, value] : pairs) block.SetValue(key.c_str(), value.c_str(), true);
-        std::unique_ptr<char[]> reply(sender->SendCommand(&block));
+        std::optional<ExchangeFailure> failure;
+        std::unique_ptr<char[]> reply(sender->SendKeptCommand(&block, &failure, &connections));
         ResponseBlockManager parsed(reply.get());
         if (parsed.GetValue("success", false) == nullptr) exit(1);
     }
@@ -311,6 +319,43 @@ void MeasureStalls(const std::shared_ptr<BenchmarkSender>& sender, const std::st
     window->Quit();
 }
 
+// A first sync of the journal over TLS and the same over plain HTTP, by turns, each from a test
+// server of its own; whether the ratio of their medians is at most 1.2.
+bool MeasureSecureSync(const JournalAccount& account, const std::string& path) {
+    char folder[] = "/tmp/archive-benchmark-tls-XXXXXX";
+    if (mkdtemp(folder) == nullptr) exit(1);
+    ThrowawayCertificates certificates;
+    std::string error;
+    JournalTestServer plain(account), secure(account);
+    if (certificates.Make(folder, &error) != B_OK ||
+        secure.UseTls(certificates.Trusted().certificate, certificates.Trusted().key, true,
+                      &error) != B_OK) {
+        fprintf(stderr, "%s\n", error.c_str());
+        exit(1);
+    }
+    setenv("SSL_CERT_FILE", certificates.AuthorityFile().c_str(), 1);
+    if (plain.Start() != B_OK || secure.Start() != B_OK) exit(1);
+    BenchmarkSender plainSender(plain.Port()), secureSender(secure.Port(), true);
+    int64 fetched = 0;
+    TimeSync(&secureSender, path, &fetched);
+    const size_t connections = secure.ConnectionsAccepted();
+    std::vector<double> plainSyncs, secureSyncs;
+    for (int round = 0; round < 5; round++) {
+        plainSyncs.push_back(TimeSync(&plainSender, path, &fetched));
+        secureSyncs.push_back(TimeSync(&secureSender, path, &fetched));
+    }
+    const double ratio = Median(secureSyncs) / Median(plainSyncs);
+    printf(
+        "first sync over TLS: %s (%zu connections, each with a TLS handshake, for %zu "
+        "exchanges); over plain HTTP: %s; ratio of medians %.2f (goal: at most 1.2)\n",
+        Spread(secureSyncs).Text().c_str(), connections, secure.Requests().size() / 6,
+        Spread(plainSyncs).Text().c_str(), ratio);
+    plain.Stop();
+    secure.Stop();
+    std::filesystem::remove_all(folder);
+    return ratio <= 1.2;
+}
+
 // A first sync of the journal's entries from a test server into a new archive at path.
 void SyncOnce(int entries, const std::string& path, double* ms) {
     JournalAccount account = JournalAccount::Demo();
@@ -337,6 +382,8 @@ void Run(int entries, int searchedEntries, int* result) {
     int64 fetched = 0;
     TimeSync(&sender, path, &fetched);
     const std::vector<JournalService::Pairs> requests = RecordedRequests(server);
+    printf("a first sync's connections: %zu for %zu exchanges\n", server.ConnectionsAccepted(),
+           requests.size());
     std::vector<double> syncs, raws, stores;
     for (int round = 0; round < 5; round++) {
         raws.push_back(TimeRaw(&sender, requests));
@@ -356,6 +403,8 @@ void Run(int entries, int searchedEntries, int* result) {
         "ms, %.2f of the exchanges\n",
         store, store / raw);
 
+    const bool secureMet = MeasureSecureSync(account, path);
+
     bool searchMet = MeasureSearches(path, entries, false);
     if (searchedEntries > 0) {
         const std::string large = path + "-large";
@@ -373,9 +422,10 @@ void Run(int entries, int searchedEntries, int* result) {
         "(%.0f ms) and a user typed: %.2f ms (goal: under 16 ms)\n",
         idle, entries, windowSync, syncing);
     for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
-    printf("goals: first sync %s, searches %s, GUI thread %s\n", syncMet ? "met" : "MISSED",
-           searchMet ? "met" : "MISSED", syncing < 16 ? "met" : "MISSED");
-    *result = syncMet && searchMet && syncing < 16 ? 0 : 1;
+    printf("goals: first sync %s, secure sync %s, searches %s, GUI thread %s\n",
+           syncMet ? "met" : "MISSED", secureMet ? "met" : "MISSED", searchMet ? "met" : "MISSED",
+           syncing < 16 ? "met" : "MISSED");
+    *result = syncMet && secureMet && searchMet && syncing < 16 ? 0 : 1;
 }
 
 }  // namespace
