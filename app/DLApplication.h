@@ -202,6 +202,8 @@ private:
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
     void _ClearPostedEntry();
+    // The log-on's archive, or "" for none, for completing tags in Post Options.
+    void _CompleteTagsFrom(const std::string& archivePath);
     void _KeepPostedEntry(CommandBlockManager* request, const char* raw,
                           const std::string& journal);
     // True, with a note on the writer's note line, when both texts are empty.

@@ -22,6 +22,17 @@ status_t ArchiveReader::Search(const std::string& journal, const std::string& ty
     return status;
 }
 
+status_t ArchiveReader::KnownTags(const std::string& prefix, int32 limit,
+                                  std::vector<std::string>* tags) {
+    tags->clear();
+    std::lock_guard lock(fLock);
+    status_t status = B_OK;
+    if (fArchive == nullptr && (status = JournalArchive::OpenExisting(fPath, &fArchive)) != B_OK)
+        return status;
+    if ((status = fArchive->KnownTags(prefix, limit, tags)) != B_OK) fArchive.reset();
+    return status;
+}
+
 void ArchiveReader::Reopen() {
     std::lock_guard lock(fLock);
     fArchive.reset();

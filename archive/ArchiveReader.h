@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "JournalArchive.h"
 
@@ -23,6 +24,9 @@ public:
     // empty result, once the options' cancel says so.
     status_t Search(const std::string& journal, const std::string& typed, int32 limit,
                     const SearchOptions& options, SearchResult* result, JournalSyncState* state);
+    // The known tags that start with prefix (JournalArchive::KnownTags); before a sync has made
+    // the file, B_ENTRY_NOT_FOUND and none.
+    status_t KnownTags(const std::string& prefix, int32 limit, std::vector<std::string>* tags);
     // Closes the connection, so that the next search opens the file anew: after a sync set a
     // damaged file aside for a new one.
     void Reopen();

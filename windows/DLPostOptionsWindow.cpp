@@ -15,6 +15,7 @@
 #include "PlayingTrackText.h"
 #include "PostOptionLimits.h"
 #include "ServerText.h"
+#include "TagCompleter.h"
 
 namespace {
 
@@ -72,9 +73,10 @@ DLPostOptionsWindow::DLPostOptionsWindow(BubbleHelper* help)
     SetDefaultButton(fMainView->SaveButton());
     // Equal limits: the window cannot be resized.
     SetSizeLimits(kWidth, kWidth, kHeight, kHeight);
+    fTagCompleter = std::make_unique<TagCompleter>(fMainView->Tags(), this);
 }
 
-DLPostOptionsWindow::~DLPostOptionsWindow() = default;
+DLPostOptionsWindow::~DLPostOptionsWindow() { RemoveHandler(fTagCompleter.get()); }
 
 // Runs in the window thread.
 void DLPostOptionsWindow::MessageReceived(BMessage* message) {
