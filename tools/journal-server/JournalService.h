@@ -40,6 +40,8 @@ public:
     // A friend wrote a new entry now: the next "checkfriends" that names an older "lastupdate"
     // answers "new" 1. False, and nothing changes, for a name not on the friends list.
     bool PostAsFriend(const std::string& friendName);
+    // The friend groups the next log-ons list.
+    void SetFriendGroups(std::vector<JournalAccount::FriendGroup> groups);
 
     // The pairs of a form body, keys and values decoded ("+" and "%XX").
     static Pairs ParseForm(const std::string& body);
@@ -48,6 +50,7 @@ public:
 
 private:
     Pairs _Login(const Pairs& request);
+    void _AddFriendGroups(Pairs* reply) const;
     Pairs _PostEvent(const Pairs& request);
     Pairs _EditEvent(const Pairs& request);
     Pairs _GetEvents(const Pairs& request);
