@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SupportDefs.h"
@@ -23,6 +24,14 @@ struct JournalAccount {
         // ("YYYY-MM-DD hh:mm:ss", UTC); an empty one is taken as the event time.
         std::string createTime = {};
         std::string syncTime = {};
+        // The entry's properties by name without "prop_" ("taglist", "opt_backdated", ...), in
+        // the order first set; none kept with an empty value.
+        std::vector<std::pair<std::string, std::string>> properties = {};
+        // "public", "private" or "usemask" with the groups' bits in allowMask.
+        std::string security = "public";
+        uint32 allowMask = 0;
+        // The number that makes the entry's public id: itemId * 256 + anum.
+        int32 anum = 0;
     };
     // A group of friends: number N is bit N of an entry's allowmask; bit 0 is all friends.
     static constexpr int32 kMaxFriendGroup = 31;
