@@ -5,6 +5,7 @@
 
 #include "CommandBlockManager.h"
 #include "EntryDate.h"
+#include "EntryProperties.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ void PostEventRequest::Fill(CommandBlockManager* block, const char* event, const
         block->SetValue("usejournal", options.journal->c_str(), true);
     SetIf(block, "prop_picture_keyword", options.picture);
     block->SetValue("prop_opt_preformatted", options.autoformat ? "0" : "1", true);
+    if (entry.tags) {
+        const std::string tags = JoinTags(SplitTags(*entry.tags));
+        if (!tags.empty()) block->SetValue("prop_taglist", tags.c_str(), true);
+    }
     if (entry.backdated) block->SetValue("prop_opt_backdated", "1", true);
     if (entry.comments == "disabled")
         block->SetValue("prop_opt_nocomments", "1", true);

@@ -81,23 +81,32 @@ protected:
 TEST_F(EntrySettingsSessionTest, TheEntrysSettingsAreSentOnceAndGoWithTheSuccess) {
     EXPECT_EQ(GroupLabels(), (std::vector<std::string>{"Book club", "Family"}));
     SaveOptions({{"security", "usemask"},
+                 {kTagsField, " Über, , two words "},
                  {kEntryDateField, "2099-03-04 05:06"},
                  {kCommentsField, "disabled"}},
                 (1u << 1) | (1u << 3), true);
     Write("Dated", "Later on");
     Send();
-    EXPECT_EQ(PostPairs(BodyPairs(LastRequest())), (Keys{{"year", "2099"},
-                                                         {"mon", "03"},
-                                                         {"day", "04"},
-                                                         {"hour", "05"},
-                                                         {"min", "06"},
-                                                         {"security", "usemask"},
-                                                         {"allowmask", "10"},
-                                                         {"prop_opt_preformatted", "0"},
-                                                         {"prop_opt_backdated", "1"},
-                                                         {"prop_opt_nocomments", "1"},
-                                                         {"ver", "1"}}));
-    EXPECT_EQ(server.Service().Account().entries.back().eventTime, "2099-03-04 05:06:00");
+    EXPECT_EQ(PostPairs(BodyPairs(LastRequest())),
+              (Keys{{"year", "2099"},
+                    {"mon", "03"},
+                    {"day", "04"},
+                    {"hour", "05"},
+                    {"min", "06"},
+                    {"security", "usemask"},
+                    {"allowmask", "10"},
+                    {"prop_opt_preformatted", "0"},
+                    {"prop_taglist", "%C3%9Cber%2C%20two%20words"},
+                    {"prop_opt_backdated", "1"},
+                    {"prop_opt_nocomments", "1"},
+                    {"ver", "1"}}));
+    const JournalAccount::Entry stored = server.Service().Account().entries.back();
+    EXPECT_EQ(stored.eventTime, "2099-03-04 05:06:00");
+    EXPECT_EQ(stored.security, "usemask");
+    EXPECT_EQ(stored.allowMask, 10u);
+    const std::pair<std::string, std::string> tags{"taglist", "Über, two words"};
+    EXPECT_NE(std::find(stored.properties.begin(), stored.properties.end(), tags),
+              stored.properties.end());
     Write("Plain", "Now");
     Send();
     const Keys plain = PostPairs(BodyPairs(LastRequest()));
@@ -180,11 +189,9 @@ TEST_F(EntrySettingsSessionTest, ARestoredDraftKeepsEverySettingButVanishedGroup
     Send();
     Keys sent = PostPairs(BodyPairs(LastRequest()));
     sent.erase(sent.begin(), sent.begin() + 5);
-    sent.erase(std::remove_if(sent.begin(), sent.end(),
-                              [](const auto& pair) { return pair.first == "prop_taglist"; }),
-               sent.end());
     EXPECT_EQ(sent, (Keys{{"security", "private"},
                           {"prop_opt_preformatted", "0"},
+                          {"prop_taglist", "cats%2C%20dogs"},
                           {"prop_opt_backdated", "1"},
                           {"prop_opt_screening", "F"},
                           {"ver", "1"}}));

@@ -80,6 +80,26 @@ TEST(PostEventRequest, TheEntrysOwnSettingsFollowThePartsKeys) {
     const std::string head = "mode=postevent&event=&subject=";
     const std::string now = head + "&year=2026&mon=01&day=05&hour=07&min=03";
     const Case cases[] = {
+        {"tags trimmed, empty ones dropped",
+         with([](EntrySettings& e) { e.tags = " cats ,, dogs & mice,  ,Über 日本 "; }), nullptr,
+         now + "&prop_opt_preformatted=0"
+               "&prop_taglist=cats%2C%20dogs%20%26%20mice%2C%20%C3%9Cber%20%E6%97%A5%E6%9C%AC"
+               "&ver=1"},
+        {"tags that are all blanks and commas", with([](EntrySettings& e) { e.tags = " , ,"; }),
+         nullptr, now + "&prop_opt_preformatted=0&ver=1"},
+        {"empty tags", with([](EntrySettings& e) { e.tags = ""; }), nullptr,
+         now + "&prop_opt_preformatted=0&ver=1"},
+        {"every setting at once", with([](EntrySettings& e) {
+             e.tags = "a";
+             e.date = "2030-07-08 09:10";
+             e.backdated = true;
+             e.comments = "disabled";
+             e.allowMask = 2;
+         }),
+         "usemask",
+         head + "&year=2030&mon=07&day=08&hour=09&min=10&security=usemask&allowmask=2"
+                "&prop_opt_preformatted=0&prop_taglist=a&prop_opt_backdated=1"
+                "&prop_opt_nocomments=1&ver=1"},
         {"a chosen date", with([](EntrySettings& e) { e.date = "2024-02-29 23:59"; }), nullptr,
          head + "&year=2024&mon=02&day=29&hour=23&min=59&prop_opt_preformatted=0&ver=1"},
         {"a date that is none: now", with([](EntrySettings& e) { e.date = "2024-02-30 10:00"; }),
