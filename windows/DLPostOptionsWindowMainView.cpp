@@ -96,6 +96,8 @@ DLPostOptionsWindowMainView::DLPostOptionsWindowMainView(BRect frame, BubbleHelp
     fCommentsField = new BMenuField(BRect(10, 203, 290, 222), "commentsField", "Comments",
                                     fCommentsMenu, true, kTopLeft, kControlFlags);
     fCommentsField->SetDivider(70);
+    // The only field whose label shows: it stands on the window's grey, as the controls' do.
+    fCommentsField->SetViewColor(ViewColor());
     fCommentsField->SetAccessibleName("Comments");
     _RegisterHelp(help);
 }

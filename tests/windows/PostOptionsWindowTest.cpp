@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
 #include <memory>
@@ -515,4 +516,31 @@ TEST_F(PostOptionsWindowTest, ARestoredDraftShowsEveryChoice) {
     EXPECT_EQ(String(saved, kCommentsField), "A");
     EXPECT_EQ(String(saved, "security"), "usemask");
     EXPECT_EQ(Mask(saved), (1u << 1) | (1u << 3));
+}
+
+// A picture with every control filled in, at the scale the test runs at (also run at twice the
+// scale, tests/windows/CMakeLists.txt): the new rows must stand tidily below the others.
+TEST_F(PostOptionsWindowTest, EveryControlStandsTidilyFilledIn) {
+    Fill();
+    PostGroups(window, {{1, "Family"}, {3, "Book club"}});
+    Settle(window);
+    Choose(Field("securityField"), "Family");
+    Choose(Field("commentsField"), "Screened from non-friends");
+    SetText(view->Music(), "The Testers - Blue Song");
+    SetText(view->OtherMood(), "content");
+    SetText(view->Tags(), "birds, lake, winter");
+    SetText(view->EntryDate(), "2026-12-24 18:30");
+    {
+        BAutolock lock(window);
+        view->BackdateBox()->SetValue(B_CONTROL_ON);
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        BAutolock lock(window);
+        return MarkedLabel(view->CommentsMenu()) == "Screened from non-friends" &&
+               MarkedLabel(view->SecurityMenu()) == "Friend Groups";
+    }));
+    window->UpdateIfNeeded();
+    const double scale = GuiThread::Call([] { return qGuiApp->devicePixelRatio(); });
+    const std::string name = scale > 1.5 ? "post-options-2x" : "post-options";
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath(name.c_str()).c_str()), B_OK);
 }
