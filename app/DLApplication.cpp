@@ -51,6 +51,7 @@
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
+#include "PostedArchiveEntry.h"
 #include "ProgramVersion.h"
 #include "ProxyPassword.h"
 #include "QuitSignals.h"
@@ -65,6 +66,7 @@
 #include "SettingsValues.h"
 #include "SpellChecker.h"
 #include "UserName.h"
+#include "WebBrowser.h"
 #include "WindowPlacement.h"
 #include "WorkerSender.h"
 
@@ -129,6 +131,7 @@ constexpr char kBackdateQuestion[] =
 constexpr char kBackdateCancel[] = "Cancel";
 constexpr char kBackdateNot[] = "Send As Dated";
 constexpr char kBackdateYes[] = "Backdate";
+constexpr char kPostedLinkNote[] = "Posted: ";
 
 // What the writer's note line says while drafts cannot be written; "" once they can again.
 const char* DraftFailureNote(status_t status) {
@@ -1061,7 +1064,23 @@ void DLApplication::_PostOnce(CommandBlockManager* request, const PostedEntry& e
     bool mayHaveArrived = false;
     std::unique_ptr<char[]> raw(JournalExchange(fHost.get()).SendEntry(request, &mayHaveArrived));
     if (mayHaveArrived) fUnconfirmedPost.Remember(entry);
-    if (_Judged(raw.get(), Unusable::kAlerted)) _ClearPostedEntry();
+    if (!_Judged(raw.get(), Unusable::kAlerted)) return;
+    _ClearPostedEntry();
+    _KeepPostedEntry(request, raw.get(), entry.journal);
+}
+
+// The note line links the entry's page, and the archive has the entry without waiting for a
+// sync.
+void DLApplication::_KeepPostedEntry(CommandBlockManager* request, const char* raw,
+                                     const std::string& journal) {
+    ResponseBlockManager reply(raw);
+    const char* url = reply.GetValue("url", false);
+    if (url != nullptr && WebBrowser::IsWebAddress(url)) {
+        BAutolock lock(WriterWindow());
+        WriterWindow()->ShowLinkNote(kPostedLinkNote, url);
+    }
+    if (const std::optional<SyncedEvent> posted = PostedArchiveEntry(*request, reply))
+        ArchiveWindow()->EntryPosted(journal, *posted);
 }
 
 DLApplication::PostCheck DLApplication::_CheckPosted(const PostedEntry& entry) {

@@ -210,6 +210,8 @@ private:
     // "Backdate" backdates it.
     bool _MayPostDated(EntrySettings* entry);
     void _ClearPostedEntry();
+    void _KeepPostedEntry(CommandBlockManager* request, const char* raw,
+                          const std::string& journal);
     // True, with a note on the writer's note line, when both texts are empty.
     bool _NothingToPost(const std::string& subject, const std::string& event);
     void _AddFriendFrom(BMessage* message);

@@ -69,6 +69,8 @@ constexpr uint32 kMsgWriterEdited = FourCC("wred");
 constexpr uint32 kMsgWriterNote = FourCC("wrnt");
 // The writer's "Undo" on its note line and its "Undo Clear" item: the cleared entry comes back.
 constexpr uint32 kMsgUndoClear = FourCC("wrun");
+// The link on the writer's note line was clicked, "link" string: it opens in the browser.
+constexpr uint32 kMsgOpenNoteLink = FourCC("wrlk");
 
 // Event Editor
 constexpr uint32 kMsgSaveEvent = FourCC("bx17");

@@ -35,6 +35,7 @@ namespace {
 
 constexpr char kSearchThread[] = "DLArchiveWindow::Search";
 constexpr char kSyncThread[] = "DLArchiveWindow::Sync";
+constexpr char kKeepPostThread[] = "DLArchiveWindow::KeepPost";
 constexpr float kWidth = 520;
 constexpr float kHeight = 380;
 constexpr float kMinWidth = 420;
@@ -86,6 +87,14 @@ struct SyncJob {
     std::string journal;
     std::shared_ptr<std::atomic<bool>> stop;
     uint64 generation;
+};
+
+// What the writing of a posted entry takes with it.
+struct PostJob {
+    BMessenger window;
+    std::string path;
+    std::string journal;
+    SyncedEvent entry;
 };
 
 void Report(const SyncJob& job, BMessage* report) {
@@ -161,6 +170,20 @@ int32 search_archive(void* data) {
     if (window.IsLocked() && job->ticket.IsCurrent())
         window->_ShowResult(status, result, state, job->journal, job->typed, job->withDeleted);
     return B_OK;
+}
+
+// Runs in a worker thread with no lock held. A sync that writes a page meanwhile is waited for,
+// as the store waits for the file's write lock; the next sync lists the entry and brings it
+// again, so an entry that could not be written here is not lost.
+int32 keep_posted_entry(void* data) {
+    std::unique_ptr<PostJob> job = TakeJob<PostJob>(data);
+    std::unique_ptr<JournalArchive> archive;
+    if (JournalArchive::OpenExisting(job->path, &archive) != B_OK ||
+        archive->StoreEntries(job->journal, {job->entry}) != B_OK)
+        return 0;
+    BMessage search(kMsgArchiveSearch);
+    job->window.SendMessage(&search);
+    return 0;
 }
 
 // Runs in a worker thread with no lock held; reports to the window by message.
@@ -339,6 +362,13 @@ void DLArchiveWindow::EntryChanged(const std::string& journal) {
     BAutolock lock(this);
     if (!fPath.empty() && fSynced.contains(journal)) _Sync(journal);
     if (journal == fJournals.Selected()) _Search();
+}
+
+void DLArchiveWindow::EntryPosted(const std::string& journal, const SyncedEvent& entry) {
+    BAutolock lock(this);
+    if (fPath.empty()) return;
+    StartWorker(keep_posted_entry, kKeepPostThread,
+                std::make_unique<PostJob>(PostJob{BMessenger(this), fPath, journal, entry}));
 }
 
 void DLArchiveWindow::ForgetJournals() {

@@ -11,7 +11,9 @@
 //
 // Threads: the window thread runs the messages, with the window locked. The application thread
 // hands over the archive and the journals at log-on, cleans up at log-off and tells of saved
-// entries; those methods lock the window themselves. Searches run on worker threads
+// and posted entries; those methods lock the window themselves. A posted entry is written by a
+// worker thread of its own ("DLArchiveWindow::KeepPost") on a connection of its own, holding no
+// lock. Searches run on worker threads
 // ("DLArchiveWindow::Search"), which lock the window only to put their rows in and of which
 // only the newest one's rows reach the list, and which end as they run once overtaken; they
 // reach the window through its messenger only, as it may be gone. A sync runs on a worker
@@ -41,10 +43,12 @@ class BTextControl;
 class CommandSender;
 struct JournalSyncState;
 struct SearchResult;
+struct SyncedEvent;
 
 // The worker threads' functions; data is the job the window hands them.
 int32 search_archive(void* data);
 int32 sync_archive(void* data);
+int32 keep_posted_entry(void* data);
 
 class DLArchiveWindow : public BWindow {
 public:
@@ -76,6 +80,10 @@ public:
     // a journal synced since the log-on is synced again, after a sync that runs, and a journal
     // shown is searched again at once (a deletion has already left the archive).
     void EntryChanged(const std::string& journal);
+    // An entry was posted to the journal: it goes into the archive at once, on a worker thread
+    // ("DLArchiveWindow::KeepPost"), which has the list searched again once it is in. Nothing
+    // goes in before a sync has made the archive, whose first sync brings it.
+    void EntryPosted(const std::string& journal, const SyncedEvent& entry);
     // The journals of a log-on, as the History tab has them.
     void ForgetJournals();
     void AddJournal(const char* journal);

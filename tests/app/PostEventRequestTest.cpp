@@ -7,6 +7,7 @@
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
 #include "PostEventRequest.h"
+#include "PostedArchiveEntry.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
 
@@ -190,4 +191,36 @@ TEST(PostEventRequest, TheTestServerStoresThePost) {
     EXPECT_EQ(entry.subject, "A subject");
     EXPECT_EQ(entry.event, "Line one\nline two");
     EXPECT_EQ(entry.eventTime, "2026-01-05 07:03:00");
+}
+
+// What the archive keeps of a post at once: the entry as the request sent it, decoded, with the
+// item id, anum and url of the reply; nothing for a reply without a usable item id.
+TEST(PostedArchiveEntry, TheRequestAsSentUnderTheRepliesIds) {
+    PostOptions options;
+    options.moodName = "calm & bright";
+    options.moodId = "7";
+    options.music = "Rain + wind";
+    options.security = "friends";
+    options.picture = "lake";
+    CommandBlockManager request;
+    PostEventRequest::Fill(&request, "By the lake: 100% calm", "Morning", Minute(), options);
+    request.SetValue("prop_taglist", "walks, lake shore", true);
+    ResponseBlockManager reply(
+        "HTTP/1.1 200 OK\r\n\r\nsuccess\nOK\nitemid\n42\nanum\n17\nurl\nhttp://h/u/10769.html\n");
+    const std::optional<SyncedEvent> posted = PostedArchiveEntry(request, reply);
+    ASSERT_TRUE(posted);
+    EntryProperties properties;
+    properties.tags = {"walks", "lake shore"};
+    properties.mood = "calm & bright";
+    properties.moodId = "7";
+    properties.music = "Rain + wind";
+    properties.picture = "lake";
+    properties.security = "usemask";
+    properties.allowMask = 1;
+    EXPECT_EQ(*posted, (SyncedEvent{42, "2026-01-05 07:03:00", "Morning", "By the lake: 100% calm",
+                                    properties, 17, "http://h/u/10769.html"}));
+    for (const char* body : {"success\nOK\n", "success\nOK\nitemid\n4x\n"}) {
+        ResponseBlockManager without((std::string("HTTP/1.1 200 OK\r\n\r\n") + body).c_str());
+        EXPECT_FALSE(PostedArchiveEntry(request, without)) << body;
+    }
 }
