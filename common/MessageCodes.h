@@ -155,6 +155,16 @@ constexpr uint32 kMsgArchiveShowDeleted = FourCC("ardl");
 constexpr uint32 kMsgArchiveSyncOpened = FourCC("arok");
 constexpr uint32 kMsgArchiveSyncProgress = FourCC("arpg");
 constexpr uint32 kMsgArchiveSyncEnded = FourCC("aren");
+// Its "Export…" button.
+constexpr uint32 kMsgArchiveExport = FourCC("arex");
+
+// Export window: its "Export" and "Cancel" buttons; its export thread's reports, each with the
+// int64 "generation" of the export: how far it is ("written", "total" int64), and its end
+// ("status" int32, "folder" string, "written" int64).
+constexpr uint32 kMsgExportStart = FourCC("exgo");
+constexpr uint32 kMsgExportCancel = FourCC("exca");
+constexpr uint32 kMsgExportProgress = FourCC("expg");
+constexpr uint32 kMsgExportEnded = FourCC("exen");
 
 // Sent by nothing in the program; the application shows the writer.
 constexpr uint32 kMsgShowWriter = FourCC("shwr");

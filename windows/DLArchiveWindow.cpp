@@ -8,6 +8,7 @@
 
 #include "AccountLists.h"
 #include "ArchiveListItem.h"
+#include "ArchiveLocation.h"
 #include "ArchiveQuery.h"
 #include "ArchiveReader.h"
 #include "ArchiveSync.h"
@@ -24,6 +25,7 @@
 #include "BStringView.h"
 #include "BTextControl.h"
 #include "CommandSender.h"
+#include "DLExportWindow.h"
 #include "EntryOpening.h"
 #include "JournalArchive.h"
 #include "MessageCodes.h"
@@ -267,9 +269,12 @@ DLArchiveWindow::DLArchiveWindow(std::shared_ptr<CommandSender> sender)
     fSyncButton =
         new BButton(BRect(432, 347, 512, 372), "Button", "Sync", new BMessage(kMsgArchiveSync),
                     B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kControlFlags);
+    fExportButton =
+        new BButton(BRect(432, 30, 512, 55), "export", "Export…", new BMessage(kMsgArchiveExport),
+                    B_FOLLOW_RIGHT | B_FOLLOW_TOP, kControlFlags);
     for (BView* child :
          std::initializer_list<BView*>{fSearchField, fJournalText, fJournalField, fShowDeleted,
-                                       fScrollView, fStatus, fProgress, fSyncButton})
+                                       fExportButton, fScrollView, fStatus, fProgress, fSyncButton})
         fBackground->AddChild(child);
     fProgress->Hide();
     SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
@@ -282,6 +287,7 @@ DLArchiveWindow::~DLArchiveWindow() {
     if (fSyncStop != nullptr) *fSyncStop = true;
     _CancelSearch();
     _EmptyList();
+    if (fExportWindow != nullptr && fExportWindow->Lock()) fExportWindow->Quit();
 }
 
 void DLArchiveWindow::MessageReceived(BMessage* message) {
@@ -307,6 +313,9 @@ void DLArchiveWindow::MessageReceived(BMessage* message) {
             break;
         case kMsgArchiveSyncEnded:
             _SyncEnded(message);
+            break;
+        case kMsgArchiveExport:
+            _ShowExport();
             break;
         default:
             BWindow::MessageReceived(message);
@@ -602,3 +611,13 @@ void DLArchiveWindow::_SetSyncing(bool syncing) {
 }
 
 void DLArchiveWindow::_EmptyList() { EmptyAccountList(fListView); }
+
+// The export window reads the archive as the window shows it: its file and its journal.
+void DLArchiveWindow::_ShowExport() {
+    if (fExportWindow == nullptr) fExportWindow = new DLExportWindow();
+    fExportWindow->Offer(fPath, ArchiveLocation::User(fPath), fJournals.Selected());
+    if (fExportWindow->IsHidden())
+        fExportWindow->Show();
+    else
+        fExportWindow->Activate();
+}

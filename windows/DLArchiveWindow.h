@@ -4,10 +4,10 @@
 // click opens the entry in the Event Editor. A journal chooser like the History tab's picks the
 // journal; a status line tells how many entries there are and when they were last synced; "Sync"
 // brings what changed on the server, with a bar that fills while it runs, and stops a sync that
-// runs. Entries the server deleted are kept, and shown (so marked) only with "Show deleted
-// entries"; a sync that would mark many asks whether to keep them. The first showing of each
-// journal after a log-on syncs it by itself. Searching needs no network. Created hidden at
-// start-up; its close box only hides it, ending a search under way.
+// runs; "Export…" writes the archive out (DLExportWindow). Entries the server deleted are kept, and
+// shown (so marked) only with "Show deleted entries"; a sync that would mark many asks whether to
+// keep them. The first showing of each journal after a log-on syncs it by itself. Searching needs
+// no network. Created hidden at start-up; its close box only hides it, ending a search under way.
 //
 // Threads: the window thread runs the messages, with the window locked. The application thread
 // hands over the archive and the journals at log-on, cleans up at log-off and tells of saved
@@ -41,6 +41,7 @@ class BStatusBar;
 class BStringView;
 class BTextControl;
 class CommandSender;
+class DLExportWindow;
 struct JournalSyncState;
 struct SearchResult;
 struct SyncedEvent;
@@ -94,6 +95,9 @@ public:
     BStringView* StatusView() const { return fStatus; }
     BStatusBar* ProgressBar() const { return fProgress; }
     BButton* SyncButton() const { return fSyncButton; }
+    BButton* ExportButton() const { return fExportButton; }
+    // Made at the first "Export…"; null before.
+    DLExportWindow* ExportWindow() const { return fExportWindow; }
     BMenuField* JournalField() const { return fJournalField; }
     BCheckBox* ShowDeletedBox() const { return fShowDeleted; }
     const std::string& SelectedJournal() const { return fJournals.Selected(); }
@@ -122,6 +126,7 @@ private:
     void _SetSyncing(bool syncing);
     void _EmptyList();
     void _ShowStatus();
+    void _ShowExport();
 
     BView* fBackground;
     BTextControl* fSearchField;
@@ -133,6 +138,8 @@ private:
     BStringView* fStatus;
     BStatusBar* fProgress;
     BButton* fSyncButton;
+    BButton* fExportButton;
+    DLExportWindow* fExportWindow = nullptr;
 
     const std::shared_ptr<CommandSender> fSender;
     JournalChooser fJournals;
