@@ -134,8 +134,10 @@ std::string FormatStamp(int64 seconds) {
 }
 
 // One change that a sync lists: an entry as it stands, or a deletion.
+// Its time is a view into the account, which stays unchanged while a request is handled: copying
+// every entry's time for each page made a sync of a large journal quadratic in allocations.
 struct Change {
-    std::string time;
+    std::string_view time;
     int32 itemId;
     const char* action;
     const JournalAccount::Entry* entry;  // none for a deletion
@@ -156,7 +158,7 @@ size_t PageOf(std::vector<Change>* changes, const std::string& lastSync, size_t 
     if (limit > 0 && changes->size() > limit) {
         std::nth_element(changes->begin(), changes->begin() + long(limit - 1), changes->end(),
                          older);
-        const std::string last = (*changes)[limit - 1].time;
+        const std::string_view last = (*changes)[limit - 1].time;
         changes->erase(std::partition(changes->begin(), changes->end(),
                                       [&](const Change& change) { return change.time <= last; }),
                        changes->end());
@@ -460,7 +462,7 @@ Pairs JournalService::_SyncItems(const Pairs& request) {
         const std::string prefix = "sync_" + std::to_string(i + 1);
         reply.emplace_back(prefix + "_item", "L-" + std::to_string(changes[i].itemId));
         reply.emplace_back(prefix + "_action", changes[i].action);
-        reply.emplace_back(prefix + "_time", changes[i].time);
+        reply.emplace_back(prefix + "_time", std::string(changes[i].time));
     }
     return reply;
 }
