@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "EntryProperties.h"
 #include "SupportDefs.h"
 #include "SyncRequest.h"
 
@@ -29,19 +30,25 @@ struct ArchivedEntry {
     std::string text;
     // The server listed it as deleted; the archive keeps it.
     bool deleted = false;
+    // What the server keeps with it, and its public number and page; entries an archive of an
+    // older schema held have the defaults until the server sends them again.
+    EntryProperties properties = {};
+    int64 anum = 0;
+    std::string url = {};
 
     bool operator==(const ArchivedEntry&) const = default;
 };
 
 // One row of a search: the entry's subject and the start of its text (or the part around the
-// first match), with each matching word between kMatchStart and kMatchEnd, and whether the
-// server listed it as deleted.
+// first match), with each matching word between kMatchStart and kMatchEnd, whether the server
+// listed it as deleted, and its tags, separated by ", ", their matches marked too.
 struct FoundEntry {
     int64 itemId = 0;
     std::string eventTime;
     std::string subject;
     std::string excerpt;
     bool deleted = false;
+    std::string tags = {};
 };
 
 struct SearchOptions {
@@ -76,7 +83,7 @@ struct JournalSyncState {
 
 class JournalArchive {
 public:
-    static constexpr int64 kSchemaVersion = 4;
+    static constexpr int64 kSchemaVersion = 5;
     // Of each text, the words of so many bytes are indexed and make the excerpts; the rest is
     // kept, and read with the whole entry.
     static constexpr size_t kIndexedBytes = 64 * 1024;
@@ -117,6 +124,9 @@ public:
     // when given, counts them.
     status_t EraseDeleted(const std::string& journal, const std::vector<int64>& itemIds,
                           int64* erased = nullptr);
+    // Takes the entry out at once, with its texts and words, whether marked deleted or not (the
+    // user deleted it on the server); B_OK also when the archive lacks it.
+    status_t ForgetEntry(const std::string& journal, int64 itemId);
     // The journal's pending entries: each item id with the server time it was listed at.
     status_t PendingTimes(const std::string& journal, std::map<int64, std::string>* times);
     // One page of entries: each is stored (replacing an older copy) and is no longer pending.
@@ -138,6 +148,9 @@ public:
     // that names no word. Entries marked deleted only when options say so.
     status_t Search(const std::string& journal, const std::string& query, int32 limit,
                     SearchResult* result, const SearchOptions& options = {});
+    // The tags of every journal's entries that start with prefix (ASCII letters in either
+    // case), those of the most entries first, at most limit of them.
+    status_t KnownTags(const std::string& prefix, int32 limit, std::vector<std::string>* tags);
     // One entry; B_ENTRY_NOT_FOUND when the archive lacks it.
     status_t Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry);
     // Every entry of the journal, oldest item first, those marked deleted too.

@@ -76,6 +76,13 @@ void EventRequest::FillSave(CommandBlockManager* block, const std::string& itemI
     block->SetValue("ver", "1", false);
 }
 
+void EventRequest::FillDelete(CommandBlockManager* block, const std::string& itemId,
+                              const std::string& journal, const EventFields& fetched) {
+    EventFields emptied = fetched;
+    emptied.text.clear();
+    FillSave(block, itemId, journal, emptied);
+}
+
 EventDate EventRequest::CutTime(const std::string& time) {
     return {Cut(time, 0, 4),  Cut(time, 5, 2),  Cut(time, 8, 2),
             Cut(time, 11, 2), Cut(time, 14, 2), Cut(time, 17, 2)};

@@ -1,6 +1,7 @@
 // The exchanges about past entries: the History tab's "getevents" request for the latest
 // entries and the rows its reply lists, the Event Editor's "getevents" request for one entry and
-// what its reply holds for the editor, and the "editevent" request that saves the edited fields.
+// what its reply holds for the editor, and the "editevent" requests that save the edited fields
+// and delete the entry.
 // Plain values and functions; any thread may use them.
 #pragma once
 
@@ -63,6 +64,10 @@ public:
     // The second is not sent: the server keeps the entry's own.
     static void FillSave(CommandBlockManager* block, const std::string& itemId,
                          const std::string& journal, const EventFields& fields);
+    // The way the protocol deletes: the save's keys with an empty "event"; the entry's subject
+    // and date go as the editor fetched them.
+    static void FillDelete(CommandBlockManager* block, const std::string& itemId,
+                           const std::string& journal, const EventFields& fetched);
 
     // "YYYY-MM-DD hh:mm:ss" cut at its fixed positions. A field whose characters do not all lie
     // within the text stays empty.

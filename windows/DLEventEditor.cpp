@@ -16,6 +16,7 @@
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "BView.h"
+#include "BubbleHelper.h"
 #include "CommandBlockManager.h"
 #include "CommandSender.h"
 #include "MessageCodes.h"
@@ -30,7 +31,8 @@ namespace {
 
 constexpr char kThreadName[] = "EventEditor::GetEvent";
 constexpr float kMinWidth = 395;
-constexpr float kMinHeight = 218;
+// The controls of the entry's options stand below the date, subject, text and buttons.
+constexpr float kMinHeight = 307;
 constexpr float kMaxSize = 16384;
 constexpr float kTextFontSize = 13;
 constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
@@ -61,7 +63,8 @@ struct FetchJob {
     FillGeneration::Ticket fetch;
 };
 
-// What a save thread takes with it: the entry and the fields as they stood at "Save".
+// What a save or delete thread takes with it: the entry and the fields as they stood at "Save",
+// or as they were fetched for "Delete".
 struct SaveJob {
     BMessenger editor;
     std::shared_ptr<CommandSender> sender;
@@ -118,6 +121,25 @@ bool SaveEntry(const SaveJob& job) {
     return true;
 }
 
+// Runs in the delete thread: the exchange and its alerts; true when the server took the deletion.
+// The application then takes the entry out of the History tab and the archive.
+bool DeleteEntry(const SaveJob& job) {
+    CommandBlockManager request;
+    EventRequest::FillDelete(&request, job.itemId, job.journal, job.fields);
+    std::unique_ptr<char[]> raw(job.sender->SendCommand(&request));
+    if (raw == nullptr) return false;
+    ResponseBlockManager reply(raw.get());
+    const ReplyVerdict verdict(reply);
+    if (verdict.Refused() && verdict.ErrorMessage() != nullptr)
+        ShowStopAlert(verdict.ErrorMessage());
+    if (!verdict.Done()) return false;
+    BMessage deleted(kMsgEntryDeleted);
+    deleted.AddString("usejournal", job.journal.c_str());
+    deleted.AddString("itemid", job.itemId.c_str());
+    be_app->PostMessage(&deleted);
+    return true;
+}
+
 bool SameFields(const EventFields& a, const EventFields& b) {
     return a.subject == b.subject && a.text == b.text && a.date == b.date;
 }
@@ -142,12 +164,22 @@ int32 send_event(void* data) {
     return B_OK;
 }
 
-DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender)
-    : BWindow(BRect(100, 100, 495, 318), "Event Editor", B_TITLED_WINDOW, B_CLOSE_ON_ESCAPE,
-              B_CURRENT_WORKSPACE),
+// Runs in a worker thread, which no lock holds during the exchange or the alerts; "Save" and
+// "Delete" come back on every path.
+int32 delete_event(void* data) {
+    std::unique_ptr<SaveJob> job = TakeJob<SaveJob>(data);
+    const bool deleted = DeleteEntry(*job);
+    TargetLock<DLEventEditor> editor(job->editor);
+    if (editor.IsLocked()) editor->_DeleteEnded(deleted, job->itemId, job->journal);
+    return B_OK;
+}
+
+DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender, BubbleHelper* help)
+    : BWindow(BRect(100, 100, 100 + kMinWidth, 100 + kMinHeight), "Event Editor", B_TITLED_WINDOW,
+              B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE),
       fSender(std::move(sender)) {
-    fBackground =
-        new BView(BRect(0, 0, 395, 218), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
+    fBackground = new BView(BRect(0, 0, kMinWidth, kMinHeight), "View", B_FOLLOW_ALL_SIDES,
+                            B_WILL_DRAW | B_NAVIGABLE);
     fBackground->SetViewColor(219, 219, 219);
     AddChild(fBackground);
 
@@ -171,7 +203,10 @@ DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender)
     fSecond = MakeField(BRect(331, 12, 387, 31), "S", 10);
     fTimeColon1 = MakeSeparator(BRect(266, 15, 277, 28), ":");
     fTimeColon2 = MakeSeparator(BRect(318, 15, 330, 28), ":");
+    fDeleteButton = new BButton(BRect(318, 275, 382, 297), "deleteButton", kDeleteButton,
+                                new BMessage(kMsgDeleteEvent), kBottomRight, kControlFlags);
     _AddChildren();
+    if (help != nullptr) help->SetHelp(fDeleteButton, "Delete this entry from the server");
 
     fTextView->SetTextRect(fTextView->Bounds());
     BFont font(be_plain_font);
@@ -186,7 +221,7 @@ DLEventEditor::~DLEventEditor() = default;
 void DLEventEditor::_AddChildren() {
     BView* children[] = {fScrollView, fSaveButton, fCancelButton, fSubject,    fMonth,
                          fDay,        fYear,       fDateSlash1,   fDateSlash2, fHour,
-                         fMinute,     fSecond,     fTimeColon1,   fTimeColon2};
+                         fMinute,     fSecond,     fTimeColon1,   fTimeColon2, fDeleteButton};
     for (BView* child : children) fBackground->AddChild(child);
 }
 
@@ -203,6 +238,12 @@ void DLEventEditor::MessageReceived(BMessage* message) {
             break;
         case kMsgSaveAnswer:
             _SaveAnswered(message);
+            break;
+        case kMsgDeleteEvent:
+            _DeleteAsked();
+            break;
+        case kMsgDeleteAnswer:
+            _DeleteAnswered(message);
             break;
         default:
             break;
@@ -278,7 +319,7 @@ EventFields DLEventEditor::Fields() const {
 // Runs in the window thread. Text the editor could not show as it came (bytes that are not
 // UTF-8) changes once edited, so the user hears how much before it goes.
 void DLEventEditor::_StartSave() {
-    if (!fHasEntry || fSaving || fAsking) return;
+    if (!fHasEntry || fSending || fAsking) return;
     const size_t replaced = _ReplacedBytes();
     if (replaced == 0) {
         _Save();
@@ -293,7 +334,8 @@ void DLEventEditor::_StartSave() {
 void DLEventEditor::_SaveAnswered(BMessage* message) {
     fAsking = false;
     int32 which = -1;
-    if (message->FindInt32("which", &which) == B_OK && which == 0 && fHasEntry && !fSaving) _Save();
+    if (message->FindInt32("which", &which) == B_OK && which == 0 && fHasEntry && !fSending)
+        _Save();
 }
 
 std::string DLEventEditor::ReplacedBytesWarning(size_t bytes) {
@@ -310,17 +352,57 @@ size_t DLEventEditor::_ReplacedBytes() const {
 // Runs in the window thread, which holds the lock: the fields go with the thread as they stand,
 // so a later "cled" or "ehev" cannot mix into the save. "Save" stays disabled until it ends.
 void DLEventEditor::_Save() {
-    fSaving = true;
-    fSaveButton->SetEnabled(false);
+    fSending = true;
+    _SetHasEntry(fHasEntry);
     StartWorker(
         send_event, kThreadName,
         std::make_unique<SaveJob>(SaveJob{BMessenger(this), fSender, fItemId, fJournal, Fields()}));
 }
 
 void DLEventEditor::_SaveEnded(const EventFields* saved) {
-    fSaving = false;
+    fSending = false;
     if (saved != nullptr) fKept = *saved;
-    fSaveButton->SetEnabled(fHasEntry);
+    _SetHasEntry(fHasEntry);
+}
+
+// Runs in the window thread; the question leaves the window running while it is open. Enter and
+// Escape press "Cancel": nothing is deleted without a deliberate choice.
+void DLEventEditor::_DeleteAsked() {
+    if (!fHasEntry || fSending || fAsking) return;
+    fAsking = true;
+    auto* alert = new BAlert("", kDeleteQuestion, kCancelButton, kDeleteButton, nullptr,
+                             B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->SetShortcut(0, B_ESCAPE);
+    {
+        BAutolock lock(alert);
+        alert->ButtonAt(0)->MakeDefault(true);
+    }
+    alert->Go(new BInvoker(new BMessage(kMsgDeleteAnswer), this));
+}
+
+// Runs in the window thread, which holds the lock: the entry goes as it was fetched, whatever
+// the fields hold now, and "Save" and "Delete" stay disabled until it has gone or failed.
+void DLEventEditor::_DeleteAnswered(BMessage* message) {
+    fAsking = false;
+    int32 which = -1;
+    if (message->FindInt32("which", &which) != B_OK || which != 1 || !fHasEntry || fSending) return;
+    fSending = true;
+    _SetHasEntry(fHasEntry);
+    StartWorker(
+        delete_event, kThreadName,
+        std::make_unique<SaveJob>(SaveJob{BMessenger(this), fSender, fItemId, fJournal, fKept}));
+}
+
+void DLEventEditor::_DeleteEnded(bool deleted, const std::string& itemId,
+                                 const std::string& journal) {
+    fSending = false;
+    if (!deleted || itemId != fItemId || journal != fJournal) {
+        _SetHasEntry(fHasEntry);
+        return;
+    }
+    // Nothing is left to save or to ask about.
+    _SetHasEntry(false);
+    Hide();
 }
 
 void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {
@@ -343,5 +425,6 @@ void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {
 
 void DLEventEditor::_SetHasEntry(bool hasEntry) {
     fHasEntry = hasEntry;
-    fSaveButton->SetEnabled(hasEntry && !fSaving);
+    fSaveButton->SetEnabled(hasEntry && !fSending);
+    fDeleteButton->SetEnabled(hasEntry && !fSending);
 }

@@ -496,7 +496,7 @@ TEST_F(EventEditorTest, ClicksOnSaveDuringASlowSaveSaveOnce) {
     {
         BAutolock lock(editor);
         EXPECT_FALSE(save->IsEnabled());
-        EXPECT_TRUE(editor->IsSaving());
+        EXPECT_TRUE(editor->IsSending());
     }
     server.ReleaseHeld();
     DismissAlert("", "Event Updated", B_INFO_ALERT);
@@ -505,7 +505,7 @@ TEST_F(EventEditorTest, ClicksOnSaveDuringASlowSaveSaveOnce) {
     EXPECT_EQ(EditRequests(server), 1u);
     BAutolock lock(editor);
     EXPECT_TRUE(save->IsEnabled());
-    EXPECT_FALSE(editor->IsSaving());
+    EXPECT_FALSE(editor->IsSending());
 }
 
 // Every way of closing asks before changes go, and "Keep Editing" keeps them; an unchanged entry
@@ -589,4 +589,144 @@ TEST_F(EventEditorTest, ATextThatIsNotUtf8IsSavedOnlyAfterAWarning) {
     JoinThreads(kThreadName);
     EXPECT_NE(LastBody().find("&event=caf%EF%BF%BD%20%EF%BF%BD%21&"), std::string::npos)
         << LastBody();
+}
+
+// "Delete" asks first; "Cancel" sends nothing and keeps the editor as it was, "Delete" sends the
+// save's keys with an empty text (the subject and date as fetched, not as edited), and the editor
+// closes once the server has deleted the entry.
+TEST_F(EventEditorTest, DeletingAsksFirstThenSendsTheEmptyEntry) {
+    Load("1");
+    Set("Subject", "edited, then deleted");
+    Click(FindButton(editor, "Delete"));
+    Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Cancel",
+           "event-editor-delete-question");
+    Settle(editor);
+    EXPECT_EQ(EditRequests(server), 0u);
+    EXPECT_FALSE(editor->IsHidden());
+    EXPECT_EQ(Fields().subject, "edited, then deleted");
+
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    Click(FindButton(editor, "Delete"));
+    Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Delete");
+    ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
+    // While it is on its way neither "Save" nor "Delete" sends anything.
+    {
+        BAutolock lock(editor);
+        EXPECT_TRUE(editor->IsSending());
+        EXPECT_FALSE(FindButton(editor, "Delete")->IsEnabled());
+        EXPECT_FALSE(FindButton(editor, "Save")->IsEnabled());
+    }
+    Save();
+    Click(FindButton(editor, "Delete"));
+    Settle(editor);
+    EXPECT_FALSE(AnAlertIsShown());
+    server.ReleaseHeld();
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    JoinThreads(kThreadName);
+    EXPECT_FALSE(AnAlertIsShown());
+    EXPECT_EQ(EditRequests(server), 1u);
+    EXPECT_EQ(LastBody(), std::string("mode=editevent&itemid=1&lineendings=unix&subject=First%20day"
+                                      "&event=&year=2024&mon=05&day=01&hour=09&min=30&ver=1") +
+                              kClientKeys);
+    EXPECT_FALSE(Stored(1).has_value());
+    const std::vector<JournalAccount::Deletion> deletions = server.Service().Account().deletions;
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_EQ(deletions[0].itemId, 1);
+}
+
+// A deletion the server refuses, or whose answer never comes, leaves the editor open with what
+// the user typed, the entry on the server and in the archive, and "Delete" ready again.
+TEST_F(EventEditorTest, ARefusedOrUnansweredDeletionLeavesEverything) {
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+        const char* alert;
+        std::string text;
+    } cases[] = {
+        {"refused",
+         [&] {
+             server.QueueScriptedReply({{"success", "FAIL"}, {"errmsg", "Not yours"}});
+         },
+         "", "Not yours"},
+        {"unanswered",
+         [&] { server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer); },
+         "neterror_alert",
+         "Network Error : the connection was closed before an answer came.\n127.0.0.1, port " +
+             std::to_string(server.Port()) + ": the connection was closed without an answer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("2");
+        SetText("typed before the deletion");
+        c.serve();
+        Click(FindButton(editor, "Delete"));
+        Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Delete");
+        DismissAlert(c.alert, c.text);
+        JoinThreads(kThreadName);
+        harness.OnAppThread([] {});
+        EXPECT_FALSE(editor->IsHidden());
+        EXPECT_EQ(Fields().text, "typed before the deletion");
+        EXPECT_TRUE(Stored(2).has_value());
+        BAutolock lock(editor);
+        EXPECT_FALSE(editor->IsSending());
+        EXPECT_TRUE(FindButton(editor, "Delete")->IsEnabled());
+    }
+}
+
+// A deleted entry leaves the History tab, which lists the entries again, and the Archive at once:
+// not even "Show deleted entries" finds it, as it would an entry the sync had marked deleted.
+TEST_F(EventEditorTest, ADeletedEntryLeavesTheHistoryTabAndTheArchiveAtOnce) {
+    DLAccount* account = app->AccountWindow();
+    harness.Post(kMsgShowAccountManager);
+    harness.OnAppThread([] {});
+    {
+        BAutolock lock(account);
+        account->TabView()->Select(2);
+    }
+    JoinThreads("DLViewHistory::FillList");
+    DLArchiveWindow* archive = app->ArchiveWindow();
+    harness.Post(kMsgShowArchive);
+    harness.OnAppThread([] {});
+    auto quiet = [&] {
+        for (int round = 0; round < 3; round++) {
+            JoinThreads("DLArchiveWindow::Sync");
+            JoinThreads("DLArchiveWindow::Search");
+            Settle(archive);
+        }
+    };
+    quiet();
+    {
+        BAutolock lock(archive);
+        archive->ShowDeletedBox()->SetValue(B_CONTROL_ON);
+        archive->ShowDeletedBox()->Invoke();
+    }
+    quiet();
+    auto archived = [&] {
+        BAutolock lock(archive);
+        std::vector<std::string> ids;
+        for (int32 i = 0; i < archive->ListView()->CountItems(); i++)
+            ids.push_back(static_cast<ArchiveListItem*>(archive->ListView()->ItemAt(i))->ItemId());
+        return ids;
+    };
+    auto listed = [&] {
+        BAutolock lock(account);
+        std::vector<std::string> ids;
+        BListView* list = account->HistoryView()->ListView();
+        for (int32 i = 0; i < list->CountItems(); i++)
+            ids.push_back(static_cast<HistoryListItem*>(list->ItemAt(i))->ItemId());
+        return ids;
+    };
+    ASSERT_EQ(archived(), (std::vector<std::string>{"2", "1"}));
+    ASSERT_EQ(listed(), (std::vector<std::string>{"2", "1"}));
+
+    Load("2");
+    Click(FindButton(editor, "Delete"));
+    Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Delete");
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    JoinThreads(kThreadName);
+    harness.OnAppThread([] {});
+    quiet();
+    JoinThreads("DLViewHistory::FillList");
+    EXPECT_EQ(archived(), std::vector<std::string>{"1"});
+    EXPECT_EQ(listed(), std::vector<std::string>{"1"});
 }

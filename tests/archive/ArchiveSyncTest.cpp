@@ -111,10 +111,13 @@ TEST_F(ArchiveSyncTest, ASecondSyncBringsExactlyWhatChanged) {
     ASSERT_TRUE(fServer->WaitForRequests(22, 10s));
     for (int i = 0; i < 3; i++)
         Handle("mode=postevent&event=New+" + std::to_string(i) +
-               "&subject=Fresh&year=2030&mon=01&day=0" + std::to_string(i + 1) + "&hour=10&min=00");
+               "&subject=Fresh&year=2030&mon=01&day=0" + std::to_string(i + 1) +
+               "&hour=10&min=00&prop_taglist=new%2C+day+" + std::to_string(i) +
+               "&security=usemask&allowmask=6&prop_current_mood=calm");
     for (const char* item : {"17", "600"})
         Handle(std::string("mode=editevent&itemid=") + item +
-               "&event=Edited+by+the+lake&year=2020&mon=02&day=03&hour=04&min=05");
+               "&event=Edited+by+the+lake&year=2020&mon=02&day=03&hour=04&min=05"
+               "&prop_opt_nocomments=1&prop_opt_backdated=1&security=private");
     Handle("mode=editevent&itemid=1&event=");
 
     const ArchiveSync::Result result = SyncArchive(fSender.get(), fPath);
@@ -123,6 +126,23 @@ TEST_F(ArchiveSyncTest, ASecondSyncBringsExactlyWhatChanged) {
     EXPECT_EQ(result.deleted, 1);
     ExpectMirrored();
     EXPECT_EQ(DeletedItemIds(fPath), std::vector<int64>{1});
+    // What the server keeps with each entry came with it.
+    ArchivedEntry posted, edited;
+    std::unique_ptr<JournalArchive> archive;
+    ASSERT_EQ(JournalArchive::OpenExisting(fPath, &archive), B_OK);
+    const int64 lastPosted = fServer->Service().Account().entries.back().itemId;
+    ASSERT_EQ(archive->Entry("", lastPosted, &posted), B_OK);
+    EXPECT_EQ(posted.properties.tags, (std::vector<std::string>{"new", "day 2"}));
+    EXPECT_EQ(posted.properties.security, "usemask");
+    EXPECT_EQ(posted.properties.allowMask, 6u);
+    EXPECT_EQ(posted.properties.mood, "calm");
+    EXPECT_NE(posted.anum, 0);
+    EXPECT_TRUE(posted.url.ends_with(std::to_string(lastPosted * 256 + posted.anum) + ".html"))
+        << posted.url;
+    ASSERT_EQ(archive->Entry("", 600, &edited), B_OK);
+    EXPECT_TRUE(edited.properties.noComments);
+    EXPECT_TRUE(edited.properties.backdated);
+    EXPECT_EQ(edited.properties.security, "private");
     ASSERT_TRUE(fServer->WaitForRequests(24, 10s));
     const std::vector<std::string> bodies = RequestBodies(*fServer, 22);
     ASSERT_EQ(bodies.size(), 2u);

@@ -19,7 +19,8 @@ constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 kFlags = B_WILL_DRAW | B_NAVIGABLE;
 
 // The background view's children, in the order they are added, after the window grew by
-// dw x dh: the text area grows, the subject widens, the buttons keep the bottom-right corner.
+// dw x dh: the text area grows, the subject widens, the buttons keep the bottom-right corner,
+// and the entry's options below them keep the bottom.
 std::vector<ViewRow> EditorChildren(float dw, float dh) {
     constexpr uint32 kCorner = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
     return {
@@ -39,6 +40,7 @@ std::vector<ViewRow> EditorChildren(float dw, float dh) {
         {"tc", BRect(331, 12, 387, 31), kTopLeft, kFlags},
         {"StringView", BRect(266, 15, 277, 28), kTopLeft, kFlags},
         {"StringView", BRect(318, 15, 330, 28), kTopLeft, kFlags},
+        {"deleteButton", BRect(318 + dw, 275 + dh, 382 + dw, 297 + dh), kCorner, kFlags},
     };
 }
 
@@ -80,18 +82,22 @@ TEST_F(EventEditorWindowTest, IsBuiltAsTheTableSays) {
     expected.SetSize(13);
     EXPECT_EQ(font, expected);
 
-    const std::pair<const char*, uint32> buttons[] = {{"Save", kMsgSaveEvent},
-                                                      {"Cancel", kMsgCancelEdit}};
-    for (int32 i = 0; i < 2; i++) {
-        auto* button = static_cast<BButton*>(Background()->ChildAt(1 + i));
-        EXPECT_STREQ(button->Label(), buttons[i].first);
-        EXPECT_EQ(button->Command(), buttons[i].second);
+    const std::pair<int32, std::pair<const char*, uint32>> buttons[] = {
+        {1, {"Save", kMsgSaveEvent}},
+        {2, {"Cancel", kMsgCancelEdit}},
+        {14, {"Delete", kMsgDeleteEvent}}};
+    for (const auto& [index, expected] : buttons) {
+        auto* button = static_cast<BButton*>(Background()->ChildAt(index));
+        SCOPED_TRACE(expected.first);
+        EXPECT_STREQ(button->Label(), expected.first);
+        EXPECT_EQ(button->Command(), expected.second);
         BLooper* looper = nullptr;
         button->Target(&looper);
         EXPECT_EQ(looper, window);
     }
-    // Nothing has been fetched, so there is nothing to save yet.
+    // Nothing has been fetched, so there is nothing to save or delete yet.
     EXPECT_FALSE(static_cast<BButton*>(Background()->ChildAt(1))->IsEnabled());
+    EXPECT_FALSE(static_cast<BButton*>(Background()->ChildAt(14))->IsEnabled());
 
     const std::pair<const char*, float> fields[] = {
         {"Subject", 40}, {"Month", 30}, {"Day", 20}, {"Year", 25}, {"H", 10}, {"M", 10}, {"S", 10}};
@@ -125,12 +131,12 @@ TEST_F(EventEditorWindowTest, TheTextAreaGrowsWithTheWindowAndItsTextRectFollows
     // FrameResized runs after the views followed.
     ASSERT_TRUE(WaitUntil([&] {
         BAutolock lock(window);
-        return Text()->TextRect() == BRect(0, 0, 564, 273);
+        return Text()->TextRect() == BRect(0, 0, 564, 184);
     }));
     {
         BAutolock lock(window);
-        ExpectChildren(Background(), EditorChildren(205, 182));
-        EXPECT_EQ(Text()->Bounds(), BRect(0, 0, 564, 273));
+        ExpectChildren(Background(), EditorChildren(205, 93));
+        EXPECT_EQ(Text()->Bounds(), BRect(0, 0, 564, 184));
     }
     ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("event-editor-resized").c_str()), B_OK);
 }

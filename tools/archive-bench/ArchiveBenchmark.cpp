@@ -1,16 +1,15 @@
 // Measures, against the journal test server on loopback serving a generated journal of 10,000
-// entries: a first sync into a new archive as a ratio to the same exchanges made one after
-// another over kept connections and parsed, without a store (goal: at most 1.3), with the
-// writing alone beside it; the same sync over TLS as a ratio to the plain one (goal: at most
-// 1.2); searches over the
-// archive it made and over one of 50,000 entries, each query run by turns with the same
-// statements through the bare SQLite C API on the same file (goals: a 99th percentile under
-// 10 ms for two characters or more at 50,000 entries, and a median at most 1.1 times the bare
-// one's); and the GUI thread's longest gap, as a 1 ms timer on it sees it, while the Archive
-// window syncs the journal into a new archive and a user types into its search field (goal: no
-// stall of 16 ms or more), beside the gap while idle. Exits with 0 only when every goal is met.
-// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
-// Usage: archive_benchmark [ENTRIES [SEARCHED_ENTRIES]]
+// entries with two or three tags each: a first sync into a new archive as a ratio to the same
+// exchanges made one after another over kept connections and parsed, without a store (goal: at
+// most 1.3), with the writing alone beside it; the same sync over TLS as a ratio to the plain one
+// (goal: at most 1.2); searches over the archive it made and over one of 50,000 entries, each
+// query run by turns with the same statements through the bare SQLite C API on the same file
+// (goals: a 99th percentile under 10 ms for two characters or more at 50,000 entries, and a
+// median at most 1.1 times the bare one's); and the GUI thread's longest gap, as a 1 ms timer on it
+// sees it, while the Archive window syncs the journal into a new archive and a user types into its
+// search field (goal: no stall of 16 ms or more), beside the gap while idle. Exits with 0 only when
+// every goal is met. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise. Usage:
+// archive_benchmark [ENTRIES [SEARCHED_ENTRIES]]
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -35,6 +34,7 @@
 #include "BenchmarkSender.h"
 #include "CommandSender.h"
 #include "DLArchiveWindow.h"
+#include "EntryProperties.h"
 #include "GuiBenchmarkMain.h"
 #include "GuiThread.h"
 #include "JournalArchive.h"
@@ -107,7 +107,9 @@ double TimeStore(const JournalAccount& account, const std::string& path) {
     std::vector<std::vector<SyncedEvent>> pages(1);
     for (const JournalAccount::Entry& entry : account.entries) {
         if (pages.back().size() == JournalService::kDefaultPageLimit) pages.emplace_back();
-        pages.back().push_back({entry.itemId, entry.eventTime, entry.subject, entry.event});
+        SyncedEvent event{entry.itemId, entry.eventTime, entry.subject, entry.event};
+        event.properties.tags = SplitTags(entry.properties.front().second);
+        pages.back().push_back(std::move(event));
     }
     const auto start = Clock::now();
     std::unique_ptr<JournalArchive> archive;
@@ -117,6 +119,19 @@ double TimeStore(const JournalAccount& account, const std::string& path) {
         if (archive->StoreEntries("", page) != B_OK) exit(1);
     if (archive->IndexDeferredWords() != B_OK) exit(1);
     return Milliseconds(Clock::now() - start);
+}
+
+// Generated entries, each with two or three tags as people give them: a few common ones, and
+// one of some hundreds.
+void AddTaggedEntries(JournalAccount* account, int count) {
+    account->AddGenerated(count);
+    const char* common[] = {"holiday", "family", "work", "garden", "reading", "travel", "music"};
+    for (JournalAccount::Entry& entry : account->entries) {
+        const int32 id = entry.itemId;
+        std::string tags = std::string(common[id % 7]) + ", topic " + std::to_string(id % 300);
+        if (id % 3 == 0) tags += std::string(", ") + common[(id / 7) % 7];
+        entry.properties = {{"taglist", tags}};
+    }
 }
 
 // The smallest, the middle, the 99th percentile and the largest of some times.
@@ -152,7 +167,8 @@ public:
         const char* sql[] = {
             "SELECT id FROM journals WHERE name = ?1",
             "SELECT item_id, event_time, highlight(entry_words, 0, char(1), char(2)),"
-            " snippet(entry_words, 1, char(1), char(2), '…', 24), deleted FROM entry_words"
+            " snippet(entry_words, 1, char(1), char(2), '…', 24), deleted,"
+            " highlight(entry_words, 2, char(1), char(2)) FROM entry_words"
             " CROSS JOIN entries ON entries.id = entry_words.rowid WHERE entry_words MATCH ?4"
             " AND entry_words.rowid BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
             " ORDER BY entry_words.rowid DESC LIMIT ?3",
@@ -185,7 +201,8 @@ public:
         sqlite3_bind_int(select, 5, 0);
         while (sqlite3_step(select) == SQLITE_ROW)
             rows->push_back({sqlite3_column_int64(select, 0), Text(select, 1), Text(select, 2),
-                             Text(select, 3), sqlite3_column_int64(select, 4) != 0});
+                             Text(select, 3), sqlite3_column_int64(select, 4) != 0,
+                             Text(select, 5)});
         sqlite3_reset(select);
         sqlite3_stmt* marked = fStatements[2];
         sqlite3_bind_int64(marked, 1, id);
@@ -223,8 +240,8 @@ bool MeasureSearches(const std::string& path, int entries, bool checkTime) {
     if (JournalArchive::OpenExisting(path, &archive) != B_OK) exit(1);
     BareSearch bare(path);
     const char* queries[] = {
-        "mo", "th",   "caf", "morning", "the river", "\"the river\"", "東京", "garden coffee",
-        "zz", "jour", "a"};
+        "mo", "th",   "caf",     "morning", "the river", "\"the river\"", "東京", "garden coffee",
+        "zz", "jour", "holiday", "a"};
     constexpr int kRuns = 200;
     double worstP99 = 0, worstRatio = 0;
     printf("searches of %d entries (%d runs each, by turns with the bare SQLite C API):\n", entries,
@@ -342,7 +359,7 @@ bool MeasureSecureSync(const JournalAccount& account, const std::string& path) {
 void SyncOnce(int entries, const std::string& path, double* ms) {
     JournalAccount account = JournalAccount::Demo();
     account.entries.clear();
-    account.AddGenerated(entries);
+    AddTaggedEntries(&account, entries);
     JournalTestServer server(account);
     if (server.Start() != B_OK) exit(1);
     BenchmarkSender sender(server.Port());
@@ -354,7 +371,7 @@ void SyncOnce(int entries, const std::string& path, double* ms) {
 void Run(int entries, int searchedEntries, int* result) {
     JournalAccount account = JournalAccount::Demo();
     account.entries.clear();
-    account.AddGenerated(entries);
+    AddTaggedEntries(&account, entries);
     JournalTestServer server(account);
     if (server.Start() != B_OK) return;
     const auto shared = std::make_shared<BenchmarkSender>(server.Port());

@@ -331,10 +331,10 @@ Pairs JournalService::_PostEvent(const Pairs& request) {
     return {{"success", "OK"},
             {"itemid", std::to_string(entry.itemId)},
             {"anum", std::to_string(entry.anum)},
-            {"url", _EntryUrl(entry)}};
+            {"url", EntryUrl(entry)}};
 }
 
-std::string JournalService::_EntryUrl(const JournalAccount::Entry& entry) const {
+std::string JournalService::EntryUrl(const JournalAccount::Entry& entry) const {
     const std::string& owner = entry.journal.empty() ? fAccount.user : entry.journal;
     return fSiteAddress + "/users/" + owner + "/" +
            std::to_string(int64(entry.itemId) * 256 + entry.anum) + ".html";
@@ -421,7 +421,7 @@ Pairs JournalService::_GetEvents(const Pairs& request) {
         reply.emplace_back(prefix + "_event", FormEncode(text));
         if (!entry.subject.empty()) reply.emplace_back(prefix + "_subject", OneLine(entry.subject));
         reply.emplace_back(prefix + "_anum", std::to_string(entry.anum));
-        reply.emplace_back(prefix + "_url", _EntryUrl(entry));
+        reply.emplace_back(prefix + "_url", EntryUrl(entry));
         // Live servers name the security only when it is not public.
         if (entry.security != "public") reply.emplace_back(prefix + "_security", entry.security);
         if (entry.security == "usemask")

@@ -32,6 +32,8 @@ public:
     Pairs Handle(const std::string& body);
     // A copy of the account as the requests so far have left it.
     JournalAccount Account() const;
+    // The address of the entry's page on the journal's site, as replies name it.
+    std::string EntryUrl(const JournalAccount::Entry& entry) const;
     // How many items a sync reply lists at most; a reply never ends inside one second, so it
     // may list more when stamps repeat (entries loaded with equal times).
     void SetPageLimit(size_t limit);
@@ -56,8 +58,6 @@ private:
     Pairs _SyncItems(const Pairs& request);
     // Whether requests may name this journal: the user's own (empty) or one it may post to.
     bool _MayUse(const std::string& journal) const;
-    // The address of the entry's page on the journal's site.
-    std::string _EntryUrl(const JournalAccount::Entry& entry) const;
     // The stamp of a change made now.
     std::string _Stamp();
     Pairs _GetFriends();
