@@ -398,9 +398,8 @@ void Run(int entries, int searchedEntries, int* result) {
         Spread(raws).Text().c_str(), sync / raw);
     printf(
         "  the writing alone (the same pages stored, the word index built at the end, no "
-        "network): %.0f "
-        "ms, %.2f of the exchanges\n",
-        store, store / raw);
+        "network): %.0f ms, %.2f of the exchanges; the sync is %.2f of it\n",
+        store, store / raw, sync / store);
 
     const bool secureMet = MeasureSecureSync(account, path);
 
