@@ -42,6 +42,10 @@ struct FoundEntry {
     std::string subject;
     std::string excerpt;
     bool deleted = false;
+    // Where the entry stands in the archive: a search's rows come in falling order of it.
+    int64 row = 0;
+    // Whether subject and excerpt are made; JournalArchive::Texts makes those of a row without.
+    bool withTexts = true;
 };
 
 struct SearchOptions {
@@ -50,6 +54,9 @@ struct SearchOptions {
     // Asked now and then while the search runs (on its thread); true ends it with
     // B_INTERRUPTED.
     std::function<bool()> cancelled;
+    // Of the rows found, only the first (newest) so many have their subjects marked and their
+    // excerpts made, as a list shows no more at once; all of them when negative.
+    int32 withTexts = -1;
 };
 
 struct SearchResult {
@@ -138,6 +145,10 @@ public:
     // that names no word. Entries marked deleted only when options say so.
     status_t Search(const std::string& journal, const std::string& query, int32 limit,
                     SearchResult* result, const SearchOptions& options = {});
+    // The rows that Search, asked the same, finds from the row newest down to the row oldest
+    // (FoundEntry::row, both included), newest first, with their texts.
+    status_t Texts(const std::string& journal, const std::string& typed, int64 newest, int64 oldest,
+                   const SearchOptions& options, std::vector<FoundEntry>* entries);
     // One entry; B_ENTRY_NOT_FOUND when the archive lacks it.
     status_t Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry);
     // Every entry of the journal, oldest item first, those marked deleted too.
@@ -160,6 +171,8 @@ private:
     status_t _SplitLongTexts();
     // The journal's row id; made when missing and make is true, else 0 when missing.
     status_t _JournalId(const std::string& journal, bool make, int64* id);
+    // Readies the search statements and finds the journal's row id (0 when it has none).
+    status_t _StartSearch(const std::string& journal, int64* journalId);
     // Begins a change of the journal's rows: the transaction, the journal's row, the writer.
     status_t _BeginWriting(Transaction* transaction, const std::string& journal, int64* journalId);
 
