@@ -88,12 +88,11 @@ struct BListView::RowsSlot {
         for (Change& change : taken) {
             switch (change.kind) {
                 case Change::kInsert:
-                    rows.Insert(change.index, change.key, QString::fromStdString(change.text),
-                                change.height);
+                    rows.Insert(change.index, change.key, std::move(change.text), change.height);
                     break;
                 case Change::kUpdate:
                     rows.SetHeight(change.index, change.height);
-                    rows.SetText(change.index, QString::fromStdString(change.text));
+                    rows.SetText(change.index, std::move(change.text));
                     break;
                 case Change::kRemove:
                     rows.Remove(change.index);
