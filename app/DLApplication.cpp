@@ -1,8 +1,10 @@
 #include "DLApplication.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "AppDefs.h"
@@ -42,6 +44,7 @@
 #include "FriendListItem.h"
 #include "FriendsCheck.h"
 #include "GuiThread.h"
+#include "JournalArchive.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
@@ -240,6 +243,9 @@ void DLApplication::MessageReceived(BMessage* message) {
             break;
         case kMsgEntrySaved:
             _EntrySaved(message);
+            break;
+        case kMsgEntryDeleted:
+            _EntryDeleted(message);
             break;
         case kMsgSpellingNews:
             _ReportSpellingNotice();
@@ -574,6 +580,7 @@ void DLApplication::_LogOff() {
     WriterWindow()->Hide();
     AccountWindow()->CleanUp();
     ArchiveWindow()->CleanUp();
+    fArchivePath.clear();
     ArchiveWindow()->ClearFind();
     _SyncDraft();
     fDrafts->Close();
@@ -714,6 +721,23 @@ void DLApplication::_EntrySaved(BMessage* message) {
     ArchiveWindow()->EntryChanged(journal);
 }
 
+// Runs in the application thread; the archive's own sync would only mark the entry deleted,
+// and only once it next runs.
+void DLApplication::_EntryDeleted(BMessage* message) {
+    const char* journal = nullptr;
+    if (message->FindString("usejournal", &journal) != B_OK || journal == nullptr) journal = "";
+    const char* itemText = nullptr;
+    int64 itemId = 0;
+    if (message->FindString("itemid", &itemText) != B_OK || itemText == nullptr) return;
+    const char* end = itemText + std::strlen(itemText);
+    AccountWindow()->HistoryView()->Refill();
+    std::unique_ptr<JournalArchive> archive;
+    if (std::from_chars(itemText, end, itemId).ptr == end && !fArchivePath.empty() &&
+        JournalArchive::OpenExisting(fArchivePath, &archive) == B_OK)
+        archive->ForgetEntry(journal, itemId);
+    ArchiveWindow()->EntryChanged(journal);
+}
+
 std::string DLApplication::ArchivePath(const std::string& user, const std::string& host,
                                        bool secure) {
     BPath folder;
@@ -751,7 +775,8 @@ void DLApplication::_ReportSpellingNotice() {
 
 void DLApplication::_OpenArchive() {
     const ProtocolHost::Server server = fHost->GetServer();
-    ArchiveWindow()->SetArchive(ArchivePath(fUserName, server.host, server.secure));
+    fArchivePath = ArchivePath(fUserName, server.host, server.secure);
+    ArchiveWindow()->SetArchive(fArchivePath);
 }
 
 // A second start of the program: the active window comes forward, or else the first shown one.

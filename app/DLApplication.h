@@ -177,6 +177,8 @@ private:
     void _ShowWriter();
     void _ShowArchive();
     void _EntrySaved(BMessage* message);
+    // The entry the Event Editor deleted leaves the History tab and the archive at once.
+    void _EntryDeleted(BMessage* message);
     // After a log-on: the Archive takes this user's archive of this server.
     void _OpenArchive();
     void _ActivateFrontWindow();
@@ -246,6 +248,8 @@ private:
     std::unique_ptr<DraftKeeper> fDrafts;
     std::string fUserName;
     std::string fPassword;
+    // The archive file the log-on handed the Archive; empty while nobody is logged on.
+    std::string fArchivePath;
     std::optional<std::string> fCurrentMoodId;
     std::optional<std::string> fCurrentMoodName;
     std::optional<std::string> fCurrentMusic;

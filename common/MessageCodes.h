@@ -73,6 +73,9 @@ constexpr uint32 kMsgUndoClear = FourCC("wrun");
 // Event Editor
 constexpr uint32 kMsgSaveEvent = FourCC("bx17");
 constexpr uint32 kMsgCancelEdit = FourCC("bx18");
+// Its "Delete" button, and the answer of the question it asks, with the alert's "which".
+constexpr uint32 kMsgDeleteEvent = FourCC("eddl");
+constexpr uint32 kMsgDeleteAnswer = FourCC("edla");
 // The editor's own: the answers of its discard question and of its warning before a save, with
 // the alert's "which".
 constexpr uint32 kMsgDiscardAnswer = FourCC("edda");
@@ -80,6 +83,9 @@ constexpr uint32 kMsgSaveAnswer = FourCC("edsa");
 // To the application after a save the server accepted, with "usejournal" (empty for the
 // user's own): the archive brings the change.
 constexpr uint32 kMsgEntrySaved = FourCC("evsv");
+// To the application after a deletion the server accepted, with "usejournal" and "itemid": the
+// entry leaves the History tab and the archive.
+constexpr uint32 kMsgEntryDeleted = FourCC("evdl");
 
 // Post Options window: "bx19" carries the optional "mood_id", "mood_name", "music",
 // "usejournal", "picture", "security" strings and the "autoformat" bool.

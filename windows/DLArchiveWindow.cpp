@@ -376,6 +376,7 @@ void DLArchiveWindow::Opened() {
 void DLArchiveWindow::EntryChanged(const std::string& journal) {
     BAutolock lock(this);
     if (!fPath.empty() && fSynced.contains(journal)) _Sync(journal);
+    if (journal == fJournals.Selected()) _Search();
 }
 
 void DLArchiveWindow::ForgetJournals() {

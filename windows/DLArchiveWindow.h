@@ -88,7 +88,8 @@ public:
     // the log-on.
     void Opened();
     // An entry of the journal (empty: the user's own) was saved or deleted in the Event Editor:
-    // a journal synced since the log-on is synced again, after a sync that runs.
+    // a journal synced since the log-on is synced again, after a sync that runs, and a journal
+    // shown is searched again at once (a deletion has already left the archive).
     void EntryChanged(const std::string& journal);
     // The journals of a log-on, as the History tab has them.
     void ForgetJournals();

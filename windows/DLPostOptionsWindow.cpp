@@ -19,7 +19,7 @@
 namespace {
 
 constexpr float kWidth = 300;
-constexpr float kHeight = 143;
+constexpr float kHeight = DLPostOptionsWindowMainView::kHeight;
 
 void Unmark(BMenu* menu) {
     if (BMenuItem* marked = menu->FindMarked()) marked->SetMarked(false);
@@ -64,10 +64,10 @@ std::string WithoutLastMp3(std::string name) {
 }  // namespace
 
 DLPostOptionsWindow::DLPostOptionsWindow(BubbleHelper* help)
-    : BWindow(BRect(100, 100, 400, 243), "Post Options", B_TITLED_WINDOW, B_CLOSE_ON_ESCAPE,
-              B_CURRENT_WORKSPACE),
+    : BWindow(BRect(100, 100, 100 + kWidth, 100 + kHeight), "Post Options", B_TITLED_WINDOW,
+              B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE),
       fPending(kMsgSavePostOptions) {
-    fMainView = new DLPostOptionsWindowMainView(BRect(0, 0, 300, 143), help);
+    fMainView = new DLPostOptionsWindowMainView(BRect(0, 0, kWidth, kHeight), help);
     AddChild(fMainView);
     SetDefaultButton(fMainView->SaveButton());
     // Equal limits: the window cannot be resized.
@@ -132,6 +132,7 @@ bool DLPostOptionsWindow::QuitRequested() {
 void DLPostOptionsWindow::clearCurrents() {
     fMainView->OtherMood()->SetText("");
     fMainView->Music()->SetText("");
+    fMainView->Tags()->SetText("");
     Unmark(fMainView->MoodMenu());
     Unmark(fMainView->JournalMenu());
     Unmark(fMainView->PictureMenu());
@@ -173,6 +174,10 @@ void DLPostOptionsWindow::_Save() {
     if (otherMood[0] != '\0') _Replace("mood_name", otherMood);
     const char* music = fMainView->Music()->Text();
     if (music[0] != '\0') _Replace("music", music);
+    // The entry's own settings are handed over whole: what is not set is not there.
+    fPending.RemoveName("tags");
+    const char* tags = fMainView->Tags()->Text();
+    if (tags[0] != '\0') fPending.AddString("tags", tags);
     // A box that is off removes the flag, which the application reads as off.
     fPending.RemoveName("autoformat");
     if (fMainView->AutoFormatBox()->Value() == B_CONTROL_ON) fPending.AddBool("autoformat", true);
@@ -274,6 +279,7 @@ void DLPostOptionsWindow::_RestoreChoices(BMessage* message) {
         {"mood_id", fMainView->MoodMenu(), nullptr},
         {"mood_name", nullptr, fMainView->OtherMood()},
         {"music", nullptr, fMainView->Music()},
+        {"tags", nullptr, fMainView->Tags()},
         {"usejournal", fMainView->JournalMenu(), nullptr},
         {"picture", fMainView->PictureMenu(), nullptr},
         {"security", fMainView->SecurityMenu(), nullptr},

@@ -31,7 +31,7 @@ public:
     // The close box: resets the controls, hides the window and answers false.
     bool QuitRequested() override;
 
-    // Empties the "Other:" and "Music:" texts, unmarks every menu and empties the pending
+    // Empties the "Other:", "Music:" and "Tags" texts, unmarks every menu and empties the pending
     // options message, so that options the controls no longer show are not handed over again.
     void clearCurrents();
 

@@ -68,6 +68,9 @@ DLPostOptionsWindowMainView::DLPostOptionsWindowMainView(BRect frame, BubbleHelp
     fJournalField = MakeField(BRect(10, 70, 90, 89), "journalField", "Access", fJournalMenu);
     fPictureField = MakeField(BRect(110, 70, 190, 89), "picField", "Picture", fPictureMenu);
     fSecurityField = MakeField(BRect(210, 70, 290, 89), "securityField", "Security", fSecurityMenu);
+    fTags = new BTextControl(BRect(10, 143, 290, 163), "tags", "Tags", "",
+                             new BMessage(kMsgNothing), kTopLeft, kControlFlags);
+    fTags->SetDivider(50);
     _RegisterHelp(help);
 }
 
@@ -77,9 +80,9 @@ DLPostOptionsWindowMainView::~DLPostOptionsWindowMainView() {
     for (BView* control : _Controls()) delete control;
 }
 
-std::array<BView*, 10> DLPostOptionsWindowMainView::_Controls() const {
-    return {fMoodField, fOtherMood,  fMusic,        fSave,         fClear,
-            fTrack,     fAutoFormat, fJournalField, fPictureField, fSecurityField};
+std::array<BView*, 11> DLPostOptionsWindowMainView::_Controls() const {
+    return {fMoodField,  fOtherMood,    fMusic,        fSave,          fClear, fTrack,
+            fAutoFormat, fJournalField, fPictureField, fSecurityField, fTags};
 }
 
 void DLPostOptionsWindowMainView::_RegisterHelp(BubbleHelper* help) {
@@ -90,6 +93,7 @@ void DLPostOptionsWindowMainView::_RegisterHelp(BubbleHelper* help) {
     help->SetHelp(fJournalField, "Journal that you wish to post to");
     help->SetHelp(fPictureField, "Picture that you wish to use for this post");
     help->SetHelp(fSecurityField, "Who should be allowed to see this post?");
+    help->SetHelp(fTags, "Tags for this entry, separated by commas");
 }
 
 // Runs in the window thread.

@@ -1,5 +1,6 @@
 // The Post Options window's content: the mood, journal, picture and security pop-up menus, the
-// "Other:" and "Music:" texts, the "Auto-Formatting" box and the three buttons. It makes its
+// "Other:" and "Music:" texts, the "Auto-Formatting" box and the three buttons, and below them
+// what is set on the entry itself: its "Tags". It makes its
 // controls in the constructor, registers their help texts there, and adds them on its first
 // attach only. The menus are in radio mode and always show their titles.
 //
@@ -19,7 +20,10 @@ class BubbleHelper;
 
 class DLPostOptionsWindowMainView : public BView {
 public:
-    // help gets the help texts of six controls; none registers nothing.
+    // The height the controls take; the window is this tall.
+    static constexpr float kHeight = 173;
+
+    // help gets the help texts of the controls; none registers nothing.
     DLPostOptionsWindowMainView(BRect frame, BubbleHelper* help);
     ~DLPostOptionsWindowMainView() override;
 
@@ -32,13 +36,14 @@ public:
     BPopUpMenu* SecurityMenu() const { return fSecurityMenu; }
     BTextControl* OtherMood() const { return fOtherMood; }
     BTextControl* Music() const { return fMusic; }
+    BTextControl* Tags() const { return fTags; }
     BCheckBox* AutoFormatBox() const { return fAutoFormat; }
     BButton* SaveButton() const { return fSave; }
 
 private:
     void _RegisterHelp(BubbleHelper* help);
     // The controls in the order in which they are added.
-    std::array<BView*, 10> _Controls() const;
+    std::array<BView*, 11> _Controls() const;
 
     BPopUpMenu* fMoodMenu;
     BPopUpMenu* fJournalMenu;
@@ -54,5 +59,6 @@ private:
     BMenuField* fJournalField;
     BMenuField* fPictureField;
     BMenuField* fSecurityField;
+    BTextControl* fTags;
     bool fChildrenAdded = false;
 };

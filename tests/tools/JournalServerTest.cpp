@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "EntryProperties.h"
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
@@ -164,6 +165,64 @@ TEST_F(JournalServerTest, EditEventChangesWhatGetEventsOneReturns) {
                {{"success", "FAIL"}, {"errmsg", "No such entry"}});
     ExpectKeys(*Ask({{"mode", "nosuchmode"}}),
                {{"success", "FAIL"}, {"errmsg", "Unknown mode: nosuchmode"}});
+}
+
+// What a post sets besides its text comes back with the entry; an edit replaces what it names, an
+// empty value removes a property, and the reply names the entry's page.
+TEST_F(JournalServerTest, PropertiesAndSecurityArePostedEditedAndReturned) {
+    const std::vector<std::pair<const char*, std::string>> post = {{"mode", "postevent"},
+                                                                   {"event", "Text"},
+                                                                   {"subject", ""},
+                                                                   {"year", "2030"},
+                                                                   {"mon", "06"},
+                                                                   {"day", "07"},
+                                                                   {"hour", "08"},
+                                                                   {"min", "09"},
+                                                                   {"prop_taglist", "a, b"},
+                                                                   {"prop_opt_backdated", "1"},
+                                                                   {"prop_current_music", "Song"},
+                                                                   {"security", "usemask"},
+                                                                   {"allowmask", "5"},
+                                                                   {"ver", "1"}};
+    ExpectKeys(*Ask(post), {{"success", "OK"},
+                            {"itemid", "4"},
+                            {"anum", "145"},
+                            {"url", "http://localhost/users/demo/1169.html"}});
+    auto refused = post;
+    refused[11].second = "friends";
+    ExpectKeys(*Ask(refused), {{"success", "FAIL"}, {"errmsg", "Invalid security"}});
+
+    EntryProperties posted;
+    posted.tags = {"a", "b"};
+    posted.backdated = true;
+    posted.music = "Song";
+    posted.security = "usemask";
+    posted.allowMask = 5;
+    const std::vector<std::pair<const char*, std::string>> one = {
+        {"mode", "getevents"}, {"selecttype", "one"}, {"itemid", "4"}, {"ver", "1"}};
+    auto fetched = Ask(one);
+    ExpectKeys(*fetched, {{"events_1_anum", "145"},
+                          {"events_1_url", "http://localhost/users/demo/1169.html"}});
+    EXPECT_EQ(ReadEntryProperties(*fetched), (std::map<int64, EntryProperties>{{4, posted}}));
+
+    ExpectKeys(*Ask({{"mode", "editevent"},
+                     {"itemid", "4"},
+                     {"event", "Text"},
+                     {"year", "2030"},
+                     {"mon", "06"},
+                     {"day", "07"},
+                     {"hour", "08"},
+                     {"min", "09"},
+                     {"prop_opt_backdated", ""},
+                     {"prop_opt_nocomments", "1"},
+                     {"security", "private"},
+                     {"ver", "1"}}),
+               {{"success", "OK"}});
+    posted.backdated = false;
+    posted.noComments = true;
+    posted.security = "private";
+    posted.allowMask = 0;
+    EXPECT_EQ(ReadEntryProperties(*Ask(one)), (std::map<int64, EntryProperties>{{4, posted}}));
 }
 
 // An entry lives in one journal: it is found and saved only with that journal named, and saving

@@ -279,6 +279,45 @@ TEST_F(ArchiveWindowTest, ManyMatchesAreToldAsMoreThanTheCap) {
     ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-scrolled").c_str()), B_OK);
 }
 
+// An entry's tags show at the end of its first line, as many as fit, and a search finds its
+// entries by them.
+TEST_F(ArchiveWindowTest, RowsShowTheirEntrysTagsAndATagFindsThem) {
+    OpenAfterLogOn();
+    {
+        std::unique_ptr<JournalArchive> archive;
+        ASSERT_EQ(JournalArchive::Open(path, &archive), B_OK);
+        const auto tagged = [](int64 itemId, const char* subject, std::vector<std::string> tags) {
+            SyncedEvent event{itemId, "2025-01-0" + std::to_string(itemId % 10) + " 10:00:00",
+                              subject, "Up on the hill by the old wall, with a view of the sea."};
+            event.properties.tags = std::move(tags);
+            return event;
+        };
+        ASSERT_EQ(archive->StoreEntries(
+                      "", {tagged(9001, "A few", {"hillwalk", "sea"}),
+                           tagged(9002,
+                                  "A subject long enough to reach the tags at the end of "
+                                  "its line, and then some more words",
+                                  {"hillwalk", "weather", "photos"}),
+                           tagged(9003, "Many",
+                                  {"hillwalk", "one", "two", "three", "four", "five", "six",
+                                   "seven", "eight", "nine"})}),
+                  B_OK);
+    }
+    Type("hillw");
+    ASSERT_EQ(Rows().size(), 3u);
+    BAutolock lock(window);
+    const auto row = [&](int32 index) {
+        return static_cast<ArchiveListItem*>(window->ListView()->ItemAt(index));
+    };
+    EXPECT_EQ(row(0)->Tags(), (std::vector<std::string>{"hillwalk", "one", "two", "three", "four",
+                                                        "five", "six", "seven", "eight", "nine"}));
+    EXPECT_EQ(row(1)->MarkedWords(), std::vector<std::string>{"hillwalk"});
+    EXPECT_STREQ(row(2)->AccessibleText(),
+                 "2025-01-01 10:00, A few, tags: hillwalk, sea: Up on the hill by the old wall, "
+                 "with a view of the sea.");
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-tags").c_str()), B_OK);
+}
+
 TEST_F(ArchiveWindowTest, ADoubleClickOpensTheEntryInTheEventEditor) {
     OpenAfterLogOn();
     Type("lake");

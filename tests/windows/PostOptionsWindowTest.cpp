@@ -139,7 +139,9 @@ TEST_F(PostOptionsWindowTest, ControlsMenusAndHelpAsBuilt) {
             {"journalField", BRect(10, 70, 90, 89), kTopLeft, kFlags},
             {"picField", BRect(110, 70, 190, 89), kTopLeft, kFlags},
             {"securityField", BRect(210, 70, 290, 89), kTopLeft, kFlags},
+            {"tags", BRect(10, 143, 290, 163), kTopLeft, kFlags},
         });
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, DLPostOptionsWindowMainView::kHeight));
     EXPECT_EQ(window->DefaultButton(), view->SaveButton());
     EXPECT_EQ(view->SaveButton()->Command(), kMsgSavePostOptions);
     EXPECT_EQ(static_cast<BButton*>(view->FindView("Clear"))->Command(), kMsgClearPostOptions);
@@ -150,6 +152,7 @@ TEST_F(PostOptionsWindowTest, ControlsMenusAndHelpAsBuilt) {
     EXPECT_EQ(view->OtherMood()->Divider(), 50);
     EXPECT_EQ(view->OtherMood()->Command(), kMsgNothing);
     EXPECT_STREQ(view->Music()->Label(), "Music:");
+    EXPECT_STREQ(view->Tags()->Label(), "Tags");
     EXPECT_EQ(view->AutoFormatBox()->Value(), B_CONTROL_ON);
 
     const struct {
@@ -186,7 +189,8 @@ TEST_F(PostOptionsWindowTest, ControlsMenusAndHelpAsBuilt) {
         {"checkbox", "Do you want Quillbeam to Auto Format your Posts?"},
         {"journalField", "Journal that you wish to post to"},
         {"picField", "Picture that you wish to use for this post"},
-        {"securityField", "Who should be allowed to see this post?"}};
+        {"securityField", "Who should be allowed to see this post?"},
+        {"tags", "Tags for this entry, separated by commas"}};
     for (const auto& [name, text] : helps) EXPECT_STREQ(help.GetHelp(view->FindView(name)), text);
     EXPECT_EQ(help.GetHelp(view->FindView("tc")), nullptr);
 }
@@ -218,7 +222,10 @@ TEST_F(PostOptionsWindowTest, SaveHandsOverTheChoicesAndATypedMoodBesideAnId) {
     Choose(Field("securityField"), "Friends Only");
     SetText(view->Music(), "Song 2");
     SetText(view->OtherMood(), "so-so");
+    SetText(view->Tags(), " cats, , dogs ");
     BMessage saved = Save();
+    // The typed text; the request trims it.
+    EXPECT_EQ(String(saved, "tags"), " cats, , dogs ");
     EXPECT_EQ(saved.what, kMsgSavePostOptions);
     EXPECT_EQ(String(saved, "mood_id"), "1");
     EXPECT_EQ(String(saved, "mood_name"), "so-so");
@@ -282,6 +289,7 @@ TEST_F(PostOptionsWindowTest, ClearCurrentsAndTheCloseBoxResetEverything) {
     Choose(Field("menufield"), "Tired");
     Choose(Field("picField"), "sunset");
     SetText(view->Music(), "Song");
+    SetText(view->Tags(), "cats");
     ASSERT_TRUE(WaitUntil([&] {
         BAutolock lock(window);
         return window->PendingOptions().HasString("picture");
@@ -290,6 +298,7 @@ TEST_F(PostOptionsWindowTest, ClearCurrentsAndTheCloseBoxResetEverything) {
         BAutolock lock(window);
         window->clearCurrents();
         EXPECT_STREQ(view->Music()->Text(), "");
+        EXPECT_STREQ(view->Tags()->Text(), "");
         for (BPopUpMenu* menu :
              {view->MoodMenu(), view->JournalMenu(), view->PictureMenu(), view->SecurityMenu()})
             EXPECT_EQ(MarkedLabel(menu), "");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SupportDefs.h"
@@ -22,6 +23,14 @@ struct JournalAccount {
         // ("YYYY-MM-DD hh:mm:ss", UTC); an empty one is taken as the event time.
         std::string createTime = {};
         std::string syncTime = {};
+        // The entry's properties by name without "prop_" ("taglist", "opt_backdated", ...), in
+        // the order first set; none kept with an empty value.
+        std::vector<std::pair<std::string, std::string>> properties = {};
+        // "public", "private" or "usemask" with the groups' bits in allowMask.
+        std::string security = "public";
+        uint32 allowMask = 0;
+        // The number that makes the entry's public id: itemId * 256 + anum.
+        int32 anum = 0;
     };
     // An entry the server deleted, and when, for the sync listing.
     struct Deletion {

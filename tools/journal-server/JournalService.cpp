@@ -50,6 +50,35 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+bool IsSecurity(const std::string& security) {
+    return security == "public" || security == "private" || security == "usemask";
+}
+
+// What a post or an edit sets besides the text: each "prop_" key (an empty value removes the
+// property) and the security with its mask. The caller has checked the security.
+void ApplyProperties(const Pairs& request, JournalAccount::Entry* entry) {
+    auto& properties = entry->properties;
+    for (const auto& [key, value] : request) {
+        if (key.rfind("prop_", 0) != 0) continue;
+        const std::string name = key.substr(5);
+        auto found = std::find_if(properties.begin(), properties.end(),
+                                  [&](const auto& property) { return property.first == name; });
+        if (found != properties.end() && value.empty())
+            properties.erase(found);
+        else if (found != properties.end())
+            found->second = value;
+        else if (!value.empty())
+            properties.emplace_back(name, value);
+    }
+    if (const std::string* security = Find(request, "security")) {
+        entry->security = *security;
+        entry->allowMask =
+            *security == "usemask"
+                ? uint32(std::strtoul(ValueOr(request, "allowmask", "0").c_str(), nullptr, 10))
+                : 0;
+    }
+}
+
 bool IsUserName(const std::string& name) {
     return !name.empty() && name.size() <= 15 && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -284,6 +313,7 @@ Pairs JournalService::_PostEvent(const Pairs& request) {
     if (eventTime.empty()) return Refuse("Invalid date or time");
     std::string journal = ValueOr(request, "usejournal", "");
     if (!_MayUse(journal)) return Refuse("You do not have access to that journal");
+    if (!IsSecurity(ValueOr(request, "security", "public"))) return Refuse("Invalid security");
     const std::string stamp = _Stamp();
     JournalAccount::Entry entry{fAccount.nextItemId++,
                                 journal,
@@ -292,8 +322,20 @@ Pairs JournalService::_PostEvent(const Pairs& request) {
                                 *event,
                                 stamp,
                                 stamp};
+    // Any number below 256 that differs from entry to entry, the same on every run.
+    entry.anum = (entry.itemId * 97 + 13) % 256;
+    ApplyProperties(request, &entry);
     fAccount.entries.push_back(entry);
-    return {{"success", "OK"}, {"itemid", std::to_string(entry.itemId)}};
+    return {{"success", "OK"},
+            {"itemid", std::to_string(entry.itemId)},
+            {"anum", std::to_string(entry.anum)},
+            {"url", EntryUrl(entry)}};
+}
+
+std::string JournalService::EntryUrl(const JournalAccount::Entry& entry) const {
+    const std::string& owner = entry.journal.empty() ? fAccount.user : entry.journal;
+    return fSiteAddress + "/users/" + owner + "/" +
+           std::to_string(int64(entry.itemId) * 256 + entry.anum) + ".html";
 }
 
 Pairs JournalService::_EditEvent(const Pairs& request) {
@@ -313,7 +355,9 @@ Pairs JournalService::_EditEvent(const Pairs& request) {
     }
     std::string eventTime = EventTime(request, found->eventTime.substr(17, 2));
     if (eventTime.empty()) return Refuse("Invalid date or time");
+    if (!IsSecurity(ValueOr(request, "security", "public"))) return Refuse("Invalid security");
     found->eventTime = eventTime;
+    ApplyProperties(request, &*found);
     if (const std::string* subject = Find(request, "subject")) found->subject = *subject;
     if (event != nullptr) found->event = *event;
     found->syncTime = _Stamp();
@@ -364,6 +408,7 @@ Pairs JournalService::_GetEvents(const Pairs& request) {
         return Refuse("Unknown selecttype: " + selectType);
     }
     Pairs reply{{"success", "OK"}, {"events_count", std::to_string(chosen.size())}};
+    Pairs properties;
     for (size_t i = 0; i < chosen.size(); i++) {
         const JournalAccount::Entry& entry = *chosen[i];
         std::string prefix = "events_" + std::to_string(i + 1);
@@ -373,7 +418,21 @@ Pairs JournalService::_GetEvents(const Pairs& request) {
         reply.emplace_back(prefix + "_eventtime", entry.eventTime);
         reply.emplace_back(prefix + "_event", FormEncode(text));
         if (!entry.subject.empty()) reply.emplace_back(prefix + "_subject", OneLine(entry.subject));
+        reply.emplace_back(prefix + "_anum", std::to_string(entry.anum));
+        reply.emplace_back(prefix + "_url", EntryUrl(entry));
+        // Live servers name the security only when it is not public.
+        if (entry.security != "public") reply.emplace_back(prefix + "_security", entry.security);
+        if (entry.security == "usemask")
+            reply.emplace_back(prefix + "_allowmask", std::to_string(entry.allowMask));
+        for (const auto& [name, value] : entry.properties) {
+            const std::string property = "prop_" + std::to_string(properties.size() / 3 + 1);
+            properties.emplace_back(property + "_itemid", std::to_string(entry.itemId));
+            properties.emplace_back(property + "_name", name);
+            properties.emplace_back(property + "_value", OneLine(value));
+        }
     }
+    reply.emplace_back("prop_count", std::to_string(properties.size() / 3));
+    reply.insert(reply.end(), properties.begin(), properties.end());
     return reply;
 }
 
@@ -404,6 +463,11 @@ Pairs JournalService::_SyncItems(const Pairs& request) {
         reply.emplace_back(prefix + "_time", changes[i].time);
     }
     return reply;
+}
+
+void JournalService::SetSiteAddress(std::string address) {
+    std::lock_guard lock(fLock);
+    fSiteAddress = std::move(address);
 }
 
 Pairs JournalService::_GetFriends() {

@@ -32,6 +32,8 @@ public:
     Pairs Handle(const std::string& body);
     // A copy of the account as the requests so far have left it.
     JournalAccount Account() const;
+    // The address of the entry's page on the journal's site, as replies name it.
+    std::string EntryUrl(const JournalAccount::Entry& entry) const;
     // How many items a sync reply lists at most; a reply never ends inside one second, so it
     // may list more when stamps repeat (entries loaded with equal times).
     void SetPageLimit(size_t limit);
@@ -40,6 +42,8 @@ public:
     // A friend wrote a new entry now: the next "checkfriends" that names an older "lastupdate"
     // answers "new" 1. False, and nothing changes, for a name not on the friends list.
     bool PostAsFriend(const std::string& friendName);
+    // Where entries' pages are said to be, the start of each "url" ("http://localhost").
+    void SetSiteAddress(std::string address);
 
     // The pairs of a form body, keys and values decoded ("+" and "%XX").
     static Pairs ParseForm(const std::string& body);
@@ -68,4 +72,5 @@ private:
     int32 fCheckInterval = kDefaultCheckInterval;
     // When a friend last wrote, on the server's clock; stamps compare as text.
     std::string fFriendsUpdate = kNoFriendsUpdate;
+    std::string fSiteAddress = "http://localhost";
 };
