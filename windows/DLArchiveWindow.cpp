@@ -415,7 +415,8 @@ int32 DLArchiveWindow::_RowsOnScreen() const {
     BFont font;
     fListView->GetFont(&font);
     font_height height;
-    font.GetHeight(&height);
+    // Measured once by the list, as for its rows.
+    fListView->_FontHeight(font, &height);
     const float row =
         ArchiveListItem::HeightFor(std::ceil(height.ascent + height.descent + height.leading));
     // A row cut at the top and one at the bottom.
