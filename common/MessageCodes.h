@@ -148,6 +148,8 @@ constexpr uint32 kMsgArchiveJournalChosen = FourCC("arjl");
 constexpr uint32 kMsgArchiveOpenEntry = FourCC("arop");
 // Its "Show deleted entries" check box.
 constexpr uint32 kMsgArchiveShowDeleted = FourCC("ardl");
+// From its rows: a row without its texts came into view.
+constexpr uint32 kMsgArchiveRowsShown = FourCC("arrw");
 // Its sync thread's reports, each with the int64 "generation" of the sync: the archive is open
 // ("rebuilt" bool); a page is in ("listing" bool, "done" and "total" int64); the sync ended
 // ("outcome" int32, "errmsg" string, "pending" int64, "status" int32, "failure" string: what

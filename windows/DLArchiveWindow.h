@@ -16,16 +16,20 @@
 // lock. Searches run on worker threads
 // ("DLArchiveWindow::Search"), which lock the window only to put their rows in and of which
 // only the newest one's rows reach the list, and which end as they run once overtaken; they
-// reach the window through its messenger only, as it may be gone. A sync runs on a worker
-// thread of its own ("DLArchiveWindow::Sync") that holds no lock (also while it asks its
-// question), reports to the window by message and stops, between two exchanges, when its flag
-// is raised: at a "Stop", a log-off, a new log-on, and when the window goes.
+// reach the window through its messenger only, as it may be gone. A search marks the matches
+// and makes the excerpts of the rows that fit in the list at once; the other rows get theirs
+// on worker threads ("DLArchiveWindow::Texts") of the same kind when they come into view. A sync
+// runs on a worker thread of its own ("DLArchiveWindow::Sync") that holds no lock (also while it
+// asks its question), reports to the window by message and stops, between two exchanges, when its
+// flag is raised: at a "Stop", a log-off, a new log-on, and when the window goes.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BWindow.h"
 #include "FillGeneration.h"
@@ -42,6 +46,7 @@ class BStringView;
 class BTextControl;
 class CommandSender;
 class DLExportWindow;
+struct FoundEntry;
 struct JournalSyncState;
 struct SearchResult;
 struct SyncedEvent;
@@ -50,9 +55,19 @@ struct SyncedEvent;
 int32 search_archive(void* data);
 int32 sync_archive(void* data);
 int32 keep_posted_entry(void* data);
+int32 make_archive_texts(void* data);
 
 class DLArchiveWindow : public BWindow {
 public:
+    // What the rows shown were found by: their texts are made by it as they come into view.
+    struct ShownSearch {
+        std::string journal;
+        std::string typed;
+        bool withDeleted;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        FillGeneration::Ticket ticket;
+    };
+
     // Rows a search shows at most: the newest matches.
     static constexpr int32 kShownRows = 200;
 
@@ -105,6 +120,7 @@ public:
 
 private:
     friend int32 search_archive(void* data);
+    friend int32 make_archive_texts(void* data);
 
     void _Search();
     // Ends the search under way, if any.
@@ -112,6 +128,12 @@ private:
     // Runs in the search thread with the window locked.
     void _ShowResult(status_t status, const SearchResult& result, const JournalSyncState& state,
                      const std::string& journal, const std::string& typed, bool withDeleted);
+    // How many rows the list shows at once, at most: the ones a search makes texts for.
+    int32 _RowsOnScreen() const;
+    // Starts the making of texts for the rows that came into view without them.
+    void _MakeShownTexts();
+    // Runs in a texts thread with the window locked: the rows get their texts.
+    void _PutTexts(const std::vector<FoundEntry>& texts);
     void _OpenSelectedEntry();
     void _ChooseJournal(BMessage* message);
     void _SyncPressed();
@@ -148,6 +170,7 @@ private:
     FillGeneration fSearches;
     // Raised to end the newest search, which asks it as it runs.
     std::shared_ptr<std::atomic<bool>> fSearchCancel;
+    std::optional<ShownSearch> fShown;
     // Journals synced, or being synced, since the log-on.
     std::set<std::string> fSynced;
     // Journals to sync once the running sync ends.
