@@ -5,12 +5,8 @@
 // site" and exports; then headless Chromium opens the exported index and a month page from the
 // disk and saves what it shows. Each step's picture is saved as a PNG in the directory given.
 // Exits 0 when every check held, and 77 (skipped) when no Chromium is installed.
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "JournalTestServer.h"
@@ -22,18 +18,9 @@ namespace {
 
 constexpr int kSkipped = 77;
 
-// The darkest grey (0 black to 1 white) in a part of a picture: 1 when the part is blank.
-double Darkest(const std::string& picture, int x, int y, int width, int height) {
-    const std::string value =
-        Run("convert '" + picture + "' -crop " + std::to_string(width) + "x" +
-            std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-            " -colorspace gray -format '%[fx:minima]' info:");
-    return value.empty() ? -1 : atof(value.c_str());
-}
-
 // Headless Chromium's picture of a page on the disk; false when it made none.
 bool BrowserShot(const std::string& page, const char* name) {
-    const std::string picture = gShots + "/" + gShotPrefix + "-" + name + ".png";
+    const std::string picture = ShotPath(name);
     std::filesystem::remove(picture);
     Run("timeout 90 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars "
         "--window-size=900,700 --screenshot='" +
@@ -46,13 +33,6 @@ std::string ArchivedEntries(const std::string& archive) {
     return Run("python3 -c \"import sqlite3; print(sqlite3.connect('file:" + archive +
                "?mode=ro', uri=True).execute('SELECT count(*) FROM entries').fetchone()[0])\" "
                "2>/dev/null");
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -124,10 +104,10 @@ int main(int argc, char** argv) {
     Check(monthText.find("<img") == std::string::npos, "no image loads from the network");
     Check(monthText.find("tags: walks, lake") != std::string::npos, "the tags are shown");
     Check(BrowserShot(site + "/index.html", "9-browser-index"), "Chromium showed the index");
-    Check(Darkest(gShots + "/" + gShotPrefix + "-9-browser-index.png", 0, 0, 900, 200) < 0.5,
+    Check(DarkestIn(ShotPath("9-browser-index"), 0, 0, 900, 200) < 0.5,
           "the index shows its heading and years");
     Check(BrowserShot(month, "10-browser-month"), "Chromium showed the month");
-    Check(Darkest(gShots + "/" + gShotPrefix + "-10-browser-month.png", 0, 0, 900, 400) < 0.5,
+    Check(DarkestIn(ShotPath("10-browser-month"), 0, 0, 900, 400) < 0.5,
           "the month shows its entries");
 
     QuitFrom(writer, program);
