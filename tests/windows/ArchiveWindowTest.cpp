@@ -624,6 +624,13 @@ TEST_F(ArchiveWindowTest, ExportWritesTheJournalShownIntoANewFolder) {
         EXPECT_TRUE(exporter->ExportButton()->IsEnabled());
     }
     ASSERT_EQ(WindowSnapshot::SavePng(exporter, SnapshotPath("archive-exported").c_str()), B_OK);
+    // A log-off takes the archive from the export window too.
+    window->CleanUp();
+    {
+        BAutolock lock(exporter);
+        EXPECT_STREQ(exporter->StatusView()->Text(), "Log on to export your journal.");
+        EXPECT_FALSE(exporter->ExportButton()->IsEnabled());
+    }
     // "Cancel" with no export under way closes the window.
     BMessage cancel(kMsgExportCancel);
     BMessenger(exporter).SendMessage(&cancel, &cancel);
