@@ -65,6 +65,7 @@
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
 #include "SpellChecker.h"
+#include "TagCompleter.h"
 #include "UserName.h"
 #include "WebBrowser.h"
 #include "WindowPlacement.h"
@@ -591,6 +592,7 @@ void DLApplication::_LogOff() {
     AccountWindow()->CleanUp();
     ArchiveWindow()->CleanUp();
     fArchivePath.clear();
+    _CompleteTagsFrom("");
     ArchiveWindow()->ClearFind();
     _SyncDraft();
     fDrafts->Close();
@@ -792,6 +794,12 @@ void DLApplication::_OpenArchive() {
     const ProtocolHost::Server server = fHost->GetServer();
     fArchivePath = ArchivePath(fUserName, server.host, server.secure);
     ArchiveWindow()->SetArchive(fArchivePath);
+    _CompleteTagsFrom(fArchivePath);
+}
+
+void DLApplication::_CompleteTagsFrom(const std::string& archivePath) {
+    BAutolock lock(PostOptionsWindow());
+    PostOptionsWindow()->TagCompletion()->SetArchive(archivePath);
 }
 
 // A second start of the program: the active window comes forward, or else the first shown one.

@@ -18,6 +18,7 @@
 #include "PlayingTrackText.h"
 #include "PostOptionLimits.h"
 #include "ServerText.h"
+#include "TagCompleter.h"
 
 namespace {
 
@@ -79,9 +80,10 @@ DLPostOptionsWindow::DLPostOptionsWindow(BubbleHelper* help)
     SetDefaultButton(fMainView->SaveButton());
     // Equal limits: the window cannot be resized.
     SetSizeLimits(kWidth, kWidth, kHeight, kHeight);
+    fTagCompleter = std::make_unique<TagCompleter>(fMainView->Tags(), this);
 }
 
-DLPostOptionsWindow::~DLPostOptionsWindow() = default;
+DLPostOptionsWindow::~DLPostOptionsWindow() { RemoveHandler(fTagCompleter.get()); }
 
 // Runs in the window thread.
 void DLPostOptionsWindow::MessageReceived(BMessage* message) {
