@@ -196,15 +196,19 @@ DLApplication::~DLApplication() {
     fBubbleHelper.reset();
 }
 
-// Every window carries the program's icon, in both of its sizes.
+// Every window carries the program's icon, in both of its sizes, decoded once the first window
+// is on screen.
 void DLApplication::_SetProgramIcon() {
     // A second instance only hands over to the running one: it starts no GUI to decode on.
     if (be_app != this) return;
-    constexpr type_code kPngType = FourCC("PNG ");
-    std::unique_ptr<BBitmap> large(BTranslationUtils::GetBitmap(kPngType, kLargeIconResourceId));
-    std::unique_ptr<BBitmap> mini(BTranslationUtils::GetBitmap(kPngType, kMiniIconResourceId));
-    const BBitmap* sizes[] = {large.get(), mini.get()};
-    if (ApplicationIcon::Set(sizes, 2) != B_OK) fprintf(stderr, "Quillbeam: no program icon\n");
+    ApplicationIcon::SetWhenShown([] {
+        constexpr type_code kPngType = FourCC("PNG ");
+        std::unique_ptr<BBitmap> large(
+            BTranslationUtils::GetBitmap(kPngType, kLargeIconResourceId));
+        std::unique_ptr<BBitmap> mini(BTranslationUtils::GetBitmap(kPngType, kMiniIconResourceId));
+        const BBitmap* sizes[] = {large.get(), mini.get()};
+        if (ApplicationIcon::Set(sizes, 2) != B_OK) fprintf(stderr, "Quillbeam: no program icon\n");
+    });
 }
 
 // Runs in the application thread.
