@@ -1,5 +1,7 @@
 // The Event Editor: the window in which one past entry is changed. It shows the entry's date and
-// time in six fields, its subject and its text; "Save" sends them back to the server. Created
+// time in six fields, its subject and its text, and below them its tags, "Comments", "Backdate"
+// and "Security" as the server keeps them; "Save" sends back what changed, "Delete" deletes the
+// entry. Created
 // hidden at start-up; its close box and "Cancel" only hide it.
 //
 // Threads: the application thread sets the item id and the journal, clears the editor and asks
@@ -22,6 +24,8 @@
 #include "FillGeneration.h"
 
 class BButton;
+class BCheckBox;
+class BMenuField;
 class BubbleHelper;
 class BScrollView;
 class BStringView;
@@ -115,12 +119,18 @@ private:
     // Runs in the fetch thread with the window locked.
     void _ShowFetched(const FetchedEvent& fetched);
     void _SetHasEntry(bool hasEntry);
+    void _ShowOptions(const EventOptions& options);
+    void _RegisterHelp(BubbleHelper* help);
 
     BView* fBackground;
     BScrollView* fScrollView;
     BTextView* fTextView;
     BButton* fSaveButton;
     BButton* fCancelButton;
+    BTextControl* fTags;
+    BMenuField* fComments;
+    BCheckBox* fBackdate;
+    BMenuField* fSecurity;
     BButton* fDeleteButton;
     BTextControl* fSubject;
     BTextControl* fMonth;
@@ -144,6 +154,7 @@ private:
     bool fSending = false;
     // A question is open, so a second close, "Save" or "Delete" asks nothing more.
     bool fAsking = false;
-    // The entry as fetched, then as last saved.
+    // The entry as fetched, then as last saved; and what the server keeps of its options.
     EventFields fKept;
+    EntryProperties fKeptProperties;
 };

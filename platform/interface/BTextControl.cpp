@@ -103,7 +103,7 @@ void BTextControl::_PushAccessibleName() {
         items.SetLabelled(input);
         std::vector<AccessibleItems::Item> shown;
         if (!label.isEmpty() && labelRect.width() > 0)
-            shown.push_back({widget, label, 0, labelRect, 0});
+            shown.push_back({widget, label.toStdString(), 0, labelRect, 0});
         items.Assign(shown);
     });
 }

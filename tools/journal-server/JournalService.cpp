@@ -223,6 +223,11 @@ void JournalService::SetCheckInterval(int32 seconds) {
     fCheckInterval = seconds;
 }
 
+void JournalService::SetFriendGroups(std::vector<JournalAccount::FriendGroup> groups) {
+    std::lock_guard lock(fLock);
+    fAccount.friendGroups = std::move(groups);
+}
+
 bool JournalService::PostAsFriend(const std::string& friendName) {
     std::lock_guard lock(fLock);
     if (std::find(fAccount.friends.begin(), fAccount.friends.end(), friendName) ==
@@ -327,7 +332,20 @@ Pairs JournalService::_Login(const Pairs& request) {
             reply.emplace_back("pickw_" + std::to_string(i + 1),
                                OneLine(fAccount.pictureKeywords[i]));
     }
+    if (Find(request, "getfriendgroups") != nullptr) _AddFriendGroups(&reply);
     return reply;
+}
+
+// Numbered by the group, so numbers may be missing; "frgrp_maxnum" is the highest.
+void JournalService::_AddFriendGroups(Pairs* reply) const {
+    int32 highest = 0;
+    for (const JournalAccount::FriendGroup& group : fAccount.friendGroups) {
+        const std::string prefix = "frgrp_" + std::to_string(group.number);
+        reply->emplace_back(prefix + "_name", OneLine(group.name));
+        reply->emplace_back(prefix + "_sortorder", std::to_string(group.sortOrder));
+        highest = std::max(highest, group.number);
+    }
+    reply->emplace_back("frgrp_maxnum", std::to_string(highest));
 }
 
 Pairs JournalService::_PostEvent(const Pairs& request) {

@@ -44,6 +44,8 @@ public:
     // A friend wrote a new entry now: the next "checkfriends" that names an older "lastupdate"
     // answers "new" 1. False, and nothing changes, for a name not on the friends list.
     bool PostAsFriend(const std::string& friendName);
+    // The friend groups the next log-ons list.
+    void SetFriendGroups(std::vector<JournalAccount::FriendGroup> groups);
     // Where entries' pages are said to be, the start of each "url" ("http://localhost").
     void SetSiteAddress(std::string address);
 
@@ -54,6 +56,7 @@ public:
 
 private:
     Pairs _Login(const Pairs& request);
+    void _AddFriendGroups(Pairs* reply) const;
     Pairs _PostEvent(const Pairs& request);
     Pairs _EditEvent(const Pairs& request);
     Pairs _GetEvents(const Pairs& request);

@@ -4,9 +4,9 @@
 // It reads the login window's fields, check box and button; is refused once and reads the alert;
 // logs on by focusing the fields and pressing "Log On" through the accessibility interface;
 // reads Settings' two tabs, the writer, Post Options, the Account Manager's tabs, its Friends and
-// Friends Of rows (a mutual friend's saying so), the Event Editor's eight fields and the Archive,
-// finding no control without a name in any of them; and goes through Tab orders, arrow keys and
-// Escape with keys sent through the X server. Runs inside drive-under-xvfb.sh
+// Friends Of rows (a mutual friend's saying so), the Event Editor's fields, options and "Delete"
+// and the Archive, finding no control without a name in any of them; and goes through Tab orders,
+// arrow keys and Escape with keys sent through the X server. Runs inside drive-under-xvfb.sh
 // (DISPLAY, the user's directories) in a scripts/test-session.sh of its own (the bus). Exits 0 when
 // every check held.
 #include <atspi/atspi.h>
@@ -558,6 +558,12 @@ void CheckAccountManager(const Node& writer) {
     if (editor) {
         for (const char* field : {"Month", "Day", "Year", "H", "M", "S", "Subject"})
             Expect(editor, ATSPI_ROLE_TEXT, field);
+        Expect(editor, ATSPI_ROLE_PUSH_BUTTON, "Delete");
+        Expect(editor, ATSPI_ROLE_TEXT, "Tags");
+        Expect(editor, ATSPI_ROLE_CHECK_BOX, "Backdate");
+        for (const char* chooser : {"Comments", "Security"})
+            Check(bool(Chooser(editor, chooser)), std::string("the editor's chooser \"") + chooser +
+                                                      "\" is named:\n" + editor.Dump());
         Node entry = Expect(editor, ATSPI_ROLE_TEXT, "Entry");
         Check(entry && entry.Has(ATSPI_STATE_MULTI_LINE), "the entry is a multi-line text");
         Check(WaitFor([&] { return !entry.Contents().empty(); }), "the entry's text came");
