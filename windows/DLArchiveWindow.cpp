@@ -9,6 +9,7 @@
 
 #include "AccountLists.h"
 #include "ArchiveListItem.h"
+#include "ArchiveLocation.h"
 #include "ArchiveQuery.h"
 #include "ArchiveReader.h"
 #include "ArchiveSync.h"
@@ -25,6 +26,7 @@
 #include "BStringView.h"
 #include "BTextControl.h"
 #include "CommandSender.h"
+#include "DLExportWindow.h"
 #include "EntryOpening.h"
 #include "JournalArchive.h"
 #include "MessageCodes.h"
@@ -36,6 +38,7 @@ namespace {
 
 constexpr char kSearchThread[] = "DLArchiveWindow::Search";
 constexpr char kSyncThread[] = "DLArchiveWindow::Sync";
+constexpr char kKeepPostThread[] = "DLArchiveWindow::KeepPost";
 constexpr char kTextsThread[] = "DLArchiveWindow::Texts";
 constexpr float kWidth = 520;
 constexpr float kHeight = 380;
@@ -107,6 +110,14 @@ struct SyncJob {
     std::string journal;
     std::shared_ptr<std::atomic<bool>> stop;
     uint64 generation;
+};
+
+// What the writing of a posted entry takes with it.
+struct PostJob {
+    BMessenger window;
+    std::string path;
+    std::string journal;
+    SyncedEvent entry;
 };
 
 void Report(const SyncJob& job, BMessage* report) {
@@ -198,6 +209,20 @@ int32 make_archive_texts(void* data) {
     return B_OK;
 }
 
+// Runs in a worker thread with no lock held. A sync that writes a page meanwhile is waited for,
+// as the store waits for the file's write lock; the next sync lists the entry and brings it
+// again, so an entry that could not be written here is not lost.
+int32 keep_posted_entry(void* data) {
+    std::unique_ptr<PostJob> job = TakeJob<PostJob>(data);
+    std::unique_ptr<JournalArchive> archive;
+    if (JournalArchive::OpenExisting(job->path, &archive) != B_OK ||
+        archive->StoreEntries(job->journal, {job->entry}) != B_OK)
+        return 0;
+    BMessage search(kMsgArchiveSearch);
+    job->window.SendMessage(&search);
+    return 0;
+}
+
 // Runs in a worker thread with no lock held; reports to the window by message.
 int32 sync_archive(void* data) {
     std::unique_ptr<SyncJob> job = TakeJob<SyncJob>(data);
@@ -279,9 +304,12 @@ DLArchiveWindow::DLArchiveWindow(std::shared_ptr<CommandSender> sender)
     fSyncButton =
         new BButton(BRect(432, 347, 512, 372), "Button", "Sync", new BMessage(kMsgArchiveSync),
                     B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kControlFlags);
+    fExportButton =
+        new BButton(BRect(432, 30, 512, 55), "export", "Export…", new BMessage(kMsgArchiveExport),
+                    B_FOLLOW_RIGHT | B_FOLLOW_TOP, kControlFlags);
     for (BView* child :
          std::initializer_list<BView*>{fSearchField, fJournalText, fJournalField, fShowDeleted,
-                                       fScrollView, fStatus, fProgress, fSyncButton})
+                                       fExportButton, fScrollView, fStatus, fProgress, fSyncButton})
         fBackground->AddChild(child);
     fProgress->Hide();
     SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
@@ -294,6 +322,7 @@ DLArchiveWindow::~DLArchiveWindow() {
     if (fSyncStop != nullptr) *fSyncStop = true;
     _CancelSearch();
     _EmptyList();
+    if (fExportWindow != nullptr && fExportWindow->Lock()) fExportWindow->Quit();
 }
 
 void DLArchiveWindow::MessageReceived(BMessage* message) {
@@ -322,6 +351,9 @@ void DLArchiveWindow::MessageReceived(BMessage* message) {
             break;
         case kMsgArchiveSyncEnded:
             _SyncEnded(message);
+            break;
+        case kMsgArchiveExport:
+            _ShowExport();
             break;
         default:
             BWindow::MessageReceived(message);
@@ -377,6 +409,13 @@ void DLArchiveWindow::EntryChanged(const std::string& journal) {
     BAutolock lock(this);
     if (!fPath.empty() && fSynced.contains(journal)) _Sync(journal);
     if (journal == fJournals.Selected()) _Search();
+}
+
+void DLArchiveWindow::EntryPosted(const std::string& journal, const SyncedEvent& entry) {
+    BAutolock lock(this);
+    if (fPath.empty()) return;
+    StartWorker(keep_posted_entry, kKeepPostThread,
+                std::make_unique<PostJob>(PostJob{BMessenger(this), fPath, journal, entry}));
 }
 
 void DLArchiveWindow::ForgetJournals() {
@@ -652,4 +691,14 @@ void DLArchiveWindow::_SetSyncing(bool syncing) {
 void DLArchiveWindow::_EmptyList() {
     fShown.reset();
     EmptyAccountList(fListView);
+}
+
+// The export window reads the archive as the window shows it: its file and its journal.
+void DLArchiveWindow::_ShowExport() {
+    if (fExportWindow == nullptr) fExportWindow = new DLExportWindow();
+    fExportWindow->Offer(fPath, ArchiveLocation::User(fPath), fJournals.Selected());
+    if (fExportWindow->IsHidden())
+        fExportWindow->Show();
+    else
+        fExportWindow->Activate();
 }

@@ -4,14 +4,16 @@
 // click opens the entry in the Event Editor. A journal chooser like the History tab's picks the
 // journal; a status line tells how many entries there are and when they were last synced; "Sync"
 // brings what changed on the server, with a bar that fills while it runs, and stops a sync that
-// runs. Entries the server deleted are kept, and shown (so marked) only with "Show deleted
-// entries"; a sync that would mark many asks whether to keep them. The first showing of each
-// journal after a log-on syncs it by itself. Searching needs no network. Created hidden at
-// start-up; its close box only hides it, ending a search under way.
+// runs; "Export…" writes the archive out (DLExportWindow). Entries the server deleted are kept, and
+// shown (so marked) only with "Show deleted entries"; a sync that would mark many asks whether to
+// keep them. The first showing of each journal after a log-on syncs it by itself. Searching needs
+// no network. Created hidden at start-up; its close box only hides it, ending a search under way.
 //
 // Threads: the window thread runs the messages, with the window locked. The application thread
 // hands over the archive and the journals at log-on, cleans up at log-off and tells of saved
-// entries; those methods lock the window themselves. Searches run on worker threads
+// and posted entries; those methods lock the window themselves. A posted entry is written by a
+// worker thread of its own ("DLArchiveWindow::KeepPost") on a connection of its own, holding no
+// lock. Searches run on worker threads
 // ("DLArchiveWindow::Search"), which lock the window only to put their rows in and of which
 // only the newest one's rows reach the list, and which end as they run once overtaken; they
 // reach the window through its messenger only, as it may be gone. A search marks the matches
@@ -43,13 +45,16 @@ class BStatusBar;
 class BStringView;
 class BTextControl;
 class CommandSender;
+class DLExportWindow;
 struct FoundEntry;
 struct JournalSyncState;
 struct SearchResult;
+struct SyncedEvent;
 
 // The worker threads' functions; data is the job the window hands them.
 int32 search_archive(void* data);
 int32 sync_archive(void* data);
+int32 keep_posted_entry(void* data);
 int32 make_archive_texts(void* data);
 
 class DLArchiveWindow : public BWindow {
@@ -91,6 +96,10 @@ public:
     // a journal synced since the log-on is synced again, after a sync that runs, and a journal
     // shown is searched again at once (a deletion has already left the archive).
     void EntryChanged(const std::string& journal);
+    // An entry was posted to the journal: it goes into the archive at once, on a worker thread
+    // ("DLArchiveWindow::KeepPost"), which has the list searched again once it is in. Nothing
+    // goes in before a sync has made the archive, whose first sync brings it.
+    void EntryPosted(const std::string& journal, const SyncedEvent& entry);
     // The journals of a log-on, as the History tab has them.
     void ForgetJournals();
     void AddJournal(const char* journal);
@@ -101,6 +110,9 @@ public:
     BStringView* StatusView() const { return fStatus; }
     BStatusBar* ProgressBar() const { return fProgress; }
     BButton* SyncButton() const { return fSyncButton; }
+    BButton* ExportButton() const { return fExportButton; }
+    // Made at the first "Export…"; null before.
+    DLExportWindow* ExportWindow() const { return fExportWindow; }
     BMenuField* JournalField() const { return fJournalField; }
     BCheckBox* ShowDeletedBox() const { return fShowDeleted; }
     const std::string& SelectedJournal() const { return fJournals.Selected(); }
@@ -136,6 +148,7 @@ private:
     void _SetSyncing(bool syncing);
     void _EmptyList();
     void _ShowStatus();
+    void _ShowExport();
 
     BView* fBackground;
     BTextControl* fSearchField;
@@ -147,6 +160,8 @@ private:
     BStringView* fStatus;
     BStatusBar* fProgress;
     BButton* fSyncButton;
+    BButton* fExportButton;
+    DLExportWindow* fExportWindow = nullptr;
 
     const std::shared_ptr<CommandSender> fSender;
     JournalChooser fJournals;

@@ -68,6 +68,17 @@ TEST_F(JournalServerTest, LoginSendsMoodsAboveTheKnownIdJournalsAndPictures) {
     EXPECT_EQ(reply->GetValue("mood_3_id", false), nullptr);
 }
 
+TEST_F(JournalServerTest, LoginListsFriendGroupsByNumberOnlyWhenAsked) {
+    EXPECT_EQ(Ask({{"mode", "login"}, {"ver", "1"}})->GetValue("frgrp_maxnum", false), nullptr);
+    auto reply = Ask({{"mode", "login"}, {"getfriendgroups", "1"}, {"ver", "1"}});
+    EXPECT_STREQ(reply->GetValue("frgrp_1_name", false), "Family");
+    EXPECT_STREQ(reply->GetValue("frgrp_1_sortorder", false), "20");
+    EXPECT_EQ(reply->GetValue("frgrp_2_name", false), nullptr);
+    EXPECT_STREQ(reply->GetValue("frgrp_3_name", false), "Book club");
+    EXPECT_STREQ(reply->GetValue("frgrp_3_sortorder", false), "10");
+    EXPECT_STREQ(reply->GetValue("frgrp_maxnum", false), "3");
+}
+
 TEST_F(JournalServerTest, WrongPasswordIsRefusedWithErrmsg) {
     fHost.password = "wrong";
     for (const char* mode : {"login", "getfriends", "postevent"}) {

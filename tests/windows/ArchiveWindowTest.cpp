@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "BTextView.h"
 #include "ControlTestWindow.h"
 #include "DLArchiveWindow.h"
+#include "DLExportWindow.h"
 #include "ExchangeSender.h"
 #include "JournalArchive.h"
 #include "JournalTestServer.h"
@@ -168,6 +170,7 @@ TEST_F(ArchiveWindowTest, BeforeALogOnItAsksForOneAndSyncsNothing) {
              {"journalText", BRect(312, 11, 362, 26), B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW},
              {"journalField", BRect(364, 9, 512, 28), B_FOLLOW_RIGHT | B_FOLLOW_TOP, kFlags},
              {"showDeleted", BRect(8, 34, 240, 52), B_FOLLOW_LEFT | B_FOLLOW_TOP, kFlags},
+             {"export", BRect(432, 30, 512, 55), B_FOLLOW_RIGHT | B_FOLLOW_TOP, kFlags},
              {"View", BRect(8, 58, 512, 316), B_FOLLOW_ALL_SIDES, kFlags},
              {"status", BRect(8, 322, 512, 340), kBottom, B_WILL_DRAW},
              {"progress", BRect(8, 345, 424, 372), kBottom, B_WILL_DRAW},
@@ -594,6 +597,63 @@ TEST_F(ArchiveWindowTest, ALogOffEmptiesTheWindowAndForgetsTheArchive) {
     EXPECT_EQ(Status(), "Log on to keep your journal on this machine.");
     Type("lake");
     EXPECT_TRUE(Rows().empty());
+}
+
+// "Export…" writes the journal the window shows into a new folder, on a thread of its own, while
+// the list still answers; a second export beside it takes the next name.
+TEST_F(ArchiveWindowTest, ExportWritesTheJournalShownIntoANewFolder) {
+    OpenAfterLogOn();
+    Press(kMsgArchiveExport);
+    DLExportWindow* exporter = nullptr;
+    {
+        BAutolock lock(window);
+        exporter = window->ExportWindow();
+    }
+    ASSERT_NE(exporter, nullptr);
+    const std::string folder = TestDirectories::Current().Root() + "/exports";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        BAutolock lock(exporter);
+        EXPECT_FALSE(exporter->IsHidden());
+        EXPECT_STREQ(exporter->StatusView()->Text(), "Journal: journal");
+        exporter->FolderField()->SetText(folder.c_str());
+        BMenu* formats = exporter->FormatField()->Menu();
+        ASSERT_EQ(formats->CountItems(), 3);
+        EXPECT_STREQ(formats->ItemAt(0)->Label(), "Markdown");
+        EXPECT_STREQ(formats->ItemAt(1)->Label(), "JSON");
+        formats->ItemAt(2)->SetMarked(true);
+        EXPECT_STREQ(formats->FindMarked()->Label(), "HTML site");
+    }
+    const auto exportOnce = [&](bool search) {
+        // Answered once the window has started the export.
+        BMessage start(kMsgExportStart), started;
+        BMessenger(exporter).SendMessage(&start, &started);
+        if (search) {
+            Type("lake");
+            EXPECT_EQ(Rows().size(), 1u);
+        }
+        EXPECT_TRUE(WaitUntil([&] {
+            BAutolock lock(exporter);
+            return !exporter->IsExporting();
+        }));
+        BAutolock lock(exporter);
+        return std::string(exporter->StatusView()->Text());
+    };
+    EXPECT_EQ(exportOnce(true), "Exported 303 entries to " + folder + "/journal-html");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/journal-html/index.html"));
+    EXPECT_EQ(exportOnce(false), "Exported 303 entries to " + folder + "/journal-html-2");
+    {
+        BAutolock lock(exporter);
+        EXPECT_TRUE(exporter->ProgressBar()->IsHidden());
+        EXPECT_TRUE(exporter->ExportButton()->IsEnabled());
+    }
+    ASSERT_EQ(WindowSnapshot::SavePng(exporter, SnapshotPath("archive-exported").c_str()), B_OK);
+    // "Cancel" with no export under way closes the window.
+    BMessage cancel(kMsgExportCancel);
+    BMessenger(exporter).SendMessage(&cancel, &cancel);
+    BAutolock lock(exporter);
+    EXPECT_TRUE(exporter->IsHidden());
 }
 
 }  // namespace
