@@ -54,7 +54,10 @@ public:
 private:
     void _ChooseMood(BMessage* message);
     void _Choose(BMessage* message, const char* name);
+    // A date that is not one is told in an alert, and nothing is handed over.
     void _Save();
+    // The date (checked), "Backdate" and the comments choice into the pending options.
+    void _RecordEntrySettings(const char* date);
     void _Clear();
     void _QueryTrack();
     void _AskDesktopPlayers();
@@ -64,6 +67,14 @@ private:
     void _AddMood(BMessage* message);
     void _AddJournal(BMessage* message);
     void _AddPicture(BMessage* message);
+    // The log-on's friend groups replace the submenu's items; those still there stay ticked.
+    void _SetFriendGroups(BMessage* message);
+    void _ToggleGroup(BMessage* message);
+    // The bits of the ticked groups.
+    uint32 _TickedGroups() const;
+    void _TickGroups(uint32 bits);
+    // Records the ticked groups as the security; none ticked leaves the entry private.
+    void _ChooseGroups();
     // Adds an item for chosen (whose field holds its value) to menu, marked when the value is
     // the remembered one, which is then forgotten.
     void _AddItem(BMenu* menu, const char* label, BMessage* chosen, const char* field,

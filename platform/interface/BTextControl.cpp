@@ -10,6 +10,7 @@
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -125,15 +126,15 @@ void BTextControl::_LabelChanged() {
 // The field carries the name; the label, while it shows, is an item of the control's own.
 void BTextControl::_PushAccessibleName() {
     QRect labelRect(0, 0, int(fDivider), Bounds().IntegerHeight() + 1);
-    GuiThread::Post([widget = _Widget(), field = fTextView->_Widget(), label = StringToQt(Label()),
-                     name = StringToQt(AccessibleName()), labelRect] {
+    _Queue()->Post([widget = _QueuedWidget(), field = fTextView->_QueuedWidget(),
+                    label = StringToQt(Label()), name = StringToQt(AccessibleName()), labelRect] {
         QWidget* input = field->NamedWidget();
         input->setAccessibleName(name.isEmpty() ? Accessibility::NameFromLabel(label) : name);
         AccessibleItems& items = widget->MakeItems(QAccessible::StaticText, true);
         items.SetLabelled(input);
         std::vector<AccessibleItems::Item> shown;
         if (!label.isEmpty() && labelRect.width() > 0)
-            shown.push_back({widget, label, 0, labelRect, 0});
+            shown.push_back({widget, label.toStdString(), 0, labelRect, 0});
         items.Assign(shown);
     });
 }
