@@ -264,8 +264,18 @@ TEST_F(ArchiveSessionTest, TheTagsFieldCompletesFromTheArchivesTags) {
             }
     });
     Settle(app->PostOptionsWindow());
-    BAutolock lock(app->PostOptionsWindow());
-    EXPECT_STREQ(field->Text(), "walks, garden");
+    {
+        BAutolock lock(app->PostOptionsWindow());
+        EXPECT_STREQ(field->Text(), "walks, garden");
+    }
+    // A tag the field holds is not offered again.
+    GuiThread::Call([&] {
+        QTest::keyClicks(static_cast<QLineEdit*>(field->TextView()->_Widget()->Content()), ", g");
+    });
+    Settle(app->PostOptionsWindow());
+    JoinThreads("TagCompleter::KnownTags");
+    Settle(app->PostOptionsWindow());
+    EXPECT_EQ(GuiThread::Call(CompletionRows), (QStringList{"games", "Gardening"}));
 }
 
 }  // namespace
