@@ -996,6 +996,7 @@ void DLApplication::_DeliverFriendGroups(const std::vector<FriendGroup>& groups)
         fListedGroups |= group.Bit();
     }
     PostOptionsWindow()->PostMessage(&message);
+    EventEditor()->PostMessage(&message);
     _KeepListedGroups();
     fDrafts->SetOptions(_CurrentOptions());
 }
