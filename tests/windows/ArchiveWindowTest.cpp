@@ -74,7 +74,8 @@ protected:
     }
 
     static void JoinThreads() {
-        for (const char* name : {"DLArchiveWindow::Sync", "DLArchiveWindow::Search"}) {
+        for (const char* name :
+             {"DLArchiveWindow::Sync", "DLArchiveWindow::Search", "DLExportWindow::Export"}) {
             thread_id thread;
             while ((thread = find_thread(name)) >= 0) {
                 status_t result;
