@@ -1,6 +1,7 @@
 #include "JournalArchive.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "ArchiveQuery.h"
 #include "Database.h"
@@ -412,15 +413,12 @@ class JournalArchive::Searcher {
 public:
     explicit Searcher(Database* database)
         : fJournal(database, "SELECT id FROM journals WHERE name = ?1"),
-          fNewest(database,
-                  "SELECT item_id, event_time, subject, substr(text, 1, ?4), deleted, tags"
-                  " FROM entries"
-                  " JOIN entry_texts ON entry_texts.id = entries.id"
-                  " WHERE entries.id BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
-                  " ORDER BY entries.id DESC LIMIT ?3"),
+          fNewest(database, NewestRows(true).c_str()),
+          fNewestBare(database, NewestRows(false).c_str()),
           fNewestCount(database,
                        "SELECT count(*) FROM entries WHERE journal = ?1 AND (?2 OR NOT deleted)"),
-          fMatching(database, MatchingRows().c_str()),
+          fMatching(database, MatchingRows(true).c_str()),
+          fMatchingBare(database, MatchingRows(false).c_str()),
           fAnyMarked(database,
                      "SELECT EXISTS(SELECT 1 FROM entries WHERE journal = ?1 AND deleted)"),
           // Counted up to one past the cap: a common prefix is not counted through every entry.
@@ -433,8 +431,9 @@ public:
                          " AND entry_words.rowid BETWEEN ?1 AND ?2 AND NOT deleted LIMIT ?4)") {}
 
     status_t InitCheck() const {
-        for (const Statement* statement : {&fJournal, &fNewest, &fNewestCount, &fMatching,
-                                           &fAnyMarked, &fCount, &fCountUnmarked})
+        for (const Statement* statement :
+             {&fJournal, &fNewest, &fNewestBare, &fNewestCount, &fMatching, &fMatchingBare,
+              &fAnyMarked, &fCount, &fCountUnmarked})
             if (status_t status = statement->InitCheck(); status != B_OK) return status;
         return B_OK;
     }
@@ -449,30 +448,26 @@ public:
         return status;
     }
 
-    status_t Newest(int64 journalId, int32 limit, bool withDeleted, SearchResult* result) {
-        fNewest.Bind(1, JournalLowestId(journalId));
-        fNewest.Bind(2, JournalHighestId(journalId));
-        fNewest.Bind(3, limit);
-        fNewest.Bind(4, kExcerptCharacters);
-        fNewest.Bind(5, int64(withDeleted));
-        status_t status = _ReadRows(&fNewest, result);
+    status_t Newest(int64 journalId, int32 limit, int32 withTexts, bool withDeleted,
+                    SearchResult* result) {
+        status_t status = _ReadRange(&fNewest, &fNewestBare, JournalLowestId(journalId),
+                                     JournalHighestId(journalId), limit, withTexts, "", withDeleted,
+                                     &result->entries);
         if (status != B_OK) return status;
         fNewestCount.Bind(1, journalId);
         fNewestCount.Bind(2, int64(withDeleted));
         return _ReadCount(&fNewestCount, &result->matches);
     }
 
-    // The index finds the newest matches first and stops at the limit, so only they have their
-    // subjects marked and their excerpts made; counting them reads the index alone, unless the
-    // journal has entries marked deleted that are to be left out.
-    status_t Matching(int64 journalId, const std::string& query, int32 limit, bool withDeleted,
-                      SearchResult* result) {
-        fMatching.Bind(1, JournalLowestId(journalId));
-        fMatching.Bind(2, JournalHighestId(journalId));
-        fMatching.Bind(3, limit);
-        fMatching.Bind(4, query);
-        fMatching.Bind(5, int64(withDeleted));
-        status_t status = _ReadRows(&fMatching, result);
+    // The index finds the newest matches first and stops at the limit, so only they are read,
+    // and only the first withTexts of them have their subjects marked and their excerpts made;
+    // counting them reads the index alone, unless the journal has entries marked deleted that
+    // are to be left out.
+    status_t Matching(int64 journalId, const std::string& query, int32 limit, int32 withTexts,
+                      bool withDeleted, SearchResult* result) {
+        status_t status = _ReadRange(&fMatching, &fMatchingBare, JournalLowestId(journalId),
+                                     JournalHighestId(journalId), limit, withTexts, query,
+                                     withDeleted, &result->entries);
         if (status != B_OK) return status;
         int64 marked = 0;
         if (!withDeleted) {
@@ -491,26 +486,68 @@ public:
         return B_OK;
     }
 
+    // The rows found between the row ids low and high, with their texts.
+    status_t Texts(int64 low, int64 high, const std::string& query, bool withDeleted,
+                   std::vector<FoundEntry>* rows) {
+        return _Read(query.empty() ? &fNewest : &fMatching, low, high,
+                     std::numeric_limits<int32>::max(), query, withDeleted, true, rows);
+    }
+
 private:
-    static std::string MatchingRows() {
+    // Every row statement reads ?1 and ?2 (the row ids between which it looks), ?3 (its limit),
+    // ?5 (whether entries marked deleted count) and, when it matches, ?4 (the query; bound but
+    // unused in the others). The columns are item id, event time, subject, excerpt, mark, tags
+    // and row id; without texts the subject, the excerpt and the tags are empty, and no text is
+    // read.
+    static std::string NewestRows(bool texts) {
+        return std::string("SELECT item_id, event_time, ") +
+               (texts ? "subject, substr(text, 1, " + std::to_string(kExcerptCharacters) + ")"
+                      : std::string("'', ''")) +
+               ", deleted, " + (texts ? "tags" : "''") + ", entries.id FROM entries" +
+               (texts ? " JOIN entry_texts ON entry_texts.id = entries.id" : "") +
+               " WHERE entries.id BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
+               " ORDER BY entries.id DESC LIMIT ?3";
+    }
+
+    static std::string MatchingRows(bool texts) {
         const std::string marks = "char(" + std::to_string(int(kMatchStart)) + "), char(" +
                                   std::to_string(int(kMatchEnd)) + ")";
-        return "SELECT item_id, event_time, highlight(entry_words, 0, " + marks +
-               "), snippet(entry_words, 1, " + marks + ", '…', " + std::to_string(kExcerptWords) +
-               "), deleted, highlight(entry_words, 2, " + marks +
-               ") FROM entry_words CROSS JOIN entries ON entries.id ="
+        return "SELECT item_id, event_time, " +
+               (texts ? "highlight(entry_words, 0, " + marks + "), snippet(entry_words, 1, " +
+                            marks + ", '…', " + std::to_string(kExcerptWords) + ")"
+                      : std::string("'', ''")) +
+               ", deleted, " + (texts ? "highlight(entry_words, 2, " + marks + ")" : "''") +
+               ", entries.id FROM entry_words CROSS JOIN entries ON entries.id ="
                " entry_words.rowid WHERE entry_words MATCH ?4"
                " AND entry_words.rowid BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
                " ORDER BY entry_words.rowid DESC LIMIT ?3";
     }
 
-    // The rows (item id, event time, subject, excerpt, mark, tags) a search statement gives.
-    static status_t _ReadRows(Statement* select, SearchResult* result) {
+    // The rows between low and high, newest first, at most limit: the first withTexts of them
+    // with their texts, the others read on past them without.
+    static status_t _ReadRange(Statement* texts, Statement* bare, int64 low, int64 high,
+                               int32 limit, int32 withTexts, const std::string& query,
+                               bool withDeleted, std::vector<FoundEntry>* rows) {
+        const int32 made = withTexts < 0 ? limit : std::min(limit, withTexts);
+        status_t status = _Read(texts, low, high, made, query, withDeleted, true, rows);
+        if (status != B_OK || made == limit || int32(rows->size()) < made) return status;
+        return _Read(bare, low, rows->empty() ? high : rows->back().row - 1, limit - made, query,
+                     withDeleted, false, rows);
+    }
+
+    static status_t _Read(Statement* select, int64 low, int64 high, int32 limit,
+                          const std::string& query, bool withDeleted, bool texts,
+                          std::vector<FoundEntry>* rows) {
+        select->Bind(1, low);
+        select->Bind(2, high);
+        select->Bind(3, limit);
+        select->Bind(4, query);
+        select->Bind(5, int64(withDeleted));
         status_t status = B_OK;
         for (bool hasRow = true; (status = select->Step(&hasRow)) == B_OK && hasRow;)
-            result->entries.push_back({select->ColumnInt64(0), select->ColumnText(1),
-                                       select->ColumnText(2), select->ColumnText(3),
-                                       select->ColumnInt64(4) != 0, select->ColumnText(5)});
+            rows->push_back({select->ColumnInt64(0), select->ColumnText(1), select->ColumnText(2),
+                             select->ColumnText(3), select->ColumnInt64(4) != 0,
+                             select->ColumnText(5), select->ColumnInt64(6), texts});
         select->Reset();
         return status;
     }
@@ -523,7 +560,8 @@ private:
         return status;
     }
 
-    Statement fJournal, fNewest, fNewestCount, fMatching, fAnyMarked, fCount, fCountUnmarked;
+    Statement fJournal, fNewest, fNewestBare, fNewestCount, fMatching, fMatchingBare, fAnyMarked,
+        fCount, fCountUnmarked;
 };
 
 JournalArchive::JournalArchive(std::unique_ptr<Database> database)
@@ -829,20 +867,45 @@ status_t JournalArchive::FinishSync(const std::string& journal, int64 now) {
     return update.Run();
 }
 
+status_t JournalArchive::_StartSearch(const std::string& journal, int64* journalId) {
+    *journalId = 0;
+    if (fSearcher == nullptr) fSearcher = std::make_unique<Searcher>(fDatabase.get());
+    status_t status = fSearcher->InitCheck();
+    return status == B_OK ? fSearcher->JournalId(journal, journalId) : status;
+}
+
 status_t JournalArchive::Search(const std::string& journal, const std::string& typed, int32 limit,
                                 SearchResult* result, const SearchOptions& options) {
     *result = SearchResult();
-    if (fSearcher == nullptr) fSearcher = std::make_unique<Searcher>(fDatabase.get());
-    status_t status = fSearcher->InitCheck();
     int64 journalId = 0;
-    if (status == B_OK) status = fSearcher->JournalId(journal, &journalId);
+    status_t status = _StartSearch(journal, &journalId);
     if (status != B_OK || journalId == 0) return status;
     const std::string query = ArchiveQuery::FromTyped(typed);
     const Database::ProgressCheck check(fDatabase.get(), options.cancelled);
-    status = query.empty()
-                 ? fSearcher->Newest(journalId, limit, options.withDeleted, result)
-                 : fSearcher->Matching(journalId, query, limit, options.withDeleted, result);
+    const int32 withTexts = options.withTexts;
+    status =
+        query.empty()
+            ? fSearcher->Newest(journalId, limit, withTexts, options.withDeleted, result)
+            : fSearcher->Matching(journalId, query, limit, withTexts, options.withDeleted, result);
     if (status != B_OK) *result = SearchResult();
+    return status;
+}
+
+status_t JournalArchive::Texts(const std::string& journal, const std::string& typed, int64 newest,
+                               int64 oldest, const SearchOptions& options,
+                               std::vector<FoundEntry>* entries) {
+    entries->clear();
+    int64 journalId = 0;
+    status_t status = _StartSearch(journal, &journalId);
+    if (status != B_OK || journalId == 0) return status;
+    // Rows of another journal are not this search's.
+    const int64 low = std::max(oldest, JournalLowestId(journalId));
+    const int64 high = std::min(newest, JournalHighestId(journalId));
+    if (low > high) return B_OK;
+    const Database::ProgressCheck check(fDatabase.get(), options.cancelled);
+    status =
+        fSearcher->Texts(low, high, ArchiveQuery::FromTyped(typed), options.withDeleted, entries);
+    if (status != B_OK) entries->clear();
     return status;
 }
 

@@ -49,6 +49,11 @@ struct FoundEntry {
     std::string excerpt;
     bool deleted = false;
     std::string tags = {};
+    // Where the entry stands in the archive: a search's rows come in falling order of it.
+    int64 row = 0;
+    // Whether subject, excerpt and tags are made; JournalArchive::Texts makes those of a row
+    // without.
+    bool withTexts = true;
 };
 
 struct SearchOptions {
@@ -57,6 +62,9 @@ struct SearchOptions {
     // Asked now and then while the search runs (on its thread); true ends it with
     // B_INTERRUPTED.
     std::function<bool()> cancelled;
+    // Of the rows found, only the first (newest) so many have their subjects marked and their
+    // excerpts made, as a list shows no more at once; all of them when negative.
+    int32 withTexts = -1;
 };
 
 struct SearchResult {
@@ -148,6 +156,10 @@ public:
     // that names no word. Entries marked deleted only when options say so.
     status_t Search(const std::string& journal, const std::string& query, int32 limit,
                     SearchResult* result, const SearchOptions& options = {});
+    // The rows that Search, asked the same, finds from the row newest down to the row oldest
+    // (FoundEntry::row, both included), newest first, with their texts.
+    status_t Texts(const std::string& journal, const std::string& typed, int64 newest, int64 oldest,
+                   const SearchOptions& options, std::vector<FoundEntry>* entries);
     // The tags of every journal's entries that start with prefix (ASCII letters in either
     // case), those of the most entries first, at most limit of them.
     status_t KnownTags(const std::string& prefix, int32 limit, std::vector<std::string>* tags);
@@ -180,6 +192,8 @@ private:
     status_t _SplitLongTexts();
     // The journal's row id; made when missing and make is true, else 0 when missing.
     status_t _JournalId(const std::string& journal, bool make, int64* id);
+    // Readies the search statements and finds the journal's row id (0 when it has none).
+    status_t _StartSearch(const std::string& journal, int64* journalId);
     // Begins a change of the journal's rows: the transaction, the journal's row, the writer.
     status_t _BeginWriting(Transaction* transaction, const std::string& journal, int64* journalId);
 

@@ -1,7 +1,9 @@
 #include "EntryProperties.h"
 
 #include <charconv>
+#include <memory>
 
+#include "CommandBlockManager.h"
 #include "NumberedRows.h"
 #include "ResponseBlockManager.h"
 
@@ -62,6 +64,11 @@ void Keep(const char** field, const char* value) {
     if (*field == nullptr) *field = value;
 }
 
+// The property names this type holds, without "prop_".
+constexpr const char* kPropertyNames[] = {"taglist",       "opt_backdated",  "opt_nocomments",
+                                          "opt_screening", "current_mood",   "current_moodid",
+                                          "current_music", "picture_keyword"};
+
 void ApplyProperty(std::string_view name, std::string_view value, EntryProperties* properties) {
     if (name == "taglist")
         properties->tags = SplitTags(value);
@@ -120,4 +127,19 @@ std::map<int64, EntryProperties> ReadEntryProperties(ResponseBlockManager& reply
         ApplyProperty(row.first, row.second != nullptr ? row.second : "", &found[itemId]);
     }
     return found;
+}
+
+EntryProperties RequestedProperties(CommandBlockManager& request) {
+    EntryProperties properties;
+    for (const char* name : kPropertyNames) {
+        const std::string key = std::string("prop_") + name;
+        const std::unique_ptr<char[]> value(request.GetValue(key.c_str(), true));
+        if (value != nullptr) ApplyProperty(name, value.get(), &properties);
+    }
+    const std::unique_ptr<char[]> security(request.GetValue("security", true));
+    if (security != nullptr && security[0] != '\0') properties.security = security.get();
+    const std::unique_ptr<char[]> mask(request.GetValue("allowmask", true));
+    if (mask == nullptr || !ReadNumber(std::string_view(mask.get()), &properties.allowMask))
+        properties.allowMask = 0;
+    return properties;
 }

@@ -10,6 +10,7 @@
 
 #include "SupportDefs.h"
 
+class CommandBlockManager;
 class ResponseBlockManager;
 
 struct EntryProperties {
@@ -47,3 +48,7 @@ std::string JoinTags(const std::vector<std::string>& tags);
 // of an item the reply does not list are kept too. Values are the reply's own texts; names this
 // type does not hold are skipped. Read in one pass over the pairs.
 std::map<int64, EntryProperties> ReadEntryProperties(ResponseBlockManager& reply);
+
+// The properties a "postevent" or "editevent" request sets: its "prop_" keys of the names this
+// type holds, decoded, and "security" and "allowmask"; the defaults for the keys it lacks.
+EntryProperties RequestedProperties(CommandBlockManager& request);

@@ -1,5 +1,6 @@
 #include "JournalExchange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -182,14 +183,16 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
     using Cause = ExchangeFailure::Cause;
     ReplyFraming framing;
     int32 received = 0;
-    char chunk[kReceiveSize];
     // Any byte starts the answer, however it is split: reading goes on until the framing says
     // the reply is whole or broken, the peer closes, or nothing more comes within the time-out.
+    // The bytes go straight into the reply, which grows by doubling.
     while (reply->size() < kMaxReplySize && !framing.IsComplete() && !framing.IsBroken()) {
-        received = stream.Receive(chunk, sizeof(chunk));
+        const size_t had = reply->size();
+        reply->resize(had + kReceiveSize);
+        received = stream.Receive(reply->data() + had, kReceiveSize);
+        reply->resize(had + size_t(std::max<int32>(received, 0)));
         if (received <= 0) break;
-        reply->append(chunk, size_t(received));
-        framing.Feed(chunk, size_t(received));
+        framing.Feed(reply->data() + had, size_t(received));
     }
     const bool answered = !reply->empty();
     *leftOpen = framing.LeavesConnectionOpen() && framing.Status() < 300;
@@ -363,8 +366,7 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const Route& route, const s
     connection.stream->Close();
     if (!failure) return std::nullopt;
     if (reused && reply->empty() && failure->kind == Kind::kClosedEarly) {
-        // Closed after its first reply: the server does not keep connections.
-        if (connection.replies == 1) kept->Refuse();
+        kept->Dropped();
         return _Run(route, request, kept, reply);
     }
     failure->requestSent = sent;

@@ -31,8 +31,9 @@ class KeptConnections;
 
 class JournalExchange {
 public:
-    // Each receive call asks for at most this many bytes.
-    static constexpr size_t kReceiveSize = 1024;
+    // Each receive call asks for at most this many bytes: a list of a hundred thousand friends
+    // comes as megabytes, and each call is a wait on the socket.
+    static constexpr size_t kReceiveSize = 64 * 1024;
     // A server that never stops sending is cut off after this much.
     static constexpr size_t kMaxReplySize = 16 * 1024 * 1024;
 

@@ -6,6 +6,8 @@
 #include "BFont.h"
 #include "BRect.h"
 #include "BView.h"
+#include "BWindow.h"
+#include "MessageCodes.h"
 #include "SyncRequest.h"
 
 namespace {
@@ -180,7 +182,15 @@ ArchiveListItem::ArchiveListItem(const FoundEntry& entry, std::string journal)
       fSubject(entry.subject),
       fExcerpt(entry.excerpt),
       fTags(SplitMarkedTags(entry.tags)),
-      fDeleted(entry.deleted) {
+      fDeleted(entry.deleted),
+      fRow(entry.row),
+      fTexts(entry.withTexts ? Texts::kMade : Texts::kMissing) {
+    _MakeSpoken();
+}
+
+ArchiveListItem::~ArchiveListItem() = default;
+
+void ArchiveListItem::_MakeSpoken() {
     const std::string subject = Subject();
     std::string tags;
     for (const std::string& tag : Tags()) tags += (tags.empty() ? ", tags: " : ", ") + tag;
@@ -188,15 +198,33 @@ ArchiveListItem::ArchiveListItem(const FoundEntry& entry, std::string journal)
               (fDeleted ? std::string(", ") + kDeletedNote : "") + ": " + Excerpt();
 }
 
-ArchiveListItem::~ArchiveListItem() = default;
-
 void ArchiveListItem::Update(BView* owner, const BFont* font) {
     BListItem::Update(owner, font);
-    SetHeight(Height() * 2 + kLineGap * 2);
+    SetHeight(HeightFor(Height()));
+}
+
+float ArchiveListItem::HeightFor(float lineHeight) { return lineHeight * 2 + kLineGap * 2; }
+
+void ArchiveListItem::SetTexts(const FoundEntry& entry) {
+    fSubject = entry.subject;
+    fExcerpt = entry.excerpt;
+    fTags = SplitMarkedTags(entry.tags);
+    fTexts = Texts::kMade;
+    _MakeSpoken();
+}
+
+bool ArchiveListItem::TakeTextsWanted() {
+    if (fTexts != Texts::kWanted) return false;
+    fTexts = Texts::kAsked;
+    return true;
 }
 
 // Runs in the list's window thread, from the list's Draw.
 void ArchiveListItem::DrawItem(BView* owner, BRect frame, bool complete) {
+    if (fTexts == Texts::kMissing && owner->Window() != nullptr) {
+        fTexts = Texts::kWanted;
+        owner->Window()->PostMessage(kMsgArchiveRowsShown);
+    }
     DrawRowBackground(owner, frame, IsSelected(), complete, fColors);
     const rgb_color background = IsSelected() ? fColors.selectedBackground : fColors.background;
     const rgb_color text = IsSelected() ? fColors.selectedText : fColors.text;

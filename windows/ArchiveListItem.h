@@ -16,7 +16,7 @@
 class ArchiveListItem : public BListItem {
 public:
     // The subject, excerpt and tags carry the search's match marks (JournalArchive::kMatchStart
-    // and kMatchEnd).
+    // and kMatchEnd). A row found without them shows its date alone until SetTexts gives them.
     ArchiveListItem(const FoundEntry& entry, std::string journal);
     ~ArchiveListItem() override;
 
@@ -25,6 +25,16 @@ public:
     const char* AccessibleText() const override { return fSpoken.c_str(); }
     // Two lines of the list's font, with room between them.
     void Update(BView* owner, const BFont* font) override;
+    // The height of a row whose font's lines are so high.
+    static float HeightFor(float lineHeight);
+
+    // Where the entry stands in the archive (FoundEntry::row).
+    int64 Row() const { return fRow; }
+    // The row's subject, excerpt and tags, from a row of the same search with its texts.
+    void SetTexts(const FoundEntry& entry);
+    // A row without its texts asks for them when it is first drawn: it tells its window with
+    // kMsgArchiveRowsShown, and TakeTextsWanted, true once for such a row, says it has asked.
+    bool TakeTextsWanted();
 
     const char* ItemId() const { return fItemId.c_str(); }
     const std::string& Journal() const { return fJournal; }
@@ -42,6 +52,10 @@ public:
     std::string ShownExcerpt(BView* owner, float width) const;
 
 private:
+    enum class Texts { kMissing, kWanted, kAsked, kMade };
+
+    void _MakeSpoken();
+
     std::string fItemId;
     std::string fJournal;
     std::string fDate;
@@ -50,5 +64,7 @@ private:
     std::vector<std::string> fTags;
     std::string fSpoken;
     bool fDeleted;
+    int64 fRow;
+    Texts fTexts;
     RowColors fColors;
 };

@@ -10,6 +10,7 @@
 #include "InterfaceMessages.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ BTabView::BTabView(BRect frame, const char* name, button_width width, uint32 res
                            B_FOLLOW_ALL_SIDES, 0);
     AddChild(fContainer);
     // A page tab list whose tabs Tab reaches as one stop, the arrows moving between them.
-    GuiThread::Post([widget = _Widget()] {
+    _Queue()->Post([widget = _QueuedWidget()] {
         widget->SetAccessibleRole(QAccessible::PageTabList);
         widget->MakeItems(QAccessible::PageTab, true);
         widget->SetTabStop(true);
@@ -186,10 +187,12 @@ void BTabView::_WidgetEvent(BMessage* event) {
 
 void BTabView::_PushTabs() {
     std::vector<AccessibleItems::Item> tabs;
-    for (int32 i = 0; i < CountTabs(); ++i)
-        tabs.push_back({fTabs[size_t(i)].get(), StringToQt(fTabs[size_t(i)]->Label()), 0,
-                        RectToQt(TabFrame(i)), 0});
-    GuiThread::Post([widget = _Widget(), tabs = std::move(tabs), selection = fSelection] {
+    for (int32 i = 0; i < CountTabs(); ++i) {
+        const char* label = fTabs[size_t(i)]->Label();
+        tabs.push_back(
+            {fTabs[size_t(i)].get(), label != nullptr ? label : "", 0, RectToQt(TabFrame(i)), 0});
+    }
+    _Queue()->Post([widget = _QueuedWidget(), tabs = std::move(tabs), selection = fSelection] {
         widget->Items()->Assign(tabs);
         widget->Items()->SetSelected(selection);
     });

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ArchiveTestSupport.h"
@@ -589,6 +590,49 @@ TEST(JournalArchive, AHugeEntryIsKeptWholeAndSearchedOverItsStartOnly) {
 
 // A common prefix is counted no further than the cap, whichever way the count is made; fewer
 // matches are counted exactly.
+// A list shows a few rows at once: only those come marked and excerpted, and the others' texts
+// are made by their places when they are shown, as the whole search would have made them.
+TEST_F(ArchiveSearchTest, OnlyTheFirstRowsComeWithTextsTheOthersByTheirPlaces) {
+    const auto texts = [](const FoundEntry& row) {
+        return std::tuple(row.itemId, row.subject, row.excerpt, row.row, row.withTexts);
+    };
+    for (const char* typed : {"la", "", "&"}) {
+        SCOPED_TRACE(typed);
+        SearchResult whole, first, none;
+        ASSERT_EQ(fArchive->Search("", typed, 100, &whole), B_OK);
+        ASSERT_EQ(fArchive->Search("", typed, 100, &first, {.cancelled = nullptr, .withTexts = 1}),
+                  B_OK);
+        ASSERT_EQ(fArchive->Search("", typed, 100, &none, {.cancelled = nullptr, .withTexts = 0}),
+                  B_OK);
+        ASSERT_GE(whole.entries.size(), 4u);
+        ASSERT_EQ(first.entries.size(), whole.entries.size());
+        ASSERT_EQ(none.entries.size(), whole.entries.size());
+        EXPECT_EQ(first.matches, whole.matches);
+        EXPECT_EQ(texts(first.entries[0]), texts(whole.entries[0]));
+        for (size_t i = 0; i < whole.entries.size(); i++) {
+            const FoundEntry& bare = i == 0 ? none.entries[0] : first.entries[i];
+            EXPECT_EQ(bare.itemId, whole.entries[i].itemId);
+            EXPECT_EQ(bare.row, whole.entries[i].row);
+            EXPECT_FALSE(bare.withTexts);
+            EXPECT_EQ(bare.subject + bare.excerpt, "");
+            if (i > 0) {
+                EXPECT_LT(whole.entries[i].row, whole.entries[i - 1].row);
+            }
+        }
+        std::vector<FoundEntry> made;
+        ASSERT_EQ(fArchive->Texts("", typed, first.entries[1].row, first.entries[2].row, {}, &made),
+                  B_OK);
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(texts(made[0]), texts(whole.entries[1]));
+        EXPECT_EQ(texts(made[1]), texts(whole.entries[2]));
+        // Places of one journal name no rows of another.
+        ASSERT_EQ(fArchive->Texts("club", typed, whole.entries[0].row, whole.entries.back().row, {},
+                                  &made),
+                  B_OK);
+        EXPECT_TRUE(made.empty());
+    }
+}
+
 TEST(JournalArchive, MatchesAreCountedUpToTheCap) {
     std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("capped"));
     ASSERT_EQ(archive->StoreEntries("", SomeEvents(1200)), B_OK);

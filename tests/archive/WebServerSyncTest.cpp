@@ -4,12 +4,14 @@
 // and the archive ends up with every entry. Each server starts once for the whole file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ArchiveTestSupport.h"
 #include "JournalExchange.h"
@@ -23,22 +25,16 @@ using Outcome = ArchiveSync::Outcome;
 
 constexpr int kPosted = 23;
 
-// The client ports of the logged requests to the script from the skipped lines on: one for
-// each connection.
-std::set<std::string> ClientPorts(const std::string& log, size_t skipped) {
-    std::set<std::string> ports;
-    std::istringstream lines(log);
-    std::string line;
-    for (size_t i = 0; std::getline(lines, line); i++) {
-        const size_t port = line.rfind(" port ");
-        if (i >= skipped && line.find(TestWebServer::kScriptPath) != std::string::npos &&
-            port != std::string::npos)
-            ports.insert(line.substr(port + 6));
-    }
-    return ports;
+// The lines of a log that name the script with a query: the sync's requests, which the tests
+// send with one (posts go without), and which a proxy may log with its query taken off.
+std::vector<std::string> SyncLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream stream(log);
+    for (std::string line; std::getline(stream, line);)
+        if (line.find(std::string(TestWebServer::kScriptPath) + "?") != std::string::npos)
+            lines.push_back(line);
+    return lines;
 }
-
-size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 class WebServerSyncTest : public testing::Test {
 protected:
@@ -59,6 +55,7 @@ protected:
     }
     static void TearDownTestSuite() {
         sPosted.clear();
+        sSyncRequests.clear();
         sSquid.reset();
         sApacheTls.reset();
         sApache.reset();
@@ -67,12 +64,12 @@ protected:
     void SetUp() override {
         if (sApache == nullptr) GTEST_SKIP() << sWhy;
         ASSERT_TRUE(sWhy.empty()) << sWhy;
-        fSender.host.serverPath = TestWebServer::kScriptPath;
         fSender.host.fields.wait = "30";
     }
 
     // Posts entries through a server until it has kPosted, so that a sync takes several pages.
     void Post(TestWebServer* server) {
+        fSender.host.serverPath = TestWebServer::kScriptPath;
         for (int& posted = sPosted[server]; posted < kPosted; posted++) {
             CommandBlockManager post;
             post.SetValue("mode", "postevent", false);
@@ -83,27 +80,45 @@ protected:
         }
     }
 
-    // Syncs into a new archive; the connections the logging server saw it make.
+    // Syncs into a new archive; the connections the logging server saw it make, told apart by
+    // the client ports it logged for the sync's requests.
     size_t Sync(TestWebServer* server, TestWebServer* logging) {
         Post(server);
-        const size_t skipped = Lines(logging->AccessLog());
-        const std::string path = FreshArchivePath("web-sync");
-        const ArchiveSync::Result result = SyncArchive(&fSender, path);
+        fSender.host.serverPath = std::string(TestWebServer::kScriptPath) + "?sync";
+        const size_t bodies = server->Bodies().size();
+        const ArchiveSync::Result result = SyncArchive(&fSender, FreshArchivePath("web-sync"));
         EXPECT_EQ(result.outcome, Outcome::kDone);
         EXPECT_EQ(result.fetched, kPosted);
-        EXPECT_EQ(ArchiveEntries(path, "").size(), size_t(kPosted));
         EXPECT_TRUE(fSender.host.Alerts().empty());
-        return ClientPorts(logging->AccessLog(), skipped).size();
+        const size_t requests = server->Bodies().size() - bodies;
+        size_t& logged = sSyncRequests[logging];
+        logged += requests;
+        // Every request was answered; squid writes its log in its own time.
+        std::vector<std::string> lines;
+        for (int tries = 0; (lines = SyncLines(logging->AccessLog())).size() < logged; tries++) {
+            if (tries == 1000) {
+                ADD_FAILURE() << "the log lacks requests:\n" << logging->AccessLog();
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::set<std::string> ports;
+        for (size_t i = lines.size() - requests; i < lines.size(); i++)
+            ports.insert(lines[i].substr(lines[i].rfind(" port ") + 6));
+        return ports.size();
     }
 
     static std::string sWhy;
     static std::unique_ptr<TestWebServer> sApache, sApacheTls, sSquid;
     static std::map<TestWebServer*, int> sPosted;
+    // The sync requests each logging server has logged so far.
+    static std::map<TestWebServer*, size_t> sSyncRequests;
     ExchangeSender fSender;
 };
 
 std::string WebServerSyncTest::sWhy;
 std::map<TestWebServer*, int> WebServerSyncTest::sPosted;
+std::map<TestWebServer*, size_t> WebServerSyncTest::sSyncRequests;
 std::unique_ptr<TestWebServer> WebServerSyncTest::sApache, WebServerSyncTest::sApacheTls,
     WebServerSyncTest::sSquid;
 

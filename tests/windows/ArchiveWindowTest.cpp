@@ -74,8 +74,8 @@ protected:
     }
 
     static void JoinThreads() {
-        for (const char* name :
-             {"DLArchiveWindow::Sync", "DLArchiveWindow::Search", "DLExportWindow::Export"}) {
+        for (const char* name : {"DLArchiveWindow::Sync", "DLArchiveWindow::Search",
+                                 "DLArchiveWindow::Texts", "DLExportWindow::Export"}) {
             thread_id thread;
             while ((thread = find_thread(name)) >= 0) {
                 status_t result;
@@ -258,6 +258,30 @@ TEST_F(ArchiveWindowTest, ManyMatchesAreToldAsMoreThanTheCap) {
         Status().starts_with("1,000+ of 1,503 entries match, the newest 200 shown · last synced"))
         << Status();
     ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-capped").c_str()), B_OK);
+
+    // Only the rows on screen were marked and excerpted; rows scrolled into view get theirs.
+    const auto texts = [&](int32 index) {
+        BAutolock lock(window);
+        auto* row = static_cast<ArchiveListItem*>(window->ListView()->ItemAt(index));
+        return std::pair(row->Excerpt(), row->MarkedWords());
+    };
+    const auto marked =
+        std::pair(std::string("a quokka seen again"), std::vector<std::string>{"quokka"});
+    EXPECT_EQ(texts(0), marked);
+    EXPECT_EQ(texts(150).first, "");
+    {
+        BAutolock lock(window);
+        BListView* list = window->ListView();
+        list->ScrollTo(0, list->ItemFrame(150).top);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return texts(150) == marked && texts(151) == marked; }));
+    EXPECT_EQ(texts(199).first, "");
+    {
+        BAutolock lock(window);
+        EXPECT_STREQ(window->ListView()->ItemAt(150)->AccessibleText(),
+                     "2020-01-01 10:00: a quokka seen again");
+    }
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-scrolled").c_str()), B_OK);
 }
 
 // An entry's tags show at the end of its first line, as many as fit, and a search finds its

@@ -45,10 +45,10 @@ std::vector<WindowRow> FrameOnlyWindows() {
          kGrey219},
         {"Post Options",
          [] { return new DLPostOptionsWindow; },
-         BRect(100, 100, 400, 273),
+         BRect(100, 100, 400, 333),
          B_CLOSE_ON_ESCAPE,
-         {300, 300, 173, 173},
-         {"View", BRect(0, 0, 300, 173), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
+         {300, 300, 233, 233},
+         {"View", BRect(0, 0, 300, 233), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
          kGrey219},
     };
 }

@@ -5,12 +5,11 @@
 // (goal: at most 1.2); searches over the archive it made and over one of 50,000 entries, each
 // query run by turns with the same statements through the bare SQLite C API on the same file
 // (goals: a 99th percentile under 10 ms for two characters or more at 50,000 entries, and a
-// median at most 1.1 times the bare
-// one's); and the GUI thread's longest gap, as a 1 ms timer on it sees it, while the Archive
-// window syncs the journal into a new archive and a user types into its search field (goal: no
-// stall of 16 ms or more), beside the gap while idle. Exits with 0 only when every goal is met.
-// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
-// Usage: archive_benchmark [ENTRIES [SEARCHED_ENTRIES]]
+// median at most 1.1 times the bare one's); and the GUI thread's longest gap, as a 1 ms timer on it
+// sees it, while the Archive window syncs the journal into a new archive and a user types into its
+// search field (goal: no stall of 16 ms or more), beside the gap while idle. Exits with 0 only when
+// every goal is met. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise. Usage:
+// archive_benchmark [ENTRIES [SEARCHED_ENTRIES]]
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -399,9 +398,8 @@ void Run(int entries, int searchedEntries, int* result) {
         Spread(raws).Text().c_str(), sync / raw);
     printf(
         "  the writing alone (the same pages stored, the word index built at the end, no "
-        "network): %.0f "
-        "ms, %.2f of the exchanges\n",
-        store, store / raw);
+        "network): %.0f ms, %.2f of the exchanges; the sync is %.2f of it\n",
+        store, store / raw, sync / store);
 
     const bool secureMet = MeasureSecureSync(account, path);
 
