@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     Check(WaitFor([&] { return Bodies(server, "getevents").size() >= 3; }),
           "the sync brought the entries");
     Check(Bodies(server, "syncitems").size() == 3, "the sync listed the changes in three pages");
-    Check(ShowsInPart(archive, "5-synced", 14, 63, 300, 28), "the newest entry is listed");
+    Check(ShowsInPart(archive, "5-synced", 14, 80, 300, 28), "the newest entry is listed");
     const std::string data = getenv("XDG_DATA_HOME") != nullptr ? getenv("XDG_DATA_HOME") : "";
     struct stat status;
     Check(stat((data + "/x-ZVK/Quillbeam-Client/Archives/demo@127.0.0.1_" +
@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
     // The search field has the focus; every keystroke narrows the list.
     Type("lake");
     // One row: nothing in the second row's band, text in the first's.
-    Check(ShowsInPart(archive, "6-found", 14, 97, 300, 28, true), "no second row");
-    Check(Darkest("6-found", 14, 63, 300, 28) < 0.5, "the first row shows the entry");
+    Check(ShowsInPart(archive, "6-found", 14, 114, 300, 28, true), "no second row");
+    Check(Darkest("6-found", 14, 80, 300, 28) < 0.5, "the first row shows the entry");
 
-    ClickAt(archive, 120, 76, 2);
+    ClickAt(archive, 120, 93, 2);
     const std::string editor = WaitForWindow("Event Editor");
     Check(!editor.empty(), "the Event Editor appeared");
     const std::string fetch = "mode=getevents&selecttype=one&itemid=" + std::to_string(lakeId) +

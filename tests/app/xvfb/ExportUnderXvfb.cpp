@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
           "the sync brought every entry");
     WindowShot(archive, "5-synced");
 
-    ClickAt(archive, 472, 42);
+    ClickAt(archive, 472, 59);
     const std::string exporter = WaitForWindow("Export");
     Check(!exporter.empty(), "the Export window appeared");
     const std::string folder = std::string(getenv("HOME")) + "/exports";
