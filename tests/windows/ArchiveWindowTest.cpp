@@ -19,6 +19,7 @@
 #include "BButton.h"
 #include "BCheckBox.h"
 #include "BListView.h"
+#include "BMenuBar.h"
 #include "BMenuField.h"
 #include "BMenuItem.h"
 #include "BPopUpMenu.h"
@@ -74,8 +75,8 @@ protected:
     }
 
     static void JoinThreads() {
-        for (const char* name :
-             {"DLArchiveWindow::Sync", "DLArchiveWindow::Search", "DLArchiveWindow::Texts"}) {
+        for (const char* name : {"DLArchiveWindow::Sync", "DLArchiveWindow::Search",
+                                 "DLArchiveWindow::Texts", "DLExportWindow::Export"}) {
             thread_id thread;
             while ((thread = find_thread(name)) >= 0) {
                 status_t result;
@@ -163,7 +164,16 @@ TEST_F(ArchiveWindowTest, BeforeALogOnItAsksForOneAndSyncsNothing) {
     {
         BAutolock lock(window);
         EXPECT_STREQ(window->Title(), "Archive");
-        EXPECT_EQ(window->Bounds(), BRect(0, 0, 520, 380));
+        EXPECT_EQ(window->Bounds(), BRect(0, 0, 520, 397));
+        // The views lie below the menu bar, whose File menu exports.
+        EXPECT_EQ(window->ChildAt(0)->Frame(), BRect(0, 17, 520, 397));
+        auto* bar = dynamic_cast<BMenuBar*>(window->FindView("MenuBar"));
+        ASSERT_NE(bar, nullptr);
+        BMenuItem* exportItem = bar->SubmenuAt(0)->ItemAt(0);
+        EXPECT_STREQ(bar->SubmenuAt(0)->Name(), "File");
+        EXPECT_STREQ(exportItem->Label(), "Export…");
+        EXPECT_EQ(exportItem->Shortcut(), 'E');
+        EXPECT_EQ(exportItem->Message()->what, kMsgArchiveExport);
         constexpr uint32 kFlags = B_WILL_DRAW | B_NAVIGABLE;
         constexpr uint32 kBottom = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM;
         ExpectChildren(
