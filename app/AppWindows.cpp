@@ -51,7 +51,9 @@ constexpr std::array<AppWindowRow, size_t(AppWindow::kCount)> kTable = {{
     {AppWindow::kWriter, [](DLApplication&) -> BWindow* { return new DLWriter(); },
      "writer_window_origin", "writer_window_size", nullptr, 3, 2},
     {AppWindow::kEventEditor,
-     [](DLApplication& app) -> BWindow* { return new DLEventEditor(app.Workers()); },
+     [](DLApplication& app) -> BWindow* {
+         return new DLEventEditor(app.Workers(), app.BubbleHelp());
+     },
      "eventeditor_window_origin", "eventeditor_window_size", nullptr, 5, 4},
     {AppWindow::kPostOptions,
      [](DLApplication& app) -> BWindow* { return new DLPostOptionsWindow(app.BubbleHelp()); },

@@ -1,8 +1,10 @@
 #include "DLApplication.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "AppDefs.h"
@@ -36,17 +38,20 @@
 #include "DLWriter.h"
 #include "DesktopNotifier.h"
 #include "DraftKeeper.h"
+#include "EntrySettingsMessage.h"
 #include "ExchangeAlerts.h"
 #include "ExchangeUnderWay.h"
 #include "FindDirectory.h"
 #include "FriendListItem.h"
 #include "FriendsCheck.h"
 #include "GuiThread.h"
+#include "JournalArchive.h"
 #include "JournalExchange.h"
 #include "LoginRequest.h"
 #include "MessageCodes.h"
 #include "PostEventRequest.h"
 #include "PostOptionLimits.h"
+#include "PostedArchiveEntry.h"
 #include "ProgramVersion.h"
 #include "ProxyPassword.h"
 #include "QuitSignals.h"
@@ -60,7 +65,9 @@
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
 #include "SpellChecker.h"
+#include "TagCompleter.h"
 #include "UserName.h"
+#include "WebBrowser.h"
 #include "WindowPlacement.h"
 #include "WorkerSender.h"
 
@@ -119,6 +126,13 @@ constexpr char kNoPasswordText[] = "Type your password to log on.";
 constexpr char kNoAccountNameText[] = "The server accepted the log-on but sent no account name.";
 constexpr char kNothingToPostNote[] = "Nothing was posted: the subject and the entry are empty.";
 constexpr char kPostedNote[] = "Posted.";
+constexpr char kBackdateQuestion[] =
+    "This entry is dated in the past. A journal takes an entry older than its latest one only "
+    "when it is backdated, which also keeps it off friends' pages. Backdate it?";
+constexpr char kBackdateCancel[] = "Cancel";
+constexpr char kBackdateNot[] = "Send As Dated";
+constexpr char kBackdateYes[] = "Backdate";
+constexpr char kPostedLinkNote[] = "Posted: ";
 
 // What the writer's note line says while drafts cannot be written; "" once they can again.
 const char* DraftFailureNote(status_t status) {
@@ -244,6 +258,9 @@ void DLApplication::MessageReceived(BMessage* message) {
             break;
         case kMsgEntrySaved:
             _EntrySaved(message);
+            break;
+        case kMsgEntryDeleted:
+            _EntryDeleted(message);
             break;
         case kMsgSpellingNews:
             _ReportSpellingNotice();
@@ -578,6 +595,8 @@ void DLApplication::_LogOff() {
     WriterWindow()->Hide();
     AccountWindow()->CleanUp();
     ArchiveWindow()->CleanUp();
+    fArchivePath.clear();
+    _CompleteTagsFrom("");
     ArchiveWindow()->ClearFind();
     _SyncDraft();
     fDrafts->Close();
@@ -644,6 +663,9 @@ void DLApplication::_OpenDraft() {
     AddOption(&choices, "usejournal", fCurrentJournal);
     AddOption(&choices, "picture", fCurrentPicture);
     AddOption(&choices, "security", fCurrentSecurity);
+    fCurrentEntry = stored.options.entry;
+    _KeepListedGroups();
+    EntrySettingsMessage::Add(&choices, fCurrentEntry);
     PostOptionsWindow()->PostMessage(&choices);
 }
 
@@ -661,7 +683,7 @@ void DLApplication::_TellDraftSetAside(status_t status, const std::string& aside
 
 PostOptions DLApplication::_CurrentOptions() const {
     return PostOptions{fCurrentMusic,   fCurrentMoodId,  fCurrentMoodName, fCurrentSecurity,
-                       fCurrentJournal, fCurrentPicture, fAutoformat};
+                       fCurrentJournal, fCurrentPicture, fAutoformat,      fCurrentEntry};
 }
 
 void DLApplication::_ShowPostOptions() { PostOptionsWindow()->Show(); }
@@ -680,6 +702,8 @@ void DLApplication::_StorePostOptions(BMessage* message) {
     bool autoformat = false;
     if (message->FindBool("autoformat", &autoformat) != B_OK) autoformat = false;
     fAutoformat = autoformat;
+    // The window hands over the entry's settings whole; a field of the wrong type reads as unset.
+    EntrySettingsMessage::Read(*message, &fCurrentEntry);
     fDrafts->SetOptions(_CurrentOptions());
 }
 
@@ -715,6 +739,23 @@ void DLApplication::_ShowArchive() {
 void DLApplication::_EntrySaved(BMessage* message) {
     const char* journal = nullptr;
     if (message->FindString("usejournal", &journal) != B_OK || journal == nullptr) journal = "";
+    ArchiveWindow()->EntryChanged(journal);
+}
+
+// Runs in the application thread; the archive's own sync would only mark the entry deleted,
+// and only once it next runs.
+void DLApplication::_EntryDeleted(BMessage* message) {
+    const char* journal = nullptr;
+    if (message->FindString("usejournal", &journal) != B_OK || journal == nullptr) journal = "";
+    const char* itemText = nullptr;
+    int64 itemId = 0;
+    if (message->FindString("itemid", &itemText) != B_OK || itemText == nullptr) return;
+    const char* end = itemText + std::strlen(itemText);
+    AccountWindow()->HistoryView()->Refill();
+    std::unique_ptr<JournalArchive> archive;
+    if (std::from_chars(itemText, end, itemId).ptr == end && !fArchivePath.empty() &&
+        JournalArchive::OpenExisting(fArchivePath, &archive) == B_OK)
+        archive->ForgetEntry(journal, itemId);
     ArchiveWindow()->EntryChanged(journal);
 }
 
@@ -755,7 +796,14 @@ void DLApplication::_ReportSpellingNotice() {
 
 void DLApplication::_OpenArchive() {
     const ProtocolHost::Server server = fHost->GetServer();
-    ArchiveWindow()->SetArchive(ArchivePath(fUserName, server.host, server.secure));
+    fArchivePath = ArchivePath(fUserName, server.host, server.secure);
+    ArchiveWindow()->SetArchive(fArchivePath);
+    _CompleteTagsFrom(fArchivePath);
+}
+
+void DLApplication::_CompleteTagsFrom(const std::string& archivePath) {
+    BAutolock lock(PostOptionsWindow());
+    PostOptionsWindow()->TagCompletion()->SetArchive(archivePath);
 }
 
 // A second start of the program: the active window comes forward, or else the first shown one.
@@ -820,6 +868,7 @@ void DLApplication::DoLogin() {
     _DeliverMoods(savedRecord, reply.Moods());
     _DeliverJournals(reply.AccessCount(), reply.Journals());
     _DeliverPictures(reply.Pictures());
+    _DeliverFriendGroups(reply.FriendGroups());
     if (!reply.LoggedOn()) return;
     fFriendsCheck->Start();
     _OpenDraft();
@@ -950,6 +999,40 @@ void DLApplication::_DeliverPictures(const std::vector<std::string>& pictures) {
     }
 }
 
+void DLApplication::_DeliverFriendGroups(const std::vector<FriendGroup>& groups) {
+    BMessage message(kMsgFriendGroups);
+    fListedGroups = 0;
+    for (const FriendGroup& group : groups) {
+        message.AddInt32(kGroupNumberField, group.number);
+        message.AddString(kGroupNameField, group.name);
+        fListedGroups |= group.Bit();
+    }
+    PostOptionsWindow()->PostMessage(&message);
+    _KeepListedGroups();
+    fDrafts->SetOptions(_CurrentOptions());
+}
+
+void DLApplication::_KeepListedGroups() {
+    fCurrentEntry.allowMask &= fListedGroups;
+    if (fCurrentSecurity == "usemask" && fCurrentEntry.allowMask == 0) fCurrentSecurity = "private";
+}
+
+// The question waits for its answer on this thread, as the exchanges do.
+bool DLApplication::_MayPostDated(EntrySettings* entry) {
+    if (!PostEventRequest::AsksToBackdate(*entry, std::time(nullptr))) return true;
+    auto* alert = new BAlert("backdate", kBackdateQuestion, kBackdateCancel, kBackdateNot,
+                             kBackdateYes, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    switch (alert->Go()) {
+        case 1:
+            return true;
+        case 2:
+            entry->backdated = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Runs in the application thread, which the exchange and any alert hold for their whole time.
 void DLApplication::SendEvent() {
     const PostUnderWay underWay(WriterWindow());
@@ -960,8 +1043,9 @@ void DLApplication::SendEvent() {
         subject = WriterWindow()->SubjectField()->Text();
     }
     if (_NothingToPost(subject, event)) return;
+    PostOptions options = _CurrentOptions();
+    if (!_MayPostDated(&options.entry)) return;
     const std::tm local = PostEventRequest::LocalNow();
-    const PostOptions options = _CurrentOptions();
     CommandBlockManager request;
     PostEventRequest::Fill(&request, event.c_str(), subject.c_str(), local, options);
     const std::string journal =
@@ -992,7 +1076,23 @@ void DLApplication::_PostOnce(CommandBlockManager* request, const PostedEntry& e
     bool mayHaveArrived = false;
     std::unique_ptr<char[]> raw(JournalExchange(fHost.get()).SendEntry(request, &mayHaveArrived));
     if (mayHaveArrived) fUnconfirmedPost.Remember(entry);
-    if (_Judged(raw.get(), Unusable::kAlerted)) _ClearPostedEntry();
+    if (!_Judged(raw.get(), Unusable::kAlerted)) return;
+    _ClearPostedEntry();
+    _KeepPostedEntry(request, raw.get(), entry.journal);
+}
+
+// The note line links the entry's page, and the archive has the entry without waiting for a
+// sync.
+void DLApplication::_KeepPostedEntry(CommandBlockManager* request, const char* raw,
+                                     const std::string& journal) {
+    ResponseBlockManager reply(raw);
+    const char* url = reply.GetValue("url", false);
+    if (url != nullptr && WebBrowser::IsWebAddress(url)) {
+        BAutolock lock(WriterWindow());
+        WriterWindow()->ShowLinkNote(kPostedLinkNote, url);
+    }
+    if (const std::optional<SyncedEvent> posted = PostedArchiveEntry(*request, reply))
+        ArchiveWindow()->EntryPosted(journal, *posted);
 }
 
 DLApplication::PostCheck DLApplication::_CheckPosted(const PostedEntry& entry) {
@@ -1032,6 +1132,7 @@ void DLApplication::_ResetPostOptions() {
     fCurrentJournal.reset();
     fCurrentPicture.reset();
     fCurrentSecurity.reset();
+    fCurrentEntry = {};
     fDrafts->SetOptions(_CurrentOptions());
 }
 

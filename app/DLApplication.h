@@ -177,6 +177,8 @@ private:
     void _ShowWriter();
     void _ShowArchive();
     void _EntrySaved(BMessage* message);
+    // The entry the Event Editor deleted leaves the History tab and the archive at once.
+    void _EntryDeleted(BMessage* message);
     // After a log-on: the Archive takes this user's archive of this server.
     void _OpenArchive();
     void _ActivateFrontWindow();
@@ -199,7 +201,19 @@ private:
     void _DeliverMoods(const BMessage& savedRecord, const std::vector<Mood>& newMoods);
     void _DeliverJournals(int16 accessCount, const std::vector<std::string>& journals);
     void _DeliverPictures(const std::vector<std::string>& pictures);
+    // Hands this log-on's friend groups, which replace the earlier ones, to the windows that offer
+    // them in one message; a ticked group that is gone is dropped from the current options.
+    void _DeliverFriendGroups(const std::vector<FriendGroup>& groups);
+    // Drops the bits of groups the last log-on did not list; with none left the entry is private.
+    void _KeepListedGroups();
+    // True when the post may go: an entry dated in the past and not backdated asks first, and
+    // "Backdate" backdates it.
+    bool _MayPostDated(EntrySettings* entry);
     void _ClearPostedEntry();
+    // The log-on's archive, or "" for none, for completing tags in Post Options.
+    void _CompleteTagsFrom(const std::string& archivePath);
+    void _KeepPostedEntry(CommandBlockManager* request, const char* raw,
+                          const std::string& journal);
     // True, with a note on the writer's note line, when both texts are empty.
     bool _NothingToPost(const std::string& subject, const std::string& event);
     void _AddFriendFrom(BMessage* message);
@@ -246,6 +260,8 @@ private:
     std::unique_ptr<DraftKeeper> fDrafts;
     std::string fUserName;
     std::string fPassword;
+    // The archive file the log-on handed the Archive; empty while nobody is logged on.
+    std::string fArchivePath;
     std::optional<std::string> fCurrentMoodId;
     std::optional<std::string> fCurrentMoodName;
     std::optional<std::string> fCurrentMusic;
@@ -253,4 +269,7 @@ private:
     std::optional<std::string> fCurrentJournal;
     std::optional<std::string> fCurrentPicture;
     bool fAutoformat = true;
+    EntrySettings fCurrentEntry;
+    // The bits of the friend groups the last log-on listed.
+    uint32 fListedGroups = 0;
 };

@@ -6,6 +6,7 @@
 #include "BMessage.h"
 #include "Crc32.h"
 #include "CreateDirectory.h"
+#include "EntrySettingsMessage.h"
 #include "ReplaceEntry.h"
 
 namespace {
@@ -114,6 +115,7 @@ std::string DraftStore::Encode(const Draft& draft) {
     record.AddString("text", draft.text);
     for (const OptionField& field : kOptionFields)
         if (const auto& value = draft.options.*field.option) record.AddString(field.name, *value);
+    EntrySettingsMessage::Add(&record, draft.options.entry);
     std::string flat;
     record.Flatten(&flat);
 
@@ -149,6 +151,8 @@ status_t DraftStore::Decode(const std::string& bytes, Draft* draft) {
         else if (status != B_NAME_NOT_FOUND)
             return B_BAD_DATA;
     }
+    // Files written before the entry's settings were kept have none of their fields.
+    if (EntrySettingsMessage::Read(record, &read.options.entry) != B_OK) return B_BAD_DATA;
     *draft = std::move(read);
     return B_OK;
 }

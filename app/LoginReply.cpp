@@ -23,6 +23,24 @@ std::vector<std::string> List(ResponseBlockManager& reply, const char* prefix, i
     return values;
 }
 
+std::vector<FriendGroup> Groups(ResponseBlockManager& reply) {
+    const int16 highest = std::min<int16>(
+        LoginReply::ReadCount(reply.GetValue("frgrp_maxnum", false)), FriendGroup::kHighestNumber);
+    std::vector<FriendGroup> groups;
+    for (int32 number = 1; number <= highest; number++) {
+        const std::string prefix = "frgrp_" + std::to_string(number);
+        auto name = Value(reply, prefix + "_name");
+        if (!name) continue;
+        const int16 order =
+            LoginReply::ReadCount(reply.GetValue((prefix + "_sortorder").c_str(), false));
+        groups.push_back({number, *name, order});
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const FriendGroup& a, const FriendGroup& b) {
+        return a.sortOrder < b.sortOrder;
+    });
+    return groups;
+}
+
 }  // namespace
 
 LoginReply::LoginReply(ResponseBlockManager& reply)
@@ -39,6 +57,7 @@ LoginReply::LoginReply(ResponseBlockManager& reply)
     fAccessCount = ReadCount(reply.GetValue("access_count", false));
     fJournals = List(reply, "access_", fAccessCount);
     fPictures = List(reply, "pickw_", ReadCount(reply.GetValue("pickw_count", false)));
+    fFriendGroups = Groups(reply);
 }
 
 bool LoginReply::LoggedOn() const { return Accepted() && fName.has_value(); }

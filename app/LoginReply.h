@@ -1,5 +1,5 @@
 // What a log-on reply says, read from its pairs: the verdict, the display name, the refusal text
-// and the three lists. Values are taken verbatim. A list holds only the entries the reply
+// and the four lists. Values are taken verbatim. A list holds only the entries the reply
 // carries: an entry that its count announces but that is missing is skipped. Plain value.
 #pragma once
 
@@ -14,6 +14,18 @@ class ResponseBlockManager;
 struct Mood {
     std::string id;
     std::string name;
+};
+
+// A group of the user's friends: number N is bit N of an entry's allowmask (bit 0 is all
+// friends).
+struct FriendGroup {
+    int32 number;
+    std::string name;
+    int32 sortOrder;
+
+    // The numbers a group may have: those whose bits fit in the 32-bit mask beside bit 0.
+    static constexpr int32 kHighestNumber = 31;
+    uint32 Bit() const { return uint32(1) << number; }
 };
 
 class LoginReply {
@@ -39,6 +51,9 @@ public:
     // The journals besides the user's own, in the server's order.
     const std::vector<std::string>& Journals() const { return fJournals; }
     const std::vector<std::string>& Pictures() const { return fPictures; }
+    // The friend groups numbered 1 to "frgrp_maxnum" (at most kHighestNumber) that have a name,
+    // in ascending sort order, equal ones by number.
+    const std::vector<FriendGroup>& FriendGroups() const { return fFriendGroups; }
 
     // A count as the reply gives it: a leading decimal number (0 when there is none), kept in
     // 16 bits, a larger one as the largest 16 bits hold (and a smaller as the smallest); a
@@ -53,4 +68,5 @@ private:
     int16 fAccessCount = 0;
     std::vector<std::string> fJournals;
     std::vector<std::string> fPictures;
+    std::vector<FriendGroup> fFriendGroups;
 };

@@ -34,6 +34,12 @@ char* WorkerSender::SendCommandOrFailure(CommandBlockManager* block,
     return JournalExchange(fHost.get()).SendCommand(block, failure);
 }
 
+char* WorkerSender::SendKeptCommand(CommandBlockManager* block,
+                                    std::optional<ExchangeFailure>* failure,
+                                    KeptConnections* kept) {
+    return JournalExchange(fHost.get()).SendCommand(block, failure, kept);
+}
+
 bool WorkerSender::LetGo(std::shared_ptr<WorkerSender> sender, std::chrono::milliseconds limit) {
     if (sender == nullptr) return true;
     const std::shared_ptr<Gone> gone = sender->fGone;

@@ -27,6 +27,8 @@ public:
     char* SendCommand(CommandBlockManager* block) override;
     char* SendCommandOrFailure(CommandBlockManager* block,
                                std::optional<ExchangeFailure>* failure) override;
+    char* SendKeptCommand(CommandBlockManager* block, std::optional<ExchangeFailure>* failure,
+                          KeptConnections* kept) override;
 
     // Drops the caller's reference and waits until no window or worker holds one, or limit has
     // passed. True when none is left; otherwise the sender and its host go with the last worker

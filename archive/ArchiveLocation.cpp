@@ -34,3 +34,22 @@ std::string ArchiveLocation::FileName(const std::string& user, const std::string
                                    secure ? kDefaultSecurePort : kDefaultServerPort);
     return Escaped(user) + "@" + Escaped(name) + "_" + std::to_string(port) + ".archive";
 }
+
+std::string ArchiveLocation::User(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const size_t at = name.find('@');
+    if (at == std::string::npos) return "";
+    std::string user;
+    for (size_t i = 0; i < at; i++) {
+        if (name[i] != '%') {
+            user += name[i];
+            continue;
+        }
+        if (i + 2 >= at) return "";
+        const std::string hex = name.substr(i + 1, 2);
+        if (hex.find_first_not_of("0123456789ABCDEF") != std::string::npos) return "";
+        user += char(std::stoi(hex, nullptr, 16));
+        i += 2;
+    }
+    return user;
+}

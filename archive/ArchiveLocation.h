@@ -10,4 +10,7 @@
 class ArchiveLocation {
 public:
     static std::string FileName(const std::string& user, const std::string& host, bool secure);
+    // The user (in lower case) whose archive the file at path is, read back from its name; ""
+    // for a name FileName did not make.
+    static std::string User(const std::string& path);
 };

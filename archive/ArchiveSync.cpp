@@ -14,6 +14,7 @@
 #include "CommandBlockManager.h"
 #include "CommandSender.h"
 #include "JournalArchive.h"
+#include "KeptConnections.h"
 #include "OS.h"
 #include "ReplyVerdict.h"
 #include "RequestPacing.h"
@@ -131,8 +132,9 @@ private:
 // Its request and reply belong to that thread until then; its end is told to endings.
 class ArchiveSync::PageExchange {
 public:
-    PageExchange(ArchiveSync* sync, std::unique_ptr<CommandBlockManager> request, Endings* endings)
-        : fSync(sync), fRequest(std::move(request)), fEndings(endings) {
+    PageExchange(ArchiveSync* sync, std::unique_ptr<CommandBlockManager> request, Endings* endings,
+                 KeptConnections* connections)
+        : fSync(sync), fRequest(std::move(request)), fEndings(endings), fConnections(connections) {
         fThread =
             spawn_thread(&PageExchange::_Run, "ArchiveSync exchange", B_NORMAL_PRIORITY, this);
         if (fThread >= 0) {
@@ -168,8 +170,9 @@ public:
 private:
     static int32 _Run(void* data) {
         auto* exchange = static_cast<PageExchange*>(data);
-        exchange->fAccepted = exchange->fSync->_Exchange(exchange->fRequest.get(),
-                                                         &exchange->fReply, &exchange->fFailure);
+        exchange->fAccepted =
+            exchange->fSync->_Exchange(exchange->fRequest.get(), exchange->fConnections,
+                                       &exchange->fReply, &exchange->fFailure);
         exchange->fEnded = true;
         exchange->fEndings->Ended();
         return 0;
@@ -187,6 +190,7 @@ private:
     std::unique_ptr<ResponseBlockManager> fReply;
     Result fFailure;
     Endings* fEndings;
+    KeptConnections* fConnections;
     std::atomic<bool> fEnded = false;
     bool fAccepted = false;
     thread_id fThread = -1;
@@ -208,8 +212,10 @@ struct ArchiveSync::Pass {
         bool fromOldest = true;
     };
 
-    // Declared before the exchanges, which tell it of their ends until they are gone.
+    // Declared before the exchanges, which tell them of their ends and run over their
+    // connections until they are gone.
     Endings endings;
+    KeptConnections connections;
     PendingEntries pending;
     RequestPacing pacing;
     // Items the listing has named since it last began from the journal's last sync, and the
@@ -330,9 +336,9 @@ bool ArchiveSync::_Stopped(const std::atomic<bool>& stop, Result* result) {
     return true;
 }
 
-bool ArchiveSync::_Exchange(CommandBlockManager* request,
+bool ArchiveSync::_Exchange(CommandBlockManager* request, KeptConnections* connections,
                             std::unique_ptr<ResponseBlockManager>* reply, Result* result) {
-    std::unique_ptr<char[]> raw(fSender->SendCommandOrFailure(request, &result->failure));
+    std::unique_ptr<char[]> raw(fSender->SendKeptCommand(request, &result->failure, connections));
     if (raw == nullptr) {
         result->outcome = Outcome::kNoReply;
         return false;
@@ -349,7 +355,8 @@ void ArchiveSync::_AskListing(Pass* pass) {
     auto request = std::make_unique<CommandBlockManager>();
     SyncRequest::FillListing(request.get(), fJournal, pass->lastSync);
     pass->pacing.WaitToSend();
-    pass->listing = std::make_unique<PageExchange>(this, std::move(request), &pass->endings);
+    pass->listing = std::make_unique<PageExchange>(this, std::move(request), &pass->endings,
+                                                   &pass->connections);
 }
 
 // Fetches are asked for while fewer than kFetchesInFlight are, each from the oldest entry
@@ -366,9 +373,9 @@ void ArchiveSync::_AskEvents(const std::atomic<bool>& stop, Pass* pass) {
         auto request = std::make_unique<CommandBlockManager>();
         SyncRequest::FillEvents(request.get(), fJournal, SyncRequest::SecondBefore(oldest));
         pass->pacing.WaitToSend();
-        pass->events.push_back(
-            {std::make_unique<PageExchange>(this, std::move(request), &pass->endings),
-             pass->listingPages, skipped == 0});
+        pass->events.push_back({std::make_unique<PageExchange>(this, std::move(request),
+                                                               &pass->endings, &pass->connections),
+                                pass->listingPages, skipped == 0});
     }
 }
 

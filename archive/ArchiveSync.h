@@ -20,6 +20,9 @@
 // (RequestPacing). A sync that marked more than kAskAboveDeletions entries asks whether to keep
 // their local copies.
 //
+// Its exchanges share kept connections (KeptConnections), one for each exchange in flight, when
+// the server keeps them.
+//
 // Threads: runs on its caller's thread (a worker's), with no lock of any kind held, and makes
 // each exchange on a thread of its own, which it waits for before it returns; the stop flag may
 // be raised from any thread, is read before each exchange and after each page is written, and
@@ -39,6 +42,7 @@
 class CommandBlockManager;
 class CommandSender;
 class JournalArchive;
+class KeptConnections;
 class ResponseBlockManager;
 
 class ArchiveSync {
@@ -105,9 +109,10 @@ private:
     void _AskToKeep(const std::atomic<bool>& stop, const KeepFunction& keep, const Pass& pass,
                     Result* result);
 
-    // One exchange that the server accepted: false with the result's outcome set otherwise.
-    bool _Exchange(CommandBlockManager* request, std::unique_ptr<ResponseBlockManager>* reply,
-                   Result* result);
+    // One exchange that the server accepted, over the sync's kept connections: false with the
+    // result's outcome set otherwise.
+    bool _Exchange(CommandBlockManager* request, KeptConnections* connections,
+                   std::unique_ptr<ResponseBlockManager>* reply, Result* result);
     // True, with result's outcome kStopped, when the stop flag is raised.
     static bool _Stopped(const std::atomic<bool>& stop, Result* result);
     void _AskListing(Pass* pass);

@@ -1,9 +1,11 @@
 #include "JournalArchive.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "ArchiveQuery.h"
 #include "Database.h"
+#include "EntryProperties.h"
 #include "Statement.h"
 
 namespace {
@@ -43,7 +45,9 @@ int64 SecondFirstId(int64 journalId, const std::string& eventTime) {
 // and keeps them. An entry the server lists as deleted stays, marked; the partial index finds a
 // journal's marked ones without reading the others. Of a text, the first kIndexedBytes are in
 // "text", which the word index, the excerpts and the highlights read, and the rest in
-// "text_rest", which only reading the whole entry does.
+// "text_rest", which only reading the whole entry does. The entry's tags sit beside its texts,
+// in the word index too, with the rest of what the server keeps with it; each tag is also a row
+// of "entry_tags", whose order by tag finds the known tags that start so.
 constexpr char kSchema[] = R"sql(
 CREATE TABLE journals(
     id INTEGER PRIMARY KEY,
@@ -64,8 +68,26 @@ CREATE TABLE entry_texts(
     id INTEGER PRIMARY KEY REFERENCES entries(id),
     subject TEXT NOT NULL,
     text TEXT NOT NULL,
-    text_rest TEXT NOT NULL DEFAULT ''
+    text_rest TEXT NOT NULL DEFAULT '',
+    tags TEXT NOT NULL DEFAULT '',
+    backdated INTEGER NOT NULL DEFAULT 0,
+    no_comments INTEGER NOT NULL DEFAULT 0,
+    screening TEXT NOT NULL DEFAULT '',
+    mood TEXT NOT NULL DEFAULT '',
+    mood_id TEXT NOT NULL DEFAULT '',
+    music TEXT NOT NULL DEFAULT '',
+    picture TEXT NOT NULL DEFAULT '',
+    security TEXT NOT NULL DEFAULT 'public',
+    allow_mask INTEGER NOT NULL DEFAULT 0,
+    anum INTEGER NOT NULL DEFAULT 0,
+    url TEXT NOT NULL DEFAULT ''
 );
+CREATE TABLE entry_tags(
+    tag TEXT NOT NULL COLLATE NOCASE,
+    id INTEGER NOT NULL REFERENCES entries(id),
+    PRIMARY KEY(tag, id)
+) WITHOUT ROWID;
+CREATE INDEX entry_tags_entry ON entry_tags(id);
 CREATE TABLE pending(
     journal INTEGER NOT NULL REFERENCES journals(id),
     item_id INTEGER NOT NULL,
@@ -78,14 +100,16 @@ CREATE TABLE pending(
 // search as the first characters are typed reads one list instead of merging every word's. A
 // first sync stores its entries unindexed and has the index built once at its end; while
 // "words_deferred" says so, no statement writes to the index.
-constexpr char kWordIndex[] = R"sql(
+constexpr char kArchiveState[] = R"sql(
 CREATE TABLE archive_state(
     id INTEGER PRIMARY KEY CHECK (id = 1),
     words_deferred INTEGER NOT NULL DEFAULT 0
 );
 INSERT INTO archive_state(id) VALUES (1);
+)sql";
+constexpr char kWordIndex[] = R"sql(
 CREATE VIRTUAL TABLE entry_words USING fts5(
-    subject, text, content='entry_texts', content_rowid='id',
+    subject, text, tags, content='entry_texts', content_rowid='id',
     tokenize='unicode61 remove_diacritics 2', columnsize=0, prefix='2 3'
 );
 INSERT INTO entry_words(entry_words, rank) VALUES ('automerge', 16);
@@ -98,8 +122,31 @@ ALTER TABLE entries ADD COLUMN deleted INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX entries_deleted ON entries(journal) WHERE deleted;
 ALTER TABLE entry_texts ADD COLUMN text_rest TEXT NOT NULL DEFAULT '';
 )sql";
-// Version 3's word index had no prefix tables, which an index cannot gain: it is made anew.
-constexpr char kMigrationFrom3[] = "DROP TABLE entry_words;";
+// Version 4 kept no properties: its entries get the defaults, and those the server changes get
+// theirs as they are brought again.
+constexpr char kMigrationFrom4[] = R"sql(
+ALTER TABLE entry_texts ADD COLUMN tags TEXT NOT NULL DEFAULT '';
+ALTER TABLE entry_texts ADD COLUMN backdated INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entry_texts ADD COLUMN no_comments INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entry_texts ADD COLUMN screening TEXT NOT NULL DEFAULT '';
+ALTER TABLE entry_texts ADD COLUMN mood TEXT NOT NULL DEFAULT '';
+ALTER TABLE entry_texts ADD COLUMN mood_id TEXT NOT NULL DEFAULT '';
+ALTER TABLE entry_texts ADD COLUMN music TEXT NOT NULL DEFAULT '';
+ALTER TABLE entry_texts ADD COLUMN picture TEXT NOT NULL DEFAULT '';
+ALTER TABLE entry_texts ADD COLUMN security TEXT NOT NULL DEFAULT 'public';
+ALTER TABLE entry_texts ADD COLUMN allow_mask INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entry_texts ADD COLUMN anum INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entry_texts ADD COLUMN url TEXT NOT NULL DEFAULT '';
+CREATE TABLE entry_tags(
+    tag TEXT NOT NULL COLLATE NOCASE,
+    id INTEGER NOT NULL REFERENCES entries(id),
+    PRIMARY KEY(tag, id)
+) WITHOUT ROWID;
+CREATE INDEX entry_tags_entry ON entry_tags(id);
+)sql";
+// The word index of versions 3 and 4 lacks a column for the tags, and version 3's the prefix
+// tables, which an index cannot gain: it is made anew.
+constexpr char kDropWordIndex[] = "DROP TABLE entry_words;";
 constexpr int64 kOldestMigratable = 2;
 
 // How much of text goes into the indexed part: at most kIndexedBytes, not splitting a character.
@@ -115,15 +162,30 @@ size_t IndexedLength(const std::string& text) {
 constexpr char kConnectionSettings[] =
     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;";
 
-// The whole texts, both parts of each.
+// The whole texts, both parts of each, and the properties.
 constexpr char kWholeEntries[] =
-    "SELECT item_id, event_time, subject, text || text_rest, deleted FROM entries"
-    " JOIN entry_texts ON entry_texts.id = entries.id"
+    "SELECT item_id, event_time, subject, text || text_rest, deleted, tags, backdated,"
+    " no_comments, screening, mood, mood_id, music, picture, security, allow_mask, anum, url"
+    " FROM entries JOIN entry_texts ON entry_texts.id = entries.id"
     " WHERE journal = (SELECT id FROM journals WHERE name = ?1)";
 
 ArchivedEntry ReadEntry(const Statement& select) {
-    return {select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2), select.ColumnText(3),
-            select.ColumnInt64(4) != 0};
+    ArchivedEntry entry{select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2),
+                        select.ColumnText(3), select.ColumnInt64(4) != 0};
+    EntryProperties& properties = entry.properties;
+    properties.tags = SplitTags(select.ColumnText(5));
+    properties.backdated = select.ColumnInt64(6) != 0;
+    properties.noComments = select.ColumnInt64(7) != 0;
+    properties.screening = select.ColumnText(8);
+    properties.mood = select.ColumnText(9);
+    properties.moodId = select.ColumnText(10);
+    properties.music = select.ColumnText(11);
+    properties.picture = select.ColumnText(12);
+    properties.security = select.ColumnText(13);
+    properties.allowMask = uint32(select.ColumnInt64(14));
+    entry.anum = select.ColumnInt64(15);
+    entry.url = select.ColumnText(16);
+    return entry;
 }
 
 }  // namespace
@@ -139,15 +201,18 @@ public:
           fInsert(database,
                   "INSERT INTO entries(id, journal, item_id, event_time) VALUES (?1, ?2, ?3, ?4)"),
           fStoreTexts(database,
-                      "INSERT INTO entry_texts(id, subject, text, text_rest)"
-                      " VALUES (?1, ?2, ?3, ?4) ON CONFLICT(id) DO UPDATE SET"
-                      " subject = excluded.subject, text = excluded.text,"
-                      " text_rest = excluded.text_rest"),
-          fIndex(database, "INSERT INTO entry_words(rowid, subject, text) VALUES (?1, ?2, ?3)"),
+                      "INSERT OR REPLACE INTO entry_texts(id, subject, text, text_rest, tags,"
+                      " backdated, no_comments, screening, mood, mood_id, music, picture,"
+                      " security, allow_mask, anum, url) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
+                      " ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"),
+          fIndex(database,
+                 "INSERT INTO entry_words(rowid, subject, text, tags) VALUES (?1, ?2, ?3, ?4)"),
           // The index forgets a text only when told the words it had.
           fUnindex(database,
-                   "INSERT INTO entry_words(entry_words, rowid, subject, text)"
-                   " SELECT 'delete', id, subject, text FROM entry_texts WHERE id = ?1"),
+                   "INSERT INTO entry_words(entry_words, rowid, subject, text, tags)"
+                   " SELECT 'delete', id, subject, text, tags FROM entry_texts WHERE id = ?1"),
+          fAddTag(database, "INSERT OR IGNORE INTO entry_tags(tag, id) VALUES (?1, ?2)"),
+          fRemoveTags(database, "DELETE FROM entry_tags WHERE id = ?1"),
           fRemoveTexts(database, "DELETE FROM entry_texts WHERE id = ?1"),
           fRemoveEntry(database, "DELETE FROM entries WHERE id = ?1"),
           fMark(database, "UPDATE entries SET deleted = 1 WHERE id = ?1 AND NOT deleted"),
@@ -160,8 +225,9 @@ public:
 
     status_t InitCheck() const {
         for (const Statement* statement :
-             {&fFind, &fRetime, &fLastSlot, &fInsert, &fStoreTexts, &fIndex, &fUnindex,
-              &fRemoveTexts, &fRemoveEntry, &fMark, &fIsMarked, &fPend, &fUnpend, &fDeferred})
+             {&fFind, &fRetime, &fLastSlot, &fInsert, &fStoreTexts, &fIndex, &fUnindex, &fAddTag,
+              &fRemoveTags, &fRemoveTexts, &fRemoveEntry, &fMark, &fIsMarked, &fPend, &fUnpend,
+              &fDeferred})
             if (status_t status = statement->InitCheck(); status != B_OK) return status;
         return B_OK;
     }
@@ -187,7 +253,9 @@ public:
         if (found && (id >> kSlotBits) == (second >> kSlotBits)) {
             fRetime.Bind(1, id);
             fRetime.Bind(2, event.eventTime);
-            if ((status = fRetime.Run()) != B_OK || (status = Unindex(id)) != B_OK) return status;
+            if ((status = fRetime.Run()) != B_OK || (status = Unindex(id)) != B_OK ||
+                (status = _RemoveTags(id)) != B_OK)
+                return status;
         } else {
             // A new entry, or one whose time moved: it takes the next slot of its second.
             if (found && (status = _RemoveById(id)) != B_OK) return status;
@@ -198,7 +266,7 @@ public:
             fInsert.Bind(4, event.eventTime);
             if ((status = fInsert.Run()) != B_OK) return status;
         }
-        if ((status = StoreTexts(id, event.subject, event.text)) != B_OK) return status;
+        if ((status = StoreTexts(id, event)) != B_OK) return status;
         fUnpend.Bind(1, journalId);
         fUnpend.Bind(2, event.itemId);
         if ((status = fUnpend.Run()) != B_OK) return status;
@@ -206,20 +274,41 @@ public:
         return B_OK;
     }
 
-    // Writes the texts of the entry with row id id and indexes their indexed part; the index
-    // must not hold the entry.
-    status_t StoreTexts(int64 id, const std::string& subject, const std::string& text) {
-        const size_t indexed = IndexedLength(text);
-        const std::string head = text.substr(0, indexed);
+    // Writes the texts, tags and properties of the event under row id id and indexes the
+    // texts' indexed part and the tags; neither the index nor the tags may hold the entry.
+    status_t StoreTexts(int64 id, const SyncedEvent& event) {
+        const size_t indexed = IndexedLength(event.text);
+        const std::string head = event.text.substr(0, indexed);
+        const EntryProperties& properties = event.properties;
+        const std::string tags = JoinTags(properties.tags);
         fStoreTexts.Bind(1, id);
-        fStoreTexts.Bind(2, subject);
+        fStoreTexts.Bind(2, event.subject);
         fStoreTexts.Bind(3, head);
-        fStoreTexts.Bind(4, text.substr(indexed));
+        fStoreTexts.Bind(4, event.text.substr(indexed));
+        fStoreTexts.Bind(5, tags);
+        fStoreTexts.Bind(6, int64(properties.backdated));
+        fStoreTexts.Bind(7, int64(properties.noComments));
+        fStoreTexts.Bind(8, properties.screening);
+        fStoreTexts.Bind(9, properties.mood);
+        fStoreTexts.Bind(10, properties.moodId);
+        fStoreTexts.Bind(11, properties.music);
+        fStoreTexts.Bind(12, properties.picture);
+        fStoreTexts.Bind(13, properties.security);
+        fStoreTexts.Bind(14, int64(properties.allowMask));
+        fStoreTexts.Bind(15, event.anum);
+        fStoreTexts.Bind(16, event.url);
         status_t status = fStoreTexts.Run();
+        for (const std::string& tag : properties.tags) {
+            if (status != B_OK) return status;
+            fAddTag.Bind(1, tag);
+            fAddTag.Bind(2, id);
+            status = fAddTag.Run();
+        }
         if (status != B_OK || !fIndexing) return status;
         fIndex.Bind(1, id);
-        fIndex.Bind(2, subject);
+        fIndex.Bind(2, event.subject);
         fIndex.Bind(3, head);
+        fIndex.Bind(4, tags);
         return fIndex.Run();
     }
 
@@ -297,9 +386,14 @@ private:
         return *id > second + kLastSlot ? B_BAD_DATA : B_OK;
     }
 
+    status_t _RemoveTags(int64 id) {
+        fRemoveTags.Bind(1, id);
+        return fRemoveTags.Run();
+    }
+
     status_t _RemoveById(int64 id) {
         status_t status = Unindex(id);
-        for (Statement* statement : {&fRemoveTexts, &fRemoveEntry}) {
+        for (Statement* statement : {&fRemoveTags, &fRemoveTexts, &fRemoveEntry}) {
             if (status != B_OK) return status;
             statement->Bind(1, id);
             status = statement->Run();
@@ -307,8 +401,8 @@ private:
         return status;
     }
 
-    Statement fFind, fRetime, fLastSlot, fInsert, fStoreTexts, fIndex, fUnindex, fRemoveTexts,
-        fRemoveEntry, fMark, fIsMarked, fPend, fUnpend, fDeferred;
+    Statement fFind, fRetime, fLastSlot, fInsert, fStoreTexts, fIndex, fUnindex, fAddTag,
+        fRemoveTags, fRemoveTexts, fRemoveEntry, fMark, fIsMarked, fPend, fUnpend, fDeferred;
     Database* fDatabase;
     bool fIndexing = true;
 };
@@ -319,14 +413,12 @@ class JournalArchive::Searcher {
 public:
     explicit Searcher(Database* database)
         : fJournal(database, "SELECT id FROM journals WHERE name = ?1"),
-          fNewest(database,
-                  "SELECT item_id, event_time, subject, substr(text, 1, ?4), deleted FROM entries"
-                  " JOIN entry_texts ON entry_texts.id = entries.id"
-                  " WHERE entries.id BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
-                  " ORDER BY entries.id DESC LIMIT ?3"),
+          fNewest(database, NewestRows(true).c_str()),
+          fNewestBare(database, NewestRows(false).c_str()),
           fNewestCount(database,
                        "SELECT count(*) FROM entries WHERE journal = ?1 AND (?2 OR NOT deleted)"),
-          fMatching(database, MatchingRows().c_str()),
+          fMatching(database, MatchingRows(true).c_str()),
+          fMatchingBare(database, MatchingRows(false).c_str()),
           fAnyMarked(database,
                      "SELECT EXISTS(SELECT 1 FROM entries WHERE journal = ?1 AND deleted)"),
           // Counted up to one past the cap: a common prefix is not counted through every entry.
@@ -339,8 +431,9 @@ public:
                          " AND entry_words.rowid BETWEEN ?1 AND ?2 AND NOT deleted LIMIT ?4)") {}
 
     status_t InitCheck() const {
-        for (const Statement* statement : {&fJournal, &fNewest, &fNewestCount, &fMatching,
-                                           &fAnyMarked, &fCount, &fCountUnmarked})
+        for (const Statement* statement :
+             {&fJournal, &fNewest, &fNewestBare, &fNewestCount, &fMatching, &fMatchingBare,
+              &fAnyMarked, &fCount, &fCountUnmarked})
             if (status_t status = statement->InitCheck(); status != B_OK) return status;
         return B_OK;
     }
@@ -355,30 +448,26 @@ public:
         return status;
     }
 
-    status_t Newest(int64 journalId, int32 limit, bool withDeleted, SearchResult* result) {
-        fNewest.Bind(1, JournalLowestId(journalId));
-        fNewest.Bind(2, JournalHighestId(journalId));
-        fNewest.Bind(3, limit);
-        fNewest.Bind(4, kExcerptCharacters);
-        fNewest.Bind(5, int64(withDeleted));
-        status_t status = _ReadRows(&fNewest, result);
+    status_t Newest(int64 journalId, int32 limit, int32 withTexts, bool withDeleted,
+                    SearchResult* result) {
+        status_t status = _ReadRange(&fNewest, &fNewestBare, JournalLowestId(journalId),
+                                     JournalHighestId(journalId), limit, withTexts, "", withDeleted,
+                                     &result->entries);
         if (status != B_OK) return status;
         fNewestCount.Bind(1, journalId);
         fNewestCount.Bind(2, int64(withDeleted));
         return _ReadCount(&fNewestCount, &result->matches);
     }
 
-    // The index finds the newest matches first and stops at the limit, so only they have their
-    // subjects marked and their excerpts made; counting them reads the index alone, unless the
-    // journal has entries marked deleted that are to be left out.
-    status_t Matching(int64 journalId, const std::string& query, int32 limit, bool withDeleted,
-                      SearchResult* result) {
-        fMatching.Bind(1, JournalLowestId(journalId));
-        fMatching.Bind(2, JournalHighestId(journalId));
-        fMatching.Bind(3, limit);
-        fMatching.Bind(4, query);
-        fMatching.Bind(5, int64(withDeleted));
-        status_t status = _ReadRows(&fMatching, result);
+    // The index finds the newest matches first and stops at the limit, so only they are read,
+    // and only the first withTexts of them have their subjects marked and their excerpts made;
+    // counting them reads the index alone, unless the journal has entries marked deleted that
+    // are to be left out.
+    status_t Matching(int64 journalId, const std::string& query, int32 limit, int32 withTexts,
+                      bool withDeleted, SearchResult* result) {
+        status_t status = _ReadRange(&fMatching, &fMatchingBare, JournalLowestId(journalId),
+                                     JournalHighestId(journalId), limit, withTexts, query,
+                                     withDeleted, &result->entries);
         if (status != B_OK) return status;
         int64 marked = 0;
         if (!withDeleted) {
@@ -397,25 +486,68 @@ public:
         return B_OK;
     }
 
+    // The rows found between the row ids low and high, with their texts.
+    status_t Texts(int64 low, int64 high, const std::string& query, bool withDeleted,
+                   std::vector<FoundEntry>* rows) {
+        return _Read(query.empty() ? &fNewest : &fMatching, low, high,
+                     std::numeric_limits<int32>::max(), query, withDeleted, true, rows);
+    }
+
 private:
-    static std::string MatchingRows() {
+    // Every row statement reads ?1 and ?2 (the row ids between which it looks), ?3 (its limit),
+    // ?5 (whether entries marked deleted count) and, when it matches, ?4 (the query; bound but
+    // unused in the others). The columns are item id, event time, subject, excerpt, mark, tags
+    // and row id; without texts the subject, the excerpt and the tags are empty, and no text is
+    // read.
+    static std::string NewestRows(bool texts) {
+        return std::string("SELECT item_id, event_time, ") +
+               (texts ? "subject, substr(text, 1, " + std::to_string(kExcerptCharacters) + ")"
+                      : std::string("'', ''")) +
+               ", deleted, " + (texts ? "tags" : "''") + ", entries.id FROM entries" +
+               (texts ? " JOIN entry_texts ON entry_texts.id = entries.id" : "") +
+               " WHERE entries.id BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
+               " ORDER BY entries.id DESC LIMIT ?3";
+    }
+
+    static std::string MatchingRows(bool texts) {
         const std::string marks = "char(" + std::to_string(int(kMatchStart)) + "), char(" +
                                   std::to_string(int(kMatchEnd)) + ")";
-        return "SELECT item_id, event_time, highlight(entry_words, 0, " + marks +
-               "), snippet(entry_words, 1, " + marks + ", '…', " + std::to_string(kExcerptWords) +
-               "), deleted FROM entry_words CROSS JOIN entries ON entries.id ="
+        return "SELECT item_id, event_time, " +
+               (texts ? "highlight(entry_words, 0, " + marks + "), snippet(entry_words, 1, " +
+                            marks + ", '…', " + std::to_string(kExcerptWords) + ")"
+                      : std::string("'', ''")) +
+               ", deleted, " + (texts ? "highlight(entry_words, 2, " + marks + ")" : "''") +
+               ", entries.id FROM entry_words CROSS JOIN entries ON entries.id ="
                " entry_words.rowid WHERE entry_words MATCH ?4"
                " AND entry_words.rowid BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
                " ORDER BY entry_words.rowid DESC LIMIT ?3";
     }
 
-    // The rows (item id, event time, subject, excerpt, mark) a search statement gives.
-    static status_t _ReadRows(Statement* select, SearchResult* result) {
+    // The rows between low and high, newest first, at most limit: the first withTexts of them
+    // with their texts, the others read on past them without.
+    static status_t _ReadRange(Statement* texts, Statement* bare, int64 low, int64 high,
+                               int32 limit, int32 withTexts, const std::string& query,
+                               bool withDeleted, std::vector<FoundEntry>* rows) {
+        const int32 made = withTexts < 0 ? limit : std::min(limit, withTexts);
+        status_t status = _Read(texts, low, high, made, query, withDeleted, true, rows);
+        if (status != B_OK || made == limit || int32(rows->size()) < made) return status;
+        return _Read(bare, low, rows->empty() ? high : rows->back().row - 1, limit - made, query,
+                     withDeleted, false, rows);
+    }
+
+    static status_t _Read(Statement* select, int64 low, int64 high, int32 limit,
+                          const std::string& query, bool withDeleted, bool texts,
+                          std::vector<FoundEntry>* rows) {
+        select->Bind(1, low);
+        select->Bind(2, high);
+        select->Bind(3, limit);
+        select->Bind(4, query);
+        select->Bind(5, int64(withDeleted));
         status_t status = B_OK;
         for (bool hasRow = true; (status = select->Step(&hasRow)) == B_OK && hasRow;)
-            result->entries.push_back({select->ColumnInt64(0), select->ColumnText(1),
-                                       select->ColumnText(2), select->ColumnText(3),
-                                       select->ColumnInt64(4) != 0});
+            rows->push_back({select->ColumnInt64(0), select->ColumnText(1), select->ColumnText(2),
+                             select->ColumnText(3), select->ColumnInt64(4) != 0,
+                             select->ColumnText(5), select->ColumnInt64(6), texts});
         select->Reset();
         return status;
     }
@@ -428,7 +560,8 @@ private:
         return status;
     }
 
-    Statement fJournal, fNewest, fNewestCount, fMatching, fAnyMarked, fCount, fCountUnmarked;
+    Statement fJournal, fNewest, fNewestBare, fNewestCount, fMatching, fMatchingBare, fAnyMarked,
+        fCount, fCountUnmarked;
 };
 
 JournalArchive::JournalArchive(std::unique_ptr<Database> database)
@@ -502,6 +635,7 @@ status_t JournalArchive::_CreateSchema() {
     Transaction transaction(fDatabase.get());
     if ((status = transaction.Begin()) != B_OK) return status;
     if ((status = fDatabase->Execute(kSchema)) != B_OK ||
+        (status = fDatabase->Execute(kArchiveState)) != B_OK ||
         (status = fDatabase->Execute(kWordIndex)) != B_OK)
         return status;
     const std::string stamp = "PRAGMA application_id = " + std::to_string(kApplicationId) +
@@ -510,8 +644,9 @@ status_t JournalArchive::_CreateSchema() {
     return transaction.Commit();
 }
 
-// Version 2 gains the deletion mark and the split texts, and both gain the new word index, in
-// one transaction: their entries may be ones the server no longer has, so they are kept.
+// Version 2 gains the deletion mark and the split texts, versions 2 and 3 the state, all of them
+// the properties and the new word index, in one transaction: their entries may be ones the
+// server no longer has, so they are kept.
 status_t JournalArchive::_Migrate(int64 version) {
     status_t status = fDatabase->Execute(kConnectionSettings);
     if (status != B_OK) return status;
@@ -522,7 +657,9 @@ status_t JournalArchive::_Migrate(int64 version) {
     Transaction transaction(fDatabase.get());
     if ((status = transaction.Begin()) != B_OK) return status;
     if (version == 2 && (status = _SplitLongTexts()) != B_OK) return status;
-    if ((status = fDatabase->Execute(kMigrationFrom3)) != B_OK ||
+    if (version <= 3 && (status = fDatabase->Execute(kArchiveState)) != B_OK) return status;
+    if ((status = fDatabase->Execute(kMigrationFrom4)) != B_OK ||
+        (status = fDatabase->Execute(kDropWordIndex)) != B_OK ||
         (status = fDatabase->Execute(kWordIndex)) != B_OK ||
         (status = fDatabase->Execute("INSERT INTO entry_words(entry_words) VALUES ('rebuild')")) !=
             B_OK)
@@ -656,6 +793,17 @@ status_t JournalArchive::EraseDeleted(const std::string& journal, const std::vec
     return transaction.Commit();
 }
 
+status_t JournalArchive::ForgetEntry(const std::string& journal, int64 itemId) {
+    Transaction transaction(fDatabase.get());
+    int64 journalId = 0;
+    bool marked = false, erased = false;
+    status_t status = _BeginWriting(&transaction, journal, &journalId);
+    if (status != B_OK || (status = fWriter->Mark(journalId, itemId, &marked)) != B_OK ||
+        (status = fWriter->Erase(journalId, itemId, &erased)) != B_OK)
+        return status;
+    return transaction.Commit();
+}
+
 status_t JournalArchive::PendingTimes(const std::string& journal,
                                       std::map<int64, std::string>* times) {
     times->clear();
@@ -719,21 +867,64 @@ status_t JournalArchive::FinishSync(const std::string& journal, int64 now) {
     return update.Run();
 }
 
+status_t JournalArchive::_StartSearch(const std::string& journal, int64* journalId) {
+    *journalId = 0;
+    if (fSearcher == nullptr) fSearcher = std::make_unique<Searcher>(fDatabase.get());
+    status_t status = fSearcher->InitCheck();
+    return status == B_OK ? fSearcher->JournalId(journal, journalId) : status;
+}
+
 status_t JournalArchive::Search(const std::string& journal, const std::string& typed, int32 limit,
                                 SearchResult* result, const SearchOptions& options) {
     *result = SearchResult();
-    if (fSearcher == nullptr) fSearcher = std::make_unique<Searcher>(fDatabase.get());
-    status_t status = fSearcher->InitCheck();
     int64 journalId = 0;
-    if (status == B_OK) status = fSearcher->JournalId(journal, &journalId);
+    status_t status = _StartSearch(journal, &journalId);
     if (status != B_OK || journalId == 0) return status;
     const std::string query = ArchiveQuery::FromTyped(typed);
     const Database::ProgressCheck check(fDatabase.get(), options.cancelled);
-    status = query.empty()
-                 ? fSearcher->Newest(journalId, limit, options.withDeleted, result)
-                 : fSearcher->Matching(journalId, query, limit, options.withDeleted, result);
+    const int32 withTexts = options.withTexts;
+    status =
+        query.empty()
+            ? fSearcher->Newest(journalId, limit, withTexts, options.withDeleted, result)
+            : fSearcher->Matching(journalId, query, limit, withTexts, options.withDeleted, result);
     if (status != B_OK) *result = SearchResult();
     return status;
+}
+
+status_t JournalArchive::Texts(const std::string& journal, const std::string& typed, int64 newest,
+                               int64 oldest, const SearchOptions& options,
+                               std::vector<FoundEntry>* entries) {
+    entries->clear();
+    int64 journalId = 0;
+    status_t status = _StartSearch(journal, &journalId);
+    if (status != B_OK || journalId == 0) return status;
+    // Rows of another journal are not this search's.
+    const int64 low = std::max(oldest, JournalLowestId(journalId));
+    const int64 high = std::min(newest, JournalHighestId(journalId));
+    if (low > high) return B_OK;
+    const Database::ProgressCheck check(fDatabase.get(), options.cancelled);
+    status =
+        fSearcher->Texts(low, high, ArchiveQuery::FromTyped(typed), options.withDeleted, entries);
+    if (status != B_OK) entries->clear();
+    return status;
+}
+
+status_t JournalArchive::KnownTags(const std::string& prefix, int32 limit,
+                                   std::vector<std::string>* tags) {
+    tags->clear();
+    // The tags that start with prefix lie between it and it followed by a byte no UTF-8 text
+    // holds, in the order of the tags' index.
+    Statement select(fDatabase.get(),
+                     "SELECT tag FROM entry_tags WHERE tag >= ?1 AND tag < ?2"
+                     " GROUP BY tag ORDER BY count(*) DESC, tag LIMIT ?3");
+    select.Bind(1, prefix);
+    select.Bind(2, prefix + '\xff');
+    select.Bind(3, limit);
+    for (bool hasRow = true;;) {
+        if (status_t status = select.Step(&hasRow); status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        tags->push_back(select.ColumnText(0));
+    }
 }
 
 status_t JournalArchive::Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry) {
@@ -757,6 +948,33 @@ status_t JournalArchive::Entries(const std::string& journal, std::vector<Archive
         if (status != B_OK) return status;
         if (!hasRow) return B_OK;
         entries->push_back(ReadEntry(select));
+    }
+}
+
+status_t JournalArchive::EachEntry(const std::string& journal,
+                                   const std::function<status_t(const ArchivedEntry&)>& each) {
+    // Row ids follow the event times within a journal.
+    Statement select(fDatabase.get(),
+                     (std::string(kWholeEntries) + " AND NOT deleted ORDER BY entries.id").c_str());
+    select.Bind(1, journal);
+    for (bool hasRow = true;;) {
+        status_t status = select.Step(&hasRow);
+        if (status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        if ((status = each(ReadEntry(select))) != B_OK) return status;
+    }
+}
+
+status_t JournalArchive::Journals(std::vector<std::string>* journals) {
+    journals->clear();
+    Statement select(fDatabase.get(),
+                     "SELECT name FROM journals WHERE EXISTS"
+                     " (SELECT 1 FROM entries WHERE entries.journal = journals.id) ORDER BY name");
+    for (bool hasRow = true;;) {
+        status_t status = select.Step(&hasRow);
+        if (status != B_OK) return status;
+        if (!hasRow) return B_OK;
+        journals->push_back(select.ColumnText(0));
     }
 }
 

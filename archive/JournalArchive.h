@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "EntryProperties.h"
 #include "SupportDefs.h"
 #include "SyncRequest.h"
 
@@ -29,19 +30,30 @@ struct ArchivedEntry {
     std::string text;
     // The server listed it as deleted; the archive keeps it.
     bool deleted = false;
+    // What the server keeps with it, and its public number and page; entries an archive of an
+    // older schema held have the defaults until the server sends them again.
+    EntryProperties properties = {};
+    int64 anum = 0;
+    std::string url = {};
 
     bool operator==(const ArchivedEntry&) const = default;
 };
 
 // One row of a search: the entry's subject and the start of its text (or the part around the
-// first match), with each matching word between kMatchStart and kMatchEnd, and whether the
-// server listed it as deleted.
+// first match), with each matching word between kMatchStart and kMatchEnd, whether the server
+// listed it as deleted, and its tags, separated by ", ", their matches marked too.
 struct FoundEntry {
     int64 itemId = 0;
     std::string eventTime;
     std::string subject;
     std::string excerpt;
     bool deleted = false;
+    std::string tags = {};
+    // Where the entry stands in the archive: a search's rows come in falling order of it.
+    int64 row = 0;
+    // Whether subject, excerpt and tags are made; JournalArchive::Texts makes those of a row
+    // without.
+    bool withTexts = true;
 };
 
 struct SearchOptions {
@@ -50,6 +62,9 @@ struct SearchOptions {
     // Asked now and then while the search runs (on its thread); true ends it with
     // B_INTERRUPTED.
     std::function<bool()> cancelled;
+    // Of the rows found, only the first (newest) so many have their subjects marked and their
+    // excerpts made, as a list shows no more at once; all of them when negative.
+    int32 withTexts = -1;
 };
 
 struct SearchResult {
@@ -76,7 +91,7 @@ struct JournalSyncState {
 
 class JournalArchive {
 public:
-    static constexpr int64 kSchemaVersion = 4;
+    static constexpr int64 kSchemaVersion = 5;
     // Of each text, the words of so many bytes are indexed and make the excerpts; the rest is
     // kept, and read with the whole entry.
     static constexpr size_t kIndexedBytes = 64 * 1024;
@@ -117,6 +132,9 @@ public:
     // when given, counts them.
     status_t EraseDeleted(const std::string& journal, const std::vector<int64>& itemIds,
                           int64* erased = nullptr);
+    // Takes the entry out at once, with its texts and words, whether marked deleted or not (the
+    // user deleted it on the server); B_OK also when the archive lacks it.
+    status_t ForgetEntry(const std::string& journal, int64 itemId);
     // The journal's pending entries: each item id with the server time it was listed at.
     status_t PendingTimes(const std::string& journal, std::map<int64, std::string>* times);
     // One page of entries: each is stored (replacing an older copy) and is no longer pending.
@@ -138,10 +156,24 @@ public:
     // that names no word. Entries marked deleted only when options say so.
     status_t Search(const std::string& journal, const std::string& query, int32 limit,
                     SearchResult* result, const SearchOptions& options = {});
+    // The rows that Search, asked the same, finds from the row newest down to the row oldest
+    // (FoundEntry::row, both included), newest first, with their texts.
+    status_t Texts(const std::string& journal, const std::string& typed, int64 newest, int64 oldest,
+                   const SearchOptions& options, std::vector<FoundEntry>* entries);
+    // The tags of every journal's entries that start with prefix (ASCII letters in either
+    // case), those of the most entries first, at most limit of them.
+    status_t KnownTags(const std::string& prefix, int32 limit, std::vector<std::string>* tags);
     // One entry; B_ENTRY_NOT_FOUND when the archive lacks it.
     status_t Entry(const std::string& journal, int64 itemId, ArchivedEntry* entry);
     // Every entry of the journal, oldest item first, those marked deleted too.
     status_t Entries(const std::string& journal, std::vector<ArchivedEntry>* entries);
+    // Hands the journal's entries that the server has not listed as deleted to each, one at a
+    // time, in the order of their times; a status other than B_OK from each ends the reading
+    // with it. Memory stays that of one entry however many there are.
+    status_t EachEntry(const std::string& journal,
+                       const std::function<status_t(const ArchivedEntry&)>& each);
+    // The names of the journals the archive holds entries of, the user's own ("") first.
+    status_t Journals(std::vector<std::string>* journals);
     // Checkpoints the write-ahead log into the file and truncates it: after a write failed for
     // want of space, what the log held goes back to the disk.
     status_t GiveBackLog();
@@ -160,6 +192,8 @@ private:
     status_t _SplitLongTexts();
     // The journal's row id; made when missing and make is true, else 0 when missing.
     status_t _JournalId(const std::string& journal, bool make, int64* id);
+    // Readies the search statements and finds the journal's row id (0 when it has none).
+    status_t _StartSearch(const std::string& journal, int64* journalId);
     // Begins a change of the journal's rows: the transaction, the journal's row, the writer.
     status_t _BeginWriting(Transaction* transaction, const std::string& journal, int64* journalId);
 

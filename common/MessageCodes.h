@@ -69,10 +69,15 @@ constexpr uint32 kMsgWriterEdited = FourCC("wred");
 constexpr uint32 kMsgWriterNote = FourCC("wrnt");
 // The writer's "Undo" on its note line and its "Undo Clear" item: the cleared entry comes back.
 constexpr uint32 kMsgUndoClear = FourCC("wrun");
+// The link on the writer's note line was clicked, "link" string: it opens in the browser.
+constexpr uint32 kMsgOpenNoteLink = FourCC("wrlk");
 
 // Event Editor
 constexpr uint32 kMsgSaveEvent = FourCC("bx17");
 constexpr uint32 kMsgCancelEdit = FourCC("bx18");
+// Its "Delete" button, and the answer of the question it asks, with the alert's "which".
+constexpr uint32 kMsgDeleteEvent = FourCC("eddl");
+constexpr uint32 kMsgDeleteAnswer = FourCC("edla");
 // The editor's own: the answers of its discard question and of its warning before a save, with
 // the alert's "which".
 constexpr uint32 kMsgDiscardAnswer = FourCC("edda");
@@ -80,17 +85,33 @@ constexpr uint32 kMsgSaveAnswer = FourCC("edsa");
 // To the application after a save the server accepted, with "usejournal" (empty for the
 // user's own): the archive brings the change.
 constexpr uint32 kMsgEntrySaved = FourCC("evsv");
+// To the application after a deletion the server accepted, with "usejournal" and "itemid": the
+// entry leaves the History tab and the archive.
+constexpr uint32 kMsgEntryDeleted = FourCC("evdl");
 
 // Post Options window: "bx19" carries the optional "mood_id", "mood_name", "music",
 // "usejournal", "picture", "security" strings and the "autoformat" bool.
 constexpr uint32 kMsgSavePostOptions = FourCC("bx19");
 constexpr uint32 kMsgClearPostOptions = FourCC("bx20");
 constexpr uint32 kMsgGetTrackName = FourCC("bx21");
-// Its menu items: "mood_id" and "mood_name"; "usejournal"; "picture"; "security".
+// Its menu items: "mood_id" and "mood_name"; "usejournal"; "picture"; "security"; a friend
+// group's item, with "group_number".
 constexpr uint32 kMsgMoodChosen = FourCC("mood");
 constexpr uint32 kMsgJournalChosen = FourCC("joul");
 constexpr uint32 kMsgPictureChosen = FourCC("picl");
 constexpr uint32 kMsgSecurityChosen = FourCC("secl");
+constexpr uint32 kMsgFriendGroupChosen = FourCC("frgc");
+// A "Comments" item: "comments" as below, none for "Allowed".
+constexpr uint32 kMsgCommentsChosen = FourCC("cmtl");
+// What "bx19" (and "rsto") carry of the entry's own settings, each only when set: the typed
+// tags; the entry's date ("YYYY-MM-DD HH:MM", local time); backdating (bool, true); comments
+// ("disabled", or the screening "F" or "A"); the ticked friend groups' bits (uint32), beside
+// "security" "usemask".
+constexpr char kTagsField[] = "tags";
+constexpr char kEntryDateField[] = "entry_date";
+constexpr char kBackdatedField[] = "backdated";
+constexpr char kCommentsField[] = "comments";
+constexpr char kAllowMaskField[] = "allowmask";
 
 // Log-on, from the application thread to the Post Options window (and the History tab):
 // "newl" before the lists, which then replace what an earlier log-on delivered; "mood_id" and
@@ -99,6 +120,11 @@ constexpr uint32 kMsgNewLists = FourCC("newl");
 constexpr uint32 kMsgNewMood = FourCC("newm");
 constexpr uint32 kMsgNewJournal = FourCC("newj");
 constexpr uint32 kMsgNewPicture = FourCC("newp");
+// Log-on, from the application thread to each window that offers friend groups: the whole list,
+// which replaces the one before, as "group_number" (int32) and "group_name" pairs in sort order.
+constexpr uint32 kMsgFriendGroups = FourCC("frgs");
+constexpr char kGroupNumberField[] = "group_number";
+constexpr char kGroupNameField[] = "group_name";
 // Log-on, from the application thread to the Post Options window once the lists above are
 // posted: the choices of a restored draft, in the fields of "bx19" but "autoformat".
 constexpr uint32 kMsgRestorePostOptions = FourCC("rsto");
@@ -122,6 +148,8 @@ constexpr uint32 kMsgArchiveJournalChosen = FourCC("arjl");
 constexpr uint32 kMsgArchiveOpenEntry = FourCC("arop");
 // Its "Show deleted entries" check box.
 constexpr uint32 kMsgArchiveShowDeleted = FourCC("ardl");
+// From its rows: a row without its texts came into view.
+constexpr uint32 kMsgArchiveRowsShown = FourCC("arrw");
 // Its sync thread's reports, each with the int64 "generation" of the sync: the archive is open
 // ("rebuilt" bool); a page is in ("listing" bool, "done" and "total" int64); the sync ended
 // ("outcome" int32, "errmsg" string, "pending" int64, "status" int32, "failure" string: what
@@ -129,6 +157,19 @@ constexpr uint32 kMsgArchiveShowDeleted = FourCC("ardl");
 constexpr uint32 kMsgArchiveSyncOpened = FourCC("arok");
 constexpr uint32 kMsgArchiveSyncProgress = FourCC("arpg");
 constexpr uint32 kMsgArchiveSyncEnded = FourCC("aren");
+// Its "Export…" button.
+constexpr uint32 kMsgArchiveExport = FourCC("arex");
+
+// Export window: its "Export", "Cancel" and "Choose…" buttons, the folder its panel chose (with
+// "path"); its export thread's reports, each with the int64 "generation" of the export: how far
+// it is ("written", "total" int64), and its end ("status" int32, "folder" string, "written"
+// int64).
+constexpr uint32 kMsgExportStart = FourCC("exgo");
+constexpr uint32 kMsgExportCancel = FourCC("exca");
+constexpr uint32 kMsgExportChooseFolder = FourCC("exch");
+constexpr uint32 kMsgExportFolderChosen = FourCC("exfc");
+constexpr uint32 kMsgExportProgress = FourCC("expg");
+constexpr uint32 kMsgExportEnded = FourCC("exen");
 
 // Sent by nothing in the program; the application shows the writer.
 constexpr uint32 kMsgShowWriter = FourCC("shwr");

@@ -7,6 +7,8 @@
 
 constexpr size_t kMoodIdLimit = 15;
 constexpr size_t kOptionLimit = 127;
+// An entry's tags, all of them as typed.
+constexpr size_t kTagsLimit = 1023;
 
 // Cuts text to at most limit bytes without splitting a UTF-8 character.
 inline std::string CutToCharacterBoundary(const char* text, size_t limit) {

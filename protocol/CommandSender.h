@@ -8,6 +8,7 @@
 #include "ExchangeAlerts.h"
 
 class CommandBlockManager;
+class KeptConnections;
 
 class CommandSender {
 public:
@@ -23,5 +24,12 @@ public:
                                        std::optional<ExchangeFailure>* failure) {
         failure->reset();
         return SendCommand(block);
+    }
+    // As SendCommandOrFailure, over the connections kept (and keeping its own) for a run of
+    // requests that change nothing, such as a sync's. A sender that cannot keep connections
+    // makes a new one each time.
+    virtual char* SendKeptCommand(CommandBlockManager* block,
+                                  std::optional<ExchangeFailure>* failure, KeptConnections*) {
+        return SendCommandOrFailure(block, failure);
     }
 };

@@ -1,5 +1,8 @@
 #include "EventRequest.h"
 
+#include <charconv>
+#include <cstring>
+#include <map>
 #include <memory>
 
 #include "CommandBlockManager.h"
@@ -51,6 +54,14 @@ void EventRequest::FillFetch(CommandBlockManager* block, const std::string& item
 
 FetchedEvent EventRequest::ReadFetched(ResponseBlockManager& reply) {
     FetchedEvent fetched;
+    int64 itemId = 0;
+    if (const char* id = reply.GetValue("events_1_itemid", false)) {
+        const char* end = id + std::strlen(id);
+        if (std::from_chars(id, end, itemId).ptr == end) {
+            std::map<int64, EntryProperties> all = ReadEntryProperties(reply);
+            fetched.properties = all[itemId];
+        }
+    }
     if (std::unique_ptr<char[]> text{reply.GetValue("events_1_event", true)})
         fetched.text = text.get();
     const char* time = reply.GetValue("events_1_eventtime", false);
@@ -61,7 +72,8 @@ FetchedEvent EventRequest::ReadFetched(ResponseBlockManager& reply) {
 }
 
 void EventRequest::FillSave(CommandBlockManager* block, const std::string& itemId,
-                            const std::string& journal, const EventFields& fields) {
+                            const std::string& journal, const EventFields& fields,
+                            const EntryProperties& kept) {
     block->SetValue("mode", "editevent", false);
     SetEncodedValue(block, "itemid", itemId);
     block->SetValue("lineendings", "unix", false);
@@ -74,6 +86,65 @@ void EventRequest::FillSave(CommandBlockManager* block, const std::string& itemI
     SetEncodedValue(block, "hour", fields.date.hour);
     SetEncodedValue(block, "min", fields.date.minute);
     block->SetValue("ver", "1", false);
+    const EntryProperties wanted = Applied(kept, fields.options);
+    if (wanted.tags != kept.tags) SetEncodedValue(block, "prop_taglist", JoinTags(wanted.tags));
+    if (wanted.backdated != kept.backdated)
+        block->SetValue("prop_opt_backdated", wanted.backdated ? "1" : "", false);
+    if (wanted.noComments != kept.noComments)
+        block->SetValue("prop_opt_nocomments", wanted.noComments ? "1" : "", false);
+    if (wanted.screening != kept.screening)
+        SetEncodedValue(block, "prop_opt_screening", wanted.screening);
+    if (wanted.security != kept.security || wanted.allowMask != kept.allowMask) {
+        SetEncodedValue(block, "security", wanted.security);
+        if (wanted.security == "usemask")
+            block->SetValue("allowmask", std::to_string(wanted.allowMask).c_str(), false);
+    }
+}
+
+EventOptions EventRequest::OptionsOf(const EntryProperties& kept) {
+    EventOptions options;
+    options.tags = JoinTags(kept.tags);
+    options.backdated = kept.backdated;
+    if (kept.noComments)
+        options.comments = CommentsChoice::kDisabled;
+    else if (kept.screening == "F")
+        options.comments = CommentsChoice::kScreenedFromNonFriends;
+    else if (kept.screening == "A")
+        options.comments = CommentsChoice::kScreenedFromEveryone;
+    if (kept.security == "private")
+        options.security = SecurityChoice::kPrivate;
+    else if (kept.security == "usemask")
+        options.security = SecurityChoice::kFriendsOnly;
+    return options;
+}
+
+EntryProperties EventRequest::Applied(const EntryProperties& kept, const EventOptions& options) {
+    EntryProperties wanted = kept;
+    wanted.tags = SplitTags(options.tags);
+    wanted.backdated = options.backdated;
+    const EventOptions shown = OptionsOf(kept);
+    if (options.comments != shown.comments) {
+        wanted.noComments = options.comments == CommentsChoice::kDisabled;
+        wanted.screening = options.comments == CommentsChoice::kScreenedFromNonFriends ? "F"
+                           : options.comments == CommentsChoice::kScreenedFromEveryone ? "A"
+                                                                                       : "";
+    }
+    if (options.security != shown.security) {
+        // Bit 0 of the mask is every friend.
+        wanted.security = options.security == SecurityChoice::kPublic    ? "public"
+                          : options.security == SecurityChoice::kPrivate ? "private"
+                                                                         : "usemask";
+        wanted.allowMask = options.security == SecurityChoice::kFriendsOnly ? 1 : 0;
+    }
+    return wanted;
+}
+
+void EventRequest::FillDelete(CommandBlockManager* block, const std::string& itemId,
+                              const std::string& journal, const EventFields& fetched) {
+    EventFields emptied = fetched;
+    emptied.text.clear();
+    emptied.options = {};
+    FillSave(block, itemId, journal, emptied, EntryProperties());
 }
 
 EventDate EventRequest::CutTime(const std::string& time) {

@@ -1,5 +1,6 @@
 #include "JournalExchange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "BNetAddress.h"
 #include "BNetStream.h"
 #include "JournalProtocol.h"
+#include "KeptConnections.h"
 #include "ProxyAuthorization.h"
 #include "ProxyTunnel.h"
 #include "ReplyFraming.h"
@@ -135,7 +137,7 @@ std::string JournalExchange::Authority(const std::string& host) {
 
 std::string JournalExchange::_Format(CommandBlockManager* block, bool throughProxy,
                                      const ProtocolHost::Server& server,
-                                     const std::string& proxyAuthorization) {
+                                     const std::string& proxyAuthorization, bool keepAlive) {
     const ProtocolHost::Credentials credentials = fHost->GetCredentials();
     block->SetValue("user", credentials.user.c_str(), true);
     block->SetValue("password", credentials.password.c_str(), true);
@@ -154,9 +156,9 @@ std::string JournalExchange::_Format(CommandBlockManager* block, bool throughPro
     request += "Content-length: " + std::to_string(long(bodyLength)) + "\r\n";
     request += "Content-type: application/x-www-form-urlencoded\r\n";
     request += std::string("User-Agent: ") + kUserAgent + "\r\n";
-    // Every exchange has a connection of its own: the server closes it after the reply instead
-    // of waiting for a next request.
-    request += "Connection: close\r\n";
+    // Only exchanges given kept connections ask to keep theirs; any other has a connection of
+    // its own, which the server closes after the reply instead of waiting for a next request.
+    request += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     if (throughProxy) request += proxyAuthorization;
     request += "\r\n";
     request.append(body.get(), bodyLength);
@@ -171,26 +173,29 @@ char* JournalExchange::FormatCommand(CommandBlockManager* block) {
     const bool useProxy = fHost->UseProxy();
     const ProtocolHost::Server server = fHost->GetServer();
     std::string request =
-        _Format(block, useProxy && !server.secure, server, _ProxyAuthorization(useProxy));
+        _Format(block, useProxy && !server.secure, server, _ProxyAuthorization(useProxy), false);
     return CopyText(request.data(), request.size());
 }
 
 std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, bigtime_t timeout,
-                                                         std::string* reply) {
+                                                         std::string* reply, bool* leftOpen) {
     using Kind = ExchangeFailure::Kind;
     using Cause = ExchangeFailure::Cause;
     ReplyFraming framing;
     int32 received = 0;
-    char chunk[kReceiveSize];
     // Any byte starts the answer, however it is split: reading goes on until the framing says
     // the reply is whole or broken, the peer closes, or nothing more comes within the time-out.
+    // The bytes go straight into the reply, which grows by doubling.
     while (reply->size() < kMaxReplySize && !framing.IsComplete() && !framing.IsBroken()) {
-        received = stream.Receive(chunk, sizeof(chunk));
+        const size_t had = reply->size();
+        reply->resize(had + kReceiveSize);
+        received = stream.Receive(reply->data() + had, kReceiveSize);
+        reply->resize(had + size_t(std::max<int32>(received, 0)));
         if (received <= 0) break;
-        reply->append(chunk, size_t(received));
-        framing.Feed(chunk, size_t(received));
+        framing.Feed(reply->data() + had, size_t(received));
     }
     const bool answered = !reply->empty();
+    *leftOpen = framing.LeavesConnectionOpen() && framing.Status() < 300;
 
     Cause cause = Cause::kClosed;
     if (reply->size() >= kMaxReplySize)
@@ -234,129 +239,167 @@ std::optional<ExchangeFailure> JournalExchange::_Receive(BNetStream& stream, big
     return failure;
 }
 
-std::optional<ExchangeFailure> JournalExchange::_Run(const std::string& request, bool useProxy,
-                                                     const ProtocolHost::Server& server,
-                                                     const ProtocolHost::NetworkFields& fields,
-                                                     const std::string& proxyAuthorization,
-                                                     std::string* reply) {
-    using Kind = ExchangeFailure::Kind;
-    using Cause = ExchangeFailure::Cause;
-    std::string name;
-    uint16 port;
+JournalExchange::Route::Route(ProtocolHost* host)
+    : useProxy(host->UseProxy()),
+      server(host->GetServer()),
+      fields(host->GetNetworkFields()),
+      proxyAuthorization(useProxy ? ProxyAuthorization::HeaderLine(host->GetProxyCredentials())
+                                  : ""),
+      cancel(host->ExchangeCancel()) {
     SplitHostPort(server.host, &name, &port,
                   server.secure ? kDefaultSecurePort : kDefaultServerPort);
-    // Where the connection goes: the proxy, or the server itself.
-    const std::string tried = useProxy ? fields.address : name;
-    const uint16 triedPort = useProxy ? ParsePort(fields.port.c_str()) : port;
+    tried = useProxy ? fields.address : name;
+    triedPort = useProxy ? ParsePort(fields.port.c_str()) : port;
+}
+
+std::string JournalExchange::Route::Destination() const {
+    std::string destination = server.secure ? "https " : "http ";
+    destination += name + " " + std::to_string(port);
+    if (useProxy) destination += " via " + tried + " " + std::to_string(triedPort);
+    return destination;
+}
+
+ExchangeFailure JournalExchange::Route::Failed(ExchangeFailure failure, const char* reason) const {
+    using Kind = ExchangeFailure::Kind;
+    failure.host = tried;
+    failure.port = triedPort;
+    failure.viaProxy = useProxy;
+    failure.serverName = name;
+    failure.serverPort = port;
+    failure.secureExchange = server.secure;
+    if (reason != nullptr && reason[0] != '\0') {
+        failure.cause = ExchangeFailure::Cause::kSystem;
+        failure.systemReason = reason;
+    }
+    if (useProxy && IsProxyAuthentication(failure, !proxyAuthorization.empty())) {
+        failure.kind = Kind::kProxyAuthentication;
+        failure.credentialsOffered = !proxyAuthorization.empty();
+    }
+    return failure;
+}
+
+std::optional<ExchangeFailure> JournalExchange::_Connect(const Route& route,
+                                                         std::unique_ptr<BNetStream>* stream) {
+    using Kind = ExchangeFailure::Kind;
+    using Cause = ExchangeFailure::Cause;
     // The lookup, like every wait below, ends when the exchange is cancelled.
-    const std::shared_ptr<const NetCancel> cancel = fHost->ExchangeCancel();
     BNetAddress address;
-    address.SetTo(tried.c_str(), triedPort, cancel.get());
-    auto failed = [&](ExchangeFailure failure, const char* reason = nullptr) {
-        failure.host = tried;
-        failure.port = triedPort;
-        failure.viaProxy = useProxy;
-        failure.serverName = name;
-        failure.serverPort = port;
-        failure.secureExchange = server.secure;
-        if (reason != nullptr && reason[0] != '\0') {
-            failure.cause = Cause::kSystem;
-            failure.systemReason = reason;
-        }
-        if (useProxy && IsProxyAuthentication(failure, !proxyAuthorization.empty())) {
-            failure.kind = Kind::kProxyAuthentication;
-            failure.credentialsOffered = !proxyAuthorization.empty();
-        }
-        return failure;
-    };
+    address.SetTo(route.tried.c_str(), route.triedPort, route.cancel.get());
 
     // Every way out below closes and releases the connection before the caller alerts.
     std::unique_ptr<BNetEndpoint> endpoint = fHost->CreateEndpoint();
-    if (endpoint == nullptr) return failed(ExchangeFailure{Kind::kCantOpen});
+    if (endpoint == nullptr) return route.Failed(ExchangeFailure{Kind::kCantOpen});
     if (endpoint->InitCheck() != B_OK)
-        return failed(ExchangeFailure{Kind::kCantOpen}, endpoint->ErrorStr());
-    endpoint->SetCancel(cancel);
-    endpoint->SetTimeout(ParseTimeout(fields.wait.c_str()));
+        return route.Failed(ExchangeFailure{Kind::kCantOpen}, endpoint->ErrorStr());
+    endpoint->SetCancel(route.cancel);
+    endpoint->SetTimeout(ParseTimeout(route.fields.wait.c_str()));
     const bigtime_t timeout = endpoint->Timeout();
     if (address.InitCheck() != B_OK)
-        return failed(ExchangeFailure{Kind::kCantConnect}, address.ErrorStr());
+        return route.Failed(ExchangeFailure{Kind::kCantConnect}, address.ErrorStr());
     if (endpoint->Connect(address) != B_OK) {
         if (endpoint->Error() != ETIMEDOUT)
-            return failed(ExchangeFailure{Kind::kCantConnect}, endpoint->ErrorStr());
+            return route.Failed(ExchangeFailure{Kind::kCantConnect}, endpoint->ErrorStr());
         ExchangeFailure failure{Kind::kCantConnect, Cause::kTimedOut};
         failure.timeout = timeout;
-        return failed(failure);
+        return route.Failed(failure);
     }
+    if (!route.server.secure) {
+        *stream = std::move(endpoint);
+        return std::nullopt;
+    }
+    if (route.useProxy) {
+        ExchangeFailure refused{Kind::kTunnelRefused};
+        switch (ProxyTunnel::Open(*endpoint, ProxyTunnel::Authority(route.name, route.port),
+                                  route.proxyAuthorization, &refused.statusLine)) {
+            case ProxyTunnel::Result::kOpen:
+                break;
+            case ProxyTunnel::Result::kRefused:
+                return route.Failed(refused);
+            case ProxyTunnel::Result::kNoAnswer:
+                return route.Failed(ExchangeFailure{Kind::kNoAnswer});
+        }
+    }
+    auto secure = std::make_unique<SecureStream>(fHost->SecureConnections(), std::move(endpoint));
+    if (secure->Handshake(route.name.c_str(), route.port) != B_OK) {
+        ExchangeFailure failure{Kind::kSecure};
+        failure.secure = secure->GetFailure();
+        failure.detail = secure->FailureDetail();
+        return route.Failed(failure);
+    }
+    *stream = std::move(secure);
+    return std::nullopt;
+}
 
-    std::unique_ptr<BNetStream> stream;
-    if (server.secure) {
-        if (useProxy) {
-            ExchangeFailure refused{Kind::kTunnelRefused};
-            switch (ProxyTunnel::Open(*endpoint, ProxyTunnel::Authority(name, port),
-                                      proxyAuthorization, &refused.statusLine)) {
-                case ProxyTunnel::Result::kOpen:
-                    break;
-                case ProxyTunnel::Result::kRefused:
-                    return failed(refused);
-                case ProxyTunnel::Result::kNoAnswer:
-                    return failed(ExchangeFailure{Kind::kNoAnswer});
-            }
-        }
-        auto secure =
-            std::make_unique<SecureStream>(fHost->SecureConnections(), std::move(endpoint));
-        if (secure->Handshake(name.c_str(), port) != B_OK) {
-            ExchangeFailure failure{Kind::kSecure};
-            failure.secure = secure->GetFailure();
-            failure.detail = secure->FailureDetail();
-            return failed(failure);
-        }
-        stream = std::move(secure);
-    } else {
-        stream = std::move(endpoint);
-    }
+std::optional<ExchangeFailure> JournalExchange::_Run(const Route& route, const std::string& request,
+                                                     KeptConnections* kept, std::string* reply) {
+    using Kind = ExchangeFailure::Kind;
+    // A kept connection is tried first; one that the server closed before answering carries the
+    // request again on a new connection, which a sync's requests (listings and fetches, which
+    // change nothing) allow.
+    KeptConnections::Connection connection;
+    if (kept != nullptr) connection = kept->Take(route.Destination());
+    const bool reused = connection.stream != nullptr;
+    // As the endpoint bounds its waits: never less than its shortest time-out.
+    bigtime_t timeout = ParseTimeout(route.fields.wait.c_str());
+    if (timeout <= 0) timeout = BNetEndpoint::kMinimalTimeout;
+    std::optional<ExchangeFailure> failure;
+    if (reused)
+        connection.stream->SetTimeout(timeout);
+    else if ((failure = _Connect(route, &connection.stream)))
+        return failure;
 
     // Exactly the request: a byte after the body would be the start of a next request to the
     // server. A failed send ends as no answer; whether the whole request went out tells whether
     // the server may have acted on it.
-    const bool sent = stream->Send(request.data(), request.size()) == int32(request.size());
-    std::optional<ExchangeFailure> failure = _Receive(*stream, timeout, reply);
-    stream->Close();
+    const bool sent =
+        connection.stream->Send(request.data(), request.size()) == int32(request.size());
+    bool leftOpen = false;
+    failure = _Receive(*connection.stream, timeout, reply, &leftOpen);
+    if (kept != nullptr && !failure) {
+        if (leftOpen) {
+            connection.replies++;
+            kept->HandBack(route.Destination(), std::move(connection));
+            return std::nullopt;
+        }
+        kept->Refuse();
+    }
+    connection.stream->Close();
     if (!failure) return std::nullopt;
+    if (reused && reply->empty() && failure->kind == Kind::kClosedEarly) {
+        kept->Dropped();
+        return _Run(route, request, kept, reply);
+    }
     failure->requestSent = sent;
-    return failed(*failure);
+    return route.Failed(*failure);
 }
 
 char* JournalExchange::SendCommand(CommandBlockManager* block,
-                                   std::optional<ExchangeFailure>* failed) {
-    return _Send(block, false, failed);
+                                   std::optional<ExchangeFailure>* failed, KeptConnections* kept) {
+    return _Send(block, false, failed, kept);
 }
 
 char* JournalExchange::SendEntry(CommandBlockManager* block, bool* mayHaveArrived) {
     std::optional<ExchangeFailure> failed;
-    char* reply = _Send(block, true, &failed);
+    char* reply = _Send(block, true, &failed, nullptr);
     *mayHaveArrived = failed && failed->OutcomeUnknown();
     return reply;
 }
 
 char* JournalExchange::_Send(CommandBlockManager* block, bool post,
-                             std::optional<ExchangeFailure>* failed) {
+                             std::optional<ExchangeFailure>* failed, KeptConnections* kept) {
     if (failed != nullptr) failed->reset();
     // Each setting is read once, so the request line and the destination always agree.
-    const bool useProxy = fHost->UseProxy();
-    const ProtocolHost::Server server = fHost->GetServer();
-    const ProtocolHost::NetworkFields fields = fHost->GetNetworkFields();
-    const std::string proxyAuthorization = _ProxyAuthorization(useProxy);
-    const std::string request =
-        _Format(block, useProxy && !server.secure, server, proxyAuthorization);
+    const Route route(fHost);
+    const bool keepAlive = kept != nullptr && !kept->Refused();
+    const std::string request = _Format(block, route.useProxy && !route.server.secure, route.server,
+                                        route.proxyAuthorization, keepAlive);
 
-    const std::shared_ptr<const NetCancel> cancel = fHost->ExchangeCancel();
-    auto canceled = [&cancel] { return cancel != nullptr && cancel->IsCanceled(); };
+    auto canceled = [&route] { return route.cancel != nullptr && route.cancel->IsCanceled(); };
     if (canceled()) return nullptr;
 
     std::string reply;
     reply.reserve(4096);
-    std::optional<ExchangeFailure> failure =
-        _Run(request, useProxy, server, fields, proxyAuthorization, &reply);
+    std::optional<ExchangeFailure> failure = _Run(route, request, kept, &reply);
     // Whatever a cancelled exchange met on its way, its caller wants nothing more of it.
     if (canceled()) return nullptr;
     if (failure) {

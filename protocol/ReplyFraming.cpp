@@ -35,6 +35,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Whether a comma-separated header value holds token, in any case.
+bool HasToken(std::string_view value, std::string_view token) {
+    while (!value.empty()) {
+        const size_t comma = value.find(',');
+        if (EqualsIgnoringCase(Trim(value.substr(0, comma)), token)) return true;
+        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    }
+    return false;
+}
+
 // A Content-Length value: decimal digits only. False for anything else.
 bool ParseLength(std::string_view text, uint64_t* length) {
     if (text.empty()) return false;
@@ -173,7 +183,11 @@ bool ReplyFraming::AwaitsMore() const {
 }
 
 void ReplyFraming::Feed(const char* data, size_t size) {
-    if (fComplete || size == 0) return;
+    if (size == 0) return;
+    if (fComplete) {
+        fOverrun = true;
+        return;
+    }
     if (fFraming == Framing::kHeaders)
         _FeedHeaders(data, size);
     else
@@ -207,6 +221,7 @@ void ReplyFraming::_FeedHeaders(const char* data, size_t size) {
 void ReplyFraming::_ParseHeaders() {
     std::string_view block = fHeaders;
     bool haveLength = false, badLength = false, haveCoding = false, chunked = false;
+    bool saysClose = false, saysKeepAlive = false;
     uint64_t length = 0;
     bool first = true;
     while (!block.empty() || first) {
@@ -228,6 +243,9 @@ void ReplyFraming::_ParseHeaders() {
             if (!ParseLength(value, &parsed) || (haveLength && parsed != length)) badLength = true;
             haveLength = true;
             length = parsed;
+        } else if (EqualsIgnoringCase(name, "Connection")) {
+            saysClose = saysClose || HasToken(value, "close");
+            saysKeepAlive = saysKeepAlive || HasToken(value, "keep-alive");
         } else if (EqualsIgnoringCase(name, "Location")) {
             fLocation = value;
         } else if (EqualsIgnoringCase(name, "X-Squid-Error")) {
@@ -248,6 +266,9 @@ void ReplyFraming::_ParseHeaders() {
             chunked = EqualsIgnoringCase(last, "chunked");
         }
     }
+    // HTTP/1.1 keeps the connection unless it says otherwise; HTTP/1.0 only when it says so.
+    const bool http11 = fStatusLine.starts_with("HTTP/1.1");
+    fPersistent = !saysClose && (http11 || (fStatusLine.starts_with("HTTP/1.0") && saysKeepAlive));
     if (fStatus >= 100 && fStatus < 200) {
         // An interim answer; the real reply follows after it.
         fFraming = Framing::kToClose;
@@ -271,6 +292,7 @@ void ReplyFraming::_FeedBody(const char* data, size_t size) {
         case Framing::kLength:
             fReceived += size;
             fComplete = fReceived >= fLength;
+            fOverrun = fReceived > fLength;
             break;
         case Framing::kChunked:
             _FeedChunked(data, size);
@@ -349,6 +371,8 @@ void ReplyFraming::_FeedChunked(const char* data, size_t size) {
         }
         if (fLineLength > kMaxChunkLine) broken = true;
     }
+    // Bytes after the last chunk are no part of this reply.
+    fOverrun = fComplete && i < size;
     if (broken) {
         fFraming = Framing::kToClose;
         fBroken = true;

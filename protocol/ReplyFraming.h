@@ -70,6 +70,12 @@ public:
     // The "Content-Encoding" header's last coding, lower-cased; empty without one.
     const std::string& ContentCoding() const { return fContentCoding; }
     Framing GetFraming() const { return fFraming; }
+    // Whether the connection may carry a next request once this reply is whole: its status line
+    // is HTTP/1.1 without "Connection: close", or HTTP/1.0 with "Connection: keep-alive", its
+    // framing ends it, and no byte came after its end.
+    bool LeavesConnectionOpen() const {
+        return fComplete && fPersistent && !fOverrun && fFraming != Framing::kToClose;
+    }
     // The chunked body with its framing removed, as far as it arrived and was well-formed.
     const std::string& DecodedBody() const { return fDecoded; }
 
@@ -86,6 +92,8 @@ private:
     Framing fFraming = Framing::kHeaders;
     bool fComplete = false;
     bool fBroken = false;
+    bool fPersistent = false;
+    bool fOverrun = false;
     std::string fHeaders;
     int fStatus = -1;
     std::string fStatusLine;

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "CommandBlockManager.h"
@@ -101,6 +102,7 @@ void SyncRequest::FillEvents(CommandBlockManager* block, const std::string& jour
 std::optional<std::vector<SyncedEvent>> SyncRequest::ReadEvents(ResponseBlockManager& reply) {
     const std::optional<int32> count = ReadRowCount(reply, "events_count");
     if (!count) return std::nullopt;
+    std::map<int64, EntryProperties> properties = ReadEntryProperties(reply);
     std::vector<SyncedEvent> events;
     for (int32 i = 1; i <= *count; i++) {
         const std::string prefix = "events_" + std::to_string(i);
@@ -111,8 +113,12 @@ std::optional<std::vector<SyncedEvent>> SyncRequest::ReadEvents(ResponseBlockMan
         const char* time = reply.GetValue((prefix + "_eventtime").c_str(), false);
         const char* subject = reply.GetValue((prefix + "_subject").c_str(), false);
         std::unique_ptr<char[]> text(reply.GetValue((prefix + "_event").c_str(), true));
+        const char* anum = reply.GetValue((prefix + "_anum").c_str(), false);
+        const char* url = reply.GetValue((prefix + "_url").c_str(), false);
         events.push_back({*itemId, time != nullptr ? time : "", subject != nullptr ? subject : "",
-                          text != nullptr ? text.get() : ""});
+                          text != nullptr ? text.get() : "", std::move(properties[*itemId]),
+                          anum != nullptr ? ParseItemId(anum).value_or(0) : 0,
+                          url != nullptr ? url : ""});
     }
     return events;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EntryProperties.h"
 #include "SupportDefs.h"
 
 class CommandBlockManager;
@@ -47,6 +48,11 @@ struct SyncedEvent {
     std::string eventTime;
     std::string subject;
     std::string text;
+    // The rows' security and "prop_N_" pairs; "events_N_anum" (a decimal number, else 0) and
+    // "events_N_url" as sent, empty when absent.
+    EntryProperties properties = {};
+    int64 anum = 0;
+    std::string url = {};
 
     bool operator==(const SyncedEvent&) const = default;
 };

@@ -16,6 +16,16 @@ constexpr uint32 kFollowLeftRightBottom = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM;
 // Room for the longest of the proxy box's labels, "Proxy Password"; the four fields line up.
 constexpr float kProxyDivider = 95;
 
+// One of the proxy box's four fields, one under the other from top on, 19 high.
+BTextControl* AddProxyField(BBox* box, float top, const char* label, uint32 what) {
+    auto* field =
+        new BTextControl(BRect(11, top, 319, top + 19), "tc", label, nullptr, new BMessage(what),
+                         kFollowLeftRightBottom, kSettingsControlFlags);
+    field->SetDivider(kProxyDivider);
+    box->AddChild(field);
+    return field;
+}
+
 }  // namespace
 
 DLSettingsViewNetwork::DLSettingsViewNetwork(BRect frame)
@@ -34,30 +44,11 @@ void DLSettingsViewNetwork::AttachedToWindow() {
     fProxyBox->SetLabel("Proxy");
     AddChild(fProxyBox);
 
-    fAddress = new BTextControl(BRect(11, 50, 319, 69), "tc", "Address", nullptr,
-                                new BMessage(kMsgProxyAddress), kFollowLeftRightBottom,
-                                kSettingsControlFlags);
-    fAddress->SetDivider(kProxyDivider);
-    fProxyBox->AddChild(fAddress);
-
-    fPort = new BTextControl(BRect(11, 78, 319, 97), "tc", "Port #", nullptr,
-                             new BMessage(kMsgProxyPort), kFollowLeftRightBottom,
-                             kSettingsControlFlags);
-    fPort->SetDivider(kProxyDivider);
-    fProxyBox->AddChild(fPort);
-
-    fProxyUser = new BTextControl(BRect(11, 106, 319, 125), "tc", "Proxy User", nullptr,
-                                  new BMessage(kMsgProxyUser), kFollowLeftRightBottom,
-                                  kSettingsControlFlags);
-    fProxyUser->SetDivider(kProxyDivider);
-    fProxyBox->AddChild(fProxyUser);
-
-    fProxyPassword = new BTextControl(BRect(11, 134, 319, 153), "tc", "Proxy Password", nullptr,
-                                      new BMessage(kMsgProxyPassword), kFollowLeftRightBottom,
-                                      kSettingsControlFlags);
-    fProxyPassword->SetDivider(kProxyDivider);
+    fAddress = AddProxyField(fProxyBox, 50, "Address", kMsgProxyAddress);
+    fPort = AddProxyField(fProxyBox, 78, "Port #", kMsgProxyPort);
+    fProxyUser = AddProxyField(fProxyBox, 106, "Proxy User", kMsgProxyUser);
+    fProxyPassword = AddProxyField(fProxyBox, 134, "Proxy Password", kMsgProxyPassword);
     fProxyPassword->TextView()->HideTyping(true);
-    fProxyBox->AddChild(fProxyPassword);
 
     // Nothing can be imported on this system; the button stays as the window has always shown
     // it, disabled.

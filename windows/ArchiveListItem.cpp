@@ -6,6 +6,8 @@
 #include "BFont.h"
 #include "BRect.h"
 #include "BView.h"
+#include "BWindow.h"
+#include "MessageCodes.h"
 #include "SyncRequest.h"
 
 namespace {
@@ -15,6 +17,14 @@ constexpr float kLineGap = 3;
 constexpr rgb_color kDateColor = {90, 90, 90, 255};
 constexpr rgb_color kMatchBackground = {255, 226, 120, 255};
 constexpr rgb_color kDeletedColor = {170, 30, 30, 255};
+constexpr rgb_color kTagBackground = {232, 238, 248, 255};
+constexpr rgb_color kTagBorder = {176, 190, 214, 255};
+constexpr rgb_color kTagText = {40, 60, 100, 255};
+// Room inside a tag's box on each side, between boxes, and at most the share of the row's first
+// line the tags take.
+constexpr float kTagPadding = 4;
+constexpr float kTagGap = 4;
+constexpr float kTagShare = 0.4f;
 constexpr char kDeletedNote[] = "deleted on the server";
 constexpr char kEllipsis[] = "…";
 // Of the row's width, at most this part goes before the first match when its text is cut.
@@ -96,6 +106,71 @@ void DrawPieces(BView* owner, const std::vector<Piece>& pieces, float x, float b
     }
 }
 
+// The tags of a marked list (", " between them; no mark holds one).
+std::vector<std::string> SplitMarkedTags(const std::string& marked) {
+    std::vector<std::string> tags;
+    for (size_t start = 0; start < marked.size();) {
+        const size_t comma = marked.find(", ", start);
+        const size_t end = comma == std::string::npos ? marked.size() : comma;
+        if (end > start) tags.push_back(marked.substr(start, end - start));
+        start = comma == std::string::npos ? marked.size() : comma + 2;
+    }
+    return tags;
+}
+
+// The boxes the tags take, ending at right and starting no further left than least: as many
+// tags as fit, in their order, and "+N" for the others when some do not.
+struct TagBoxes {
+    std::vector<std::string> shown;
+    std::string more;
+    float left;
+};
+
+TagBoxes FitTags(const BView* owner, const std::vector<std::string>& tags, float least,
+                 float right) {
+    const auto boxWidth = [&](const std::string& text) {
+        return owner->StringWidth(text.c_str()) + 2 * kTagPadding;
+    };
+    TagBoxes boxes{{}, "", right};
+    for (size_t i = 0; i < tags.size(); i++) {
+        const std::string more =
+            i + 1 < tags.size() ? "+" + std::to_string(tags.size() - i - 1) : "";
+        const float needed = boxWidth(Plain(tags[i])) + kTagGap +
+                             (more.empty() ? 0 : owner->StringWidth(more.c_str()) + kTagGap);
+        if (boxes.left - needed < least) {
+            boxes.more = "+" + std::to_string(tags.size() - i);
+            boxes.left -= owner->StringWidth(boxes.more.c_str()) + kTagGap;
+            break;
+        }
+        boxes.shown.push_back(tags[i]);
+        boxes.left -= boxWidth(Plain(tags[i])) + kTagGap;
+    }
+    return boxes;
+}
+
+// Draws the boxes from their left on the baseline, and "+N" after them.
+void DrawTags(BView* owner, const TagBoxes& boxes, float baseline, const font_height& height,
+              rgb_color background) {
+    float x = boxes.left + kTagGap;
+    // A pixel beyond a match's highlight on either side, so the border frames it.
+    const float top = baseline - std::ceil(height.ascent) - 2;
+    const float bottom = baseline + std::ceil(height.descent) + 1;
+    for (const std::string& tag : boxes.shown) {
+        const float width = owner->StringWidth(Plain(tag).c_str()) + 2 * kTagPadding;
+        const BRect box(x, top, x + width - 1, bottom);
+        owner->SetHighColor(kTagBackground);
+        owner->FillRect(box);
+        owner->SetHighColor(kTagBorder);
+        owner->StrokeRect(box);
+        DrawPieces(owner, Pieces(tag), x + kTagPadding, baseline, box.right, height, kTagText,
+                   kTagBackground);
+        x += width + kTagGap;
+    }
+    owner->SetLowColor(background);
+    owner->SetHighColor(kTagText);
+    owner->DrawString(boxes.more.c_str(), BPoint(x, baseline));
+}
+
 }  // namespace
 
 ArchiveListItem::ArchiveListItem(const FoundEntry& entry, std::string journal)
@@ -106,21 +181,50 @@ ArchiveListItem::ArchiveListItem(const FoundEntry& entry, std::string journal)
                                                      : entry.eventTime),
       fSubject(entry.subject),
       fExcerpt(entry.excerpt),
-      fDeleted(entry.deleted) {
-    const std::string subject = Subject();
-    fSpoken = fDate + (subject.empty() ? "" : ", " + subject) +
-              (fDeleted ? std::string(", ") + kDeletedNote : "") + ": " + Excerpt();
+      fTags(SplitMarkedTags(entry.tags)),
+      fDeleted(entry.deleted),
+      fRow(entry.row),
+      fTexts(entry.withTexts ? Texts::kMade : Texts::kMissing) {
+    _MakeSpoken();
 }
 
 ArchiveListItem::~ArchiveListItem() = default;
 
+void ArchiveListItem::_MakeSpoken() {
+    const std::string subject = Subject();
+    std::string tags;
+    for (const std::string& tag : Tags()) tags += (tags.empty() ? ", tags: " : ", ") + tag;
+    fSpoken = fDate + (subject.empty() ? "" : ", " + subject) + tags +
+              (fDeleted ? std::string(", ") + kDeletedNote : "") + ": " + Excerpt();
+}
+
 void ArchiveListItem::Update(BView* owner, const BFont* font) {
     BListItem::Update(owner, font);
-    SetHeight(Height() * 2 + kLineGap * 2);
+    SetHeight(HeightFor(Height()));
+}
+
+float ArchiveListItem::HeightFor(float lineHeight) { return lineHeight * 2 + kLineGap * 2; }
+
+void ArchiveListItem::SetTexts(const FoundEntry& entry) {
+    fSubject = entry.subject;
+    fExcerpt = entry.excerpt;
+    fTags = SplitMarkedTags(entry.tags);
+    fTexts = Texts::kMade;
+    _MakeSpoken();
+}
+
+bool ArchiveListItem::TakeTextsWanted() {
+    if (fTexts != Texts::kWanted) return false;
+    fTexts = Texts::kAsked;
+    return true;
 }
 
 // Runs in the list's window thread, from the list's Draw.
 void ArchiveListItem::DrawItem(BView* owner, BRect frame, bool complete) {
+    if (fTexts == Texts::kMissing && owner->Window() != nullptr) {
+        fTexts = Texts::kWanted;
+        owner->Window()->PostMessage(kMsgArchiveRowsShown);
+    }
     DrawRowBackground(owner, frame, IsSelected(), complete, fColors);
     const rgb_color background = IsSelected() ? fColors.selectedBackground : fColors.background;
     const rgb_color text = IsSelected() ? fColors.selectedText : fColors.text;
@@ -139,16 +243,24 @@ void ArchiveListItem::DrawItem(BView* owner, BRect frame, bool complete) {
     owner->SetHighColor(kDateColor);
     owner->DrawString(fDate.c_str(), BPoint(left, first));
     const float subjectLeft = left + owner->StringWidth(fDate.c_str()) + 10;
-    // The note is drawn after the subject, over the end of one too long for the room before it.
-    const float noteLeft = frame.right - 4 - owner->StringWidth(kDeletedNote);
+    // The tags and the note are drawn after the subject, over the end of one too long for the
+    // room before them.
+    const float noteLeft =
+        fDeleted ? frame.right - 4 - owner->StringWidth(kDeletedNote) : frame.right - 4;
+    const TagBoxes tags =
+        FitTags(owner, fTags, std::max(subjectLeft, noteLeft - frame.Width() * kTagShare),
+                fDeleted ? noteLeft - 10 : noteLeft);
+    const float subjectRight = std::min(tags.left, noteLeft);
     owner->SetFont(&bold, B_FONT_ALL);
-    DrawPieces(owner, Pieces(fSubject), subjectLeft, first, fDeleted ? noteLeft - 10 : frame.right,
-               height, text, background);
+    DrawPieces(owner, Pieces(fSubject), subjectLeft, first, subjectRight, height, text, background);
     owner->SetFont(&plain, B_FONT_ALL);
-    if (fDeleted) {
+    if (subjectRight < frame.right - 4) {
         owner->SetHighColor(background);
-        owner->FillRect(BRect(noteLeft - 8, frame.top + kLineGap, frame.right,
+        owner->FillRect(BRect(subjectRight - 4, frame.top + kLineGap, frame.right,
                               first + std::ceil(height.descent)));
+    }
+    DrawTags(owner, tags, first, height, background);
+    if (fDeleted) {
         owner->SetLowColor(background);
         owner->SetHighColor(IsSelected() ? text : kDeletedColor);
         owner->DrawString(kDeletedNote, BPoint(noteLeft, first));
@@ -169,10 +281,18 @@ std::string ArchiveListItem::ShownExcerpt(BView* owner, float width) const {
 std::string ArchiveListItem::Subject() const { return Plain(fSubject); }
 std::string ArchiveListItem::Excerpt() const { return Plain(fExcerpt); }
 
+std::vector<std::string> ArchiveListItem::Tags() const {
+    std::vector<std::string> tags;
+    for (const std::string& tag : fTags) tags.push_back(Plain(tag));
+    return tags;
+}
+
 std::vector<std::string> ArchiveListItem::MarkedWords() const {
+    std::vector<const std::string*> marked{&fSubject, &fExcerpt};
+    for (const std::string& tag : fTags) marked.push_back(&tag);
     std::vector<std::string> words;
-    for (const std::string* marked : {&fSubject, &fExcerpt})
-        for (const Piece& piece : Pieces(*marked))
+    for (const std::string* text : marked)
+        for (const Piece& piece : Pieces(*text))
             if (piece.matched) words.push_back(piece.text);
     return words;
 }

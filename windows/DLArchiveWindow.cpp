@@ -2,12 +2,14 @@
 
 #include <time.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "AccountLists.h"
 #include "ArchiveListItem.h"
+#include "ArchiveLocation.h"
 #include "ArchiveQuery.h"
 #include "ArchiveReader.h"
 #include "ArchiveSync.h"
@@ -24,6 +26,7 @@
 #include "BStringView.h"
 #include "BTextControl.h"
 #include "CommandSender.h"
+#include "DLExportWindow.h"
 #include "EntryOpening.h"
 #include "JournalArchive.h"
 #include "MessageCodes.h"
@@ -35,6 +38,8 @@ namespace {
 
 constexpr char kSearchThread[] = "DLArchiveWindow::Search";
 constexpr char kSyncThread[] = "DLArchiveWindow::Sync";
+constexpr char kKeepPostThread[] = "DLArchiveWindow::KeepPost";
+constexpr char kTextsThread[] = "DLArchiveWindow::Texts";
 constexpr float kWidth = 520;
 constexpr float kHeight = 380;
 constexpr float kMinWidth = 420;
@@ -76,7 +81,26 @@ struct SearchJob {
     bool withDeleted;
     std::shared_ptr<std::atomic<bool>> cancel;
     FillGeneration::Ticket ticket;
+    // The rows that get their texts at once.
+    int32 withTexts;
 };
+
+// What the making of rows' texts takes with it: the rows from newest to oldest of the search
+// that found them.
+struct TextsJob {
+    BMessenger window;
+    std::shared_ptr<ArchiveReader> reader;
+    DLArchiveWindow::ShownSearch search;
+    int64 newest;
+    int64 oldest;
+};
+
+SearchOptions OptionsOf(bool withDeleted, const std::shared_ptr<std::atomic<bool>>& cancel) {
+    SearchOptions options;
+    options.withDeleted = withDeleted;
+    options.cancelled = [cancel] { return cancel->load(); };
+    return options;
+}
 
 // What a sync takes with it.
 struct SyncJob {
@@ -86,6 +110,14 @@ struct SyncJob {
     std::string journal;
     std::shared_ptr<std::atomic<bool>> stop;
     uint64 generation;
+};
+
+// What the writing of a posted entry takes with it.
+struct PostJob {
+    BMessenger window;
+    std::string path;
+    std::string journal;
+    SyncedEvent entry;
 };
 
 void Report(const SyncJob& job, BMessage* report) {
@@ -151,16 +183,44 @@ int32 search_archive(void* data) {
     }
     SearchResult result;
     JournalSyncState state;
-    SearchOptions options;
-    options.withDeleted = job->withDeleted;
-    options.cancelled = [cancel = job->cancel] { return cancel->load(); };
+    SearchOptions options = OptionsOf(job->withDeleted, job->cancel);
+    options.withTexts = job->withTexts;
     const status_t status = job->reader->Search(
         job->journal, job->typed, DLArchiveWindow::kShownRows, options, &result, &state);
     if (status == B_INTERRUPTED) return B_OK;
     TargetLock<DLArchiveWindow> window(job->window);
-    if (window.IsLocked() && job->ticket.IsCurrent())
-        window->_ShowResult(status, result, state, job->journal, job->typed, job->withDeleted);
+    if (!window.IsLocked() || !job->ticket.IsCurrent()) return B_OK;
+    window->_ShowResult(status, result, state, job->journal, job->typed, job->withDeleted);
+    window->fShown.emplace(DLArchiveWindow::ShownSearch{job->journal, job->typed, job->withDeleted,
+                                                        job->cancel, job->ticket});
     return B_OK;
+}
+
+// Runs in a worker thread, as a search does.
+int32 make_archive_texts(void* data) {
+    std::unique_ptr<TextsJob> job = TakeJob<TextsJob>(data);
+    const DLArchiveWindow::ShownSearch& search = job->search;
+    std::vector<FoundEntry> texts;
+    if (job->reader->Texts(search.journal, search.typed, job->newest, job->oldest,
+                           OptionsOf(search.withDeleted, search.cancel), &texts) != B_OK)
+        return B_OK;
+    TargetLock<DLArchiveWindow> window(job->window);
+    if (window.IsLocked() && search.ticket.IsCurrent()) window->_PutTexts(texts);
+    return B_OK;
+}
+
+// Runs in a worker thread with no lock held. A sync that writes a page meanwhile is waited for,
+// as the store waits for the file's write lock; the next sync lists the entry and brings it
+// again, so an entry that could not be written here is not lost.
+int32 keep_posted_entry(void* data) {
+    std::unique_ptr<PostJob> job = TakeJob<PostJob>(data);
+    std::unique_ptr<JournalArchive> archive;
+    if (JournalArchive::OpenExisting(job->path, &archive) != B_OK ||
+        archive->StoreEntries(job->journal, {job->entry}) != B_OK)
+        return 0;
+    BMessage search(kMsgArchiveSearch);
+    job->window.SendMessage(&search);
+    return 0;
 }
 
 // Runs in a worker thread with no lock held; reports to the window by message.
@@ -244,9 +304,12 @@ DLArchiveWindow::DLArchiveWindow(std::shared_ptr<CommandSender> sender)
     fSyncButton =
         new BButton(BRect(432, 347, 512, 372), "Button", "Sync", new BMessage(kMsgArchiveSync),
                     B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kControlFlags);
+    fExportButton =
+        new BButton(BRect(432, 30, 512, 55), "export", "Export…", new BMessage(kMsgArchiveExport),
+                    B_FOLLOW_RIGHT | B_FOLLOW_TOP, kControlFlags);
     for (BView* child :
          std::initializer_list<BView*>{fSearchField, fJournalText, fJournalField, fShowDeleted,
-                                       fScrollView, fStatus, fProgress, fSyncButton})
+                                       fExportButton, fScrollView, fStatus, fProgress, fSyncButton})
         fBackground->AddChild(child);
     fProgress->Hide();
     SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
@@ -259,6 +322,7 @@ DLArchiveWindow::~DLArchiveWindow() {
     if (fSyncStop != nullptr) *fSyncStop = true;
     _CancelSearch();
     _EmptyList();
+    if (fExportWindow != nullptr && fExportWindow->Lock()) fExportWindow->Quit();
 }
 
 void DLArchiveWindow::MessageReceived(BMessage* message) {
@@ -276,6 +340,9 @@ void DLArchiveWindow::MessageReceived(BMessage* message) {
         case kMsgArchiveOpenEntry:
             _OpenSelectedEntry();
             break;
+        case kMsgArchiveRowsShown:
+            _MakeShownTexts();
+            break;
         case kMsgArchiveSyncOpened:
             _SyncOpened(message);
             break;
@@ -284,6 +351,9 @@ void DLArchiveWindow::MessageReceived(BMessage* message) {
             break;
         case kMsgArchiveSyncEnded:
             _SyncEnded(message);
+            break;
+        case kMsgArchiveExport:
+            _ShowExport();
             break;
         default:
             BWindow::MessageReceived(message);
@@ -318,6 +388,7 @@ void DLArchiveWindow::SetArchive(const std::string& path) {
     fSyncedText.clear();
     _EmptyList();
     _ShowStatus();
+    _OfferExport();
     if (!IsHidden()) Opened();
 }
 
@@ -338,6 +409,14 @@ void DLArchiveWindow::Opened() {
 void DLArchiveWindow::EntryChanged(const std::string& journal) {
     BAutolock lock(this);
     if (!fPath.empty() && fSynced.contains(journal)) _Sync(journal);
+    if (journal == fJournals.Selected()) _Search();
+}
+
+void DLArchiveWindow::EntryPosted(const std::string& journal, const SyncedEvent& entry) {
+    BAutolock lock(this);
+    if (fPath.empty()) return;
+    StartWorker(keep_posted_entry, kKeepPostThread,
+                std::make_unique<PostJob>(PostJob{BMessenger(this), fPath, journal, entry}));
 }
 
 void DLArchiveWindow::ForgetJournals() {
@@ -366,9 +445,49 @@ void DLArchiveWindow::_Search() {
     }
     fSearchCancel = std::make_shared<std::atomic<bool>>(false);
     StartWorker(search_archive, kSearchThread,
-                std::make_unique<SearchJob>(SearchJob{
-                    BMessenger(this), fReader, fJournals.Selected(), fSearchField->Text(),
-                    fShowDeleted->Value() == B_CONTROL_ON, fSearchCancel, fSearches.Begin()}));
+                std::make_unique<SearchJob>(
+                    SearchJob{BMessenger(this), fReader, fJournals.Selected(), fSearchField->Text(),
+                              fShowDeleted->Value() == B_CONTROL_ON, fSearchCancel,
+                              fSearches.Begin(), _RowsOnScreen()}));
+}
+
+int32 DLArchiveWindow::_RowsOnScreen() const {
+    BFont font;
+    fListView->GetFont(&font);
+    font_height height;
+    // Measured once by the list, as for its rows.
+    fListView->_FontHeight(font, &height);
+    const float row =
+        ArchiveListItem::HeightFor(std::ceil(height.ascent + height.descent + height.leading));
+    // A row cut at the top and one at the bottom.
+    return int32(std::ceil(fListView->Bounds().Height() / row)) + 1;
+}
+
+void DLArchiveWindow::_MakeShownTexts() {
+    if (fReader == nullptr || !fShown || !fShown->ticket.IsCurrent()) return;
+    int64 newest = -1, oldest = -1;
+    for (int32 i = 0; i < fListView->CountItems(); i++) {
+        auto* row = static_cast<ArchiveListItem*>(fListView->ItemAt(i));
+        if (!row->TakeTextsWanted()) continue;
+        if (newest < 0) newest = row->Row();
+        oldest = row->Row();
+    }
+    if (newest < 0) return;
+    StartWorker(
+        make_archive_texts, kTextsThread,
+        std::make_unique<TextsJob>(TextsJob{BMessenger(this), fReader, *fShown, newest, oldest}));
+}
+
+// Rows and texts both come newest first.
+void DLArchiveWindow::_PutTexts(const std::vector<FoundEntry>& texts) {
+    auto text = texts.begin();
+    for (int32 i = 0; i < fListView->CountItems() && text != texts.end(); i++) {
+        auto* row = static_cast<ArchiveListItem*>(fListView->ItemAt(i));
+        while (text != texts.end() && text->row > row->Row()) ++text;
+        if (text == texts.end() || text->row != row->Row()) continue;
+        row->SetTexts(*text);
+        fListView->InvalidateItem(i);
+    }
 }
 
 void DLArchiveWindow::_ShowResult(status_t status, const SearchResult& result,
@@ -423,6 +542,7 @@ void DLArchiveWindow::_OpenSelectedEntry() {
 
 void DLArchiveWindow::_ChooseJournal(BMessage* message) {
     if (!fJournals.Choose(message)) return;
+    _OfferExport();
     _Search();
     if (!fPath.empty() && !fSynced.contains(fJournals.Selected())) _Sync(fJournals.Selected());
 }
@@ -570,4 +690,22 @@ void DLArchiveWindow::_SetSyncing(bool syncing) {
         fProgress->Hide();
 }
 
-void DLArchiveWindow::_EmptyList() { EmptyAccountList(fListView); }
+void DLArchiveWindow::_EmptyList() {
+    fShown.reset();
+    EmptyAccountList(fListView);
+}
+
+void DLArchiveWindow::_ShowExport() {
+    if (fExportWindow == nullptr) fExportWindow = new DLExportWindow();
+    _OfferExport();
+    if (fExportWindow->IsHidden())
+        fExportWindow->Show();
+    else
+        fExportWindow->Activate();
+}
+
+// The export window reads the archive as the window shows it: its file and its journal.
+void DLArchiveWindow::_OfferExport() {
+    if (fExportWindow != nullptr)
+        fExportWindow->Offer(fPath, ArchiveLocation::User(fPath), fJournals.Selected());
+}

@@ -8,14 +8,19 @@
 #include "BApplication.h"
 #include "BAutolock.h"
 #include "BButton.h"
+#include "BCheckBox.h"
 #include "BFont.h"
 #include "BInvoker.h"
+#include "BMenuField.h"
+#include "BMenuItem.h"
 #include "BMessenger.h"
+#include "BPopUpMenu.h"
 #include "BScrollView.h"
 #include "BStringView.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "BView.h"
+#include "BubbleHelper.h"
 #include "CommandBlockManager.h"
 #include "CommandSender.h"
 #include "MessageCodes.h"
@@ -30,11 +35,18 @@ namespace {
 
 constexpr char kThreadName[] = "EventEditor::GetEvent";
 constexpr float kMinWidth = 395;
-constexpr float kMinHeight = 218;
+// The controls of the entry's options stand below the date, subject, text and buttons.
+constexpr float kMinHeight = 307;
 constexpr float kMaxSize = 16384;
 constexpr float kTextFontSize = 13;
 constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 kBottomRight = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
+constexpr uint32 kBottomLeft = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
+constexpr rgb_color kBackgroundColor = {219, 219, 219, 255};
+// The labels of the "Comments" and "Security" menus, in the order of their choices.
+constexpr const char* kCommentsLabels[] = {"Allowed", "Disabled", "Screened from non-friends",
+                                           "Screened from everyone"};
+constexpr const char* kSecurityLabels[] = {"Public", "Private", "Friends Only"};
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 
 BTextControl* MakeField(BRect frame, const char* label, float divider,
@@ -44,6 +56,28 @@ BTextControl* MakeField(BRect frame, const char* label, float divider,
     field->SetDivider(divider);
     return field;
 }
+
+// A menu of choices that shows the one marked, the first at first; the label names it.
+template <size_t Count>
+BMenuField* MakeChoices(BRect frame, const char* name, const char* label,
+                        const char* const (&choices)[Count]) {
+    auto* menu = new BPopUpMenu(label, true, true);
+    for (const char* choice : choices)
+        menu->AddItem(new BMenuItem(choice, new BMessage(kMsgNothing)));
+    menu->ItemAt(0)->SetMarked(true);
+    auto* field = new BMenuField(frame, name, label, menu, true, kBottomLeft, kControlFlags);
+    field->SetDivider(60);
+    // Its label stands on the window's background.
+    field->SetViewColor(kBackgroundColor);
+    return field;
+}
+
+int32 MarkedIndex(const BMenuField* field) {
+    const int32 index = field->Menu()->IndexOf(field->Menu()->FindMarked());
+    return index < 0 ? 0 : index;
+}
+
+void Mark(BMenuField* field, int32 index) { field->Menu()->ItemAt(index)->SetMarked(true); }
 
 BStringView* MakeSeparator(BRect frame, const char* text) {
     auto* separator = new BStringView(frame, "StringView", text, kTopLeft, kControlFlags);
@@ -61,13 +95,17 @@ struct FetchJob {
     FillGeneration::Ticket fetch;
 };
 
-// What a save thread takes with it: the entry and the fields as they stood at "Save".
+// What a save or delete thread takes with it: the entry and the fields as they stood at "Save",
+// or as they were fetched for "Delete".
 struct SaveJob {
     BMessenger editor;
     std::shared_ptr<CommandSender> sender;
     std::string itemId;
     std::string journal;
     EventFields fields;
+    // What the server keeps of the entry's options, which the save changes only where they
+    // differ.
+    EntryProperties kept;
 };
 
 }  // namespace
@@ -102,7 +140,7 @@ namespace {
 // Runs in the save thread: the exchange and its alerts; true when the server took the entry.
 bool SaveEntry(const SaveJob& job) {
     CommandBlockManager request;
-    EventRequest::FillSave(&request, job.itemId, job.journal, job.fields);
+    EventRequest::FillSave(&request, job.itemId, job.journal, job.fields, job.kept);
     std::unique_ptr<char[]> raw(job.sender->SendCommand(&request));
     if (raw == nullptr) return false;
     ResponseBlockManager reply(raw.get());
@@ -118,8 +156,30 @@ bool SaveEntry(const SaveJob& job) {
     return true;
 }
 
-bool SameFields(const EventFields& a, const EventFields& b) {
-    return a.subject == b.subject && a.text == b.text && a.date == b.date;
+// Runs in the delete thread: the exchange and its alerts; true when the server took the deletion.
+// The application then takes the entry out of the History tab and the archive.
+bool DeleteEntry(const SaveJob& job) {
+    CommandBlockManager request;
+    EventRequest::FillDelete(&request, job.itemId, job.journal, job.fields);
+    std::unique_ptr<char[]> raw(job.sender->SendCommand(&request));
+    if (raw == nullptr) return false;
+    ResponseBlockManager reply(raw.get());
+    const ReplyVerdict verdict(reply);
+    if (verdict.Refused() && verdict.ErrorMessage() != nullptr)
+        ShowStopAlert(verdict.ErrorMessage());
+    if (!verdict.Done()) return false;
+    BMessage deleted(kMsgEntryDeleted);
+    deleted.AddString("usejournal", job.journal.c_str());
+    deleted.AddString("itemid", job.itemId.c_str());
+    be_app->PostMessage(&deleted);
+    return true;
+}
+
+// Whether a save of fields would change nothing the server keeps, kept being its options.
+bool SameFields(const EventFields& fields, const EventFields& fetched,
+                const EntryProperties& kept) {
+    return fields.subject == fetched.subject && fields.text == fetched.text &&
+           fields.date == fetched.date && EventRequest::Applied(kept, fields.options) == kept;
 }
 
 // The bytes of what was fetched that the field no longer holds as they came.
@@ -142,13 +202,23 @@ int32 send_event(void* data) {
     return B_OK;
 }
 
-DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender)
-    : BWindow(BRect(100, 100, 495, 318), "Event Editor", B_TITLED_WINDOW, B_CLOSE_ON_ESCAPE,
-              B_CURRENT_WORKSPACE),
+// Runs in a worker thread, which no lock holds during the exchange or the alerts; "Save" and
+// "Delete" come back on every path.
+int32 delete_event(void* data) {
+    std::unique_ptr<SaveJob> job = TakeJob<SaveJob>(data);
+    const bool deleted = DeleteEntry(*job);
+    TargetLock<DLEventEditor> editor(job->editor);
+    if (editor.IsLocked()) editor->_DeleteEnded(deleted, job->itemId, job->journal);
+    return B_OK;
+}
+
+DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender, BubbleHelper* help)
+    : BWindow(BRect(100, 100, 100 + kMinWidth, 100 + kMinHeight), "Event Editor", B_TITLED_WINDOW,
+              B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE),
       fSender(std::move(sender)) {
-    fBackground =
-        new BView(BRect(0, 0, 395, 218), "View", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
-    fBackground->SetViewColor(219, 219, 219);
+    fBackground = new BView(BRect(0, 0, kMinWidth, kMinHeight), "View", B_FOLLOW_ALL_SIDES,
+                            B_WILL_DRAW | B_NAVIGABLE);
+    fBackground->SetViewColor(kBackgroundColor);
     AddChild(fBackground);
 
     fTextView = new BTextView(BRect(11, 81, 370, 172), "View", BRect(0, 0, 90, 90),
@@ -171,7 +241,15 @@ DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender)
     fSecond = MakeField(BRect(331, 12, 387, 31), "S", 10);
     fTimeColon1 = MakeSeparator(BRect(266, 15, 277, 28), ":");
     fTimeColon2 = MakeSeparator(BRect(318, 15, 330, 28), ":");
+    fTags = MakeField(BRect(8, 224, 386, 243), "Tags", 40, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    fComments = MakeChoices(BRect(8, 250, 260, 269), "commentsField", "Comments", kCommentsLabels);
+    fBackdate = new BCheckBox(BRect(272, 250, 386, 269), "backdateBox", "Backdate",
+                              new BMessage(kMsgNothing), kBottomLeft, kControlFlags);
+    fSecurity = MakeChoices(BRect(8, 276, 260, 295), "securityField", "Security", kSecurityLabels);
+    fDeleteButton = new BButton(BRect(318, 275, 382, 297), "deleteButton", kDeleteButton,
+                                new BMessage(kMsgDeleteEvent), kBottomRight, kControlFlags);
     _AddChildren();
+    if (help != nullptr) _RegisterHelp(help);
 
     fTextView->SetTextRect(fTextView->Bounds());
     BFont font(be_plain_font);
@@ -184,9 +262,10 @@ DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender)
 DLEventEditor::~DLEventEditor() = default;
 
 void DLEventEditor::_AddChildren() {
-    BView* children[] = {fScrollView, fSaveButton, fCancelButton, fSubject,    fMonth,
-                         fDay,        fYear,       fDateSlash1,   fDateSlash2, fHour,
-                         fMinute,     fSecond,     fTimeColon1,   fTimeColon2};
+    BView* children[] = {fScrollView, fSaveButton, fCancelButton, fSubject,     fMonth,
+                         fDay,        fYear,       fDateSlash1,   fDateSlash2,  fHour,
+                         fMinute,     fSecond,     fTimeColon1,   fTimeColon2,  fTags,
+                         fComments,   fBackdate,   fSecurity,     fDeleteButton};
     for (BView* child : children) fBackground->AddChild(child);
 }
 
@@ -203,6 +282,12 @@ void DLEventEditor::MessageReceived(BMessage* message) {
             break;
         case kMsgSaveAnswer:
             _SaveAnswered(message);
+            break;
+        case kMsgDeleteEvent:
+            _DeleteAsked();
+            break;
+        case kMsgDeleteAnswer:
+            _DeleteAnswered(message);
             break;
         default:
             break;
@@ -235,7 +320,17 @@ void DLEventEditor::_DiscardAnswered(BMessage* message) {
     if (message->FindInt32("which", &which) == B_OK && which == 0) Hide();
 }
 
-bool DLEventEditor::HasChanges() const { return fHasEntry && !SameFields(Fields(), fKept); }
+void DLEventEditor::_RegisterHelp(BubbleHelper* help) {
+    help->SetHelp(fTags, "Tags for this entry, separated by commas");
+    help->SetHelp(fComments, "Who may comment on this entry, and whose comments wait for you");
+    help->SetHelp(fBackdate, "Keep this entry's date and leave it off your friends' pages");
+    help->SetHelp(fSecurity, "Who should be allowed to see this entry?");
+    help->SetHelp(fDeleteButton, "Delete this entry from the server");
+}
+
+bool DLEventEditor::HasChanges() const {
+    return fHasEntry && !SameFields(Fields(), fKept, fKeptProperties);
+}
 
 // Runs in the window thread, after the views have followed the new size.
 void DLEventEditor::FrameResized(float, float) { fTextView->SetTextRect(fTextView->Bounds()); }
@@ -257,6 +352,8 @@ void DLEventEditor::ClearEditor() {
     fTextView->SetText("");
     for (BTextControl* field : {fSubject, fYear, fMonth, fDay, fHour, fMinute, fSecond})
         field->SetText("");
+    fKeptProperties = EntryProperties();
+    _ShowOptions(EventRequest::OptionsOf(fKeptProperties));
     _SetHasEntry(false);
 }
 
@@ -272,13 +369,22 @@ EventFields DLEventEditor::Fields() const {
     return {fSubject->Text(),
             fTextView->Text(),
             {fYear->Text(), fMonth->Text(), fDay->Text(), fHour->Text(), fMinute->Text(),
-             fSecond->Text()}};
+             fSecond->Text()},
+            {fTags->Text(), fBackdate->Value() == B_CONTROL_ON,
+             CommentsChoice(MarkedIndex(fComments)), SecurityChoice(MarkedIndex(fSecurity))}};
+}
+
+void DLEventEditor::_ShowOptions(const EventOptions& options) {
+    fTags->SetText(options.tags.c_str());
+    fBackdate->SetValue(options.backdated ? B_CONTROL_ON : B_CONTROL_OFF);
+    Mark(fComments, int32(options.comments));
+    Mark(fSecurity, int32(options.security));
 }
 
 // Runs in the window thread. Text the editor could not show as it came (bytes that are not
 // UTF-8) changes once edited, so the user hears how much before it goes.
 void DLEventEditor::_StartSave() {
-    if (!fHasEntry || fSaving || fAsking) return;
+    if (!fHasEntry || fSending || fAsking) return;
     const size_t replaced = _ReplacedBytes();
     if (replaced == 0) {
         _Save();
@@ -293,7 +399,8 @@ void DLEventEditor::_StartSave() {
 void DLEventEditor::_SaveAnswered(BMessage* message) {
     fAsking = false;
     int32 which = -1;
-    if (message->FindInt32("which", &which) == B_OK && which == 0 && fHasEntry && !fSaving) _Save();
+    if (message->FindInt32("which", &which) == B_OK && which == 0 && fHasEntry && !fSending)
+        _Save();
 }
 
 std::string DLEventEditor::ReplacedBytesWarning(size_t bytes) {
@@ -310,17 +417,60 @@ size_t DLEventEditor::_ReplacedBytes() const {
 // Runs in the window thread, which holds the lock: the fields go with the thread as they stand,
 // so a later "cled" or "ehev" cannot mix into the save. "Save" stays disabled until it ends.
 void DLEventEditor::_Save() {
-    fSaving = true;
-    fSaveButton->SetEnabled(false);
-    StartWorker(
-        send_event, kThreadName,
-        std::make_unique<SaveJob>(SaveJob{BMessenger(this), fSender, fItemId, fJournal, Fields()}));
+    fSending = true;
+    _SetHasEntry(fHasEntry);
+    StartWorker(send_event, kThreadName,
+                std::make_unique<SaveJob>(SaveJob{BMessenger(this), fSender, fItemId, fJournal,
+                                                  Fields(), fKeptProperties}));
 }
 
 void DLEventEditor::_SaveEnded(const EventFields* saved) {
-    fSaving = false;
-    if (saved != nullptr) fKept = *saved;
-    fSaveButton->SetEnabled(fHasEntry);
+    fSending = false;
+    if (saved != nullptr) {
+        fKept = *saved;
+        fKeptProperties = EventRequest::Applied(fKeptProperties, saved->options);
+    }
+    _SetHasEntry(fHasEntry);
+}
+
+// Runs in the window thread; the question leaves the window running while it is open. Enter and
+// Escape press "Cancel": nothing is deleted without a deliberate choice.
+void DLEventEditor::_DeleteAsked() {
+    if (!fHasEntry || fSending || fAsking) return;
+    fAsking = true;
+    auto* alert = new BAlert("", kDeleteQuestion, kCancelButton, kDeleteButton, nullptr,
+                             B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->SetShortcut(0, B_ESCAPE);
+    {
+        BAutolock lock(alert);
+        alert->ButtonAt(0)->MakeDefault(true);
+    }
+    alert->Go(new BInvoker(new BMessage(kMsgDeleteAnswer), this));
+}
+
+// Runs in the window thread, which holds the lock: the entry goes as it was fetched, whatever
+// the fields hold now, and "Save" and "Delete" stay disabled until it has gone or failed.
+void DLEventEditor::_DeleteAnswered(BMessage* message) {
+    fAsking = false;
+    int32 which = -1;
+    if (message->FindInt32("which", &which) != B_OK || which != 1 || !fHasEntry || fSending) return;
+    fSending = true;
+    _SetHasEntry(fHasEntry);
+    StartWorker(delete_event, kThreadName,
+                std::make_unique<SaveJob>(
+                    SaveJob{BMessenger(this), fSender, fItemId, fJournal, fKept, fKeptProperties}));
+}
+
+void DLEventEditor::_DeleteEnded(bool deleted, const std::string& itemId,
+                                 const std::string& journal) {
+    fSending = false;
+    if (!deleted || itemId != fItemId || journal != fJournal) {
+        _SetHasEntry(fHasEntry);
+        return;
+    }
+    // Nothing is left to save or to ask about.
+    _SetHasEntry(false);
+    Hide();
 }
 
 void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {
@@ -335,6 +485,10 @@ void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {
         fMinute->SetText(date.minute.c_str());
         fSecond->SetText(date.second.c_str());
     }
+    if (fetched.properties) {
+        fKeptProperties = *fetched.properties;
+        _ShowOptions(EventRequest::OptionsOf(fKeptProperties));
+    }
     // An answer without the entry's text leaves nothing to save: saving the empty text would
     // delete the entry on the server.
     _SetHasEntry(fetched.text.has_value());
@@ -343,5 +497,6 @@ void DLEventEditor::_ShowFetched(const FetchedEvent& fetched) {
 
 void DLEventEditor::_SetHasEntry(bool hasEntry) {
     fHasEntry = hasEntry;
-    fSaveButton->SetEnabled(hasEntry && !fSaving);
+    fSaveButton->SetEnabled(hasEntry && !fSending);
+    fDeleteButton->SetEnabled(hasEntry && !fSending);
 }

@@ -1,14 +1,17 @@
 // The Event Editor: the window in which one past entry is changed. It shows the entry's date and
-// time in six fields, its subject and its text; "Save" sends them back to the server. Created
+// time in six fields, its subject and its text, and below them its tags, "Comments", "Backdate"
+// and "Security" as the server keeps them; "Save" sends back what changed, "Delete" deletes the
+// entry. Created
 // hidden at start-up; its close box and "Cancel" only hide it.
 //
 // Threads: the application thread sets the item id and the journal, clears the editor and asks
 // for the entry (GetItem), with the window locked. The entry is fetched on a worker thread and
-// saved on another ("EventEditor::GetEvent" both), which lock the window to read or write the
-// fields and hold no lock during the exchange. Each takes the item id and journal with it when it
-// starts, and a fetch that a newer one has replaced writes nothing. "Save" is disabled from a
-// clear until a fetch has filled the editor, so a save never sends an entry that was not shown,
-// and from its click until that save has ended, so one click saves once. Escape, "Cancel",
+// saved or deleted on another ("EventEditor::GetEvent" all), which lock the window to read or
+// write the fields and hold no lock during the exchange. Each takes the item id and journal with it
+// when it starts, and a fetch that a newer one has replaced writes nothing. "Save" is disabled from
+// a clear until a fetch has filled the editor, so a save never sends an entry that was not shown,
+// and from its click until that save has ended, so one click saves once; "Delete" asks first and
+// is held the same way, and neither starts while the other runs. Escape, "Cancel",
 // Ctrl+W and the close box on an entry changed since its fetch ask before the changes go; an
 // edited text that is not UTF-8 is saved only once the user has heard what it changes.
 #pragma once
@@ -21,6 +24,9 @@
 #include "FillGeneration.h"
 
 class BButton;
+class BCheckBox;
+class BMenuField;
+class BubbleHelper;
 class BScrollView;
 class BStringView;
 class BTextControl;
@@ -31,15 +37,17 @@ class SpellChecker;
 // The fetch and save threads' functions; data is the job the editor hands them.
 int32 get_event(void* data);
 int32 send_event(void* data);
+int32 delete_event(void* data);
 
 class DLEventEditor : public BWindow {
 public:
-    // The sender runs the fetch and save exchanges, each of which holds it as long as it runs.
-    explicit DLEventEditor(std::shared_ptr<CommandSender> sender);
+    // The sender runs the fetch, save and delete exchanges, each of which holds it as long as it
+    // runs. The help texts of the controls go to help, if any.
+    explicit DLEventEditor(std::shared_ptr<CommandSender> sender, BubbleHelper* help = nullptr);
     ~DLEventEditor() override;
 
-    // Runs in the window thread: "Save" starts the save, "Cancel" hides the window; every other
-    // message is dropped.
+    // Runs in the window thread: "Save" starts the save, "Delete" asks before the deletion,
+    // "Cancel" hides the window; every other message is dropped.
     void MessageReceived(BMessage* message) override;
     // Hides the window and answers false.
     bool QuitRequested() override;
@@ -67,8 +75,8 @@ public:
     EventFields Fields() const;
     // Whether a fetch has filled the editor since it was last cleared, so "Save" is enabled.
     bool HasEntry() const { return fHasEntry; }
-    // Whether a save is under way.
-    bool IsSaving() const { return fSaving; }
+    // Whether a save or a deletion is under way.
+    bool IsSending() const { return fSending; }
     // Whether the fields differ from the entry as it was fetched or last saved.
     bool HasChanges() const;
 
@@ -80,10 +88,16 @@ public:
     static std::string ReplacedBytesWarning(size_t bytes);
     static constexpr const char* kDontSaveButton = "Don't Save";
     static constexpr const char* kSaveAnywayButton = "Save Anyway";
+    // The question "Delete" asks, and its buttons; "Cancel" is what Enter and Escape press.
+    static constexpr const char* kDeleteQuestion =
+        "Delete this entry from the server? This cannot be undone.";
+    static constexpr const char* kCancelButton = "Cancel";
+    static constexpr const char* kDeleteButton = "Delete";
 
 private:
     friend int32 get_event(void* data);
     friend int32 send_event(void* data);
+    friend int32 delete_event(void* data);
 
     void _AddChildren();
     void _StartSave();
@@ -93,6 +107,11 @@ private:
     // Runs in the save thread with the window locked: saved holds the fields the server took,
     // none after any failure.
     void _SaveEnded(const EventFields* saved);
+    void _DeleteAsked();
+    void _DeleteAnswered(BMessage* message);
+    // Runs in the delete thread with the window locked: the editor closes after a deletion of
+    // the entry it still shows.
+    void _DeleteEnded(bool deleted, const std::string& itemId, const std::string& journal);
     void _CloseAsked();
     void _DiscardAnswered(BMessage* message);
     // How many bytes of the fetched texts a save of the fields as they are would change.
@@ -100,12 +119,19 @@ private:
     // Runs in the fetch thread with the window locked.
     void _ShowFetched(const FetchedEvent& fetched);
     void _SetHasEntry(bool hasEntry);
+    void _ShowOptions(const EventOptions& options);
+    void _RegisterHelp(BubbleHelper* help);
 
     BView* fBackground;
     BScrollView* fScrollView;
     BTextView* fTextView;
     BButton* fSaveButton;
     BButton* fCancelButton;
+    BTextControl* fTags;
+    BMenuField* fComments;
+    BCheckBox* fBackdate;
+    BMenuField* fSecurity;
+    BButton* fDeleteButton;
     BTextControl* fSubject;
     BTextControl* fMonth;
     BTextControl* fDay;
@@ -124,9 +150,11 @@ private:
     // Only the newest fetch may write into the fields.
     FillGeneration fFetches;
     bool fHasEntry = false;
-    bool fSaving = false;
-    // A question is open, so a second close or "Save" asks nothing more.
+    // A save or a deletion is under way; either holds both.
+    bool fSending = false;
+    // A question is open, so a second close, "Save" or "Delete" asks nothing more.
     bool fAsking = false;
-    // The entry as fetched, then as last saved.
+    // The entry as fetched, then as last saved; and what the server keeps of its options.
     EventFields fKept;
+    EntryProperties fKeptProperties;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "BAlert.h"
 #include "BApplication.h"
 #include "BCheckBox.h"
 #include "BMenuItem.h"
@@ -10,16 +11,19 @@
 #include "BPopUpMenu.h"
 #include "BTextControl.h"
 #include "DLPostOptionsWindowMainView.h"
+#include "EntryDate.h"
+#include "FriendGroupItems.h"
 #include "MediaPlayers.h"
 #include "MessageCodes.h"
 #include "PlayingTrackText.h"
 #include "PostOptionLimits.h"
 #include "ServerText.h"
+#include "TagCompleter.h"
 
 namespace {
 
 constexpr float kWidth = 300;
-constexpr float kHeight = 143;
+constexpr float kHeight = DLPostOptionsWindowMainView::kHeight;
 
 void Unmark(BMenu* menu) {
     if (BMenuItem* marked = menu->FindMarked()) marked->SetMarked(false);
@@ -61,20 +65,25 @@ std::string WithoutLastMp3(std::string name) {
     return name;
 }
 
+constexpr char kBadDateText[] =
+    "Type the entry date as YYYY-MM-DD HH:MM, for example 2027-01-03 09:30, or leave it empty "
+    "for the time of posting.";
+
 }  // namespace
 
 DLPostOptionsWindow::DLPostOptionsWindow(BubbleHelper* help)
-    : BWindow(BRect(100, 100, 400, 243), "Post Options", B_TITLED_WINDOW, B_CLOSE_ON_ESCAPE,
-              B_CURRENT_WORKSPACE),
+    : BWindow(BRect(100, 100, 100 + kWidth, 100 + kHeight), "Post Options", B_TITLED_WINDOW,
+              B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE),
       fPending(kMsgSavePostOptions) {
-    fMainView = new DLPostOptionsWindowMainView(BRect(0, 0, 300, 143), help);
+    fMainView = new DLPostOptionsWindowMainView(BRect(0, 0, kWidth, kHeight), help);
     AddChild(fMainView);
     SetDefaultButton(fMainView->SaveButton());
     // Equal limits: the window cannot be resized.
     SetSizeLimits(kWidth, kWidth, kHeight, kHeight);
+    fTagCompleter = std::make_unique<TagCompleter>(fMainView->Tags(), this);
 }
 
-DLPostOptionsWindow::~DLPostOptionsWindow() = default;
+DLPostOptionsWindow::~DLPostOptionsWindow() { RemoveHandler(fTagCompleter.get()); }
 
 // Runs in the window thread.
 void DLPostOptionsWindow::MessageReceived(BMessage* message) {
@@ -92,6 +101,9 @@ void DLPostOptionsWindow::MessageReceived(BMessage* message) {
             break;
         case kMsgSecurityChosen:
             _Choose(message, "security");
+            break;
+        case kMsgCommentsChosen:
+            // "Save" reads the marked choice.
             break;
         case kMsgSavePostOptions:
             _Save();
@@ -114,6 +126,12 @@ void DLPostOptionsWindow::MessageReceived(BMessage* message) {
         case kMsgNewPicture:
             _AddPicture(message);
             break;
+        case kMsgFriendGroups:
+            _SetFriendGroups(message);
+            break;
+        case kMsgFriendGroupChosen:
+            _ToggleGroup(message);
+            break;
         case kMsgRestorePostOptions:
             _RestoreChoices(message);
             break;
@@ -132,10 +150,15 @@ bool DLPostOptionsWindow::QuitRequested() {
 void DLPostOptionsWindow::clearCurrents() {
     fMainView->OtherMood()->SetText("");
     fMainView->Music()->SetText("");
+    fMainView->Tags()->SetText("");
+    fMainView->EntryDate()->SetText("");
+    fMainView->BackdateBox()->SetValue(B_CONTROL_OFF);
+    fMainView->AllowComments();
     Unmark(fMainView->MoodMenu());
     Unmark(fMainView->JournalMenu());
     Unmark(fMainView->PictureMenu());
     Unmark(fMainView->SecurityMenu());
+    _TickGroups(0);
     fPending.MakeEmpty();
     _ForgetMarks();
 }
@@ -164,21 +187,47 @@ void DLPostOptionsWindow::_ChooseMood(BMessage* message) {
 void DLPostOptionsWindow::_Choose(BMessage* message, const char* name) {
     const char* value = nullptr;
     if (message->FindString(name, &value) == B_OK) _Replace(name, value);
+    if (message->what == kMsgSecurityChosen) {
+        _TickGroups(0);
+        fPending.RemoveName(kAllowMaskField);
+    }
     if (message->what == kMsgJournalChosen) fMarkedJournal.reset();
     if (message->what == kMsgPictureChosen) fMarkedPicture.reset();
 }
 
 void DLPostOptionsWindow::_Save() {
+    const char* date = fMainView->EntryDate()->Text();
+    if (date[0] != '\0' && !ParseEntryDate(date)) {
+        auto* alert = new BAlert("bad_entry_date", kBadDateText, "OK", nullptr, nullptr,
+                                 B_WIDTH_AS_USUAL, B_STOP_ALERT);
+        alert->Go(nullptr);
+        fMainView->EntryDate()->MakeFocus(true);
+        return;
+    }
     const char* otherMood = fMainView->OtherMood()->Text();
     if (otherMood[0] != '\0') _Replace("mood_name", otherMood);
     const char* music = fMainView->Music()->Text();
     if (music[0] != '\0') _Replace("music", music);
+    // The entry's own settings are handed over whole: what is not set is not there.
+    fPending.RemoveName(kTagsField);
+    const char* tags = fMainView->Tags()->Text();
+    if (tags[0] != '\0') fPending.AddString(kTagsField, tags);
+    _RecordEntrySettings(date);
     // A box that is off removes the flag, which the application reads as off.
     fPending.RemoveName("autoformat");
     if (fMainView->AutoFormatBox()->Value() == B_CONTROL_ON) fPending.AddBool("autoformat", true);
     BMessage copy(fPending);
     be_app->PostMessage(&copy);
     Hide();
+}
+
+void DLPostOptionsWindow::_RecordEntrySettings(const char* date) {
+    for (const char* name : {kEntryDateField, kBackdatedField, kCommentsField})
+        fPending.RemoveName(name);
+    if (date[0] != '\0') fPending.AddString(kEntryDateField, date);
+    if (fMainView->BackdateBox()->Value() == B_CONTROL_ON) fPending.AddBool(kBackdatedField, true);
+    const char* comments = Carried(fMainView->CommentsMenu()->FindMarked(), kCommentsField);
+    if (comments != nullptr) fPending.AddString(kCommentsField, comments);
 }
 
 void DLPostOptionsWindow::_Clear() {
@@ -263,6 +312,42 @@ void DLPostOptionsWindow::_AddPicture(BMessage* message) {
     _AddItem(fMainView->PictureMenu(), picture, chosen, "picture", &fMarkedPicture);
 }
 
+void DLPostOptionsWindow::_SetFriendGroups(BMessage* message) {
+    BMenu* menu = fMainView->GroupsMenu();
+    const uint32 ticked = TickedFriendGroups(menu);
+    FillFriendGroups(menu, message, this);
+    if (ticked == 0) return;
+    // A ticked group that is gone is not sent.
+    _ChooseGroups();
+}
+
+void DLPostOptionsWindow::_ToggleGroup(BMessage* message) {
+    if (ToggleFriendGroup(fMainView->GroupsMenu(), message)) _ChooseGroups();
+}
+
+uint32 DLPostOptionsWindow::_TickedGroups() const {
+    return TickedFriendGroups(fMainView->GroupsMenu());
+}
+
+void DLPostOptionsWindow::_TickGroups(uint32 bits) {
+    TickFriendGroups(fMainView->GroupsMenu(), bits);
+}
+
+// With no group ticked the mask would let only the writer read the entry, which "Private" says.
+void DLPostOptionsWindow::_ChooseGroups() {
+    const uint32 bits = _TickedGroups();
+    fPending.RemoveName(kAllowMaskField);
+    BMenu* security = fMainView->SecurityMenu();
+    if (bits == 0) {
+        _Replace("security", "private");
+        MarkCarrying(security, "security", "private");
+        return;
+    }
+    _Replace("security", "usemask");
+    fPending.AddUInt32(kAllowMaskField, bits);
+    fMainView->GroupsMenu()->Superitem()->SetMarked(true);
+}
+
 void DLPostOptionsWindow::_RestoreChoices(BMessage* message) {
     clearCurrents();
     struct Choice {
@@ -274,6 +359,8 @@ void DLPostOptionsWindow::_RestoreChoices(BMessage* message) {
         {"mood_id", fMainView->MoodMenu(), nullptr},
         {"mood_name", nullptr, fMainView->OtherMood()},
         {"music", nullptr, fMainView->Music()},
+        {kTagsField, nullptr, fMainView->Tags()},
+        {kEntryDateField, nullptr, fMainView->EntryDate()},
         {"usejournal", fMainView->JournalMenu(), nullptr},
         {"picture", fMainView->PictureMenu(), nullptr},
         {"security", fMainView->SecurityMenu(), nullptr},
@@ -286,5 +373,16 @@ void DLPostOptionsWindow::_RestoreChoices(BMessage* message) {
             MarkCarrying(choice.menu, choice.field, value);
         else
             choice.text->SetText(value);
+    }
+    bool backdated = false;
+    if (message->FindBool(kBackdatedField, &backdated) == B_OK && backdated)
+        fMainView->BackdateBox()->SetValue(B_CONTROL_ON);
+    const char* comments = nullptr;
+    if (message->FindString(kCommentsField, &comments) == B_OK)
+        MarkCarrying(fMainView->CommentsMenu(), kCommentsField, comments);
+    uint32 groups = 0;
+    if (message->FindUInt32(kAllowMaskField, &groups) == B_OK) {
+        _TickGroups(groups);
+        _ChooseGroups();
     }
 }

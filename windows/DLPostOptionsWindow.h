@@ -10,6 +10,7 @@
 // accessors are called with the window locked.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@ class BCheckBox;
 class BMenu;
 class BubbleHelper;
 class DLPostOptionsWindowMainView;
+class TagCompleter;
 
 class DLPostOptionsWindow : public BWindow {
 public:
@@ -31,12 +33,14 @@ public:
     // The close box: resets the controls, hides the window and answers false.
     bool QuitRequested() override;
 
-    // Empties the "Other:" and "Music:" texts, unmarks every menu and empties the pending
+    // Empties the "Other:", "Music:" and "Tags" texts, unmarks every menu and empties the pending
     // options message, so that options the controls no longer show are not handed over again.
     void clearCurrents();
 
     BCheckBox* AutoFormatBox() const;
     DLPostOptionsWindowMainView* MainView() const { return fMainView; }
+    // Completes the "Tags" field from the archive's tags.
+    TagCompleter* TagCompletion() const { return fTagCompleter.get(); }
     const BMessage& PendingOptions() const { return fPending; }
 
     // The player asked for its current track.
@@ -50,7 +54,10 @@ public:
 private:
     void _ChooseMood(BMessage* message);
     void _Choose(BMessage* message, const char* name);
+    // A date that is not one is told in an alert, and nothing is handed over.
     void _Save();
+    // The date (checked), "Backdate" and the comments choice into the pending options.
+    void _RecordEntrySettings(const char* date);
     void _Clear();
     void _QueryTrack();
     void _AskDesktopPlayers();
@@ -60,6 +67,14 @@ private:
     void _AddMood(BMessage* message);
     void _AddJournal(BMessage* message);
     void _AddPicture(BMessage* message);
+    // The log-on's friend groups replace the submenu's items; those still there stay ticked.
+    void _SetFriendGroups(BMessage* message);
+    void _ToggleGroup(BMessage* message);
+    // The bits of the ticked groups.
+    uint32 _TickedGroups() const;
+    void _TickGroups(uint32 bits);
+    // Records the ticked groups as the security; none ticked leaves the entry private.
+    void _ChooseGroups();
     // Adds an item for chosen (whose field holds its value) to menu, marked when the value is
     // the remembered one, which is then forgotten.
     void _AddItem(BMenu* menu, const char* label, BMessage* chosen, const char* field,
@@ -71,6 +86,7 @@ private:
     void _Replace(const char* name, const char* value);
 
     DLPostOptionsWindowMainView* fMainView;
+    std::unique_ptr<TagCompleter> fTagCompleter;
     BMessage fPending;
     // The values marked when the current log-on's lists began, until they come again.
     std::optional<std::string> fMarkedMood;

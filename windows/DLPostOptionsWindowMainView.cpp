@@ -28,6 +28,13 @@ BMenuField* MakeField(BRect frame, const char* name, const char* label, BPopUpMe
     return field;
 }
 
+// "comments" names the choice; "Allowed" carries none.
+BMenuItem* CommentsItem(const char* label, const char* comments) {
+    auto* message = new BMessage(kMsgCommentsChosen);
+    if (comments != nullptr) message->AddString(kCommentsField, comments);
+    return new BMenuItem(label, message);
+}
+
 BMenuItem* SecurityItem(const char* label, const char* security) {
     auto* message = new BMessage(kMsgSecurityChosen);
     message->AddString("security", security);
@@ -47,6 +54,10 @@ DLPostOptionsWindowMainView::DLPostOptionsWindowMainView(BRect frame, BubbleHelp
     fSecurityMenu->AddItem(SecurityItem("Private", "private"));
     fSecurityMenu->AddItem(SecurityItem("Friends Only", "friends"));
     fSecurityMenu->ItemAt(0)->SetMarked(true);
+    fSecurityMenu->AddSeparatorItem();
+    // Marked in the radio menu while groups are ticked, which unmarks the plain choices.
+    fGroupsMenu = new BMenu("Friend Groups");
+    fSecurityMenu->AddItem(fGroupsMenu);
 
     fMoodField = MakeField(BRect(10, 10, 95, 29), "menufield", nullptr, fMoodMenu);
     fOtherMood = new BTextControl(BRect(112, 10, 286, 30), "otherMood", "Other:", "",
@@ -68,6 +79,26 @@ DLPostOptionsWindowMainView::DLPostOptionsWindowMainView(BRect frame, BubbleHelp
     fJournalField = MakeField(BRect(10, 70, 90, 89), "journalField", "Access", fJournalMenu);
     fPictureField = MakeField(BRect(110, 70, 190, 89), "picField", "Picture", fPictureMenu);
     fSecurityField = MakeField(BRect(210, 70, 290, 89), "securityField", "Security", fSecurityMenu);
+    fTags = new BTextControl(BRect(10, 143, 290, 163), "tags", "Tags", "",
+                             new BMessage(kMsgNothing), kTopLeft, kControlFlags);
+    fTags->SetDivider(50);
+    fEntryDate = new BTextControl(BRect(10, 173, 180, 193), "entryDate", "Entry Date", "",
+                                  new BMessage(kMsgNothing), kTopLeft, kControlFlags);
+    fEntryDate->SetDivider(70);
+    fBackdate = new BCheckBox(BRect(192, 174, 290, 192), "backdate", "Backdate",
+                              new BMessage(kMsgNothing), kTopLeft, kControlFlags);
+    fCommentsMenu = new BPopUpMenu("Comments", true, true);
+    fCommentsMenu->AddItem(CommentsItem("Allowed", nullptr));
+    fCommentsMenu->AddItem(CommentsItem("Disabled", "disabled"));
+    fCommentsMenu->AddItem(CommentsItem("Screened from non-friends", "F"));
+    fCommentsMenu->AddItem(CommentsItem("Screened from everyone", "A"));
+    fCommentsMenu->ItemAt(0)->SetMarked(true);
+    fCommentsField = new BMenuField(BRect(10, 203, 290, 222), "commentsField", "Comments",
+                                    fCommentsMenu, true, kTopLeft, kControlFlags);
+    fCommentsField->SetDivider(70);
+    // The only field whose label shows: it stands on the window's grey, as the controls' do.
+    fCommentsField->SetViewColor(ViewColor());
+    fCommentsField->SetAccessibleName("Comments");
     _RegisterHelp(help);
 }
 
@@ -77,9 +108,10 @@ DLPostOptionsWindowMainView::~DLPostOptionsWindowMainView() {
     for (BView* control : _Controls()) delete control;
 }
 
-std::array<BView*, 10> DLPostOptionsWindowMainView::_Controls() const {
+std::array<BView*, 14> DLPostOptionsWindowMainView::_Controls() const {
     return {fMoodField, fOtherMood,  fMusic,        fSave,         fClear,
-            fTrack,     fAutoFormat, fJournalField, fPictureField, fSecurityField};
+            fTrack,     fAutoFormat, fJournalField, fPictureField, fSecurityField,
+            fTags,      fEntryDate,  fBackdate,     fCommentsField};
 }
 
 void DLPostOptionsWindowMainView::_RegisterHelp(BubbleHelper* help) {
@@ -90,6 +122,10 @@ void DLPostOptionsWindowMainView::_RegisterHelp(BubbleHelper* help) {
     help->SetHelp(fJournalField, "Journal that you wish to post to");
     help->SetHelp(fPictureField, "Picture that you wish to use for this post");
     help->SetHelp(fSecurityField, "Who should be allowed to see this post?");
+    help->SetHelp(fTags, "Tags for this entry, separated by commas");
+    help->SetHelp(fEntryDate, "Date and time of this entry, as YYYY-MM-DD HH:MM; empty for now");
+    help->SetHelp(fBackdate, "Keep the entry at its date, off your friends' pages");
+    help->SetHelp(fCommentsField, "Who may comment on this post, and whose comments are screened");
 }
 
 // Runs in the window thread.
@@ -109,4 +145,7 @@ void DLPostOptionsWindowMainView::AttachedToWindow() {
     for (BView* control : _Controls()) AddChild(control);
     // The window handles the menu items' messages.
     fSecurityMenu->SetTargetForItems(Window());
+    fCommentsMenu->SetTargetForItems(Window());
 }
+
+void DLPostOptionsWindowMainView::AllowComments() { fCommentsMenu->ItemAt(0)->SetMarked(true); }

@@ -159,6 +159,11 @@ void DLViewHistory::ForgetJournals() {
     fJournals.Forget();
 }
 
+void DLViewHistory::Refill() {
+    BAutolock lock(fWindow);
+    if (Window() != nullptr) _StartFill();
+}
+
 void DLViewHistory::EmptyList() {
     fFills.Retire();
     _DeleteRows();

@@ -49,6 +49,9 @@ public:
     // Removes the journal items a previous log-on appended; a journal chosen among them gives
     // way to "default" until the new log-on hands it over again. Locks the window.
     void ForgetJournals();
+    // An entry was deleted: the shown tab lists the entries again (a hidden one does when it is
+    // next shown). Locks the window.
+    void Refill();
     // Deletes every row and drops the rows of fills still running; the caller holds the lock.
     void EmptyList();
 

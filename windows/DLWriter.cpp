@@ -11,11 +11,12 @@
 #include "BMenuBar.h"
 #include "BMenuItem.h"
 #include "BScrollView.h"
-#include "BStringView.h"
 #include "BTextControl.h"
 #include "BTextView.h"
 #include "BView.h"
+#include "LinkView.h"
 #include "MessageCodes.h"
+#include "WebBrowser.h"
 
 namespace {
 constexpr rgb_color kBackground = {216, 216, 216, 255};
@@ -76,8 +77,8 @@ DLWriter::DLWriter()
                                      new BMessage(kMsgShowPostOptions),
                                      B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
     // In the free band between the text and the buttons, following both.
-    fNote =
-        new BStringView(BRect(8, 137, 360, 151), "note", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    fNote = new LinkView(BRect(8, 137, 360, 151), "note", new BMessage(kMsgOpenNoteLink),
+                         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     fUndoButton =
         new BButton(BRect(296, 136, 360, 154), "undo", "Undo", new BMessage(kMsgUndoClear),
                     B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
@@ -127,6 +128,9 @@ void DLWriter::MessageReceived(BMessage* message) {
         case kMsgUndoClear:
             _UndoClear();
             break;
+        case kMsgOpenNoteLink:
+            _OpenNoteLink(message);
+            break;
         case kMsgLogOff:
         case kMsgShowAccountManager:
             be_app->PostMessage(message->what);
@@ -156,8 +160,22 @@ void DLWriter::SetEditListener(EditListener listener) { fEditListener = std::mov
 
 void DLWriter::ShowNote(const char* text, bool clearsOnEdit) {
     fNoteText = text;
+    fNoteLink.clear();
     fNoteClearsOnEdit = clearsOnEdit;
     _ShowNoteLine();
+}
+
+void DLWriter::ShowLinkNote(const char* text, const std::string& address) {
+    ShowNote(text, true);
+    if (WebBrowser::IsWebAddress(address)) fNoteLink = address;
+    _ShowNoteLine();
+}
+
+// Runs in the window thread; starting the browser does not wait for it.
+void DLWriter::_OpenNoteLink(BMessage* message) {
+    const char* link = nullptr;
+    if (message->FindString("link", &link) == B_OK && fNoteLink == link)
+        WebBrowser::Open(fNoteLink);
 }
 
 void DLWriter::BeginSending() {
@@ -239,5 +257,8 @@ void DLWriter::_ShowDraftTrouble(BMessage* message) {
 }
 
 void DLWriter::_ShowNoteLine() {
-    fNote->SetText(!fDraftTrouble.empty() ? fDraftTrouble.c_str() : fNoteText.c_str());
+    if (!fDraftTrouble.empty())
+        fNote->SetText(fDraftTrouble.c_str());
+    else
+        fNote->SetText(fNoteText.c_str(), fNoteLink.c_str());
 }

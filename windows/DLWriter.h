@@ -23,9 +23,9 @@ class BMenu;
 class BMenuBar;
 class BMenuItem;
 class BScrollView;
-class BStringView;
 class BTextControl;
 class BTextView;
+class LinkView;
 
 class SpellChecker;
 
@@ -47,7 +47,7 @@ public:
 
     BTextView* EntryView() const { return fEntryView; }
     BTextControl* SubjectField() const { return fSubject; }
-    BStringView* NoteView() const { return fNote; }
+    LinkView* NoteView() const { return fNote; }
 
     // Called in the window thread, with the window locked, after each edit of the subject or
     // the entry text by the user, with both texts as they are now.
@@ -56,6 +56,10 @@ public:
     // Shows text on the note line ("" for none). A note that clearsOnEdit goes at the user's
     // next edit; any other stays until the next note.
     void ShowNote(const char* text, bool clearsOnEdit);
+    // Shows text followed by address as a link, which opens in the desktop's browser when
+    // clicked; an address that is not a web address (http or https) is left out and not made a
+    // link. Goes at the user's next edit.
+    void ShowLinkNote(const char* text, const std::string& address);
 
     // The note line while a post is under way.
     static constexpr const char* kSendingNote = "Sending\u2026";
@@ -85,6 +89,7 @@ private:
     // A "wrnt" message's note stands over any other until a "wrnt" with "" takes it back.
     void _ShowDraftTrouble(BMessage* message);
     void _ShowNoteLine();
+    void _OpenNoteLink(BMessage* message);
 
     BView* fMainView;
     BMenuBar* fMenuBar;
@@ -101,9 +106,10 @@ private:
     BButton* fSendButton;
     BButton* fClearButton;
     BButton* fPostOptionsButton;
-    BStringView* fNote;
+    LinkView* fNote;
     BButton* fUndoButton;
     std::string fNoteText;
+    std::string fNoteLink;
     bool fNoteClearsOnEdit = false;
     // Why drafts cannot be written now; "" while they can.
     std::string fDraftTrouble;

@@ -9,6 +9,9 @@ constexpr uint8 T = B_TRANSPARENT_MAGIC_CMAP8;
 constexpr uint8 K = 0;
 constexpr uint8 G = 62;
 
+// The same for every row, so no row keeps a copy.
+constexpr RowColors kColors;
+
 }  // namespace
 
 const uint8 FriendListItem::trueIconBits[256] = {
@@ -30,8 +33,8 @@ const uint8 FriendListItem::trueIconBits[256] = {
     T, T, T, T, T, K, K, K, K, T, T, T, T, T, T, T,  //
 };
 
-FriendListItem::FriendListItem(const char* name, bool mutual)
-    : BListItem(0, true), fMutual(mutual), fName(name != nullptr ? name : "") {
+FriendListItem::FriendListItem(std::string_view name, bool mutual)
+    : BListItem(0, true), fMutual(false), fName(name) {
     SetMutual(mutual);
 }
 
@@ -41,7 +44,7 @@ FriendRows MakeFriendRows(const std::vector<std::string_view>& names) {
     FriendRows rows;
     rows.reserve(names.size());
     for (const std::string_view name : names)
-        rows.push_back(std::make_unique<FriendListItem>(std::string(name).c_str(), false));
+        rows.push_back(std::make_unique<FriendListItem>(name, false));
     return rows;
 }
 
@@ -56,16 +59,19 @@ const BBitmap& FriendListItem::_Tick() {
 
 void FriendListItem::SetMutual(bool mutual) {
     fMutual = mutual;
-    fAccessibleText = mutual ? fName + ", mutual friend" : fName;
+    if (mutual)
+        fMutualText = fName + ", mutual friend";
+    else
+        std::string().swap(fMutualText);
 }
 
 // Runs in the window thread, inside the list's Draw.
 void FriendListItem::DrawItem(BView* owner, BRect frame, bool complete) {
-    DrawRowBackground(owner, frame, IsSelected(), complete, fColors);
+    DrawRowBackground(owner, frame, IsSelected(), complete, kColors);
     if (fMutual) {
         const BRect square(frame.right - (frame.bottom - frame.top), frame.top, frame.right,
                            frame.bottom);
         owner->DrawBitmap(&_Tick(), square);
     }
-    DrawRowText(owner, frame, fName.c_str(), IsSelected(), fColors);
+    DrawRowText(owner, frame, fName.c_str(), IsSelected(), kColors);
 }

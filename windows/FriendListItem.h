@@ -17,14 +17,16 @@
 
 class FriendListItem : public BListItem {
 public:
-    // The name is copied. Every row starts with mutual false.
-    FriendListItem(const char* name, bool mutual);
+    // The name is copied.
+    FriendListItem(std::string_view name, bool mutual);
     ~FriendListItem() override;
 
     void DrawItem(BView* owner, BRect frame, bool complete = false) override;
     // What a screen reader reads for the row: the user name, and ", mutual friend" after it
     // while the row shows the tick.
-    const char* AccessibleText() const override { return fAccessibleText.c_str(); }
+    const char* AccessibleText() const override {
+        return fMutual ? fMutualText.c_str() : fName.c_str();
+    }
 
     const char* Name() const { return fName.c_str(); }
     bool IsMutual() const { return fMutual; }
@@ -37,8 +39,9 @@ public:
 private:
     bool fMutual;
     std::string fName;
-    std::string fAccessibleText;
-    RowColors fColors;
+    // The name with ", mutual friend", made only for a mutual row: lists run to a hundred
+    // thousand rows, most of them not mutual.
+    std::string fMutualText;
 
     // One tick for every row: lists run to a hundred thousand rows.
     static const BBitmap& _Tick();

@@ -35,7 +35,7 @@ public:
     QString text(QAccessible::Text t) const override {
         int index = _Index();
         if (t != QAccessible::Name || index < 0) return QString();
-        return fOwner->Items()->At(index).text;
+        return QString::fromStdString(fOwner->Items()->At(index).text);
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -216,10 +216,9 @@ QAccessibleInterface* AccessibleItems::Interface(int index) {
     return QAccessible::accessibleInterface(item.id);
 }
 
-void AccessibleItems::Insert(int index, const void* key, const QString& text, int height,
-                             QRect rect) {
+void AccessibleItems::Insert(int index, const void* key, std::string text, int height, QRect rect) {
     index = std::clamp(index, 0, Count());
-    fItems.insert(fItems.begin() + index, Item{key, text, height, rect, 0});
+    fItems.insert(fItems.begin() + index, Item{key, std::move(text), height, rect, 0});
     if (fSelected >= index) ++fSelected;
     _Announce(index, QAccessible::ObjectCreated);
 }
@@ -240,9 +239,9 @@ void AccessibleItems::Clear() {
     fItems.shrink_to_fit();
 }
 
-void AccessibleItems::SetText(int index, const QString& text) {
+void AccessibleItems::SetText(int index, std::string text) {
     if (index < 0 || index >= Count() || fItems[size_t(index)].text == text) return;
-    fItems[size_t(index)].text = text;
+    fItems[size_t(index)].text = std::move(text);
     _Announce(index, QAccessible::NameChanged);
 }
 

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "SupportDefs.h"
@@ -32,7 +33,9 @@ class AccessibleItems {
 public:
     struct Item {
         const void* key = nullptr;
-        QString text;
+        // UTF-8, made a QString only when a screen reader asks: lists run to a hundred
+        // thousand rows, which the GUI thread would otherwise convert one by one.
+        std::string text;
         int height = 0;  // of a row, stacked from the top
         QRect rect;      // of a tab or a label, in the widget's coordinates, when height is 0
         QAccessible::Id id = 0;  // the item's interface, made when first asked for
@@ -50,10 +53,10 @@ public:
     QRect RectOf(int index) const;
     QAccessibleInterface* Interface(int index);
 
-    void Insert(int index, const void* key, const QString& text, int height, QRect rect = {});
+    void Insert(int index, const void* key, std::string text, int height, QRect rect = {});
     void Remove(int index);
     void Clear();
-    void SetText(int index, const QString& text);
+    void SetText(int index, std::string text);
     void SetRect(int index, QRect rect);
     void SetHeight(int index, int height);
     // Makes the items these (ids aside): items whose keys stay in the same order are kept and

@@ -331,6 +331,14 @@ bool BAlert::_Open() {
     return open;
 }
 
+void BAlert::SetShortcut(int32 index, char shortcut) {
+    BButton* button = ButtonAt(index);
+    if (button == nullptr || shortcut != B_ESCAPE) return;
+    GuiThread::Post([window = _Widget(), widget = button->_Widget()] {
+        window->SetEscapeButton(qobject_cast<QPushButton*>(widget->Content()));
+    });
+}
+
 BButton* BAlert::ButtonAt(int32 index) const {
     if (index < 0 || size_t(index) >= fAlertData->buttons.size()) return nullptr;
     return fAlertData->buttons[size_t(index)];

@@ -1,7 +1,8 @@
 // A modal alert: a window of its own with an icon, a text and one to three buttons. Go shows
 // it and blocks only the calling thread until a button is pressed, then quits the alert and
 // returns the button's index; the GUI thread and every other looper go on meanwhile. Enter
-// presses the last button; Escape presses the button of an alert that has only one. A screen
+// presses the last button; Escape presses the button of an alert that has only one (SetShortcut
+// chooses others). A screen
 // reader reads the alert as a dialog named by its text. Go must not be called from the alert's
 // own thread.
 //
@@ -44,6 +45,10 @@ public:
     // returns -1. For a quit that must not wait for someone to answer (a signal). Any thread,
     // the GUI thread included; never blocks.
     static void DismissWaiting();
+
+    // B_ESCAPE makes Escape press the button at index (any other key is ignored); call before
+    // Go. With ButtonAt(index)->MakeDefault(true), Enter presses it too.
+    void SetShortcut(int32 index, char shortcut);
 
     BButton* ButtonAt(int32 index) const;
     int32 CountButtons() const;

@@ -6,6 +6,7 @@
 #include "SupportDefs.h"
 
 class BFont;
+class BListView;
 class BRect;
 class BView;
 
@@ -41,6 +42,10 @@ public:
     void SetExpanded(bool expanded);
 
 private:
+    friend class BListView;
+
+    // The list the row is in, if any: a row is in one list at most, and asking costs no search.
+    const BListView* fList = nullptr;
     float fHeight = 0;
     float fWidth = 0;
     uint32 fOutlineLevel;

@@ -89,12 +89,11 @@ struct BListView::RowsSlot {
         for (Change& change : taken) {
             switch (change.kind) {
                 case Change::kInsert:
-                    rows.Insert(change.index, change.key, QString::fromStdString(change.text),
-                                change.height);
+                    rows.Insert(change.index, change.key, std::move(change.text), change.height);
                     break;
                 case Change::kUpdate:
                     rows.SetHeight(change.index, change.height);
-                    rows.SetText(change.index, QString::fromStdString(change.text));
+                    rows.SetText(change.index, std::move(change.text));
                     break;
                 case Change::kRemove:
                     rows.Remove(change.index);
@@ -146,7 +145,9 @@ BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 
     });
 }
 
-BListView::~BListView() = default;
+BListView::~BListView() {
+    for (BListItem* item : fItems) item->fList = nullptr;
+}
 
 void BListView::AttachedToWindow() {
     BView::AttachedToWindow();
@@ -220,13 +221,14 @@ void BListView::KeyDown(const char* bytes, int32 numBytes) {
 bool BListView::AddItem(BListItem* item) { return AddItem(item, CountItems()); }
 
 bool BListView::AddItem(BListItem* item, int32 index) {
-    if (item == nullptr || index < 0 || index > CountItems() || HasItem(item)) return false;
+    if (item == nullptr || index < 0 || index > CountItems() || item->fList != nullptr)
+        return false;
     item->Deselect();
     BFont font;
     GetFont(&font);
     item->Update(this, &font);
     fItems.insert(fItems.begin() + index, item);
-    fMembers.insert(item);
+    item->fList = this;
     if (fSelected >= index) fSelected++;
     _PushRows(RowsSlot::Change::kInsert, index);
     _RowsChangedFrom(index);
@@ -237,10 +239,13 @@ bool BListView::AddItem(BListItem* item, int32 index) {
 
 bool BListView::AddList(const std::vector<BListItem*>& items) {
     if (items.empty()) return true;
-    fMembers.reserve(fMembers.size() + items.size());
+    // Marking each row as it is checked finds a row that comes twice.
     for (size_t i = 0; i < items.size(); i++) {
-        if (items[i] != nullptr && fMembers.insert(items[i]).second) continue;
-        for (size_t added = 0; added < i; added++) fMembers.erase(items[added]);
+        if (items[i] != nullptr && items[i]->fList == nullptr) {
+            items[i]->fList = this;
+            continue;
+        }
+        for (size_t added = 0; added < i; added++) items[added]->fList = nullptr;
         return false;
     }
     const int32 first = CountItems();
@@ -264,7 +269,7 @@ BListItem* BListView::RemoveItem(int32 index) {
     BListItem* item = fItems[index];
     bool visible = _Top(index) <= Bounds().bottom;
     fItems.erase(fItems.begin() + index);
-    fMembers.erase(item);
+    item->fList = nullptr;
     _PushRows(RowsSlot::Change::kRemove, index);
     _RowsChangedFrom(index);
     bool selectionChanged = false;
@@ -298,9 +303,9 @@ void BListView::MakeEmpty() {
     bool selectionChanged = fSelected >= 0;
     if (selectionChanged) fItems[fSelected]->Deselect();
     fSelected = -1;
+    for (BListItem* item : fItems) item->fList = nullptr;
     // An emptied list gives its memory back: it may have held a hundred thousand rows.
     std::vector<BListItem*>().swap(fItems);
-    std::unordered_set<const BListItem*>().swap(fMembers);
     std::vector<float>(1, 0.0f).swap(fTops);
     _PushRows(RowsSlot::Change::kClear, -1);
     _RowsChangedFrom(0);
@@ -319,7 +324,9 @@ BListItem* BListView::ItemAt(int32 index) const {
 
 BListItem* BListView::FirstItem() const { return ItemAt(0); }
 BListItem* BListView::LastItem() const { return ItemAt(CountItems() - 1); }
-bool BListView::HasItem(const BListItem* item) const { return fMembers.count(item) != 0; }
+bool BListView::HasItem(const BListItem* item) const {
+    return item != nullptr && item->fList == this;
+}
 
 int32 BListView::IndexOf(const BListItem* item) const {
     if (!HasItem(item)) return -1;

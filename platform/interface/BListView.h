@@ -2,7 +2,8 @@
 // itself with DrawItem, so a list of thousands of rows costs no more to show than its visible
 // part. One row at most is selected; a click selects, a double click or Enter invokes, the
 // arrow keys move the selection. The list does not own its rows: removing or emptying hands
-// them back to the caller.
+// them back to the caller; a row still in the list when the list is deleted must still exist,
+// and leaves it then.
 //
 // Every method is called with the window locked, as for any view. The GUI thread learns the
 // list's height and scroll position (in a scroll view, its bars follow them) and, for a screen
@@ -18,7 +19,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "BFont.h"
@@ -43,12 +43,13 @@ public:
     void KeyDown(const char* bytes, int32 numBytes) override;
 
     // Appends, or inserts at index (0 to CountItems()); the row's Update sets its height from
-    // the list's font. False for a null row, a row already in the list, or a bad index.
+    // the list's font. False for a null row, a row already in this list or another, or a bad
+    // index.
     bool AddItem(BListItem* item);
     bool AddItem(BListItem* item, int32 index);
     // Appends the rows in their order, as AddItem would one by one, with one update of the
     // extent, the screen reader's rows and the picture for all of them. False, adding none,
-    // when any row is null, already in the list or in items twice.
+    // when any row is null, already in a list or in items twice.
     bool AddList(const std::vector<BListItem*>& items);
     // Takes the row out; the caller keeps it. Null (false) when it is not in the list.
     BListItem* RemoveItem(int32 index);
@@ -110,8 +111,6 @@ private:
     struct RowsSlot;
 
     std::vector<BListItem*> fItems;
-    // The same rows, so that adding one need not search the whole list for it.
-    std::unordered_set<const BListItem*> fMembers;
     // fTops[i] is row i's top; valid for rows below fValidTops, fTops.back() ends the last.
     mutable std::vector<float> fTops;
     mutable int32 fValidTops = 0;

@@ -187,9 +187,11 @@ void BTabView::_WidgetEvent(BMessage* event) {
 
 void BTabView::_PushTabs() {
     std::vector<AccessibleItems::Item> tabs;
-    for (int32 i = 0; i < CountTabs(); ++i)
-        tabs.push_back({fTabs[size_t(i)].get(), StringToQt(fTabs[size_t(i)]->Label()), 0,
-                        RectToQt(TabFrame(i)), 0});
+    for (int32 i = 0; i < CountTabs(); ++i) {
+        const char* label = fTabs[size_t(i)]->Label();
+        tabs.push_back(
+            {fTabs[size_t(i)].get(), label != nullptr ? label : "", 0, RectToQt(TabFrame(i)), 0});
+    }
     _Queue()->Post([widget = _QueuedWidget(), tabs = std::move(tabs), selection = fSelection] {
         widget->Items()->Assign(tabs);
         widget->Items()->SetSelected(selection);

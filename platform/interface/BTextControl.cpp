@@ -6,6 +6,7 @@
 #include "Accessibility.h"
 #include "BMessage.h"
 #include "BTextView.h"
+#include "CompletionList.h"
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
@@ -88,6 +89,35 @@ void BTextControl::SetModificationMessage(BMessage* message) {
 
 BMessage* BTextControl::ModificationMessage() const { return fModificationMessage.get(); }
 
+void BTextControl::SetCompletionMessage(BMessage* message, const char* separators,
+                                        BMessenger target) {
+    fCompletionMessage.reset(message);
+    fCompletionTarget = std::move(target);
+    if (message == nullptr || fCompletions != nullptr) return;
+    fCompletions =
+        GuiThread::Create<CompletionList>([](CompletionList*) {}, fTextView->fField, _Widget(),
+                                          StringToQt(separators != nullptr ? separators : ""));
+}
+
+void BTextControl::SetCompletions(const std::vector<std::string>& candidates) {
+    if (fCompletions == nullptr) return;
+    QStringList shown;
+    for (const std::string& candidate : candidates) shown.append(StringToQt(candidate.c_str()));
+    GuiThread::Post([list = fCompletions, shown] { list->SetCandidates(shown); });
+}
+
+void BTextControl::_WidgetEvent(BMessage* event) {
+    const char* fragment = nullptr;
+    if (event->what != CompletionList::kFragmentEdited) {
+        BControl::_WidgetEvent(event);
+        return;
+    }
+    if (fCompletionMessage == nullptr || event->FindString("fragment", &fragment) != B_OK) return;
+    BMessage message(*fCompletionMessage);
+    message.AddString(kCompletionFragmentField, fragment);
+    fCompletionTarget.SendMessage(&message);
+}
+
 void BTextControl::_LabelChanged() {
     Invalidate();
     _PushAccessibleName();
@@ -104,7 +134,7 @@ void BTextControl::_PushAccessibleName() {
         items.SetLabelled(input);
         std::vector<AccessibleItems::Item> shown;
         if (!label.isEmpty() && labelRect.width() > 0)
-            shown.push_back({widget, label, 0, labelRect, 0});
+            shown.push_back({widget, label.toStdString(), 0, labelRect, 0});
         items.Assign(shown);
     });
 }

@@ -157,6 +157,10 @@ void GuiThread::Start() {
         // A fixed threshold: the allocator's own rises with the largest block freed (a reply of
         // megabytes) and then keeps that much free memory at the top of every thread's heap.
         mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+        // Without fast bins a freed row joins its free neighbours at once: rows of a hundred
+        // thousand that a worker's heap made would otherwise end at its top, which trimming
+        // leaves alone in every heap but the main thread's.
+        mallopt(M_MXFAST, 0);
         // Reading the installed fonts takes fontconfig some 10 ms, and a window with text waits
         // for it. A thread of its own reads them from the start: fontconfig's configuration and
         // caches while Qt connects to the display, then, once the Qt application exists, Qt's

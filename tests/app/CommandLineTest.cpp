@@ -12,6 +12,9 @@
 #include "BPath.h"
 #include "CommandLine.h"
 #include "FindDirectory.h"
+#include "JournalArchive.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 
 namespace {
 
@@ -64,6 +67,41 @@ TEST(CommandLine, TellsItsOwnOptionsFromTheToolkitsAndRefusesTheRest) {
         EXPECT_EQ(line.Profile(), c.profile) << words;
         EXPECT_EQ(line.ToolkitOptions(), c.toolkit) << words;
         EXPECT_EQ(line.Errors(), c.errors) << words;
+    }
+}
+
+TEST(CommandLine, ReadsAnExportWithItsUserAndJournal) {
+    CommandLine all = Parse({"--export", "html", "/out"});
+    ASSERT_TRUE(all.ShouldRun());
+    ASSERT_TRUE(all.Export());
+    EXPECT_EQ(all.Export()->format, "html");
+    EXPECT_EQ(all.Export()->folder, "/out");
+    EXPECT_FALSE(all.Export()->user);
+    EXPECT_FALSE(all.Export()->journal);
+
+    CommandLine one =
+        Parse({"--user=alice", "--export", "json", "/out", "--journal", "club", "--profile", "/p"});
+    ASSERT_TRUE(one.Export());
+    EXPECT_EQ(one.Export()->user, "alice");
+    EXPECT_EQ(one.Export()->journal, "club");
+    EXPECT_EQ(one.Profile(), "/p");
+    EXPECT_FALSE(Parse({}).Export());
+
+    const std::string tryHelp = "\nTry 'quillbeam --help' for more information.\n";
+    const std::pair<std::vector<const char*>, std::string> refused[] = {
+        {{"--export", "pdf", "/out"}, "unknown export format 'pdf' (markdown, json or html)"},
+        {{"--export", "html"}, "option '--export' needs a format and a folder"},
+        {{"--export", "html", ""}, "option '--export' needs a folder"},
+        {{"--user", "alice"}, "option '--user' goes with '--export'"},
+        {{"--journal=club"}, "option '--journal' goes with '--export'"},
+        {{"--export", "json", "/out", "--user"}, "option '--user' needs a name"},
+        {{"--export", "json", "/out", "--journal="}, "option '--journal' needs a name"},
+    };
+    for (const auto& [words, error] : refused) {
+        CommandLine line = Parse(words);
+        EXPECT_FALSE(line.ShouldRun()) << error;
+        EXPECT_EQ(line.ExitStatus(), 2) << error;
+        EXPECT_EQ(line.Errors(), "quillbeam: " + error + tryHelp);
     }
 }
 
@@ -127,6 +165,60 @@ TEST(CommandLine, TheProgramAnswersHelpVersionAndABadOption) {
     EXPECT_EQ(bad.errors,
               "quillbeam: unrecognized option '--bogus'\n"
               "Try 'quillbeam --help' for more information.\n");
+}
+
+// A profile whose settings name the user who logged on last and whose archive holds two of
+// their journals.
+std::string ExportProfile() {
+    const std::string profile = testing::TempDir() + "qb-command-line-export";
+    std::system(("rm -rf '" + profile + "'").c_str());
+    EXPECT_EQ(set_profile_directory(profile.c_str()), B_OK);
+    {
+        SettingsFile settings("Settings", "x-ZVK/Quillbeam-Client");
+        settings.AddString(SettingsKeys::kUsername, "alice");
+        settings.AddString(SettingsKeys::kServerHost, "127.0.0.1:8080");
+        EXPECT_EQ(settings.Save(), B_OK);
+    }
+    set_profile_directory("");
+    const std::string archives = profile + "/data/x-ZVK/Quillbeam-Client/Archives";
+    std::system(("mkdir -p '" + archives + "'").c_str());
+    std::unique_ptr<JournalArchive> archive;
+    EXPECT_EQ(JournalArchive::Open(archives + "/alice@127.0.0.1_8080.archive", &archive), B_OK);
+    EXPECT_EQ(archive->StoreEntries("", {{1, "2024-01-02 03:04:05", "Mine", "<p>one</p>"},
+                                         {2, "2024-02-03 04:05:06", "Also mine", "two"}}),
+              B_OK);
+    EXPECT_EQ(archive->StoreEntries("club", {{7, "2023-05-06 07:08:09", "Club", "three"}}), B_OK);
+    return profile;
+}
+
+TEST(CommandLine, ExportsTheArchiveWithoutWindows) {
+    const std::string profile = ExportProfile();
+    const std::string out = profile + "/out";
+    Outcome all = RunProgram("--profile '" + profile + "' --export html '" + out + "'");
+    EXPECT_EQ(all.status, 0) << all.errors;
+    EXPECT_EQ(all.output, "Exported 3 entries to " + out + "\n");
+    EXPECT_EQ(access((out + "/index.html").c_str(), F_OK), 0);
+    EXPECT_EQ(access((out + "/alice/2024/02/index.html").c_str(), F_OK), 0);
+    EXPECT_EQ(access((out + "/club/2023/05/index.html").c_str(), F_OK), 0);
+
+    // The user's own journal by their name; the folder taken, the next name.
+    Outcome own =
+        RunProgram("--profile '" + profile + "' --export json '" + out + "' --journal alice");
+    EXPECT_EQ(own.status, 0) << own.errors;
+    EXPECT_EQ(own.output, "Exported 2 entries to " + out + "-2\n");
+    EXPECT_NE(ReadAll(out + "-2/journal.json").find("\"Also mine\""), std::string::npos);
+
+    Outcome stranger =
+        RunProgram("--profile '" + profile + "' --export json '" + out + "' --user bob");
+    EXPECT_EQ(stranger.status, 1);
+    EXPECT_EQ(stranger.errors,
+              "quillbeam: there is no archive of bob on 127.0.0.1:8080 yet: open the Archive in "
+              "Quillbeam once to sync it\n");
+
+    Outcome nobody = RunProgram("--profile '" + profile + "/none' --export json '" + out + "'");
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_EQ(nobody.errors, "quillbeam: no user name: give --user, or log on once in Quillbeam\n");
+    std::system(("rm -rf '" + profile + "'").c_str());
 }
 
 // Without a display Qt starts only when it gets "-platform offscreen" from the command line; the

@@ -108,7 +108,7 @@ TEST(DLApplication, FirstStartAddsEveryDefaultAndShowsOnlyTheLoginWindow) {
           "account_window_origin", "eventeditor_window_origin", "archive_window_origin"})
         EXPECT_EQ(PointOf(store, key), BPoint(200, 200)) << key;
     EXPECT_EQ(PointOf(store, "writer_window_size"), BPoint(367, 187));
-    EXPECT_EQ(PointOf(store, "eventeditor_window_size"), BPoint(395, 218));
+    EXPECT_EQ(PointOf(store, "eventeditor_window_size"), BPoint(395, 307));
     EXPECT_EQ(PointOf(store, "archive_window_size"), BPoint(520, 380));
     // The window keys come in the order the windows are placed, each size before its place, the
     // Archive's last.
@@ -133,7 +133,7 @@ TEST(DLApplication, FirstStartAddsEveryDefaultAndShowsOnlyTheLoginWindow) {
           static_cast<BWindow*>(app->AboutWindow()), static_cast<BWindow*>(app->ArchiveWindow())})
         EXPECT_TRUE(window->IsHidden()) << window->Title();
     EXPECT_EQ(app->WriterWindow()->Bounds().RightBottom(), BPoint(367, 187));
-    EXPECT_EQ(app->EventEditor()->Bounds().RightBottom(), BPoint(395, 218));
+    EXPECT_EQ(app->EventEditor()->Bounds().RightBottom(), BPoint(395, 307));
 
     LoginFields login = ReadLogin(app->LoginWindow());
     EXPECT_EQ(login.username, "");
@@ -163,7 +163,7 @@ TEST(DLApplication, QuitRecordsEveryWindowHiddenOrNotAndRestartPlacesThem) {
             app->WriterWindow()->ResizeTo(420, 260);
             app->AccountWindow()->MoveTo(40, 50);
             app->EventEditor()->MoveTo(60, 70);
-            app->EventEditor()->ResizeTo(500, 300);
+            app->EventEditor()->ResizeTo(500, 340);
             app->SettingsWindow()->MoveTo(80, 90);
             app->ArchiveWindow()->MoveTo(100, 110);
             app->ArchiveWindow()->ResizeTo(600, 400);
@@ -180,7 +180,7 @@ TEST(DLApplication, QuitRecordsEveryWindowHiddenOrNotAndRestartPlacesThem) {
     EXPECT_EQ(PointOf(saved, "writer_window_size"), BPoint(420, 260));
     EXPECT_EQ(PointOf(saved, "account_window_origin"), BPoint(40, 50));
     EXPECT_EQ(PointOf(saved, "eventeditor_window_origin"), BPoint(60, 70));
-    EXPECT_EQ(PointOf(saved, "eventeditor_window_size"), BPoint(500, 300));
+    EXPECT_EQ(PointOf(saved, "eventeditor_window_size"), BPoint(500, 340));
     EXPECT_EQ(PointOf(saved, "settings_window_origin"), BPoint(80, 90));
     EXPECT_EQ(PointOf(saved, "login_window_origin"), BPoint(200, 200));
     EXPECT_EQ(PointOf(saved, "archive_window_origin"), BPoint(100, 110));
@@ -193,7 +193,7 @@ TEST(DLApplication, QuitRecordsEveryWindowHiddenOrNotAndRestartPlacesThem) {
     EXPECT_EQ(app->WriterWindow()->Bounds().RightBottom(), BPoint(420, 260));
     EXPECT_EQ(app->AccountWindow()->Frame().LeftTop(), BPoint(40, 50));
     EXPECT_EQ(app->EventEditor()->Frame().LeftTop(), BPoint(60, 70));
-    EXPECT_EQ(app->EventEditor()->Bounds().RightBottom(), BPoint(500, 300));
+    EXPECT_EQ(app->EventEditor()->Bounds().RightBottom(), BPoint(500, 340));
     EXPECT_EQ(app->SettingsWindow()->Frame().LeftTop(), BPoint(80, 90));
     EXPECT_EQ(app->ArchiveWindow()->Frame().LeftTop(), BPoint(100, 110));
     EXPECT_EQ(app->ArchiveWindow()->Bounds().RightBottom(), BPoint(600, 400));

@@ -33,6 +33,11 @@ void ExpectSameDraft(const Draft& read, const Draft& written) {
     EXPECT_EQ(read.options.journal, written.options.journal);
     EXPECT_EQ(read.options.picture, written.options.picture);
     EXPECT_EQ(read.options.security, written.options.security);
+    EXPECT_EQ(read.options.entry.tags, written.options.entry.tags);
+    EXPECT_EQ(read.options.entry.date, written.options.entry.date);
+    EXPECT_EQ(read.options.entry.backdated, written.options.entry.backdated);
+    EXPECT_EQ(read.options.entry.comments, written.options.entry.comments);
+    EXPECT_EQ(read.options.entry.allowMask, written.options.entry.allowMask);
 }
 
 mode_t ModeOf(const std::string& path) {

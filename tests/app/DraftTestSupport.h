@@ -39,7 +39,12 @@ inline Draft FullDraft() {
     draft.options.music = "Café del Mar – Track 2";
     draft.options.journal = "team_notes";
     draft.options.picture = "sunset";
-    draft.options.security = "friends";
+    draft.options.security = "usemask";
+    draft.options.entry.tags = "Tag, ünï, 日本";
+    draft.options.entry.date = "2026-12-31 23:59";
+    draft.options.entry.backdated = true;
+    draft.options.entry.comments = "F";
+    draft.options.entry.allowMask = 0x8000000a;
     return draft;
 }
 

@@ -10,10 +10,15 @@
 #include <string>
 
 #include "ArchiveListItem.h"
+#include "BCheckBox.h"
 #include "BListView.h"
+#include "BMenu.h"
+#include "BMenuField.h"
+#include "BMenuItem.h"
 #include "BPopUpMenu.h"
 #include "BTabView.h"
 #include "BTextView.h"
+#include "BubbleHelper.h"
 #include "DLAccount.h"
 #include "DLArchiveWindow.h"
 #include "DLEventEditor.h"
@@ -112,7 +117,7 @@ protected:
 };
 
 const EventFields kFirstEntry = {
-    "First day", "Hello, journal!\nA second line.", {"2024", "05", "01", "09", "30", "00"}};
+    "First day", "Hello, journal!\nA second line.", {"2024", "05", "01", "09", "30", "00"}, {}};
 
 }  // namespace
 
@@ -187,7 +192,7 @@ TEST_F(EventEditorTest, TheItemIdAndJournalGoToTheEditorAndIntoTheRequest) {
 // they were; the text is decoded, the subject taken as sent, and a short time text fills only
 // the fields whose characters it holds.
 TEST_F(EventEditorTest, TheFetchWritesOnlyWhatTheReplyHolds) {
-    const EventFields typed = {"typed", "typed text", {"1999", "12", "31", "23", "59", "58"}};
+    const EventFields typed = {"typed", "typed text", {"1999", "12", "31", "23", "59", "58"}, {}};
     struct Case {
         JournalService::Pairs reply;
         EventFields expected;
@@ -196,14 +201,14 @@ TEST_F(EventEditorTest, TheFetchWritesOnlyWhatTheReplyHolds) {
           {"events_1_event", "a+plus%21%0Aline"},
           {"events_1_subject", "S%21 &+"},
           {"events_1_eventtime", "2001-05-09 13:45:07"}},
-         {"S%21 &+", "a plus!\nline", {"2001", "05", "09", "13", "45", "07"}}},
+         {"S%21 &+", "a plus!\nline", {"2001", "05", "09", "13", "45", "07"}, {}}},
         {{{"success", "OK"}, {"events_1_event", "new"}, {"events_1_subject", "ignored"}},
-         {typed.subject, "new", typed.date}},
+         {typed.subject, "new", typed.date, {}}},
         {{{"success", "OK"}, {"events_1_eventtime", "2001-05-09 13:45:07"}},
-         {typed.subject, typed.text, {"2001", "05", "09", "13", "45", "07"}}},
+         {typed.subject, typed.text, {"2001", "05", "09", "13", "45", "07"}, {}}},
         {{{"success", "OK"}, {"events_1_eventtime", "2001-05-09 13:4"}},
-         {typed.subject, typed.text, {"2001", "05", "09", "13", "", ""}}},
-        {{{"success", "OK"}, {"events_1_eventtime", "200"}}, {typed.subject, typed.text, {}}},
+         {typed.subject, typed.text, {"2001", "05", "09", "13", "", ""}, {}}},
+        {{{"success", "OK"}, {"events_1_eventtime", "200"}}, {typed.subject, typed.text, {}, {}}},
         // Only "OK" fills; other answers, and an answer without "success", leave everything.
         {{{"success", "ok"}, {"events_1_event", "no"}}, typed},
         {{{"events_1_event", "no"}}, typed},
@@ -496,7 +501,7 @@ TEST_F(EventEditorTest, ClicksOnSaveDuringASlowSaveSaveOnce) {
     {
         BAutolock lock(editor);
         EXPECT_FALSE(save->IsEnabled());
-        EXPECT_TRUE(editor->IsSaving());
+        EXPECT_TRUE(editor->IsSending());
     }
     server.ReleaseHeld();
     DismissAlert("", "Event Updated", B_INFO_ALERT);
@@ -505,7 +510,7 @@ TEST_F(EventEditorTest, ClicksOnSaveDuringASlowSaveSaveOnce) {
     EXPECT_EQ(EditRequests(server), 1u);
     BAutolock lock(editor);
     EXPECT_TRUE(save->IsEnabled());
-    EXPECT_FALSE(editor->IsSaving());
+    EXPECT_FALSE(editor->IsSending());
 }
 
 // Every way of closing asks before changes go, and "Keep Editing" keeps them; an unchanged entry
@@ -589,4 +594,303 @@ TEST_F(EventEditorTest, ATextThatIsNotUtf8IsSavedOnlyAfterAWarning) {
     JoinThreads(kThreadName);
     EXPECT_NE(LastBody().find("&event=caf%EF%BF%BD%20%EF%BF%BD%21&"), std::string::npos)
         << LastBody();
+}
+
+// "Delete" asks first; "Cancel" sends nothing and keeps the editor as it was, "Delete" sends the
+// save's keys with an empty text (the subject and date as fetched, not as edited), and the editor
+// closes once the server has deleted the entry.
+TEST_F(EventEditorTest, DeletingAsksFirstThenSendsTheEmptyEntry) {
+    Load("1");
+    Set("Subject", "edited, then deleted");
+    Click(FindButton(editor, "Delete"));
+    Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Cancel",
+           "event-editor-delete-question");
+    Settle(editor);
+    EXPECT_EQ(EditRequests(server), 0u);
+    EXPECT_FALSE(editor->IsHidden());
+    EXPECT_EQ(Fields().subject, "edited, then deleted");
+
+    server.QueueBehaviour(JournalTestServer::Behaviour::kHeld);
+    Click(FindButton(editor, "Delete"));
+    Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Delete");
+    ASSERT_TRUE(server.WaitForHeld(1, std::chrono::seconds(10)));
+    // While it is on its way neither "Save" nor "Delete" sends anything.
+    {
+        BAutolock lock(editor);
+        EXPECT_TRUE(editor->IsSending());
+        EXPECT_FALSE(FindButton(editor, "Delete")->IsEnabled());
+        EXPECT_FALSE(FindButton(editor, "Save")->IsEnabled());
+    }
+    Save();
+    Click(FindButton(editor, "Delete"));
+    Settle(editor);
+    EXPECT_FALSE(AnAlertIsShown());
+    server.ReleaseHeld();
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    JoinThreads(kThreadName);
+    EXPECT_FALSE(AnAlertIsShown());
+    EXPECT_EQ(EditRequests(server), 1u);
+    EXPECT_EQ(LastBody(), std::string("mode=editevent&itemid=1&lineendings=unix&subject=First%20day"
+                                      "&event=&year=2024&mon=05&day=01&hour=09&min=30&ver=1") +
+                              kClientKeys);
+    EXPECT_FALSE(Stored(1).has_value());
+    const std::vector<JournalAccount::Deletion> deletions = server.Service().Account().deletions;
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_EQ(deletions[0].itemId, 1);
+}
+
+// A deletion the server refuses, or whose answer never comes, leaves the editor open with what
+// the user typed, the entry on the server and in the archive, and "Delete" ready again.
+TEST_F(EventEditorTest, ARefusedOrUnansweredDeletionLeavesEverything) {
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+        const char* alert;
+        std::string text;
+    } cases[] = {
+        {"refused",
+         [&] {
+             server.QueueScriptedReply({{"success", "FAIL"}, {"errmsg", "Not yours"}});
+         },
+         "", "Not yours"},
+        {"unanswered",
+         [&] { server.QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer); },
+         "neterror_alert",
+         "Network Error : the connection was closed before an answer came.\n127.0.0.1, port " +
+             std::to_string(server.Port()) + ": the connection was closed without an answer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("2");
+        SetText("typed before the deletion");
+        c.serve();
+        Click(FindButton(editor, "Delete"));
+        Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Delete");
+        DismissAlert(c.alert, c.text);
+        JoinThreads(kThreadName);
+        harness.OnAppThread([] {});
+        EXPECT_FALSE(editor->IsHidden());
+        EXPECT_EQ(Fields().text, "typed before the deletion");
+        EXPECT_TRUE(Stored(2).has_value());
+        BAutolock lock(editor);
+        EXPECT_FALSE(editor->IsSending());
+        EXPECT_TRUE(FindButton(editor, "Delete")->IsEnabled());
+    }
+}
+
+// A deleted entry leaves the History tab, which lists the entries again, and the Archive at once:
+// not even "Show deleted entries" finds it, as it would an entry the sync had marked deleted.
+TEST_F(EventEditorTest, ADeletedEntryLeavesTheHistoryTabAndTheArchiveAtOnce) {
+    DLAccount* account = app->AccountWindow();
+    harness.Post(kMsgShowAccountManager);
+    harness.OnAppThread([] {});
+    {
+        BAutolock lock(account);
+        account->TabView()->Select(2);
+    }
+    JoinThreads("DLViewHistory::FillList");
+    DLArchiveWindow* archive = app->ArchiveWindow();
+    harness.Post(kMsgShowArchive);
+    harness.OnAppThread([] {});
+    auto quiet = [&] {
+        for (int round = 0; round < 3; round++) {
+            JoinThreads("DLArchiveWindow::Sync");
+            JoinThreads("DLArchiveWindow::Search");
+            Settle(archive);
+        }
+    };
+    quiet();
+    {
+        BAutolock lock(archive);
+        archive->ShowDeletedBox()->SetValue(B_CONTROL_ON);
+        archive->ShowDeletedBox()->Invoke();
+    }
+    quiet();
+    auto archived = [&] {
+        BAutolock lock(archive);
+        std::vector<std::string> ids;
+        for (int32 i = 0; i < archive->ListView()->CountItems(); i++)
+            ids.push_back(static_cast<ArchiveListItem*>(archive->ListView()->ItemAt(i))->ItemId());
+        return ids;
+    };
+    auto listed = [&] {
+        BAutolock lock(account);
+        std::vector<std::string> ids;
+        BListView* list = account->HistoryView()->ListView();
+        for (int32 i = 0; i < list->CountItems(); i++)
+            ids.push_back(static_cast<HistoryListItem*>(list->ItemAt(i))->ItemId());
+        return ids;
+    };
+    ASSERT_EQ(archived(), (std::vector<std::string>{"2", "1"}));
+    ASSERT_EQ(listed(), (std::vector<std::string>{"2", "1"}));
+
+    // A refused deletion leaves both.
+    Load("2");
+    server.QueueScriptedReply({{"success", "FAIL"}, {"errmsg", "Not yours"}});
+    Click(FindButton(editor, "Delete"));
+    Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Delete");
+    DismissAlert("", "Not yours");
+    JoinThreads(kThreadName);
+    harness.OnAppThread([] {});
+    quiet();
+    EXPECT_EQ(archived(), (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"2", "1"}));
+
+    Click(FindButton(editor, "Delete"));
+    Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Delete");
+    ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+    JoinThreads(kThreadName);
+    harness.OnAppThread([] {});
+    quiet();
+    JoinThreads("DLViewHistory::FillList");
+    EXPECT_EQ(archived(), std::vector<std::string>{"1"});
+    EXPECT_EQ(listed(), std::vector<std::string>{"1"});
+}
+
+namespace {
+
+// The options as the editor's controls show them: the tags, "Backdate" and the marked labels.
+struct ShownOptions {
+    std::string tags;
+    bool backdated;
+    std::string comments;
+    std::string security;
+
+    bool operator==(const ShownOptions&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownOptions& shown) {
+    return out << "{" << shown.tags << "|" << shown.backdated << "|" << shown.comments << "|"
+               << shown.security << "}";
+}
+
+BMenuField* Choices(BWindow* editor, const char* label) {
+    return FindView<BMenuField>(editor, [&](BMenuField* field) {
+        return field->Label() != nullptr && std::string(field->Label()) == label;
+    });
+}
+
+}  // namespace
+
+// The entry's tags, backdating, comments and security come from the fetch's reply; a save sends
+// after the entry's own keys only the options the user changed, a cleared one empty so that the
+// server removes it, and a choice left as shown keeps what the server has behind it.
+TEST_F(EventEditorTest, TheEntrysOptionsAreShownAndWhatChangedIsSentBack) {
+    const JournalService::Pairs entry = {
+        {"success", "OK"},         {"events_count", "1"},
+        {"events_1_itemid", "1"},  {"events_1_event", "Text"},
+        {"events_1_subject", "S"}, {"events_1_eventtime", "2024-05-01 09:30:00"}};
+    using Rows = JournalService::Pairs;
+    // The reply's rows of properties and security, after the entry's.
+    auto properties = [](std::vector<std::pair<std::string, std::string>> named, Rows security) {
+        Rows rows = std::move(security);
+        rows.emplace_back("prop_count", std::to_string(named.size()));
+        for (size_t i = 0; i < named.size(); i++) {
+            const std::string prefix = "prop_" + std::to_string(i + 1);
+            rows.emplace_back(prefix + "_itemid", "1");
+            rows.emplace_back(prefix + "_name", named[i].first);
+            rows.emplace_back(prefix + "_value", named[i].second);
+        }
+        return rows;
+    };
+    const Rows closed =
+        properties({{"taglist", "cats, tea"}, {"opt_backdated", "1"}, {"opt_nocomments", "1"}},
+                   {{"events_1_security", "usemask"}, {"events_1_allowmask", "1"}});
+    struct Case {
+        const char* name;
+        Rows fetched;
+        ShownOptions shown;
+        std::optional<ShownOptions> changed;  // none: the options are left as shown
+        std::string sent;                     // after "ver=1", before the client keys
+    } cases[] = {
+        {"left as shown", closed, {"cats, tea", true, "Disabled", "Friends Only"}, {}, ""},
+        {"the same tags retyped",
+         closed,
+         {"cats, tea", true, "Disabled", "Friends Only"},
+         ShownOptions{" cats ,tea,, ", true, "Disabled", "Friends Only"},
+         ""},
+        {"each cleared",
+         closed,
+         {"cats, tea", true, "Disabled", "Friends Only"},
+         ShownOptions{"", false, "Allowed", "Public"},
+         "&prop_taglist=&prop_opt_backdated=&prop_opt_nocomments=&security=public"},
+        {"each set",
+         {},
+         {"", false, "Allowed", "Public"},
+         ShownOptions{" a ,, b c , \u00E9t\u00E9 ", true, "Screened from non-friends", "Private"},
+         "&prop_taglist=a%2C%20b%20c%2C%20%C3%A9t%C3%A9&prop_opt_backdated=1"
+         "&prop_opt_screening=F&security=private"},
+        {"screened from everyone, then friends only",
+         properties({{"opt_screening", "A"}}, {{"events_1_security", "private"}}),
+         {"", false, "Screened from everyone", "Private"},
+         ShownOptions{"", false, "Screened from non-friends", "Friends Only"},
+         "&prop_opt_screening=F&security=usemask&allowmask=1"},
+        // Closed and screened shows as "Disabled"; "Allowed" clears both.
+        {"closed and screened",
+         properties({{"opt_nocomments", "1"}, {"opt_screening", "A"}}, {}),
+         {"", false, "Disabled", "Public"},
+         ShownOptions{"", false, "Allowed", "Public"},
+         "&prop_opt_nocomments=&prop_opt_screening="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows reply = entry;
+        reply.insert(reply.end(), c.fetched.begin(), c.fetched.end());
+        server.QueueScriptedReply(reply);
+        Load("1");
+        BTextControl* tags = FindTextControl(editor, "Tags");
+        BCheckBox* backdate = FindView<BCheckBox>(
+            editor, [](BCheckBox* box) { return std::string(box->Label()) == "Backdate"; });
+        BMenuField* comments = Choices(editor, "Comments");
+        BMenuField* security = Choices(editor, "Security");
+        ASSERT_TRUE(tags && backdate && comments && security);
+        auto shown = [&] {
+            BAutolock lock(editor);
+            return ShownOptions{tags->Text(), backdate->Value() == B_CONTROL_ON,
+                                comments->Menu()->FindMarked()->Label(),
+                                security->Menu()->FindMarked()->Label()};
+        };
+        EXPECT_EQ(shown(), c.shown);
+        if (c.changed) {
+            BAutolock lock(editor);
+            tags->SetText(c.changed->tags.c_str());
+            backdate->SetValue(c.changed->backdated ? B_CONTROL_ON : B_CONTROL_OFF);
+            comments->Menu()->FindItem(c.changed->comments.c_str())->SetMarked(true);
+            security->Menu()->FindItem(c.changed->security.c_str())->SetMarked(true);
+        }
+        {
+            // Only a change that reaches the server counts as one.
+            BAutolock lock(editor);
+            EXPECT_EQ(editor->HasChanges(), !c.sent.empty());
+        }
+        Set("Subject", "Saved");
+        Save();
+        DismissAlert("", "Event Updated", B_INFO_ALERT);
+        JoinThreads(kThreadName);
+        EXPECT_EQ(LastBody(),
+                  "mode=editevent&itemid=1&lineendings=unix&subject=Saved&event=Text"
+                  "&year=2024&mon=05&day=01&hour=09&min=30&ver=1" +
+                      c.sent + kClientKeys);
+    }
+    // The server keeps what the last save set.
+    const std::optional<JournalAccount::Entry> stored = Stored(1);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->security, "usemask");
+}
+
+TEST_F(EventEditorTest, TheOptionsAndDeleteHaveBubbleHelp) {
+    const std::pair<BView*, const char*> helped[] = {
+        {FindTextControl(editor, "Tags"), "Tags for this entry, separated by commas"},
+        {Choices(editor, "Comments"),
+         "Who may comment on this entry, and whose comments wait for you"},
+        {FindView<BCheckBox>(editor, [](BCheckBox*) { return true; }),
+         "Keep this entry's date and leave it off your friends' pages"},
+        {Choices(editor, "Security"), "Who should be allowed to see this entry?"},
+        {FindButton(editor, "Delete"), "Delete this entry from the server"},
+    };
+    for (const auto& [view, text] : helped) {
+        ASSERT_NE(view, nullptr) << text;
+        const char* help = app->BubbleHelp()->GetHelp(view);
+        EXPECT_STREQ(help != nullptr ? help : "", text);
+    }
 }

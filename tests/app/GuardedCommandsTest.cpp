@@ -81,7 +81,7 @@ protected:
 }  // namespace
 
 // Three fast clicks during a slow post send one post; "Send" is disabled and the note line says
-// so until the post ends, which says "Posted.".
+// so until the post ends, which says "Posted: " and the entry's link.
 TEST_F(GuardedCommandsTest, ClicksOnSendDuringASlowPostPostOnce) {
     Type("demo", "demo");
     LogOn();
@@ -102,7 +102,7 @@ TEST_F(GuardedCommandsTest, ClicksOnSendDuringASlowPostPostOnce) {
     server.ReleaseHeld();
     ASSERT_TRUE(WaitUntil([&] { return Enabled(send); }));
     harness.OnAppThread([] {});
-    EXPECT_EQ(Note(), "Posted.");
+    EXPECT_EQ(Note(), PostedNote());
     EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_EQ(RequestsOfMode("postevent"), 1u);
     ASSERT_EQ(server.Service().Account().entries.back().event, "Only once");
@@ -213,7 +213,7 @@ TEST_F(GuardedCommandsTest, CancelEndsASlowLogOnAndTheNextOneWorks) {
     // The workers' exchanges were never cancelled.
     Write("After", "a cancel");
     Click(FindButton(Writer(), "Send"));
-    ASSERT_TRUE(WaitUntil([&] { return Note() == "Posted."; }));
+    ASSERT_TRUE(WaitUntil([&] { return Note() == PostedNote(); }));
     EXPECT_FALSE(AnAlertIsShown());
 }
 

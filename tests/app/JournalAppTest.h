@@ -32,6 +32,7 @@
 #include "GuiThread.h"
 #include "InterfaceTestSupport.h"
 #include "JournalTestServer.h"
+#include "LinkView.h"
 #include "MessageCodes.h"
 #include "OS.h"
 #include "SettingsFile.h"
@@ -179,6 +180,10 @@ protected:
     std::string Note() {
         BAutolock lock(app->WriterWindow());
         return app->WriterWindow()->NoteView()->Text();
+    }
+    // The note line after the newest entry was posted: it links the entry's page.
+    std::string PostedNote() {
+        return "Posted: " + server.Service().EntryUrl(server.Service().Account().entries.back());
     }
 
     void DismissAlert(const char* name, const std::string& text, alert_type type = B_STOP_ALERT) {

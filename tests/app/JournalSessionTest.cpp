@@ -181,10 +181,11 @@ TEST_F(JournalSessionTest, FirstLogOnOpensTheWriterAndHandsOverEveryList) {
     EXPECT_TRUE(app->LoginWindow()->IsHidden());
     EXPECT_TRUE(FieldsEnabled());
     const Keys sent = BodyPairs(LastRequest());
-    const Keys expected = {{"mode", "login"}, {"getmoods", "0"}, {"getpickws", "1"},
-                           {"ver", "1"},      {"user", "demo"},  {"password", "demo"}};
+    const Keys expected = {{"mode", "login"},        {"getmoods", "0"}, {"getpickws", "1"},
+                           {"getfriendgroups", "1"}, {"ver", "1"},      {"user", "demo"},
+                           {"password", "demo"}};
     ASSERT_GE(sent.size(), expected.size());
-    EXPECT_EQ(Keys(sent.begin(), sent.begin() + 6), expected);
+    EXPECT_EQ(Keys(sent.begin(), sent.begin() + 7), expected);
 
     EXPECT_EQ(MoodLabels(), (std::vector<std::string>{"Tired", "excited", "happy", "sad"}));
     {

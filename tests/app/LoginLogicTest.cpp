@@ -58,11 +58,11 @@ TEST(LoginRequest, KeysInOrderAndUnencoded) {
     CommandBlockManager block;
     LoginRequest::Fill(&block, 0);
     std::unique_ptr<char[]> first(block.GetCommandBlock());
-    EXPECT_STREQ(first.get(), "mode=login&getmoods=0&getpickws=1&ver=1");
+    EXPECT_STREQ(first.get(), "mode=login&getmoods=0&getpickws=1&getfriendgroups=1&ver=1");
     CommandBlockManager later;
     LoginRequest::Fill(&later, 1234);
     std::unique_ptr<char[]> second(later.GetCommandBlock());
-    EXPECT_STREQ(second.get(), "mode=login&getmoods=1234&getpickws=1&ver=1");
+    EXPECT_STREQ(second.get(), "mode=login&getmoods=1234&getpickws=1&getfriendgroups=1&ver=1");
 }
 
 TEST_F(LoginLogicTest, FirstLogOnBringsEveryMoodJournalAndPicture) {
@@ -75,7 +75,8 @@ TEST_F(LoginLogicTest, FirstLogOnBringsEveryMoodJournalAndPicture) {
     EXPECT_EQ(reply.Journals(), std::vector<std::string>{"team_notes"});
     EXPECT_EQ(reply.Pictures(), (std::vector<std::string>{"portrait", "sunset"}));
     ASSERT_TRUE(fServer.WaitForRequests(1, std::chrono::seconds(10)));
-    EXPECT_NE(fServer.Requests()[0].find("\r\n\r\nmode=login&getmoods=0&getpickws=1&ver=1&user="),
+    EXPECT_NE(fServer.Requests()[0].find(
+                  "\r\n\r\nmode=login&getmoods=0&getpickws=1&getfriendgroups=1&ver=1&user="),
               std::string::npos);
 }
 
@@ -105,6 +106,43 @@ TEST_F(LoginLogicTest, OnlyExactlyOKWithANameIsALogOn) {
     }
     EXPECT_EQ(Scripted({{"success", "FAIL"}, {"errmsg", "Invalid password"}}).ErrorMessage(),
               "Invalid password");
+}
+
+std::vector<std::string> Groups(const LoginReply& reply) {
+    std::vector<std::string> groups;
+    for (const FriendGroup& group : reply.FriendGroups())
+        groups.push_back(std::to_string(group.number) + " " + group.name);
+    return groups;
+}
+
+TEST_F(LoginLogicTest, FriendGroupsComeInSortOrderWithinTheAnnouncedNumbers) {
+    EXPECT_EQ(Groups(LogOn(0)), (std::vector<std::string>{"3 Book club", "1 Family"}));
+    struct Case {
+        const char* what;
+        Pairs pairs;
+        std::vector<std::string> groups;
+    };
+    const Case cases[] = {
+        {"equal orders keep the numbers' order, gaps are skipped",
+         {{"success", "OK"},
+          {"frgrp_4_name", "D"},
+          {"frgrp_4_sortorder", "5"},
+          {"frgrp_2_name", "B"},
+          {"frgrp_2_sortorder", "5"},
+          {"frgrp_1_name", "A"},
+          {"frgrp_1_sortorder", "9"},
+          {"frgrp_maxnum", "4"}},
+         {"2 B", "4 D", "1 A"}},
+        {"beyond maxnum", {{"success", "OK"}, {"frgrp_2_name", "B"}, {"frgrp_maxnum", "1"}}, {}},
+        {"no maxnum", {{"success", "OK"}, {"frgrp_1_name", "A"}}, {}},
+        {"beyond the mask",
+         {{"success", "OK"},
+          {"frgrp_31_name", "Last"},
+          {"frgrp_32_name", "Out"},
+          {"frgrp_maxnum", "32"}},
+         {"31 Last"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Groups(Scripted(c.pairs)), c.groups) << c.what;
 }
 
 TEST(LoginReply, WriterTitleFollowsTheLastCharacter) {

@@ -7,6 +7,7 @@
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
 #include "PostEventRequest.h"
+#include "PostedArchiveEntry.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
 
@@ -65,6 +66,94 @@ TEST(PostEventRequest, KeysFollowTheOptionsInOrder) {
     for (const Case& c : cases) EXPECT_EQ(Body("", "", c.options), kHead + c.tail) << c.what;
 }
 
+TEST(PostEventRequest, TheEntrysOwnSettingsFollowThePartsKeys) {
+    struct Case {
+        const char* what;
+        EntrySettings entry;
+        const char* security;
+        std::string body;
+    };
+    auto with = [](auto set) {
+        EntrySettings entry;
+        set(entry);
+        return entry;
+    };
+    const std::string head = "mode=postevent&event=&subject=";
+    const std::string now = head + "&year=2026&mon=01&day=05&hour=07&min=03";
+    const Case cases[] = {
+        {"tags trimmed, empty ones dropped",
+         with([](EntrySettings& e) { e.tags = " cats ,, dogs & mice,  ,Über 日本 "; }), nullptr,
+         now + "&prop_opt_preformatted=0"
+               "&prop_taglist=cats%2C%20dogs%20%26%20mice%2C%20%C3%9Cber%20%E6%97%A5%E6%9C%AC"
+               "&ver=1"},
+        {"tags that are all blanks and commas", with([](EntrySettings& e) { e.tags = " , ,"; }),
+         nullptr, now + "&prop_opt_preformatted=0&ver=1"},
+        {"empty tags", with([](EntrySettings& e) { e.tags = ""; }), nullptr,
+         now + "&prop_opt_preformatted=0&ver=1"},
+        {"every setting at once", with([](EntrySettings& e) {
+             e.tags = "a";
+             e.date = "2030-07-08 09:10";
+             e.backdated = true;
+             e.comments = "disabled";
+             e.allowMask = 2;
+         }),
+         "usemask",
+         head + "&year=2030&mon=07&day=08&hour=09&min=10&security=usemask&allowmask=2"
+                "&prop_opt_preformatted=0&prop_taglist=a&prop_opt_backdated=1"
+                "&prop_opt_nocomments=1&ver=1"},
+        {"a chosen date", with([](EntrySettings& e) { e.date = "2024-02-29 23:59"; }), nullptr,
+         head + "&year=2024&mon=02&day=29&hour=23&min=59&prop_opt_preformatted=0&ver=1"},
+        {"a date that is none: now", with([](EntrySettings& e) { e.date = "2024-02-30 10:00"; }),
+         nullptr, now + "&prop_opt_preformatted=0&ver=1"},
+        {"backdated", with([](EntrySettings& e) { e.backdated = true; }), nullptr,
+         now + "&prop_opt_preformatted=0&prop_opt_backdated=1&ver=1"},
+        {"comments disabled", with([](EntrySettings& e) { e.comments = "disabled"; }), nullptr,
+         now + "&prop_opt_preformatted=0&prop_opt_nocomments=1&ver=1"},
+        {"screened from non-friends", with([](EntrySettings& e) { e.comments = "F"; }), nullptr,
+         now + "&prop_opt_preformatted=0&prop_opt_screening=F&ver=1"},
+        {"screened from everyone", with([](EntrySettings& e) { e.comments = "A"; }), nullptr,
+         now + "&prop_opt_preformatted=0&prop_opt_screening=A&ver=1"},
+        {"one group", with([](EntrySettings& e) { e.allowMask = 1u << 3; }), "usemask",
+         now + "&security=usemask&allowmask=8&prop_opt_preformatted=0&ver=1"},
+        {"several groups", with([](EntrySettings& e) { e.allowMask = (1u << 1) | (1u << 31); }),
+         "usemask", now + "&security=usemask&allowmask=2147483650&prop_opt_preformatted=0&ver=1"},
+        {"groups left over under a plain choice", with([](EntrySettings& e) { e.allowMask = 8; }),
+         "public", now + "&security=public&prop_opt_preformatted=0&ver=1"},
+    };
+    for (const Case& c : cases) {
+        PostOptions options;
+        options.entry = c.entry;
+        if (c.security != nullptr) options.security = c.security;
+        EXPECT_EQ(Body("", "", options), c.body) << c.what;
+    }
+}
+
+TEST(PostEventRequest, OnlyAPastDateNotBackdatedAsksFirst) {
+    std::tm minute = Minute();
+    const std::time_t at = std::mktime(&minute);
+    struct Case {
+        const char* date;
+        bool backdated;
+        std::time_t now;
+        bool asks;
+    };
+    const Case cases[] = {
+        {nullptr, false, at + 3600, false},
+        {"2026-01-05 07:03", false, at + 60, false},
+        {"2026-01-05 07:03", false, at + 61, true},
+        {"2026-01-05 07:03", true, at + 3600, false},
+        {"2026-01-05 07:03", false, at - 3600, false},
+        {"not a date", false, at + 3600, false},
+    };
+    for (const Case& c : cases) {
+        EntrySettings entry;
+        if (c.date != nullptr) entry.date = c.date;
+        entry.backdated = c.backdated;
+        EXPECT_EQ(PostEventRequest::AsksToBackdate(entry, c.now), c.asks)
+            << (c.date ? c.date : "none") << " " << c.now - at;
+    }
+}
+
 TEST(PostEventRequest, EntryAndSubjectAreEncodedAndAlwaysSent) {
     EXPECT_EQ(Body("a b&c\n", "Hi!", {}),
               "mode=postevent&event=a%20b%26c%0A&subject=Hi%21&year=2026&mon=01&day=05&hour=07"
@@ -102,4 +191,36 @@ TEST(PostEventRequest, TheTestServerStoresThePost) {
     EXPECT_EQ(entry.subject, "A subject");
     EXPECT_EQ(entry.event, "Line one\nline two");
     EXPECT_EQ(entry.eventTime, "2026-01-05 07:03:00");
+}
+
+// What the archive keeps of a post at once: the entry as the request sent it, decoded, with the
+// item id, anum and url of the reply; nothing for a reply without a usable item id.
+TEST(PostedArchiveEntry, TheRequestAsSentUnderTheRepliesIds) {
+    PostOptions options;
+    options.moodName = "calm & bright";
+    options.moodId = "7";
+    options.music = "Rain + wind";
+    options.security = "friends";
+    options.picture = "lake";
+    CommandBlockManager request;
+    PostEventRequest::Fill(&request, "By the lake: 100% calm", "Morning", Minute(), options);
+    request.SetValue("prop_taglist", "walks, lake shore", true);
+    ResponseBlockManager reply(
+        "HTTP/1.1 200 OK\r\n\r\nsuccess\nOK\nitemid\n42\nanum\n17\nurl\nhttp://h/u/10769.html\n");
+    const std::optional<SyncedEvent> posted = PostedArchiveEntry(request, reply);
+    ASSERT_TRUE(posted);
+    EntryProperties properties;
+    properties.tags = {"walks", "lake shore"};
+    properties.mood = "calm & bright";
+    properties.moodId = "7";
+    properties.music = "Rain + wind";
+    properties.picture = "lake";
+    properties.security = "usemask";
+    properties.allowMask = 1;
+    EXPECT_EQ(*posted, (SyncedEvent{42, "2026-01-05 07:03:00", "Morning", "By the lake: 100% calm",
+                                    properties, 17, "http://h/u/10769.html"}));
+    for (const char* body : {"success\nOK\n", "success\nOK\nitemid\n4x\n"}) {
+        ResponseBlockManager without((std::string("HTTP/1.1 200 OK\r\n\r\n") + body).c_str());
+        EXPECT_FALSE(PostedArchiveEntry(request, without)) << body;
+    }
 }

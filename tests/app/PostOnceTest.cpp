@@ -110,7 +110,7 @@ TEST_F(PostOnceTest, AnEntryTheServerNeverStoredIsPostedOnceAndAChangedOneWithou
     EXPECT_EQ(ModesFrom(before), (std::vector<std::string>{"getevents", "postevent"}));
     EXPECT_EQ(Stored("Unstored at the lake"), 1u);
     EXPECT_EQ(WriterTexts(), (std::pair<std::string, std::string>{"", ""}));
-    EXPECT_EQ(Note(), "Posted.");
+    EXPECT_EQ(Note(), PostedNote());
 
     // Stored, unanswered, then changed: the changed entry is a new one.
     Write("Lake", "Stored at the lake");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "ArchiveLocation.h"
 
 namespace {
@@ -23,8 +25,15 @@ TEST(ArchiveLocation, NamesAFileForTheUserAndServerThatStaysInItsFolder) {
         {"k\xC3\xA4the", "h\xC3\xB6st", false, "k%C3%A4the@h%C3%B6st_80.archive"},
         {"", "", false, "@_80.archive"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ArchiveLocation::FileName(c.user, c.host, c.secure), c.file) << c.user;
+        // The name gives the user back, as it keeps them: in lower case.
+        std::string lower = c.user;
+        for (char& letter : lower) letter = char(std::tolower(static_cast<unsigned char>(letter)));
+        EXPECT_EQ(ArchiveLocation::User(std::string("/a@b/") + c.file), lower) << c.file;
+    }
+    for (const char* stranger : {"/a/notes.txt", "/a/%4@x_80.archive", "/a/%zz@x_80.archive"})
+        EXPECT_EQ(ArchiveLocation::User(stranger), "") << stranger;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -110,10 +111,13 @@ TEST_F(ArchiveSyncTest, ASecondSyncBringsExactlyWhatChanged) {
     ASSERT_TRUE(fServer->WaitForRequests(22, 10s));
     for (int i = 0; i < 3; i++)
         Handle("mode=postevent&event=New+" + std::to_string(i) +
-               "&subject=Fresh&year=2030&mon=01&day=0" + std::to_string(i + 1) + "&hour=10&min=00");
+               "&subject=Fresh&year=2030&mon=01&day=0" + std::to_string(i + 1) +
+               "&hour=10&min=00&prop_taglist=new%2C+day+" + std::to_string(i) +
+               "&security=usemask&allowmask=6&prop_current_mood=calm");
     for (const char* item : {"17", "600"})
         Handle(std::string("mode=editevent&itemid=") + item +
-               "&event=Edited+by+the+lake&year=2020&mon=02&day=03&hour=04&min=05");
+               "&event=Edited+by+the+lake&year=2020&mon=02&day=03&hour=04&min=05"
+               "&prop_opt_nocomments=1&prop_opt_backdated=1&security=private");
     Handle("mode=editevent&itemid=1&event=");
 
     const ArchiveSync::Result result = SyncArchive(fSender.get(), fPath);
@@ -122,6 +126,23 @@ TEST_F(ArchiveSyncTest, ASecondSyncBringsExactlyWhatChanged) {
     EXPECT_EQ(result.deleted, 1);
     ExpectMirrored();
     EXPECT_EQ(DeletedItemIds(fPath), std::vector<int64>{1});
+    // What the server keeps with each entry came with it.
+    ArchivedEntry posted, edited;
+    std::unique_ptr<JournalArchive> archive;
+    ASSERT_EQ(JournalArchive::OpenExisting(fPath, &archive), B_OK);
+    const int64 lastPosted = fServer->Service().Account().entries.back().itemId;
+    ASSERT_EQ(archive->Entry("", lastPosted, &posted), B_OK);
+    EXPECT_EQ(posted.properties.tags, (std::vector<std::string>{"new", "day 2"}));
+    EXPECT_EQ(posted.properties.security, "usemask");
+    EXPECT_EQ(posted.properties.allowMask, 6u);
+    EXPECT_EQ(posted.properties.mood, "calm");
+    EXPECT_NE(posted.anum, 0);
+    EXPECT_TRUE(posted.url.ends_with(std::to_string(lastPosted * 256 + posted.anum) + ".html"))
+        << posted.url;
+    ASSERT_EQ(archive->Entry("", 600, &edited), B_OK);
+    EXPECT_TRUE(edited.properties.noComments);
+    EXPECT_TRUE(edited.properties.backdated);
+    EXPECT_EQ(edited.properties.security, "private");
     ASSERT_TRUE(fServer->WaitForRequests(24, 10s));
     const std::vector<std::string> bodies = RequestBodies(*fServer, 22);
     ASSERT_EQ(bodies.size(), 2u);
@@ -143,7 +164,9 @@ TEST_F(ArchiveSyncTest, ADroppedConnectionLosesNothingAndTheNextSyncCompletes) {
         const size_t before = fServer->Requests().size();
         for (size_t i = 1; i < dropAt; i++)
             fServer->QueueBehaviour(JournalTestServer::Behaviour::kNormal);
-        fServer->QueueBehaviour(JournalTestServer::Behaviour::kCloseWithoutAnswer);
+        // Dropped halfway through the answer: a close before it would only send the request
+        // again on a new connection.
+        fServer->QueueBehaviour(JournalTestServer::Behaviour::kHandledThenHalf);
         const size_t alerts = fSender->host.Alerts().size();
         const ArchiveSync::Result cut = SyncArchive(fSender.get(), fPath);
         EXPECT_EQ(cut.outcome, Outcome::kNoReply);
@@ -153,6 +176,79 @@ TEST_F(ArchiveSyncTest, ADroppedConnectionLosesNothingAndTheNextSyncCompletes) {
         ASSERT_TRUE(fServer->WaitForRequests(before + dropAt, 10s));
         ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
         ExpectMirrored();
+    }
+}
+
+// Header lines of a request, lower-cased.
+bool SaysConnection(const std::string& request, const std::string& value) {
+    std::string headers = request.substr(0, request.find("\r\n\r\n") + 2);
+    for (char& c : headers) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return headers.find("\r\nconnection: " + value + "\r\n") != std::string::npos;
+}
+
+// A server that keeps connections serves the whole sync over one for each exchange in flight
+// (a listing and two fetches); one that does not gets a connection per exchange once it has shown
+// so, and the sync completes either way.
+TEST_F(ArchiveSyncTest, TheSyncKeepsItsConnectionsOnlyWhenTheServerDoes) {
+    using Behaviour = JournalTestServer::Behaviour;
+    const struct {
+        const char* name;
+        Behaviour behaviour;
+        bool keeps;
+    } kCases[] = {
+        {"keeps", Behaviour::kNormal, true},
+        {"closes silently", Behaviour::kCloseAfterReply, false},
+        {"says Connection: close", Behaviour::kAnnouncedClose, false},
+        {"answers as HTTP/1.0", Behaviour::kHttp10, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fServer->SetDefaultBehaviour(c.behaviour);
+        fPath = FreshArchivePath("kept");
+        const size_t connectionsBefore = fServer->ConnectionsAccepted();
+        const size_t requestsBefore = fServer->Requests().size();
+        ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+        EXPECT_TRUE(fSender->host.Alerts().empty());
+        ExpectMirrored();
+        ASSERT_TRUE(fServer->WaitForRequests(requestsBefore + 22, 10s));
+        const std::vector<std::string> requests = fServer->Requests();
+        ASSERT_EQ(requests.size(), requestsBefore + 22);
+        const size_t connections = fServer->ConnectionsAccepted() - connectionsBefore;
+        if (c.keeps) {
+            EXPECT_LE(connections, 3u);
+            for (size_t i = requestsBefore; i < requests.size(); i++)
+                EXPECT_TRUE(SaysConnection(requests[i], "keep-alive")) << i;
+        } else {
+            // Every request on a connection of its own, and a few sent again on a new one after
+            // a kept one turned out closed.
+            EXPECT_GE(connections, 22u);
+            EXPECT_LE(connections, 22u + 3);
+            EXPECT_TRUE(SaysConnection(requests.back(), "close"));
+        }
+    }
+}
+
+// A kept connection that the server drops between two requests, or while it handles one, costs
+// the sync nothing: the request goes again on a new connection, and the others stay kept.
+TEST_F(ArchiveSyncTest, AKeptConnectionDroppedMidSyncIsReplacedAndTheSyncCompletes) {
+    using Behaviour = JournalTestServer::Behaviour;
+    for (Behaviour drop : {Behaviour::kCloseAfterReply, Behaviour::kHandledThenReset,
+                           Behaviour::kHandledThenClose}) {
+        SCOPED_TRACE(int(drop));
+        fPath = FreshArchivePath("replaced");
+        const size_t connectionsBefore = fServer->ConnectionsAccepted();
+        const size_t requestsBefore = fServer->Requests().size();
+        for (int i = 0; i < 8; i++) fServer->QueueBehaviour(Behaviour::kNormal);
+        fServer->QueueBehaviour(drop);
+        ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
+        EXPECT_TRUE(fSender->host.Alerts().empty());
+        ExpectMirrored();
+        ASSERT_TRUE(fServer->WaitForRequests(requestsBefore + 22, 10s));
+        const std::vector<std::string> requests = fServer->Requests();
+        EXPECT_GE(requests.size(), requestsBefore + 22);
+        EXPECT_LE(requests.size(), requestsBefore + 23);
+        EXPECT_LE(fServer->ConnectionsAccepted() - connectionsBefore, 5u);
+        EXPECT_TRUE(SaysConnection(requests.back(), "keep-alive"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ResponseBlockManager.h"
 #include "TestDirectories.h"
 
 std::string FreshArchivePath(const std::string& name) {
@@ -16,11 +17,33 @@ std::string FreshArchivePath(const std::string& name) {
     return path;
 }
 
+namespace {
+
+// What the server keeps with an entry, read as a reply names it.
+EntryProperties ServerProperties(const JournalAccount::Entry& entry) {
+    std::string reply =
+        "HTTP/1.1 200 OK\r\n\r\nevents_count\n1\nevents_1_itemid\n1\n"
+        "events_1_security\n" +
+        entry.security + "\nevents_1_allowmask\n" + std::to_string(entry.allowMask) +
+        "\nprop_count\n" + std::to_string(entry.properties.size()) + "\n";
+    for (size_t i = 0; i < entry.properties.size(); i++) {
+        const std::string prefix = "prop_" + std::to_string(i + 1);
+        reply += prefix + "_itemid\n1\n" + prefix + "_name\n" + entry.properties[i].first + "\n" +
+                 prefix + "_value\n" + entry.properties[i].second + "\n";
+    }
+    ResponseBlockManager block(reply.c_str());
+    return ReadEntryProperties(block)[1];
+}
+
+}  // namespace
+
 std::vector<ArchivedEntry> ServerEntries(JournalTestServer& server, const std::string& journal) {
     std::vector<ArchivedEntry> entries;
     for (const JournalAccount::Entry& entry : server.Service().Account().entries)
         if (entry.journal == journal)
-            entries.push_back({entry.itemId, entry.eventTime, entry.subject, entry.event});
+            entries.push_back({entry.itemId, entry.eventTime, entry.subject, entry.event, false,
+                               ServerProperties(entry), entry.anum,
+                               server.Service().EntryUrl(entry)});
     std::sort(entries.begin(), entries.end(),
               [](const ArchivedEntry& a, const ArchivedEntry& b) { return a.itemId < b.itemId; });
     return entries;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ArchiveTestSupport.h"
@@ -198,6 +199,34 @@ TEST(JournalArchive, ListingsPendAndMarkDeletionsAndPagesSettleInTheirJournalOnl
     EXPECT_EQ(archive->CheckIndex(), B_OK);
 }
 
+// An entry the user deleted goes at once, marked or not, from its journal only, with its words
+// and any pending fetch; one the archive lacks changes nothing.
+TEST(JournalArchive, AForgottenEntryLeavesItsJournalAndItsSearchAtOnce) {
+    std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("forget"));
+    ASSERT_EQ(archive->StoreEntries("", SomeEvents(3)), B_OK);
+    ASSERT_EQ(archive->StoreEntries("club", SomeEvents(1, 2)), B_OK);
+    ASSERT_EQ(archive->ApplyListing("",
+                                    {{2, Action::kUpdate, "2024-03-02 00:00:00"},
+                                     {3, Action::kDelete, "2024-03-02 00:00:01"}},
+                                    "2024-03-02 00:00:01"),
+              B_OK);
+    for (int64 itemId : {2, 3, 9}) ASSERT_EQ(archive->ForgetEntry("", itemId), B_OK) << itemId;
+    ArchivedEntry entry;
+    EXPECT_EQ(archive->Entry("", 2, &entry), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(archive->Entry("", 3, &entry), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(archive->Entry("club", 2, &entry), B_OK);
+    std::map<int64, std::string> pending;
+    ASSERT_EQ(archive->PendingTimes("", &pending), B_OK);
+    EXPECT_TRUE(pending.empty());
+    SearchResult found;
+    ASSERT_EQ(
+        archive->Search("", "number", 10, &found, {.withDeleted = true, .cancelled = nullptr}),
+        B_OK);
+    ASSERT_EQ(found.entries.size(), 1u);
+    EXPECT_EQ(found.entries[0].itemId, 1);
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
+}
+
 // Entries are kept in the order of their times: one edited to a later time moves up, entries of
 // the same second all stay, and the word index follows them.
 TEST(JournalArchive, EntriesTakeThePlaceOfTheirTimes) {
@@ -229,7 +258,7 @@ class ArchiveSearchTest : public testing::Test {
 protected:
     void SetUp() override {
         fArchive = OpenArchive(FreshArchivePath("search"));
-        const std::vector<SyncedEvent> own = {
+        std::vector<SyncedEvent> own = {
             {1, "2023-06-01 08:00:00", "Morning", "We walked down to the lake before breakfast."},
             {2, "2023-07-15 19:30:00", "Am Seeufer", "Ein langer Abend mit Freunden."},
             {3, "2023-08-20 12:00:00", "", "Lakes and rivers, all of them by the sea."},
@@ -237,6 +266,7 @@ protected:
             {5, "2024-02-11 22:00:00", "東京", "東京 の 夜 was bright; by the lake of lights."},
             {6, "2024-03-01 07:00:00", "Rain", "Rain & wind, 100% of the day."},
         };
+        own[5].properties.tags = {"Weather", "spring walks"};
         ASSERT_EQ(fArchive->StoreEntries("", own), B_OK);
         ASSERT_EQ(fArchive->StoreEntries("club", {{7, "2024-04-01 10:00:00", "Club", "The lake"}}),
                   B_OK);
@@ -277,6 +307,10 @@ TEST_F(ArchiveSearchTest, WordsPrefixesPhrasesAndOtherScriptsFindTheirEntriesNew
         {"abend", {2}},
         {"100", {6}},
         {"lake nowhere", {}},
+        {"weather", {6}},
+        {"walk", {6, 1}},
+        {"\"spring walks\"", {6}},
+        {"rain spring", {6}},
         {"&", {6, 5, 4, 3, 2, 1}},
         {"", {6, 5, 4, 3, 2, 1}},
         {"\"", {6, 5, 4, 3, 2, 1}},
@@ -298,16 +332,62 @@ TEST_F(ArchiveSearchTest, RowsMarkTheMatchingWordsAndALimitKeepsTheNewest) {
     EXPECT_EQ(row.excerpt,
               "Coffee at the \x01"
               "Café\x02 Müller near the station.");
+    ASSERT_EQ(fArchive->Search("", "spring", 10, &result), B_OK);
+    ASSERT_EQ(result.entries.size(), 1u);
+    EXPECT_EQ(result.entries[0].tags, "Weather, \x01spring\x02 walks");
     // No word asked for: the start of the text, unmarked.
     ASSERT_EQ(fArchive->Search("", "", 2, &result), B_OK);
     ASSERT_EQ(result.entries.size(), 2u);
     EXPECT_EQ(result.matches, 6);
     EXPECT_EQ(result.entries[0].itemId, 6);
+    EXPECT_EQ(result.entries[0].tags, "Weather, spring walks");
     EXPECT_EQ(result.entries[1].excerpt, "東京 の 夜 was bright; by the lake of lights.");
     ASSERT_EQ(fArchive->Search("", "lak", 2, &result), B_OK);
     EXPECT_EQ(result.matches, 3);
     ASSERT_EQ(result.entries.size(), 2u);
     EXPECT_EQ(result.entries[1].itemId, 3);
+}
+
+// The tags already used, for completing one as it is typed: from every journal, whatever the
+// case of what is typed, the most used first, and only as the entries now have them.
+TEST(JournalArchive, KnownTagsStartWithThePrefixAndFollowTheEntries) {
+    std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("tags"));
+    ASSERT_NE(archive, nullptr);
+    const auto tagged = [](int64 itemId, std::vector<std::string> tags) {
+        SyncedEvent event{itemId, "2024-02-01 10:00:00", "", "text"};
+        event.properties.tags = std::move(tags);
+        return event;
+    };
+    ASSERT_EQ(archive->StoreEntries("", {tagged(1, {"garden", "Gardening"}), tagged(2, {"garden"}),
+                                         tagged(3, {"games", "garden"}), tagged(4, {"Über"})}),
+              B_OK);
+    ASSERT_EQ(archive->StoreEntries("club", {tagged(1, {"gallery"})}), B_OK);
+    struct Case {
+        const char* prefix;
+        int32 limit;
+        std::vector<std::string> tags;
+    };
+    const Case cases[] = {
+        {"ga", 10, {"garden", "gallery", "games", "Gardening"}},
+        {"GAR", 10, {"garden", "Gardening"}},
+        {"ga", 1, {"garden"}},
+        {"Ü", 10, {"Über"}},
+        {"x", 10, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> tags;
+        ASSERT_EQ(archive->KnownTags(c.prefix, c.limit, &tags), B_OK);
+        EXPECT_EQ(tags, c.tags) << c.prefix;
+    }
+    // An entry changed on the server, or one taken out, no longer lends its old tags.
+    ASSERT_EQ(archive->StoreEntries("", {tagged(1, {"garden"}), tagged(3, {"garden"})}), B_OK);
+    ASSERT_EQ(archive->ApplyListing("club", {{1, Action::kDelete, "2024-03-01 00:00:00"}}, ""),
+              B_OK);
+    ASSERT_EQ(archive->EraseDeleted("club", {1}), B_OK);
+    std::vector<std::string> tags;
+    ASSERT_EQ(archive->KnownTags("ga", 10, &tags), B_OK);
+    EXPECT_EQ(tags, std::vector<std::string>{"garden"});
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
 }
 
 // Archives made by the versions before: their schemas, word for word, with entries written as
@@ -354,6 +434,32 @@ INSERT INTO pending VALUES (1, 3, '2024-05-01 00:00:00');
 PRAGMA application_id = 1363296594;
 PRAGMA user_version = 3;
 )sql";
+constexpr char kSchemaVersion4[] = R"sql(
+CREATE TABLE journals(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
+    last_sync TEXT NOT NULL DEFAULT '', synced_at INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE entries(id INTEGER PRIMARY KEY, journal INTEGER NOT NULL REFERENCES journals(id),
+    item_id INTEGER NOT NULL, event_time TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0,
+    UNIQUE(journal, item_id));
+CREATE INDEX entries_deleted ON entries(journal) WHERE deleted;
+CREATE TABLE entry_texts(id INTEGER PRIMARY KEY REFERENCES entries(id), subject TEXT NOT NULL,
+    text TEXT NOT NULL, text_rest TEXT NOT NULL DEFAULT '');
+CREATE TABLE pending(journal INTEGER NOT NULL REFERENCES journals(id),
+    item_id INTEGER NOT NULL, sync_time TEXT NOT NULL, PRIMARY KEY(journal, item_id))
+    WITHOUT ROWID;
+CREATE TABLE archive_state(id INTEGER PRIMARY KEY CHECK (id = 1),
+    words_deferred INTEGER NOT NULL DEFAULT 0);
+INSERT INTO archive_state(id) VALUES (1);
+CREATE VIRTUAL TABLE entry_words USING fts5(subject, text, content='entry_texts',
+    content_rowid='id', tokenize='unicode61 remove_diacritics 2', columnsize=0, prefix='2 3');
+INSERT INTO entry_words(entry_words, rank) VALUES ('automerge', 16);
+INSERT INTO entry_words(entry_words, rank) VALUES ('crisismerge', 64);
+INSERT INTO journals(id, name, last_sync, synced_at) VALUES (1, '', '2024-05-01 00:00:00', 7);
+INSERT INTO entries(id, journal, item_id, event_time) VALUES
+    ((1 << 50) + 1, 1, 1, '2024-04-01 10:00:00'), ((1 << 50) + 2, 1, 2, '2024-04-02 10:00:00');
+INSERT INTO pending VALUES (1, 3, '2024-05-01 00:00:00');
+PRAGMA application_id = 1363296594;
+PRAGMA user_version = 4;
+)sql";
 
 // A text of words, past the indexed part: "early" at its start, "lake" only far behind it.
 std::string LongText(size_t size) {
@@ -390,6 +496,8 @@ void MigrateKeepingEntries(const char* schema, const char* insertTexts, const st
     ArchivedEntry entry;
     ASSERT_EQ(archive->Entry("", 2, &entry), B_OK);
     EXPECT_EQ(entry.text, longText);
+    EXPECT_EQ(entry.properties, EntryProperties());
+    EXPECT_EQ(entry.url, "");
     EXPECT_EQ(archive->CheckIndex(), B_OK);
     SearchResult found;
     ASSERT_EQ(archive->Search("", "lake", 10, &found), B_OK);
@@ -409,6 +517,16 @@ void MigrateKeepingEntries(const char* schema, const char* insertTexts, const st
               B_OK);
     ASSERT_EQ(reader->State("", &state), B_OK);
     EXPECT_EQ(state.deleted, 1);
+    // An entry brought again gets its properties, and its tags are found.
+    SyncedEvent again{2, "2024-04-02 10:00:00", "Long", "Shorter now"};
+    again.properties.tags = {"lakeside"};
+    ASSERT_EQ(archive->StoreEntries("", {again}), B_OK);
+    ASSERT_EQ(reader->Search("", "lakes", 10, &found), B_OK);
+    EXPECT_EQ(found.matches, 1);
+    std::vector<std::string> tags;
+    ASSERT_EQ(reader->KnownTags("lake", 10, &tags), B_OK);
+    EXPECT_EQ(tags, std::vector<std::string>{"lakeside"});
+    EXPECT_EQ(archive->CheckIndex(), B_OK);
     archive.reset();
     EXPECT_EQ(OpenArchive(path, &opening) != nullptr, true);
     EXPECT_EQ(opening, JournalArchive::Opening::kOpened);
@@ -426,6 +544,9 @@ TEST(JournalArchive, ArchivesOfTheSchemasBeforeAreMigratedKeepingTheirEntries) {
          " ((1 << 50) + 2, 'Long', ?1)"},
         // Its long text split as it wrote it (the text is ASCII).
         {"version3", kSchemaVersion3,
+         "INSERT INTO entry_texts VALUES ((1 << 50) + 1, 'Short', 'A short walk', ''),"
+         " ((1 << 50) + 2, 'Long', substr(?1, 1, 65536), substr(?1, 65537))"},
+        {"version4", kSchemaVersion4,
          "INSERT INTO entry_texts VALUES ((1 << 50) + 1, 'Short', 'A short walk', ''),"
          " ((1 << 50) + 2, 'Long', substr(?1, 1, 65536), substr(?1, 65537))"},
     };
@@ -469,6 +590,49 @@ TEST(JournalArchive, AHugeEntryIsKeptWholeAndSearchedOverItsStartOnly) {
 
 // A common prefix is counted no further than the cap, whichever way the count is made; fewer
 // matches are counted exactly.
+// A list shows a few rows at once: only those come marked and excerpted, and the others' texts
+// are made by their places when they are shown, as the whole search would have made them.
+TEST_F(ArchiveSearchTest, OnlyTheFirstRowsComeWithTextsTheOthersByTheirPlaces) {
+    const auto texts = [](const FoundEntry& row) {
+        return std::tuple(row.itemId, row.subject, row.excerpt, row.row, row.withTexts);
+    };
+    for (const char* typed : {"la", "", "&"}) {
+        SCOPED_TRACE(typed);
+        SearchResult whole, first, none;
+        ASSERT_EQ(fArchive->Search("", typed, 100, &whole), B_OK);
+        ASSERT_EQ(fArchive->Search("", typed, 100, &first, {.cancelled = nullptr, .withTexts = 1}),
+                  B_OK);
+        ASSERT_EQ(fArchive->Search("", typed, 100, &none, {.cancelled = nullptr, .withTexts = 0}),
+                  B_OK);
+        ASSERT_GE(whole.entries.size(), 4u);
+        ASSERT_EQ(first.entries.size(), whole.entries.size());
+        ASSERT_EQ(none.entries.size(), whole.entries.size());
+        EXPECT_EQ(first.matches, whole.matches);
+        EXPECT_EQ(texts(first.entries[0]), texts(whole.entries[0]));
+        for (size_t i = 0; i < whole.entries.size(); i++) {
+            const FoundEntry& bare = i == 0 ? none.entries[0] : first.entries[i];
+            EXPECT_EQ(bare.itemId, whole.entries[i].itemId);
+            EXPECT_EQ(bare.row, whole.entries[i].row);
+            EXPECT_FALSE(bare.withTexts);
+            EXPECT_EQ(bare.subject + bare.excerpt, "");
+            if (i > 0) {
+                EXPECT_LT(whole.entries[i].row, whole.entries[i - 1].row);
+            }
+        }
+        std::vector<FoundEntry> made;
+        ASSERT_EQ(fArchive->Texts("", typed, first.entries[1].row, first.entries[2].row, {}, &made),
+                  B_OK);
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(texts(made[0]), texts(whole.entries[1]));
+        EXPECT_EQ(texts(made[1]), texts(whole.entries[2]));
+        // Places of one journal name no rows of another.
+        ASSERT_EQ(fArchive->Texts("club", typed, whole.entries[0].row, whole.entries.back().row, {},
+                                  &made),
+                  B_OK);
+        EXPECT_TRUE(made.empty());
+    }
+}
+
 TEST(JournalArchive, MatchesAreCountedUpToTheCap) {
     std::unique_ptr<JournalArchive> archive = OpenArchive(FreshArchivePath("capped"));
     ASSERT_EQ(archive->StoreEntries("", SomeEvents(1200)), B_OK);

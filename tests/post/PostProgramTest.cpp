@@ -222,8 +222,9 @@ TEST_F(PostProgram, SendsTheOptionsAsTheWritersPostDoes) {
         const Outcome outcome = RunPost(options, c.input);
         const std::time_t after = std::time(nullptr);
         EXPECT_EQ(outcome.status, 0) << c.before << "\n" << outcome.errors;
-        EXPECT_TRUE(outcome.output.size() > 1 && outcome.output.back() == '\n' &&
-                    outcome.output.find_first_not_of("0123456789") == outcome.output.size() - 1)
+        // The server names the new entry's page, which is what is printed.
+        EXPECT_TRUE(outcome.output.starts_with("http://localhost/users/") &&
+                    outcome.output.ends_with(".html\n"))
             << outcome.output;
         sServer->WaitForRequests(first + 1, std::chrono::seconds(10));
         const std::vector<std::string> requests = sServer->Requests();
@@ -266,6 +267,13 @@ TEST_F(PostProgram, EachOutcomeHasItsExitStatus) {
     EXPECT_EQ(unreadable.errors, "quillbeam-post: cannot read the password file '" + fProfile +
                                      "/none': No such file or directory\n");
     EXPECT_EQ(NewBodies(1).size(), 1u);
+
+    // A server that names no page: the item id.
+    sServer->QueueScriptedReply({{"success", "OK"}, {"itemid", "77"}});
+    Outcome withoutLink =
+        RunPost(Options({"--subject", "S", "--password-file", fPasswordFile}), "x");
+    EXPECT_EQ(withoutLink.status, 0);
+    EXPECT_EQ(withoutLink.output, "77\n");
 
     // A network failure: the alert the program shows, on standard error.
     WriteSettings("127.0.0.1:1", "demo");

@@ -16,5 +16,9 @@ public:
                                std::optional<ExchangeFailure>* failure) override {
         return JournalExchange(&host).SendCommand(block, failure);
     }
+    char* SendKeptCommand(CommandBlockManager* block, std::optional<ExchangeFailure>* failure,
+                          KeptConnections* kept) override {
+        return JournalExchange(&host).SendCommand(block, failure, kept);
+    }
     RecordingHost host;
 };

@@ -72,19 +72,26 @@ TEST(SyncRequest, AListingWithoutItsCountsIsUnusableAndCountsAreHeldToTheReply) 
     EXPECT_EQ(listing->newest, "");
 }
 
-TEST(SyncRequest, EventsAreDecodedAndOnesWithoutANumericItemIdLeftOut) {
+TEST(SyncRequest, EventsAreDecodedWithTheirPropertiesAndOnesWithoutANumericItemIdLeftOut) {
     ResponseBlockManager reply((kHead +
                                 "success\nOK\nevents_count\n3\n"
                                 "events_1_itemid\n5\nevents_1_eventtime\n2024-05-01 09:30:00\n"
                                 "events_1_event\nBy+the+lake%21%0AA+line.\nevents_1_subject\nA "
-                                "day\n"
+                                "day\nevents_1_anum\n77\nevents_1_url\nhttp://h/users/u/1357.html\n"
+                                "events_1_security\nprivate\n"
                                 "events_2_itemid\nfive\nevents_2_event\nlost\n"
-                                "events_3_itemid\n6\n")
+                                "events_3_itemid\n6\nevents_3_anum\nx1\n"
+                                "prop_count\n1\nprop_1_itemid\n5\nprop_1_name\ntaglist\n"
+                                "prop_1_value\nlake,  walks\n")
                                    .c_str());
     const std::optional<std::vector<SyncedEvent>> events = SyncRequest::ReadEvents(reply);
     ASSERT_TRUE(events);
+    EntryProperties tagged;
+    tagged.tags = {"lake", "walks"};
+    tagged.security = "private";
     const std::vector<SyncedEvent> expected = {
-        {5, "2024-05-01 09:30:00", "A day", "By the lake!\nA line."},
+        {5, "2024-05-01 09:30:00", "A day", "By the lake!\nA line.", tagged, 77,
+         "http://h/users/u/1357.html"},
         {6, "", "", ""},
     };
     EXPECT_EQ(*events, expected);

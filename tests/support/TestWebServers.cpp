@@ -201,7 +201,7 @@ std::string TestWebServer::_Configure(Kind kind, const Options& options,
                    << "MaxKeepAliveRequests 100\n";
             if (AsRoot()) config << "User nobody\nGroup nogroup\n";
             config << "ErrorLog " << d << "/logs/error.log\nLogLevel warn\n"
-                   << "LogFormat \"%h \\\"%r\\\" %>s %b\" journal\n"
+                   << "LogFormat \"%h \\\"%r\\\" %>s %b port %{remote}p\" journal\n"
                    << "CustomLog " << d << "/logs/access.log journal\n"
                    << "ScriptAlias /cgi-bin/ " << d << "/cgi-bin/\n"
                    << "<Directory " << d << "/cgi-bin>\n  Require all granted\n"
@@ -262,7 +262,7 @@ std::string TestWebServer::_Configure(Kind kind, const Options& options,
             config.open(d + "/squid.conf");
             config << "http_port 127.0.0.1:" << port << "\npid_filename " << d << "/tmp/squid.pid\n"
                    << "cache_log " << d << "/logs/error.log\n"
-                   << "logformat journal %>a \"%rm %ru\" %>Hs %Ss\n"
+                   << "logformat journal %>a \"%rm %ru\" %>Hs %Ss port %>p\n"
                    << "access_log stdio:" << d << "/logs/access.log journal\n"
                    << "cache deny all\ncache_mem 8 MB\ncoredump_dir " << d << "/tmp\n"
                    << "shutdown_lifetime 0 seconds\nvisible_hostname quillbeam-test\n"

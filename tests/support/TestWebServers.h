@@ -64,7 +64,8 @@ public:
     uint16 Port() const { return fPort; }
     // "127.0.0.1:port", the server host setting that reaches it.
     std::string Host() const { return "127.0.0.1:" + std::to_string(fPort); }
-    // The server's request log, and its error log.
+    // The server's request log (Apache's and squid's lines end in "port" and the client's
+    // port, which tells the connections apart), and its error log.
     std::string AccessLog() const;
     std::string ErrorLog() const;
     // Every request body the script received, in order (web servers only).

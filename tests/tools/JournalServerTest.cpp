@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "EntryProperties.h"
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
 #include "RecordingHost.h"
@@ -65,6 +66,17 @@ TEST_F(JournalServerTest, LoginSendsMoodsAboveTheKnownIdJournalsAndPictures) {
                         {"pickw_1", "portrait"},
                         {"pickw_2", "sunset"}});
     EXPECT_EQ(reply->GetValue("mood_3_id", false), nullptr);
+}
+
+TEST_F(JournalServerTest, LoginListsFriendGroupsByNumberOnlyWhenAsked) {
+    EXPECT_EQ(Ask({{"mode", "login"}, {"ver", "1"}})->GetValue("frgrp_maxnum", false), nullptr);
+    auto reply = Ask({{"mode", "login"}, {"getfriendgroups", "1"}, {"ver", "1"}});
+    EXPECT_STREQ(reply->GetValue("frgrp_1_name", false), "Family");
+    EXPECT_STREQ(reply->GetValue("frgrp_1_sortorder", false), "20");
+    EXPECT_EQ(reply->GetValue("frgrp_2_name", false), nullptr);
+    EXPECT_STREQ(reply->GetValue("frgrp_3_name", false), "Book club");
+    EXPECT_STREQ(reply->GetValue("frgrp_3_sortorder", false), "10");
+    EXPECT_STREQ(reply->GetValue("frgrp_maxnum", false), "3");
 }
 
 TEST_F(JournalServerTest, WrongPasswordIsRefusedWithErrmsg) {
@@ -164,6 +176,64 @@ TEST_F(JournalServerTest, EditEventChangesWhatGetEventsOneReturns) {
                {{"success", "FAIL"}, {"errmsg", "No such entry"}});
     ExpectKeys(*Ask({{"mode", "nosuchmode"}}),
                {{"success", "FAIL"}, {"errmsg", "Unknown mode: nosuchmode"}});
+}
+
+// What a post sets besides its text comes back with the entry; an edit replaces what it names, an
+// empty value removes a property, and the reply names the entry's page.
+TEST_F(JournalServerTest, PropertiesAndSecurityArePostedEditedAndReturned) {
+    const std::vector<std::pair<const char*, std::string>> post = {{"mode", "postevent"},
+                                                                   {"event", "Text"},
+                                                                   {"subject", ""},
+                                                                   {"year", "2030"},
+                                                                   {"mon", "06"},
+                                                                   {"day", "07"},
+                                                                   {"hour", "08"},
+                                                                   {"min", "09"},
+                                                                   {"prop_taglist", "a, b"},
+                                                                   {"prop_opt_backdated", "1"},
+                                                                   {"prop_current_music", "Song"},
+                                                                   {"security", "usemask"},
+                                                                   {"allowmask", "5"},
+                                                                   {"ver", "1"}};
+    ExpectKeys(*Ask(post), {{"success", "OK"},
+                            {"itemid", "4"},
+                            {"anum", "145"},
+                            {"url", "http://localhost/users/demo/1169.html"}});
+    auto refused = post;
+    refused[11].second = "friends";
+    ExpectKeys(*Ask(refused), {{"success", "FAIL"}, {"errmsg", "Invalid security"}});
+
+    EntryProperties posted;
+    posted.tags = {"a", "b"};
+    posted.backdated = true;
+    posted.music = "Song";
+    posted.security = "usemask";
+    posted.allowMask = 5;
+    const std::vector<std::pair<const char*, std::string>> one = {
+        {"mode", "getevents"}, {"selecttype", "one"}, {"itemid", "4"}, {"ver", "1"}};
+    auto fetched = Ask(one);
+    ExpectKeys(*fetched, {{"events_1_anum", "145"},
+                          {"events_1_url", "http://localhost/users/demo/1169.html"}});
+    EXPECT_EQ(ReadEntryProperties(*fetched), (std::map<int64, EntryProperties>{{4, posted}}));
+
+    ExpectKeys(*Ask({{"mode", "editevent"},
+                     {"itemid", "4"},
+                     {"event", "Text"},
+                     {"year", "2030"},
+                     {"mon", "06"},
+                     {"day", "07"},
+                     {"hour", "08"},
+                     {"min", "09"},
+                     {"prop_opt_backdated", ""},
+                     {"prop_opt_nocomments", "1"},
+                     {"security", "private"},
+                     {"ver", "1"}}),
+               {{"success", "OK"}});
+    posted.backdated = false;
+    posted.noComments = true;
+    posted.security = "private";
+    posted.allowMask = 0;
+    EXPECT_EQ(ReadEntryProperties(*Ask(one)), (std::map<int64, EntryProperties>{{4, posted}}));
 }
 
 // An entry lives in one journal: it is found and saved only with that journal named, and saving
@@ -292,21 +362,28 @@ TEST(JournalAccount, LoadsAFileAndNamesTheLineOfAFault) {
     const std::string good = WriteFile("good.account",
                                        "# an account\nuser kim\npassword pw\nname Kim\n"
                                        "mood 7 calm\njournal club\npickw face\nfriend lee\n"
-                                       "friendof max\nentry club 2024-01-02 03:04:05 Hi | a\\nb\n");
+                                       "friendof max\ngroup 4 7 Book club\n"
+                                       "entry club 2024-01-02 03:04:05 Hi | a\\nb\n");
     JournalAccount account;
     std::string error;
     ASSERT_EQ(JournalAccount::Load(good.c_str(), &account, &error), B_OK) << error;
     EXPECT_EQ(account.user, "kim");
     ASSERT_EQ(account.moods.size(), 1u);
     EXPECT_EQ(account.moods[0].id, 7);
+    ASSERT_EQ(account.friendGroups.size(), 1u);
+    EXPECT_EQ(account.friendGroups[0].number, 4);
+    EXPECT_EQ(account.friendGroups[0].sortOrder, 7);
+    EXPECT_EQ(account.friendGroups[0].name, "Book club");
     ASSERT_EQ(account.entries.size(), 1u);
     EXPECT_EQ(account.entries[0].journal, "club");
     EXPECT_EQ(account.entries[0].eventTime, "2024-01-02 03:04:05");
     EXPECT_EQ(account.entries[0].event, "a\nb");
 
-    const std::string bad = WriteFile("bad.account", "user kim\nmood x calm\n");
-    EXPECT_EQ(JournalAccount::Load(bad.c_str(), &account, &error), B_BAD_DATA);
-    EXPECT_NE(error.find("bad.account:2:"), std::string::npos) << error;
+    for (const char* line : {"mood x calm", "group 32 1 Too far", "group 3 1"}) {
+        const std::string bad = WriteFile("bad.account", std::string("user kim\n") + line + "\n");
+        EXPECT_EQ(JournalAccount::Load(bad.c_str(), &account, &error), B_BAD_DATA) << line;
+        EXPECT_NE(error.find("bad.account:2:"), std::string::npos) << error;
+    }
     EXPECT_NE(JournalAccount::Load("/nonexistent/account", &account, &error), B_OK);
 }
 

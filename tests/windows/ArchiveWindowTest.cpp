@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,9 @@
 #include "BTextView.h"
 #include "ControlTestWindow.h"
 #include "DLArchiveWindow.h"
+#include "DLExportWindow.h"
 #include "ExchangeSender.h"
+#include "FolderPanel.h"
 #include "JournalArchive.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
@@ -70,7 +74,8 @@ protected:
     }
 
     static void JoinThreads() {
-        for (const char* name : {"DLArchiveWindow::Sync", "DLArchiveWindow::Search"}) {
+        for (const char* name :
+             {"DLArchiveWindow::Sync", "DLArchiveWindow::Search", "DLArchiveWindow::Texts"}) {
             thread_id thread;
             while ((thread = find_thread(name)) >= 0) {
                 status_t result;
@@ -167,6 +172,7 @@ TEST_F(ArchiveWindowTest, BeforeALogOnItAsksForOneAndSyncsNothing) {
              {"journalText", BRect(312, 11, 362, 26), B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW},
              {"journalField", BRect(364, 9, 512, 28), B_FOLLOW_RIGHT | B_FOLLOW_TOP, kFlags},
              {"showDeleted", BRect(8, 34, 240, 52), B_FOLLOW_LEFT | B_FOLLOW_TOP, kFlags},
+             {"export", BRect(432, 30, 512, 55), B_FOLLOW_RIGHT | B_FOLLOW_TOP, kFlags},
              {"View", BRect(8, 58, 512, 316), B_FOLLOW_ALL_SIDES, kFlags},
              {"status", BRect(8, 322, 512, 340), kBottom, B_WILL_DRAW},
              {"progress", BRect(8, 345, 424, 372), kBottom, B_WILL_DRAW},
@@ -252,6 +258,69 @@ TEST_F(ArchiveWindowTest, ManyMatchesAreToldAsMoreThanTheCap) {
         Status().starts_with("1,000+ of 1,503 entries match, the newest 200 shown · last synced"))
         << Status();
     ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-capped").c_str()), B_OK);
+
+    // Only the rows on screen were marked and excerpted; rows scrolled into view get theirs.
+    const auto texts = [&](int32 index) {
+        BAutolock lock(window);
+        auto* row = static_cast<ArchiveListItem*>(window->ListView()->ItemAt(index));
+        return std::pair(row->Excerpt(), row->MarkedWords());
+    };
+    const auto marked =
+        std::pair(std::string("a quokka seen again"), std::vector<std::string>{"quokka"});
+    EXPECT_EQ(texts(0), marked);
+    EXPECT_EQ(texts(150).first, "");
+    {
+        BAutolock lock(window);
+        BListView* list = window->ListView();
+        list->ScrollTo(0, list->ItemFrame(150).top);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return texts(150) == marked && texts(151) == marked; }));
+    EXPECT_EQ(texts(199).first, "");
+    {
+        BAutolock lock(window);
+        EXPECT_STREQ(window->ListView()->ItemAt(150)->AccessibleText(),
+                     "2020-01-01 10:00: a quokka seen again");
+    }
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-scrolled").c_str()), B_OK);
+}
+
+// An entry's tags show at the end of its first line, as many as fit, and a search finds its
+// entries by them.
+TEST_F(ArchiveWindowTest, RowsShowTheirEntrysTagsAndATagFindsThem) {
+    OpenAfterLogOn();
+    {
+        std::unique_ptr<JournalArchive> archive;
+        ASSERT_EQ(JournalArchive::Open(path, &archive), B_OK);
+        const auto tagged = [](int64 itemId, const char* subject, std::vector<std::string> tags) {
+            SyncedEvent event{itemId, "2025-01-0" + std::to_string(itemId % 10) + " 10:00:00",
+                              subject, "Up on the hill by the old wall, with a view of the sea."};
+            event.properties.tags = std::move(tags);
+            return event;
+        };
+        ASSERT_EQ(archive->StoreEntries(
+                      "", {tagged(9001, "A few", {"hillwalk", "sea"}),
+                           tagged(9002,
+                                  "A subject long enough to reach the tags at the end of "
+                                  "its line, and then some more words",
+                                  {"hillwalk", "weather", "photos"}),
+                           tagged(9003, "Many",
+                                  {"hillwalk", "one", "two", "three", "four", "five", "six",
+                                   "seven", "eight", "nine"})}),
+                  B_OK);
+    }
+    Type("hillw");
+    ASSERT_EQ(Rows().size(), 3u);
+    BAutolock lock(window);
+    const auto row = [&](int32 index) {
+        return static_cast<ArchiveListItem*>(window->ListView()->ItemAt(index));
+    };
+    EXPECT_EQ(row(0)->Tags(), (std::vector<std::string>{"hillwalk", "one", "two", "three", "four",
+                                                        "five", "six", "seven", "eight", "nine"}));
+    EXPECT_EQ(row(1)->MarkedWords(), std::vector<std::string>{"hillwalk"});
+    EXPECT_STREQ(row(2)->AccessibleText(),
+                 "2025-01-01 10:00, A few, tags: hillwalk, sea: Up on the hill by the old wall, "
+                 "with a view of the sea.");
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-tags").c_str()), B_OK);
 }
 
 TEST_F(ArchiveWindowTest, ADoubleClickOpensTheEntryInTheEventEditor) {
@@ -530,6 +599,90 @@ TEST_F(ArchiveWindowTest, ALogOffEmptiesTheWindowAndForgetsTheArchive) {
     EXPECT_EQ(Status(), "Log on to keep your journal on this machine.");
     Type("lake");
     EXPECT_TRUE(Rows().empty());
+}
+
+// "Export…" writes the journal the window shows into a new folder, on a thread of its own, while
+// the list still answers; a second export beside it takes the next name.
+TEST_F(ArchiveWindowTest, ExportWritesTheJournalShownIntoANewFolder) {
+    OpenAfterLogOn();
+    Press(kMsgArchiveExport);
+    DLExportWindow* exporter = nullptr;
+    {
+        BAutolock lock(window);
+        exporter = window->ExportWindow();
+    }
+    ASSERT_NE(exporter, nullptr);
+    const std::string folder = TestDirectories::Current().Root() + "/exports";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // "Choose…" picks the folder in a dialog of its own.
+    BMessage choose(kMsgExportChooseFolder), chooseHandled;
+    BMessenger(exporter).SendMessage(&choose, &chooseHandled);
+    FolderPanel* panel = nullptr;
+    {
+        BAutolock lock(exporter);
+        panel = exporter->Panel();
+    }
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(
+        WaitUntil([&] { return GuiThread::Call([&] { return panel->_Dialog()->isVisible(); }); }));
+    GuiThread::Call([&] {
+        QFileDialog* dialog = panel->_Dialog();
+        EXPECT_EQ(dialog->windowTitle(), "Export to Folder");
+        dialog->setDirectory(QString::fromStdString(folder));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_TRUE(WaitUntil([&] {
+        BAutolock lock(exporter);
+        return exporter->FolderField()->Text() == folder;
+    }));
+    {
+        BAutolock lock(exporter);
+        EXPECT_FALSE(exporter->IsHidden());
+        EXPECT_STREQ(exporter->StatusView()->Text(), "Journal: journal");
+        BMenu* formats = exporter->FormatField()->Menu();
+        ASSERT_EQ(formats->CountItems(), 3);
+        EXPECT_STREQ(formats->ItemAt(0)->Label(), "Markdown");
+        EXPECT_STREQ(formats->ItemAt(1)->Label(), "JSON");
+        formats->ItemAt(2)->SetMarked(true);
+        EXPECT_STREQ(formats->FindMarked()->Label(), "HTML site");
+    }
+    const auto exportOnce = [&](bool search) {
+        // Answered once the window has started the export.
+        BMessage start(kMsgExportStart), started;
+        BMessenger(exporter).SendMessage(&start, &started);
+        if (search) {
+            Type("lake");
+            EXPECT_EQ(Rows().size(), 1u);
+        }
+        EXPECT_TRUE(WaitUntil([&] {
+            BAutolock lock(exporter);
+            return !exporter->IsExporting();
+        }));
+        BAutolock lock(exporter);
+        return std::string(exporter->StatusView()->Text());
+    };
+    EXPECT_EQ(exportOnce(true), "Exported 303 entries to " + folder + "/journal-html");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/journal-html/index.html"));
+    EXPECT_EQ(exportOnce(false), "Exported 303 entries to " + folder + "/journal-html-2");
+    {
+        BAutolock lock(exporter);
+        EXPECT_TRUE(exporter->ProgressBar()->IsHidden());
+        EXPECT_TRUE(exporter->ExportButton()->IsEnabled());
+    }
+    ASSERT_EQ(WindowSnapshot::SavePng(exporter, SnapshotPath("archive-exported").c_str()), B_OK);
+    // A log-off takes the archive from the export window too.
+    window->CleanUp();
+    {
+        BAutolock lock(exporter);
+        EXPECT_STREQ(exporter->StatusView()->Text(), "Log on to export your journal.");
+        EXPECT_FALSE(exporter->ExportButton()->IsEnabled());
+    }
+    // "Cancel" with no export under way closes the window.
+    BMessage cancel(kMsgExportCancel);
+    BMessenger(exporter).SendMessage(&cancel, &cancel);
+    BAutolock lock(exporter);
+    EXPECT_TRUE(exporter->IsHidden());
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AlertTestSupport.h"
 #include "BButton.h"
 #include "BCheckBox.h"
 #include "BMenuField.h"
@@ -139,7 +141,12 @@ TEST_F(PostOptionsWindowTest, ControlsMenusAndHelpAsBuilt) {
             {"journalField", BRect(10, 70, 90, 89), kTopLeft, kFlags},
             {"picField", BRect(110, 70, 190, 89), kTopLeft, kFlags},
             {"securityField", BRect(210, 70, 290, 89), kTopLeft, kFlags},
+            {"tags", BRect(10, 143, 290, 163), kTopLeft, kFlags},
+            {"entryDate", BRect(10, 173, 180, 193), kTopLeft, kFlags},
+            {"backdate", BRect(192, 174, 290, 192), kTopLeft, kFlags},
+            {"commentsField", BRect(10, 203, 290, 222), kTopLeft, kFlags},
         });
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, DLPostOptionsWindowMainView::kHeight));
     EXPECT_EQ(window->DefaultButton(), view->SaveButton());
     EXPECT_EQ(view->SaveButton()->Command(), kMsgSavePostOptions);
     EXPECT_EQ(static_cast<BButton*>(view->FindView("Clear"))->Command(), kMsgClearPostOptions);
@@ -150,6 +157,7 @@ TEST_F(PostOptionsWindowTest, ControlsMenusAndHelpAsBuilt) {
     EXPECT_EQ(view->OtherMood()->Divider(), 50);
     EXPECT_EQ(view->OtherMood()->Command(), kMsgNothing);
     EXPECT_STREQ(view->Music()->Label(), "Music:");
+    EXPECT_STREQ(view->Tags()->Label(), "Tags");
     EXPECT_EQ(view->AutoFormatBox()->Value(), B_CONTROL_ON);
 
     const struct {
@@ -175,7 +183,17 @@ TEST_F(PostOptionsWindowTest, ControlsMenusAndHelpAsBuilt) {
         EXPECT_FALSE(row.menu->IsLabelFromMarked());
     }
     EXPECT_EQ(Labels(view->SecurityMenu()),
-              (std::vector<std::string>{"Public", "Private", "Friends Only"}));
+              (std::vector<std::string>{"Public", "Private", "Friends Only", "", "Friend Groups"}));
+    EXPECT_EQ(view->SecurityMenu()->SubmenuAt(4), view->GroupsMenu());
+    EXPECT_EQ(Labels(view->CommentsMenu()),
+              (std::vector<std::string>{"Allowed", "Disabled", "Screened from non-friends",
+                                        "Screened from everyone"}));
+    EXPECT_EQ(MarkedLabel(view->CommentsMenu()), "Allowed");
+    EXPECT_STREQ(static_cast<BMenuField*>(view->FindView("commentsField"))->MenuItem()->Label(),
+                 "Allowed");
+    EXPECT_STREQ(view->EntryDate()->Label(), "Entry Date");
+    EXPECT_STREQ(view->BackdateBox()->Label(), "Backdate");
+    EXPECT_EQ(view->BackdateBox()->Value(), B_CONTROL_OFF);
     EXPECT_EQ(MarkedLabel(view->SecurityMenu()), "Public");
     EXPECT_EQ(String(*view->SecurityMenu()->ItemAt(2)->Message(), "security"), "friends");
     EXPECT_EQ(view->MoodMenu()->CountItems(), 0);
@@ -186,7 +204,11 @@ TEST_F(PostOptionsWindowTest, ControlsMenusAndHelpAsBuilt) {
         {"checkbox", "Do you want Quillbeam to Auto Format your Posts?"},
         {"journalField", "Journal that you wish to post to"},
         {"picField", "Picture that you wish to use for this post"},
-        {"securityField", "Who should be allowed to see this post?"}};
+        {"securityField", "Who should be allowed to see this post?"},
+        {"tags", "Tags for this entry, separated by commas"},
+        {"entryDate", "Date and time of this entry, as YYYY-MM-DD HH:MM; empty for now"},
+        {"backdate", "Keep the entry at its date, off your friends' pages"},
+        {"commentsField", "Who may comment on this post, and whose comments are screened"}};
     for (const auto& [name, text] : helps) EXPECT_STREQ(help.GetHelp(view->FindView(name)), text);
     EXPECT_EQ(help.GetHelp(view->FindView("tc")), nullptr);
 }
@@ -218,7 +240,10 @@ TEST_F(PostOptionsWindowTest, SaveHandsOverTheChoicesAndATypedMoodBesideAnId) {
     Choose(Field("securityField"), "Friends Only");
     SetText(view->Music(), "Song 2");
     SetText(view->OtherMood(), "so-so");
+    SetText(view->Tags(), " cats, , dogs ");
     BMessage saved = Save();
+    // The typed text; the request trims it.
+    EXPECT_EQ(String(saved, "tags"), " cats, , dogs ");
     EXPECT_EQ(saved.what, kMsgSavePostOptions);
     EXPECT_EQ(String(saved, "mood_id"), "1");
     EXPECT_EQ(String(saved, "mood_name"), "so-so");
@@ -282,6 +307,7 @@ TEST_F(PostOptionsWindowTest, ClearCurrentsAndTheCloseBoxResetEverything) {
     Choose(Field("menufield"), "Tired");
     Choose(Field("picField"), "sunset");
     SetText(view->Music(), "Song");
+    SetText(view->Tags(), "cats");
     ASSERT_TRUE(WaitUntil([&] {
         BAutolock lock(window);
         return window->PendingOptions().HasString("picture");
@@ -290,6 +316,7 @@ TEST_F(PostOptionsWindowTest, ClearCurrentsAndTheCloseBoxResetEverything) {
         BAutolock lock(window);
         window->clearCurrents();
         EXPECT_STREQ(view->Music()->Text(), "");
+        EXPECT_STREQ(view->Tags()->Text(), "");
         for (BPopUpMenu* menu :
              {view->MoodMenu(), view->JournalMenu(), view->PictureMenu(), view->SecurityMenu()})
             EXPECT_EQ(MarkedLabel(menu), "");
@@ -344,4 +371,176 @@ TEST(PostOptionsTrackQuery, PutsTheTrackNameWithoutItsLastLowerCaseMp3) {
     }
     EXPECT_EQ(player.Asked(), "track[0] info ");
     QuitWindow(window);
+}
+
+namespace {
+
+void PostGroups(BWindow* window, std::vector<std::pair<int32, const char*>> groups) {
+    BMessage message(kMsgFriendGroups);
+    for (auto [number, name] : groups) {
+        message.AddInt32(kGroupNumberField, number);
+        message.AddString(kGroupNameField, name);
+    }
+    window->PostMessage(&message);
+}
+
+uint32 Mask(const BMessage& message) {
+    uint32 mask = 0;
+    return message.FindUInt32(kAllowMaskField, &mask) == B_OK ? mask : 0;
+}
+
+std::vector<std::string> Ticked(BMenu* menu) {
+    std::vector<std::string> ticked;
+    for (int32 i = 0; i < menu->CountItems(); i++)
+        if (menu->ItemAt(i)->IsMarked()) ticked.push_back(menu->ItemAt(i)->Label());
+    return ticked;
+}
+
+}  // namespace
+
+TEST_F(PostOptionsWindowTest, SaveHandsOverTheEntrysDateBackdatingAndComments) {
+    SetText(view->EntryDate(), "2026-02-28 23:05");
+    {
+        BAutolock lock(window);
+        view->BackdateBox()->SetValue(B_CONTROL_ON);
+    }
+    const std::pair<const char*, const char*> comments[] = {
+        {"Disabled", "disabled"},
+        {"Screened from non-friends", "F"},
+        {"Screened from everyone", "A"},
+        {"Allowed", "(none)"},
+    };
+    for (const auto& [label, sent] : comments) {
+        SCOPED_TRACE(label);
+        Choose(Field("commentsField"), label);
+        ASSERT_TRUE(WaitUntil([&] {
+            BAutolock lock(window);
+            return MarkedLabel(view->CommentsMenu()) == label;
+        }));
+        BMessage saved = Save();
+        EXPECT_EQ(String(saved, kCommentsField), sent);
+        EXPECT_EQ(String(saved, kEntryDateField), "2026-02-28 23:05");
+        EXPECT_TRUE(saved.HasBool(kBackdatedField));
+    }
+    BAutolock lock(window);
+    window->clearCurrents();
+    EXPECT_STREQ(view->EntryDate()->Text(), "");
+    EXPECT_EQ(view->BackdateBox()->Value(), B_CONTROL_OFF);
+    EXPECT_EQ(MarkedLabel(view->CommentsMenu()), "Allowed");
+}
+
+TEST_F(PostOptionsWindowTest, ADateThatIsNoneIsToldAndNothingIsHandedOver) {
+    for (const char* date :
+         {"2026-02-30 10:00", "2026-1-05 10:00", "yesterday", "2026-01-05 24:00"}) {
+        SCOPED_TRACE(date);
+        SetText(view->EntryDate(), date);
+        Click(view->SaveButton());
+        DismissAlert(be_app, "bad_entry_date",
+                     "Type the entry date as YYYY-MM-DD HH:MM, for example 2027-01-03 09:30, or "
+                     "leave it empty for the time of posting.");
+        ASSERT_TRUE(WaitUntil([&] { return ShownAlert(be_app) == nullptr; }));
+        EXPECT_FALSE(window->IsHidden());
+        EXPECT_TRUE(app.log.Codes().empty());
+    }
+}
+
+TEST_F(PostOptionsWindowTest, TickedGroupsAreAMaskThatPlainChoicesAndTheNextLogOnTrim) {
+    PostGroups(window, {{3, "Book club"}, {1, "Family"}, {30, "Work"}});
+    ASSERT_TRUE(WaitUntil([&] {
+        BAutolock lock(window);
+        return view->GroupsMenu()->CountItems() == 3;
+    }));
+    Choose(Field("securityField"), "Book club");
+    Choose(Field("securityField"), "Work");
+    BMessage saved = Save();
+    EXPECT_EQ(String(saved, "security"), "usemask");
+    EXPECT_EQ(Mask(saved), (1u << 3) | (1u << 30));
+    {
+        BAutolock lock(window);
+        EXPECT_EQ(Labels(view->GroupsMenu()),
+                  (std::vector<std::string>{"Book club", "Family", "Work"}));
+        EXPECT_EQ(MarkedLabel(view->SecurityMenu()), "Friend Groups");
+    }
+
+    // The next log-on no longer lists "Work": it is not sent, "Book club" stays ticked.
+    PostGroups(window, {{3, "Book club"}, {1, "Family"}});
+    saved = Save();
+    EXPECT_EQ(Mask(saved), 1u << 3);
+    {
+        BAutolock lock(window);
+        EXPECT_EQ(Ticked(view->GroupsMenu()), std::vector<std::string>{"Book club"});
+    }
+    // Unticking the last group leaves the entry to its writer alone.
+    Choose(Field("securityField"), "Book club");
+    saved = Save();
+    EXPECT_EQ(String(saved, "security"), "private");
+    EXPECT_FALSE(saved.HasData(kAllowMaskField, B_UINT32_TYPE));
+
+    Choose(Field("securityField"), "Family");
+    Choose(Field("securityField"), "Public");
+    saved = Save();
+    EXPECT_EQ(String(saved, "security"), "public");
+    EXPECT_FALSE(saved.HasData(kAllowMaskField, B_UINT32_TYPE));
+    BAutolock lock(window);
+    EXPECT_TRUE(Ticked(view->GroupsMenu()).empty());
+}
+
+TEST_F(PostOptionsWindowTest, ARestoredDraftShowsEveryChoice) {
+    Fill();
+    PostGroups(window, {{1, "Family"}, {3, "Book club"}});
+    BMessage restore(kMsgRestorePostOptions);
+    restore.AddString("mood_id", "1");
+    restore.AddString("security", "usemask");
+    restore.AddUInt32(kAllowMaskField, (1u << 1) | (1u << 3));
+    restore.AddString(kTagsField, "cats, dogs");
+    restore.AddString(kEntryDateField, "2026-01-05 07:03");
+    restore.AddBool(kBackdatedField, true);
+    restore.AddString(kCommentsField, "A");
+    window->PostMessage(&restore);
+    ASSERT_TRUE(WaitUntil([&] {
+        BAutolock lock(window);
+        return view->Tags()->Text()[0] != '\0';
+    }));
+    {
+        BAutolock lock(window);
+        EXPECT_EQ(MarkedLabel(view->MoodMenu()), "happy");
+        EXPECT_STREQ(view->EntryDate()->Text(), "2026-01-05 07:03");
+        EXPECT_EQ(view->BackdateBox()->Value(), B_CONTROL_ON);
+        EXPECT_EQ(MarkedLabel(view->CommentsMenu()), "Screened from everyone");
+        EXPECT_EQ(Ticked(view->GroupsMenu()), (std::vector<std::string>{"Family", "Book club"}));
+    }
+    BMessage saved = Save();
+    EXPECT_EQ(String(saved, kTagsField), "cats, dogs");
+    EXPECT_EQ(String(saved, kEntryDateField), "2026-01-05 07:03");
+    EXPECT_TRUE(saved.HasBool(kBackdatedField));
+    EXPECT_EQ(String(saved, kCommentsField), "A");
+    EXPECT_EQ(String(saved, "security"), "usemask");
+    EXPECT_EQ(Mask(saved), (1u << 1) | (1u << 3));
+}
+
+// A picture with every control filled in, at the scale the test runs at (also run at twice the
+// scale, tests/windows/CMakeLists.txt): the new rows must stand tidily below the others.
+TEST_F(PostOptionsWindowTest, EveryControlStandsTidilyFilledIn) {
+    Fill();
+    PostGroups(window, {{1, "Family"}, {3, "Book club"}});
+    Settle(window);
+    Choose(Field("securityField"), "Family");
+    Choose(Field("commentsField"), "Screened from non-friends");
+    SetText(view->Music(), "The Testers - Blue Song");
+    SetText(view->OtherMood(), "content");
+    SetText(view->Tags(), "birds, lake, winter");
+    SetText(view->EntryDate(), "2026-12-24 18:30");
+    {
+        BAutolock lock(window);
+        view->BackdateBox()->SetValue(B_CONTROL_ON);
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        BAutolock lock(window);
+        return MarkedLabel(view->CommentsMenu()) == "Screened from non-friends" &&
+               MarkedLabel(view->SecurityMenu()) == "Friend Groups";
+    }));
+    window->UpdateIfNeeded();
+    const double scale = GuiThread::Call([] { return qGuiApp->devicePixelRatio(); });
+    const std::string name = scale > 1.5 ? "post-options-2x" : "post-options";
+    ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath(name.c_str()).c_str()), B_OK);
 }

@@ -6,6 +6,7 @@
 #include "DLAccount.h"
 #include "DLEventEditor.h"
 #include "DLPostOptionsWindow.h"
+#include "DLPostOptionsWindowMainView.h"
 #include "MessageCodes.h"
 #include "WindowSnapshot.h"
 #include "WindowsTestSupport.h"
@@ -37,17 +38,17 @@ std::vector<WindowRow> FrameOnlyWindows() {
          kGrey216},
         {"Event Editor",
          [] { return new DLEventEditor(nullptr); },
-         BRect(100, 100, 495, 318),
+         BRect(100, 100, 495, 407),
          B_CLOSE_ON_ESCAPE,
-         {395, kNoLimit, 218, kNoLimit},
-         {"View", BRect(0, 0, 395, 218), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
+         {395, kNoLimit, 307, kNoLimit},
+         {"View", BRect(0, 0, 395, 307), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
          kGrey219},
         {"Post Options",
          [] { return new DLPostOptionsWindow; },
-         BRect(100, 100, 400, 243),
+         BRect(100, 100, 400, 333),
          B_CLOSE_ON_ESCAPE,
-         {300, 300, 143, 143},
-         {"View", BRect(0, 0, 300, 143), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
+         {300, 300, 233, 233},
+         {"View", BRect(0, 0, 300, 233), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE},
          kGrey219},
     };
 }
@@ -85,9 +86,9 @@ TEST(FrameOnlyWindows, PostOptionsCannotBeResized) {
     auto* window = new DLPostOptionsWindow;
     window->Show();
     window->ResizeTo(500, 400);
-    EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, 143));
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, DLPostOptionsWindowMainView::kHeight));
     window->ResizeTo(100, 50);
-    EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, 143));
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, DLPostOptionsWindowMainView::kHeight));
     QuitWindow(window);
 }
 

@@ -15,6 +15,7 @@
 #include "BTextView.h"
 #include "DLWriter.h"
 #include "GuiThread.h"
+#include "LinkView.h"
 #include "MessageCodes.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"

@@ -1,14 +1,15 @@
 // Measures, against the journal test server on loopback serving a generated journal of 10,000
-// entries: a first sync into a new archive as a ratio to the same exchanges made and parsed
-// without a store (goal: at most 1.3), with the writing alone beside it; searches over the
-// archive it made and over one of 50,000 entries, each query run by turns with the same
-// statements through the bare SQLite C API on the same file (goals: a 99th percentile under
-// 10 ms for two characters or more at 50,000 entries, and a median at most 1.1 times the bare
-// one's); and the GUI thread's longest gap, as a 1 ms timer on it sees it, while the Archive
-// window syncs the journal into a new archive and a user types into its search field (goal: no
-// stall of 16 ms or more), beside the gap while idle. Exits with 0 only when every goal is met.
-// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
-// Usage: archive_benchmark [ENTRIES [SEARCHED_ENTRIES]]
+// entries with two or three tags each: a first sync into a new archive as a ratio to the same
+// exchanges made one after another over kept connections and parsed, without a store (goal: at
+// most 1.3), with the writing alone beside it; the same sync over TLS as a ratio to the plain one
+// (goal: at most 1.2); searches over the archive it made and over one of 50,000 entries, each
+// query run by turns with the same statements through the bare SQLite C API on the same file
+// (goals: a 99th percentile under 10 ms for two characters or more at 50,000 entries, and a
+// median at most 1.1 times the bare one's); and the GUI thread's longest gap, as a 1 ms timer on it
+// sees it, while the Archive window syncs the journal into a new archive and a user types into its
+// search field (goal: no stall of 16 ms or more), beside the gap while idle. Exits with 0 only when
+// every goal is met. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise. Usage:
+// archive_benchmark [ENTRIES [SEARCHED_ENTRIES]]
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,14 +34,17 @@
 #include "BenchmarkSender.h"
 #include "CommandSender.h"
 #include "DLArchiveWindow.h"
+#include "EntryProperties.h"
 #include "GuiBenchmarkMain.h"
 #include "GuiThread.h"
 #include "JournalArchive.h"
 #include "JournalExchange.h"
 #include "JournalService.h"
 #include "JournalTestServer.h"
+#include "KeptConnections.h"
 #include "OS.h"
 #include "ResponseBlockManager.h"
+#include "ThrowawayCertificates.h"
 #include "TickRecorder.h"
 #include "ViewWidget.h"
 #include "WindowSnapshot.h"
@@ -79,13 +84,16 @@ double TimeSync(BenchmarkSender* sender, const std::string& path, int64* fetched
     return elapsed;
 }
 
-// The same exchanges, each reply parsed into its pairs as every caller does, and nothing stored.
+// The same exchanges, over connections kept as a sync keeps them, each reply parsed into its pairs
+// as every caller does, and nothing stored.
 double TimeRaw(BenchmarkSender* sender, const std::vector<JournalService::Pairs>& requests) {
     const auto start = Clock::now();
+    KeptConnections connections;
     for (const JournalService::Pairs& pairs : requests) {
         CommandBlockManager block;
         for (const auto& [key, value] : pairs) block.SetValue(key.c_str(), value.c_str(), true);
-        std::unique_ptr<char[]> reply(sender->SendCommand(&block));
+        std::optional<ExchangeFailure> failure;
+        std::unique_ptr<char[]> reply(sender->SendKeptCommand(&block, &failure, &connections));
         ResponseBlockManager parsed(reply.get());
         if (parsed.GetValue("success", false) == nullptr) exit(1);
     }
@@ -99,7 +107,9 @@ double TimeStore(const JournalAccount& account, const std::string& path) {
     std::vector<std::vector<SyncedEvent>> pages(1);
     for (const JournalAccount::Entry& entry : account.entries) {
         if (pages.back().size() == JournalService::kDefaultPageLimit) pages.emplace_back();
-        pages.back().push_back({entry.itemId, entry.eventTime, entry.subject, entry.event});
+        SyncedEvent event{entry.itemId, entry.eventTime, entry.subject, entry.event};
+        event.properties.tags = SplitTags(entry.properties.front().second);
+        pages.back().push_back(std::move(event));
     }
     const auto start = Clock::now();
     std::unique_ptr<JournalArchive> archive;
@@ -109,6 +119,19 @@ double TimeStore(const JournalAccount& account, const std::string& path) {
         if (archive->StoreEntries("", page) != B_OK) exit(1);
     if (archive->IndexDeferredWords() != B_OK) exit(1);
     return Milliseconds(Clock::now() - start);
+}
+
+// Generated entries, each with two or three tags as people give them: a few common ones, and
+// one of some hundreds.
+void AddTaggedEntries(JournalAccount* account, int count) {
+    account->AddGenerated(count);
+    const char* common[] = {"holiday", "family", "work", "garden", "reading", "travel", "music"};
+    for (JournalAccount::Entry& entry : account->entries) {
+        const int32 id = entry.itemId;
+        std::string tags = std::string(common[id % 7]) + ", topic " + std::to_string(id % 300);
+        if (id % 3 == 0) tags += std::string(", ") + common[(id / 7) % 7];
+        entry.properties = {{"taglist", tags}};
+    }
 }
 
 // The smallest, the middle, the 99th percentile and the largest of some times.
@@ -144,7 +167,8 @@ public:
         const char* sql[] = {
             "SELECT id FROM journals WHERE name = ?1",
             "SELECT item_id, event_time, highlight(entry_words, 0, char(1), char(2)),"
-            " snippet(entry_words, 1, char(1), char(2), '…', 24), deleted FROM entry_words"
+            " snippet(entry_words, 1, char(1), char(2), '…', 24), deleted,"
+            " highlight(entry_words, 2, char(1), char(2)) FROM entry_words"
             " CROSS JOIN entries ON entries.id = entry_words.rowid WHERE entry_words MATCH ?4"
             " AND entry_words.rowid BETWEEN ?1 AND ?2 AND (?5 OR NOT deleted)"
             " ORDER BY entry_words.rowid DESC LIMIT ?3",
@@ -177,7 +201,8 @@ public:
         sqlite3_bind_int(select, 5, 0);
         while (sqlite3_step(select) == SQLITE_ROW)
             rows->push_back({sqlite3_column_int64(select, 0), Text(select, 1), Text(select, 2),
-                             Text(select, 3), sqlite3_column_int64(select, 4) != 0});
+                             Text(select, 3), sqlite3_column_int64(select, 4) != 0,
+                             Text(select, 5)});
         sqlite3_reset(select);
         sqlite3_stmt* marked = fStatements[2];
         sqlite3_bind_int64(marked, 1, id);
@@ -215,8 +240,8 @@ bool MeasureSearches(const std::string& path, int entries, bool checkTime) {
     if (JournalArchive::OpenExisting(path, &archive) != B_OK) exit(1);
     BareSearch bare(path);
     const char* queries[] = {
-        "mo", "th",   "caf", "morning", "the river", "\"the river\"", "東京", "garden coffee",
-        "zz", "jour", "a"};
+        "mo", "th",   "caf",     "morning", "the river", "\"the river\"", "東京", "garden coffee",
+        "zz", "jour", "holiday", "a"};
     constexpr int kRuns = 200;
     double worstP99 = 0, worstRatio = 0;
     printf("searches of %d entries (%d runs each, by turns with the bare SQLite C API):\n", entries,
@@ -293,11 +318,48 @@ void MeasureStalls(const std::shared_ptr<BenchmarkSender>& sender, const std::st
     window->Quit();
 }
 
+// A first sync of the journal over TLS and the same over plain HTTP, by turns, each from a test
+// server of its own; whether the ratio of their medians is at most 1.2.
+bool MeasureSecureSync(const JournalAccount& account, const std::string& path) {
+    char folder[] = "/tmp/archive-benchmark-tls-XXXXXX";
+    if (mkdtemp(folder) == nullptr) exit(1);
+    ThrowawayCertificates certificates;
+    std::string error;
+    JournalTestServer plain(account), secure(account);
+    if (certificates.Make(folder, &error) != B_OK ||
+        secure.UseTls(certificates.Trusted().certificate, certificates.Trusted().key, true,
+                      &error) != B_OK) {
+        fprintf(stderr, "%s\n", error.c_str());
+        exit(1);
+    }
+    setenv("SSL_CERT_FILE", certificates.AuthorityFile().c_str(), 1);
+    if (plain.Start() != B_OK || secure.Start() != B_OK) exit(1);
+    BenchmarkSender plainSender(plain.Port()), secureSender(secure.Port(), true);
+    int64 fetched = 0;
+    TimeSync(&secureSender, path, &fetched);
+    const size_t connections = secure.ConnectionsAccepted();
+    std::vector<double> plainSyncs, secureSyncs;
+    for (int round = 0; round < 5; round++) {
+        plainSyncs.push_back(TimeSync(&plainSender, path, &fetched));
+        secureSyncs.push_back(TimeSync(&secureSender, path, &fetched));
+    }
+    const double ratio = Median(secureSyncs) / Median(plainSyncs);
+    printf(
+        "first sync over TLS: %s (%zu connections, each with a TLS handshake, for %zu "
+        "exchanges); over plain HTTP: %s; ratio of medians %.2f (goal: at most 1.2)\n",
+        Spread(secureSyncs).Text().c_str(), connections, secure.Requests().size() / 6,
+        Spread(plainSyncs).Text().c_str(), ratio);
+    plain.Stop();
+    secure.Stop();
+    std::filesystem::remove_all(folder);
+    return ratio <= 1.2;
+}
+
 // A first sync of the journal's entries from a test server into a new archive at path.
 void SyncOnce(int entries, const std::string& path, double* ms) {
     JournalAccount account = JournalAccount::Demo();
     account.entries.clear();
-    account.AddGenerated(entries);
+    AddTaggedEntries(&account, entries);
     JournalTestServer server(account);
     if (server.Start() != B_OK) exit(1);
     BenchmarkSender sender(server.Port());
@@ -309,7 +371,7 @@ void SyncOnce(int entries, const std::string& path, double* ms) {
 void Run(int entries, int searchedEntries, int* result) {
     JournalAccount account = JournalAccount::Demo();
     account.entries.clear();
-    account.AddGenerated(entries);
+    AddTaggedEntries(&account, entries);
     JournalTestServer server(account);
     if (server.Start() != B_OK) return;
     const auto shared = std::make_shared<BenchmarkSender>(server.Port());
@@ -319,6 +381,8 @@ void Run(int entries, int searchedEntries, int* result) {
     int64 fetched = 0;
     TimeSync(&sender, path, &fetched);
     const std::vector<JournalService::Pairs> requests = RecordedRequests(server);
+    printf("a first sync's connections: %zu for %zu exchanges\n", server.ConnectionsAccepted(),
+           requests.size());
     std::vector<double> syncs, raws, stores;
     for (int round = 0; round < 5; round++) {
         raws.push_back(TimeRaw(&sender, requests));
@@ -334,9 +398,10 @@ void Run(int entries, int searchedEntries, int* result) {
         Spread(raws).Text().c_str(), sync / raw);
     printf(
         "  the writing alone (the same pages stored, the word index built at the end, no "
-        "network): %.0f "
-        "ms, %.2f of the exchanges\n",
-        store, store / raw);
+        "network): %.0f ms, %.2f of the exchanges; the sync is %.2f of it\n",
+        store, store / raw, sync / store);
+
+    const bool secureMet = MeasureSecureSync(account, path);
 
     bool searchMet = MeasureSearches(path, entries, false);
     if (searchedEntries > 0) {
@@ -355,9 +420,10 @@ void Run(int entries, int searchedEntries, int* result) {
         "(%.0f ms) and a user typed: %.2f ms (goal: under 16 ms)\n",
         idle, entries, windowSync, syncing);
     for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
-    printf("goals: first sync %s, searches %s, GUI thread %s\n", syncMet ? "met" : "MISSED",
-           searchMet ? "met" : "MISSED", syncing < 16 ? "met" : "MISSED");
-    *result = syncMet && searchMet && syncing < 16 ? 0 : 1;
+    printf("goals: first sync %s, secure sync %s, searches %s, GUI thread %s\n",
+           syncMet ? "met" : "MISSED", secureMet ? "met" : "MISSED", searchMet ? "met" : "MISSED",
+           syncing < 16 ? "met" : "MISSED");
+    *result = syncMet && secureMet && searchMet && syncing < 16 ? 0 : 1;
 }
 
 }  // namespace

@@ -12,13 +12,19 @@
 
 class BenchmarkSender : public CommandSender, public ProtocolHost {
 public:
-    explicit BenchmarkSender(uint16 port) : fServer("127.0.0.1:" + std::to_string(port)) {}
+    // Over TLS when secure.
+    explicit BenchmarkSender(uint16 port, bool secure = false)
+        : fServer("127.0.0.1:" + std::to_string(port)), fSecure(secure) {}
     char* SendCommand(CommandBlockManager* block) override {
         return JournalExchange(this).SendCommand(block);
     }
+    char* SendKeptCommand(CommandBlockManager* block, std::optional<ExchangeFailure>* failure,
+                          KeptConnections* kept) override {
+        return JournalExchange(this).SendCommand(block, failure, kept);
+    }
     Credentials GetCredentials() override { return {"demo", "demo"}; }
     bool UseProxy() override { return false; }
-    Server GetServer() override { return {fServer, "/cgi-bin/log.cgi", false}; }
+    Server GetServer() override { return {fServer, "/cgi-bin/log.cgi", fSecure}; }
     NetworkFields GetNetworkFields() override { return {"", "", "30"}; }
     void ShowNetworkAlert(const char*, const char* text, const char*) override {
         fprintf(stderr, "alert: %s\n", text);
@@ -27,4 +33,5 @@ public:
 
 private:
     std::string fServer;
+    bool fSecure;
 };

@@ -146,6 +146,7 @@ JournalAccount JournalAccount::Demo() {
     account.pictureKeywords = {"portrait", "sunset"};
     account.friends = {"alice", "bob"};
     account.friendOf = {"bob", "carol"};
+    account.friendGroups = {{1, "Family", 20}, {3, "Book club", 10}};
     account.entries = {
         {1, "", "2024-05-01 09:30:00", "First day", "Hello, journal!\nA second line."},
         {2, "", "2024-05-02 21:05:00", "", "An entry without a subject & with 100% symbols."},
@@ -200,6 +201,17 @@ status_t JournalAccount::Load(const char* path, JournalAccount* account, std::st
             loaded.friends.push_back(rest);
         } else if (keyword == "friendof") {
             loaded.friendOf.push_back(rest);
+        } else if (keyword == "group") {
+            std::istringstream fields(rest);
+            FriendGroup group{};
+            if (!(fields >> group.number >> group.sortOrder) || group.number < 1 ||
+                group.number > kMaxFriendGroup)
+                return fail("a group is: group NUMBER (1 to 31) SORTORDER NAME");
+            std::getline(fields, group.name);
+            group.name = Trim(group.name);
+            if (group.name.empty())
+                return fail("a group is: group NUMBER (1 to 31) SORTORDER NAME");
+            loaded.friendGroups.push_back(group);
         } else if (keyword == "entry") {
             // entry JOURNAL YYYY-MM-DD hh:mm:ss SUBJECT | TEXT   (JOURNAL "default": own)
             std::istringstream fields(rest);

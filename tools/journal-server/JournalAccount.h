@@ -1,8 +1,10 @@
 // The one account the journal test server keeps in memory: credentials, moods, journals, picture
-// keywords, both friends lists and the entries. Plain value; JournalService guards its copy.
+// keywords, both friends lists, the friend groups and the entries. Plain value; JournalService
+// guards its copy.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SupportDefs.h"
@@ -22,6 +24,21 @@ struct JournalAccount {
         // ("YYYY-MM-DD hh:mm:ss", UTC); an empty one is taken as the event time.
         std::string createTime = {};
         std::string syncTime = {};
+        // The entry's properties by name without "prop_" ("taglist", "opt_backdated", ...), in
+        // the order first set; none kept with an empty value.
+        std::vector<std::pair<std::string, std::string>> properties = {};
+        // "public", "private" or "usemask" with the groups' bits in allowMask.
+        std::string security = "public";
+        uint32 allowMask = 0;
+        // The number that makes the entry's public id: itemId * 256 + anum.
+        int32 anum = 0;
+    };
+    // A group of friends: number N is bit N of an entry's allowmask; bit 0 is all friends.
+    static constexpr int32 kMaxFriendGroup = 31;
+    struct FriendGroup {
+        int32 number;
+        std::string name;
+        int32 sortOrder;
     };
     // An entry the server deleted, and when, for the sync listing.
     struct Deletion {
@@ -38,6 +55,7 @@ struct JournalAccount {
     std::vector<std::string> pictureKeywords;
     std::vector<std::string> friends;
     std::vector<std::string> friendOf;
+    std::vector<FriendGroup> friendGroups;
     std::vector<Entry> entries;
     std::vector<Deletion> deletions;
     int32 nextItemId = 1;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -48,6 +51,35 @@ std::string FormDecode(const std::string& text) {
 std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
+}
+
+bool IsSecurity(const std::string& security) {
+    return security == "public" || security == "private" || security == "usemask";
+}
+
+// What a post or an edit sets besides the text: each "prop_" key (an empty value removes the
+// property) and the security with its mask. The caller has checked the security.
+void ApplyProperties(const Pairs& request, JournalAccount::Entry* entry) {
+    auto& properties = entry->properties;
+    for (const auto& [key, value] : request) {
+        if (key.rfind("prop_", 0) != 0) continue;
+        const std::string name = key.substr(5);
+        auto found = std::find_if(properties.begin(), properties.end(),
+                                  [&](const auto& property) { return property.first == name; });
+        if (found != properties.end() && value.empty())
+            properties.erase(found);
+        else if (found != properties.end())
+            found->second = value;
+        else if (!value.empty())
+            properties.emplace_back(name, value);
+    }
+    if (const std::string* security = Find(request, "security")) {
+        entry->security = *security;
+        entry->allowMask =
+            *security == "usemask"
+                ? uint32(std::strtoul(ValueOr(request, "allowmask", "0").c_str(), nullptr, 10))
+                : 0;
+    }
 }
 
 bool IsUserName(const std::string& name) {
@@ -104,43 +136,62 @@ std::string FormatStamp(int64 seconds) {
     return text;
 }
 
-// One change that a sync lists: an entry as it stands, or a deletion.
+// One change that a sync lists: an entry as it stands, or a deletion. Its time is a view into
+// the account, which the index of changes below never outlives.
 struct Change {
-    std::string time;
+    std::string_view time;
     int32 itemId;
     const char* action;
     const JournalAccount::Entry* entry;  // none for a deletion
 };
 
-// The changes after lastsync that a page may list, oldest first, and how many of them the page
-// lists: at most limit, and then every further one of the last listed second. *after gains how
-// many changes there are after lastsync.
-size_t PageOf(std::vector<Change>* changes, const std::string& lastSync, size_t limit,
-              size_t* after) {
-    std::erase_if(*changes, [&](const Change& change) { return change.time <= lastSync; });
-    *after = changes->size();
-    const auto older = [](const Change& a, const Change& b) {
-        return a.time != b.time ? a.time < b.time : a.itemId < b.itemId;
-    };
-    // Only the page is sorted, not the whole journal after lastsync: the changes up to the
-    // limit-th one's second are all the page can list.
-    if (limit > 0 && changes->size() > limit) {
-        std::nth_element(changes->begin(), changes->begin() + long(limit - 1), changes->end(),
-                         older);
-        const std::string last = (*changes)[limit - 1].time;
-        changes->erase(std::partition(changes->begin(), changes->end(),
-                                      [&](const Change& change) { return change.time <= last; }),
-                       changes->end());
-    }
-    std::sort(changes->begin(), changes->end(), older);
-    size_t count = std::min(limit, changes->size());
-    while (count > 0 && count < changes->size() &&
-           (*changes)[count].time == (*changes)[count - 1].time)
+// The page of changes (oldest first) after lastSync: where it starts in them and how many it
+// lists, at most limit and then every further one of the last listed second. *after gains how
+// many changes there are after lastSync.
+size_t PageOf(const std::vector<Change>& changes, const std::string& lastSync, size_t limit,
+              size_t* after, size_t* start) {
+    *start =
+        size_t(std::partition_point(changes.begin(), changes.end(),
+                                    [&](const Change& change) { return change.time <= lastSync; }) -
+               changes.begin());
+    *after = changes.size() - *start;
+    size_t count = std::min(limit, *after);
+    while (count > 0 && count < *after &&
+           changes[*start + count].time == changes[*start + count - 1].time)
         count++;
     return count;
 }
 
 }  // namespace
+
+// The changes a sync lists of each journal, with deletions or without, oldest first, kept until
+// the account changes: a page is then a binary search, not a pass over the whole journal, which
+// made the test server the bottleneck of a first sync of a large journal.
+struct JournalService::SyncIndex {
+    std::map<std::pair<std::string, bool>, std::vector<Change>> changes;
+
+    const std::vector<Change>& Of(const JournalAccount& account, const std::string& journal,
+                                  bool withDeletions) {
+        auto [found, made] = changes.try_emplace({journal, withDeletions});
+        std::vector<Change>& listed = found->second;
+        if (!made) return listed;
+        for (const JournalAccount::Entry& entry : account.entries)
+            if (entry.journal == journal)
+                listed.push_back({entry.syncTime, entry.itemId,
+                                  entry.syncTime == entry.createTime ? "create" : "update",
+                                  &entry});
+        if (withDeletions)
+            for (const JournalAccount::Deletion& deletion : account.deletions)
+                if (deletion.journal == journal)
+                    listed.push_back({deletion.time, deletion.itemId, "del", nullptr});
+        std::sort(listed.begin(), listed.end(), [](const Change& a, const Change& b) {
+            return a.time != b.time ? a.time < b.time : a.itemId < b.itemId;
+        });
+        return listed;
+    }
+};
+
+JournalService::~JournalService() = default;
 
 JournalService::JournalService(JournalAccount account) : fAccount(std::move(account)) {
     for (JournalAccount::Entry& entry : fAccount.entries) {
@@ -170,6 +221,11 @@ JournalAccount JournalService::Account() const {
 void JournalService::SetCheckInterval(int32 seconds) {
     std::lock_guard lock(fLock);
     fCheckInterval = seconds;
+}
+
+void JournalService::SetFriendGroups(std::vector<JournalAccount::FriendGroup> groups) {
+    std::lock_guard lock(fLock);
+    fAccount.friendGroups = std::move(groups);
 }
 
 bool JournalService::PostAsFriend(const std::string& friendName) {
@@ -239,6 +295,8 @@ Pairs JournalService::Handle(const std::string& body) {
     if (password == nullptr || *password != fAccount.password) return Refuse("Invalid password");
 
     const std::string mode = ValueOr(request, "mode", "");
+    // Only reading requests leave the changes as they were.
+    if (mode != "getevents" && mode != "syncitems") fSyncIndex.reset();
     if (mode == "login") return _Login(request);
     if (mode == "postevent") return _PostEvent(request);
     if (mode == "editevent") return _EditEvent(request);
@@ -274,7 +332,20 @@ Pairs JournalService::_Login(const Pairs& request) {
             reply.emplace_back("pickw_" + std::to_string(i + 1),
                                OneLine(fAccount.pictureKeywords[i]));
     }
+    if (Find(request, "getfriendgroups") != nullptr) _AddFriendGroups(&reply);
     return reply;
+}
+
+// Numbered by the group, so numbers may be missing; "frgrp_maxnum" is the highest.
+void JournalService::_AddFriendGroups(Pairs* reply) const {
+    int32 highest = 0;
+    for (const JournalAccount::FriendGroup& group : fAccount.friendGroups) {
+        const std::string prefix = "frgrp_" + std::to_string(group.number);
+        reply->emplace_back(prefix + "_name", OneLine(group.name));
+        reply->emplace_back(prefix + "_sortorder", std::to_string(group.sortOrder));
+        highest = std::max(highest, group.number);
+    }
+    reply->emplace_back("frgrp_maxnum", std::to_string(highest));
 }
 
 Pairs JournalService::_PostEvent(const Pairs& request) {
@@ -284,6 +355,7 @@ Pairs JournalService::_PostEvent(const Pairs& request) {
     if (eventTime.empty()) return Refuse("Invalid date or time");
     std::string journal = ValueOr(request, "usejournal", "");
     if (!_MayUse(journal)) return Refuse("You do not have access to that journal");
+    if (!IsSecurity(ValueOr(request, "security", "public"))) return Refuse("Invalid security");
     const std::string stamp = _Stamp();
     JournalAccount::Entry entry{fAccount.nextItemId++,
                                 journal,
@@ -292,8 +364,20 @@ Pairs JournalService::_PostEvent(const Pairs& request) {
                                 *event,
                                 stamp,
                                 stamp};
+    // Any number below 256 that differs from entry to entry, the same on every run.
+    entry.anum = (entry.itemId * 97 + 13) % 256;
+    ApplyProperties(request, &entry);
     fAccount.entries.push_back(entry);
-    return {{"success", "OK"}, {"itemid", std::to_string(entry.itemId)}};
+    return {{"success", "OK"},
+            {"itemid", std::to_string(entry.itemId)},
+            {"anum", std::to_string(entry.anum)},
+            {"url", EntryUrl(entry)}};
+}
+
+std::string JournalService::EntryUrl(const JournalAccount::Entry& entry) const {
+    const std::string& owner = entry.journal.empty() ? fAccount.user : entry.journal;
+    return fSiteAddress + "/users/" + owner + "/" +
+           std::to_string(int64(entry.itemId) * 256 + entry.anum) + ".html";
 }
 
 Pairs JournalService::_EditEvent(const Pairs& request) {
@@ -313,7 +397,9 @@ Pairs JournalService::_EditEvent(const Pairs& request) {
     }
     std::string eventTime = EventTime(request, found->eventTime.substr(17, 2));
     if (eventTime.empty()) return Refuse("Invalid date or time");
+    if (!IsSecurity(ValueOr(request, "security", "public"))) return Refuse("Invalid security");
     found->eventTime = eventTime;
+    ApplyProperties(request, &*found);
     if (const std::string* subject = Find(request, "subject")) found->subject = *subject;
     if (event != nullptr) found->event = *event;
     found->syncTime = _Stamp();
@@ -353,17 +439,15 @@ Pairs JournalService::_GetEvents(const Pairs& request) {
     } else if (selectType == "syncitems") {
         const std::string lastSync = ValueOr(request, "lastsync", "");
         if (!lastSync.empty() && !ParseStamp(lastSync)) return Refuse("Invalid lastsync");
-        std::vector<Change> changes;
-        for (const JournalAccount::Entry& entry : fAccount.entries)
-            if (entry.journal == journal)
-                changes.push_back({entry.syncTime, entry.itemId, "", &entry});
-        size_t after = 0;
-        changes.resize(PageOf(&changes, lastSync, fPageLimit, &after));
-        for (const Change& change : changes) chosen.push_back(change.entry);
+        const std::vector<Change>& changes = _SyncIndex().Of(fAccount, journal, false);
+        size_t after = 0, start = 0;
+        const size_t count = PageOf(changes, lastSync, fPageLimit, &after, &start);
+        for (size_t i = start; i < start + count; i++) chosen.push_back(changes[i].entry);
     } else {
         return Refuse("Unknown selecttype: " + selectType);
     }
     Pairs reply{{"success", "OK"}, {"events_count", std::to_string(chosen.size())}};
+    Pairs properties;
     for (size_t i = 0; i < chosen.size(); i++) {
         const JournalAccount::Entry& entry = *chosen[i];
         std::string prefix = "events_" + std::to_string(i + 1);
@@ -373,27 +457,40 @@ Pairs JournalService::_GetEvents(const Pairs& request) {
         reply.emplace_back(prefix + "_eventtime", entry.eventTime);
         reply.emplace_back(prefix + "_event", FormEncode(text));
         if (!entry.subject.empty()) reply.emplace_back(prefix + "_subject", OneLine(entry.subject));
+        reply.emplace_back(prefix + "_anum", std::to_string(entry.anum));
+        reply.emplace_back(prefix + "_url", EntryUrl(entry));
+        // Live servers name the security only when it is not public.
+        if (entry.security != "public") reply.emplace_back(prefix + "_security", entry.security);
+        if (entry.security == "usemask")
+            reply.emplace_back(prefix + "_allowmask", std::to_string(entry.allowMask));
+        for (const auto& [name, value] : entry.properties) {
+            const std::string property = "prop_" + std::to_string(properties.size() / 3 + 1);
+            properties.emplace_back(property + "_itemid", std::to_string(entry.itemId));
+            properties.emplace_back(property + "_name", name);
+            properties.emplace_back(property + "_value", OneLine(value));
+        }
     }
+    reply.emplace_back("prop_count", std::to_string(properties.size() / 3));
+    reply.insert(reply.end(), properties.begin(), properties.end());
     return reply;
 }
 
 // The journal's changes after "lastsync", oldest first, a page at a time: each entry once, as
 // "create" while it is as it was made and "update" once changed, and each deletion as "del".
+JournalService::SyncIndex& JournalService::_SyncIndex() {
+    if (fSyncIndex == nullptr) fSyncIndex = std::make_unique<SyncIndex>();
+    return *fSyncIndex;
+}
+
 Pairs JournalService::_SyncItems(const Pairs& request) {
     const std::string journal = ValueOr(request, "usejournal", "");
     if (!_MayUse(journal)) return Refuse("You do not have access to that journal");
     const std::string lastSync = ValueOr(request, "lastsync", "");
     if (!lastSync.empty() && !ParseStamp(lastSync)) return Refuse("Invalid lastsync");
-    std::vector<Change> changes;
-    for (const JournalAccount::Entry& entry : fAccount.entries)
-        if (entry.journal == journal)
-            changes.push_back({entry.syncTime, entry.itemId,
-                               entry.syncTime == entry.createTime ? "create" : "update", &entry});
-    for (const JournalAccount::Deletion& deletion : fAccount.deletions)
-        if (deletion.journal == journal)
-            changes.push_back({deletion.time, deletion.itemId, "del", nullptr});
-    size_t after = 0;
-    const size_t count = PageOf(&changes, lastSync, fPageLimit, &after);
+    const std::vector<Change>& all = _SyncIndex().Of(fAccount, journal, true);
+    size_t after = 0, start = 0;
+    const size_t count = PageOf(all, lastSync, fPageLimit, &after, &start);
+    const Change* changes = all.data() + start;
     Pairs reply{{"success", "OK"},
                 {"sync_total", std::to_string(after)},
                 {"sync_count", std::to_string(count)}};
@@ -401,9 +498,14 @@ Pairs JournalService::_SyncItems(const Pairs& request) {
         const std::string prefix = "sync_" + std::to_string(i + 1);
         reply.emplace_back(prefix + "_item", "L-" + std::to_string(changes[i].itemId));
         reply.emplace_back(prefix + "_action", changes[i].action);
-        reply.emplace_back(prefix + "_time", changes[i].time);
+        reply.emplace_back(prefix + "_time", std::string(changes[i].time));
     }
     return reply;
+}
+
+void JournalService::SetSiteAddress(std::string address) {
+    std::lock_guard lock(fLock);
+    fSiteAddress = std::move(address);
 }
 
 Pairs JournalService::_GetFriends() {

@@ -47,6 +47,19 @@ bool RequestComplete(const std::string& bytes, size_t* bodyStart, size_t* bodyLe
     return bytes.size() >= *bodyStart + *bodyLength;
 }
 
+// Whether the connection may serve a next request after the one with these headers: HTTP/1.1
+// without "Connection: close", or "Connection: keep-alive".
+bool AllowsNext(const std::string& headers) {
+    const std::string lowered = Lowered(headers);
+    const size_t field = lowered.find("\nconnection:");
+    const std::string value = field == std::string::npos
+                                  ? ""
+                                  : lowered.substr(field, lowered.find('\n', field + 1) - field);
+    if (value.find("close") != std::string::npos) return false;
+    return lowered.substr(0, lowered.find('\n')).find("http/1.1") != std::string::npos ||
+           value.find("keep-alive") != std::string::npos;
+}
+
 std::string Body(const JournalService::Pairs& pairs, bool withSuccess) {
     std::string body;
     for (const auto& [key, value] : pairs) {
@@ -212,8 +225,9 @@ std::vector<std::string> JournalTestServer::RequestsInArrivalOrder() const {
     std::lock_guard lock(fLock);
     std::vector<size_t> order(fRequests.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(),
-              [this](size_t a, size_t b) { return fArrivals[a] < fArrivals[b]; });
+    // One connection's requests keep the order they came in.
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return fArrivals[a] < fArrivals[b]; });
     std::vector<std::string> requests;
     for (size_t i : order) requests.push_back(fRequests[i]);
     return requests;
@@ -306,6 +320,11 @@ std::string JournalTestServer::Reply(const std::string& requestBody, Behaviour b
         case Behaviour::kCloseWithoutLength:
         case Behaviour::kFlood:
             return kReplyStart + std::string("\r\n") + body;
+        case Behaviour::kAnnouncedClose:
+            return kReplyStart + std::string("Connection: close\r\n") +
+                   WithLength(body).substr(sizeof(kReplyStart) - 1);
+        case Behaviour::kHttp10:
+            return "HTTP/1.0" + WithLength(body).substr(8);
         default:
             return WithLength(body);
     }
@@ -342,6 +361,106 @@ bool JournalTestServer::_AnswerBadly(ServerChannel& channel, int socket, const s
     }
 }
 
+bool JournalTestServer::_Answer(ServerChannel& channel, int socket, const std::string& request,
+                                const std::string& body, const std::function<void()>& record,
+                                bool* reset) {
+    auto send = [&](const std::string& bytes) { return channel.Send(bytes.data(), bytes.size()); };
+    Scripted scripted;
+    if (_NextScripted(&scripted)) {
+        send(scripted.bytes);
+        if (scripted.thenClose) channel.EndWrite();
+        return false;
+    }
+    const Behaviour behaviour = _NextBehaviour();
+    switch (behaviour) {
+        case Behaviour::kNormal:
+            // A request the connection outlives is recorded before its answer goes out, so
+            // that requests are recorded in the order they could have been made.
+            if (AllowsNext(request)) {
+                record();
+                send(Reply(body, behaviour));
+                return true;
+            }
+            send(Reply(body, behaviour));
+            channel.EndWrite();
+            break;
+        case Behaviour::kCloseAfterReply:
+        case Behaviour::kAnnouncedClose:
+        case Behaviour::kHttp10:
+        case Behaviour::kCloseWithoutLength:
+        case Behaviour::kNoSuccess:
+            send(Reply(body, behaviour));
+            channel.EndWrite();
+            break;
+        case Behaviour::kKeepAlive:
+        case Behaviour::kKeepAliveWithoutLength:
+        case Behaviour::kChunked:
+            send(Reply(body, behaviour));
+            break;
+        case Behaviour::kCloseWithoutAnswer:
+            channel.EndWrite();
+            break;
+        case Behaviour::kOneByteThenSilence:
+            send("H");
+            break;
+        case Behaviour::kSilence:
+            break;
+        case Behaviour::kSlow:
+        case Behaviour::kTrickle:
+        case Behaviour::kFirstByteAlone: {
+            const std::string reply = Reply(body, behaviour);
+            std::chrono::milliseconds pause;
+            {
+                std::lock_guard lock(fLock);
+                pause = fSlowPause;
+            }
+            // A trickle sends the header block at once, then the body byte by byte, each
+            // byte in a segment of its own.
+            const bool trickle = behaviour == Behaviour::kTrickle;
+            const bool firstByte = behaviour == Behaviour::kFirstByteAlone;
+            int noDelay = 1;
+            if (trickle || firstByte)
+                setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
+            size_t piece = trickle ? reply.find("\r\n\r\n") + 4 : kSlowPiece;
+            if (firstByte) piece = 1;
+            for (size_t i = 0; i < reply.size() && !fStopping; i += piece) {
+                if (i > 0) {
+                    std::this_thread::sleep_for(pause);
+                    if (trickle) piece = 1;
+                    if (firstByte) piece = reply.size();
+                }
+                if (!channel.Send(reply.data() + i, std::min(piece, reply.size() - i))) break;
+            }
+            channel.EndWrite();
+            break;
+        }
+        case Behaviour::kHeld:
+            _Hold();
+            if (!fStopping) send(Reply(body, Behaviour::kNormal));
+            channel.EndWrite();
+            break;
+        case Behaviour::kGarbage:
+            send(std::string("\x01\xfe garbage, no reply here\n\n\xff\x00 more", 34));
+            channel.EndWrite();
+            break;
+        case Behaviour::kFlood: {
+            const std::string block(64 * 1024, 'x');
+            if (send(Reply(body, behaviour)))
+                while (!fStopping && send(block)) {
+                }
+            break;
+        }
+        case Behaviour::kHandledThenClose:
+        case Behaviour::kHandledThenReset:
+        case Behaviour::kHandledThenHalf:
+        case Behaviour::kHandledThenSilence:
+        case Behaviour::kHandledThenBadGateway:
+            *reset = _AnswerBadly(channel, socket, Reply(body, Behaviour::kNormal), behaviour);
+            break;
+    }
+    return false;
+}
+
 void JournalTestServer::_Serve(Connection* connection) {
     // A client that closed makes a TLS write fail here instead of ending the process.
     sigset_t pipe;
@@ -374,11 +493,12 @@ void JournalTestServer::_Serve(Connection* connection) {
     };
     auto send = [&](const std::string& bytes) { return channel.Send(bytes.data(), bytes.size()); };
 
-    size_t bodyStart = 0, bodyLength = 0;
-    bool complete = false;
-    if (!channel.Accept(&handshake)) {
-        // A failed handshake carries no request.
-    } else {
+    const bool accepted = channel.Accept(&handshake);
+    bool served = false;
+    // A failed handshake carries no request.
+    while (accepted) {
+        size_t bodyStart = 0, bodyLength = 0;
+        bool complete = false;
         while (!(complete = RequestComplete(received, &bodyStart, &bodyLength)) &&
                receiveSome(kIdleMilliseconds)) {
             // Bytes that cannot begin a request (a TLS hello on a plain port, say) get the
@@ -390,92 +510,24 @@ void JournalTestServer::_Serve(Connection* connection) {
                 break;
             }
         }
-    }
-    Scripted scripted;
-    if (complete && _NextScripted(&scripted)) {
-        send(scripted.bytes);
-        if (scripted.thenClose) channel.EndWrite();
-        drain();
-    } else if (complete) {
+        if (!complete) break;
         bool reset = false;
-        const Behaviour behaviour = _NextBehaviour();
-        const std::string body = received.substr(bodyStart, bodyLength);
-        switch (behaviour) {
-            case Behaviour::kNormal:
-            case Behaviour::kCloseWithoutLength:
-            case Behaviour::kNoSuccess:
-                send(Reply(body, behaviour));
-                channel.EndWrite();
-                break;
-            case Behaviour::kKeepAlive:
-            case Behaviour::kKeepAliveWithoutLength:
-            case Behaviour::kChunked:
-                send(Reply(body, behaviour));
-                break;
-            case Behaviour::kCloseWithoutAnswer:
-                channel.EndWrite();
-                break;
-            case Behaviour::kOneByteThenSilence:
-                send("H");
-                break;
-            case Behaviour::kSilence:
-                break;
-            case Behaviour::kSlow:
-            case Behaviour::kTrickle:
-            case Behaviour::kFirstByteAlone: {
-                const std::string reply = Reply(body, behaviour);
-                std::chrono::milliseconds pause;
-                {
-                    std::lock_guard lock(fLock);
-                    pause = fSlowPause;
-                }
-                // A trickle sends the header block at once, then the body byte by byte, each
-                // byte in a segment of its own.
-                const bool trickle = behaviour == Behaviour::kTrickle;
-                const bool firstByte = behaviour == Behaviour::kFirstByteAlone;
-                int noDelay = 1;
-                if (trickle || firstByte)
-                    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
-                size_t piece = trickle ? reply.find("\r\n\r\n") + 4 : kSlowPiece;
-                if (firstByte) piece = 1;
-                for (size_t i = 0; i < reply.size() && !fStopping; i += piece) {
-                    if (i > 0) {
-                        std::this_thread::sleep_for(pause);
-                        if (trickle) piece = 1;
-                        if (firstByte) piece = reply.size();
-                    }
-                    if (!channel.Send(reply.data() + i, std::min(piece, reply.size() - i))) break;
-                }
-                channel.EndWrite();
-                break;
-            }
-            case Behaviour::kHeld:
-                _Hold();
-                if (!fStopping) send(Reply(body, Behaviour::kNormal));
-                channel.EndWrite();
-                break;
-            case Behaviour::kGarbage:
-                send(std::string("\x01\xfe garbage, no reply here\n\n\xff\x00 more", 34));
-                channel.EndWrite();
-                break;
-            case Behaviour::kFlood: {
-                const std::string block(64 * 1024, 'x');
-                if (send(Reply(body, behaviour)))
-                    while (!fStopping && send(block)) {
-                    }
-                break;
-            }
-            case Behaviour::kHandledThenClose:
-            case Behaviour::kHandledThenReset:
-            case Behaviour::kHandledThenHalf:
-            case Behaviour::kHandledThenSilence:
-            case Behaviour::kHandledThenBadGateway:
-                reset = _AnswerBadly(channel, socket, Reply(body, Behaviour::kNormal), behaviour);
-                break;
+        // The request ends at its body; what follows is the next one's.
+        const auto record = [&] {
+            _Record(connection->arrival, received.substr(0, bodyStart + bodyLength), handshake);
+        };
+        if (_Answer(channel, socket, received.substr(0, bodyStart),
+                    received.substr(bodyStart, bodyLength), record, &reset)) {
+            received.erase(0, bodyStart + bodyLength);
+            served = true;
+            continue;
         }
         if (!reset) drain();
+        break;
     }
-    _Record(connection->arrival, std::move(received), std::move(handshake));
+    // A connection closed idle after the requests it served has nothing more to record.
+    if (!served || !received.empty())
+        _Record(connection->arrival, std::move(received), std::move(handshake));
     {
         std::lock_guard lock(fLock);
         connection->socket = -1;

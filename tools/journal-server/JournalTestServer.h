@@ -1,14 +1,16 @@
 // A journal server on loopback for tests and for trying the client locally: it speaks the flat
 // protocol (JournalService) over HTTP or, once given a certificate, over HTTPS; it records every
-// request byte for byte, and can be told to misbehave for the next requests. Start, Stop and
-// UseTls belong to one thread; every other method may be called from any thread while the server
-// runs. Each connection has a thread of its own.
+// request byte for byte, and can be told to misbehave for the next requests. A connection
+// serves one request after another while the requests allow it (HTTP/1.1 without "Connection:
+// close"), as web servers do. Start, Stop and UseTls belong to one thread; every other method may
+// be called from any thread while the server runs. Each connection has a thread of its own.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -25,7 +27,11 @@ class JournalTestServer {
 public:
     // How the server answers one request.
     enum class Behaviour {
-        kNormal,                  // Content-Length, then it closes the connection
+        kNormal,  // Content-Length; the connection then serves the next request when this one
+                  // allows it, and closes otherwise
+        kCloseAfterReply,         // Content-Length, then it closes, saying nothing of it
+        kAnnouncedClose,          // Content-Length and "Connection: close", then it closes
+        kHttp10,                  // an HTTP/1.0 reply with Content-Length, then it closes
         kKeepAlive,               // Content-Length, and the connection stays open
         kKeepAliveWithoutLength,  // no framing at all, and the connection stays open
         kChunked,                 // chunked body, and the connection stays open
@@ -85,15 +91,17 @@ public:
     // Lets every held request be answered.
     void ReleaseHeld();
 
-    // Every connection's received bytes, in the order the connections ended. A connection is
-    // recorded when the client closed it (or the server stopped).
+    // Every request's received bytes, in the order they were recorded: a request after which
+    // the connection serves another as soon as it has come whole, the last one of a connection
+    // with every byte after it when the client closed the connection (or the server stopped).
     std::vector<std::string> Requests() const;
-    // The same requests in the order their connections were accepted: for a client that makes
+    // The same requests in the order their connections were accepted (one connection's in the
+    // order they came): for a client that makes
     // one connection after another, the order it sent them in, which the order of their ends
     // need not be (the next connection may end first while this one's thread waits to run).
     std::vector<std::string> RequestsInArrivalOrder() const;
-    // Each of those connections' TLS handshake, in the order the connections ended; not completed
-    // on a plain server and when the handshake failed (the request is then empty).
+    // Each of those requests' connection's TLS handshake; not completed on a plain server and
+    // when the handshake failed (the request is then empty).
     std::vector<ServerTls::Handshake> Handshakes() const;
     // Waits until at least count requests are recorded; false when limit passed first.
     bool WaitForRequests(size_t count, std::chrono::milliseconds limit) const;
@@ -115,6 +123,11 @@ private:
 
     void _AcceptLoop();
     void _Serve(Connection* connection);
+    // Answers one complete request (its header block and body) as the next scripted reply or
+    // behaviour says; true, after calling record, when the connection is to serve a next
+    // request; otherwise *reset tells whether it is to be reset instead of drained.
+    bool _Answer(ServerChannel& channel, int socket, const std::string& request,
+                 const std::string& body, const std::function<void()>& record, bool* reset);
     Behaviour _NextBehaviour();
     struct Scripted {
         std::string bytes;

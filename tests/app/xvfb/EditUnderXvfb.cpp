@@ -1,9 +1,11 @@
 // A user's road to a changed past entry, driven through the X server: it starts Quillbeam
 // against the journal test server, logs on, opens the Account Manager from the writer's File
-// menu, selects the History tab, double-clicks an entry, changes its subject and minute in the
-// Event Editor, saves, dismisses "Event Updated", and checks what the server received and holds.
-// Each step's screen is saved as a PNG in the directory given. Runs inside drive-under-xvfb.sh,
-// which provides DISPLAY and the user's directories. Exits 0 when every check held.
+// menu, selects the History tab, double-clicks an entry, changes its subject and minute, gives
+// it tags, disables its comments and backdates it in the Event Editor, saves, dismisses "Event
+// Updated", opens the entry again and deletes it with the keyboard, and checks what the server
+// received and holds. Each step's screen is saved as a PNG in the directory given. Runs inside
+// drive-under-xvfb.sh, which provides DISPLAY and the user's directories. Exits 0 when every check
+// held.
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -52,6 +54,13 @@ int main(int argc, char** argv) {
     ClickAt(editor, 315, 21);
     Keys("ctrl+a");
     Type("46");
+    // Tags, below the entry; then, with the keyboard, comments disabled and the entry backdated.
+    ClickAt(editor, 200, 233);
+    Type("tea, lake");
+    Keys("Tab space");
+    Run("sleep 0.3");
+    Shot("8-comments-menu");
+    Keys("Down Down Return Tab space");
     WindowShot(editor, "8-edited");
 
     // A stray Escape, then Ctrl+W, on the changed entry ask first; Enter keeps editing.
@@ -98,7 +107,8 @@ int main(int argc, char** argv) {
     const std::string expected =
         "mode=editevent&itemid=1&lineendings=unix&subject=Edited%20under%20X"
         "&event=Hello%2C%20journal%21%0AA%20second%20line%2E"
-        "&year=2024&mon=05&day=01&hour=09&min=46&ver=1"
+        "&year=2024&mon=05&day=01&hour=09&min=46&ver=1&prop_taglist=tea%2C%20lake"
+        "&prop_opt_backdated=1&prop_opt_nocomments=1"
         "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
     Check(saved.size() == 1 && saved[0] == expected,
           "the save sent exactly the edited entry: " + (saved.empty() ? "" : saved[0]));
@@ -108,6 +118,46 @@ int main(int argc, char** argv) {
     Check(entry != held.entries.end() && entry->subject == "Edited under X" &&
               entry->eventTime == "2024-05-01 09:46:00",
           "the server holds the new subject and minute");
+
+    // The same entry again, deleted with the keyboard alone: Shift+Tab from the first field to
+    // "Delete", the last in reading order, and Space; Enter in the question presses "Cancel" and
+    // sends nothing; then Space again, Tab to the question's "Delete" and Space.
+    ClickAt(account, 60, 100, 2);
+    Check(
+        WaitFor([&] { return Bodies(server, "getevents").size() >= 3 && IsShown("Event Editor"); }),
+        "the entry opened again");
+    WindowShot(editor, "11-editor-again");
+    ClickAt(editor, 60, 21);
+    Keys("shift+Tab");
+    const std::vector<std::string> reopened = VisibleWindows();
+    Keys("space");
+    std::string asked = WaitForNewWindow(reopened);
+    Check(!asked.empty(), "\"Delete\" asked first");
+    Shot("12-delete-question");
+    Run("xdotool windowfocus --sync " + asked + " 2>/dev/null; xdotool key Return");
+    Check(WaitFor([&] { return VisibleWindows().size() == reopened.size(); }),
+          "Enter answered the question");
+    Check(Bodies(server, "editevent").size() == 1 && IsShown("Event Editor"),
+          "\"Cancel\" sent nothing and kept the editor");
+    PressIn(editor, "space");
+    asked = WaitForNewWindow(reopened);
+    Check(!asked.empty(), "\"Delete\" asked again");
+    Run("xdotool windowfocus --sync " + asked + " 2>/dev/null; xdotool key Tab space");
+    Check(WaitFor([] { return !IsShown("Event Editor"); }), "the editor closed after the deletion");
+    Check(WaitFor([&] { return Bodies(server, "getevents").size() >= 4; }),
+          "the History tab asked for the entries again");
+    WindowShot(account, "13-history-after-delete");
+    const std::vector<std::string> edits = Bodies(server, "editevent");
+    Check(edits.size() == 2 &&
+              edits[1] ==
+                  "mode=editevent&itemid=1&lineendings=unix&subject=Edited%20under%20X"
+                  "&event=&year=2024&mon=05&day=01&hour=09&min=46&ver=1"
+                  "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61",
+          "the deletion sent the empty entry: " + (edits.size() < 2 ? "" : edits[1]));
+    const JournalAccount after = server.Service().Account();
+    Check(std::none_of(after.entries.begin(), after.entries.end(),
+                       [](const JournalAccount::Entry& entry) { return entry.itemId == 1; }),
+          "the server deleted the entry");
 
     QuitFrom(writer, program);
     server.Stop();

@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> requests = server.Requests();
     const std::string logOn = !requests.empty() ? Body(requests[0]) : "";
     Check(logOn ==
-              "mode=login&getmoods=0&getpickws=1&ver=1&user=demo&password=demo"
+              "mode=login&getmoods=0&getpickws=1&getfriendgroups=1&ver=1&user=demo&password=demo"
               "&clientversion=BeOS%2DQuillbeam%2F1%2E61",
           "the log-on carries exactly its keys: " + logOn);
     const std::string post = requests.size() >= 2 ? Body(requests[1]) : "";

@@ -25,6 +25,7 @@
 #include "NotificationWatch.h"
 #include "PrivateBus.h"
 #include "ScreenSaver.h"
+#include "StandInBrowser.h"
 #include "TestDirectories.h"
 #include "TestPlayers.h"
 #include "WebBrowser.h"
@@ -96,43 +97,6 @@ std::string RunForOutput(const std::vector<std::string>& argv,
     if (pid > 0) waitpid(pid, &status, 0);
     return output;
 }
-
-// The browser a notice's action opens: a script that writes its address into a pipe the test
-// reads, so the test waits for the opening itself.
-class StandInBrowser {
-public:
-    StandInBrowser() {
-        const std::string directory = Directory("browser");
-        fPipe = directory + "/opened";
-        mkfifo(fPipe.c_str(), 0600);
-        fScript = directory + "/browser";
-        std::ofstream(fScript) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << fPipe << "'\n";
-        chmod(fScript.c_str(), 0700);
-        fReader = open(fPipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    }
-    ~StandInBrowser() {
-        if (fReader >= 0) close(fReader);
-    }
-    const std::string& Script() const { return fScript; }
-
-    // The address the browser was started on, once it has been.
-    std::string Opened() {
-        std::string line;
-        const auto end = std::chrono::steady_clock::now() + kGuard;
-        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-            pollfd readable = {fReader, POLLIN, 0};
-            if (poll(&readable, 1, 1000) <= 0) continue;
-            char buffer[256];
-            const ssize_t count = read(fReader, buffer, sizeof(buffer));
-            if (count > 0) line.append(buffer, count);
-        }
-        return line.substr(0, line.find('\n'));
-    }
-
-private:
-    std::string fPipe, fScript;
-    int fReader = -1;
-};
 
 DesktopNotice FriendsNotice(const std::string& user) {
     return {"Quillbeam", "New entries from friends", user + "'s friends have written new entries.",
@@ -268,7 +232,7 @@ class DesktopNotifierTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!XvfbServer::IsInstalled("dunst") || !XvfbServer::IsInstalled("dunstctl")) return;
-        sBrowser = new StandInBrowser();
+        sBrowser = new StandInBrowser(Directory("browser"));
         // Read by the notifier's thread, which does not run yet.
         setenv("BROWSER", sBrowser->Script().c_str(), 1);
         sX = new XvfbServer(Directory("x") + "/xvfb.log");

@@ -130,6 +130,35 @@ TEST(Alert, EnterPressesTheLastButton) {
     EXPECT_EQ(result.load(), 0);
 }
 
+// A question whose first button is the safe one: Escape and Enter both press it, and without
+// the shortcut Escape does nothing in an alert of two buttons.
+TEST(Alert, TheButtonChosenForEscapeAndEnterIsPressedByBoth) {
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        auto* alert = new BAlert("", "Delete it?", "Cancel", "Delete", nullptr, B_WIDTH_AS_USUAL,
+                                 B_WARNING_ALERT);
+        alert->SetShortcut(0, B_ESCAPE);
+        {
+            BAutolock lock(alert);
+            alert->ButtonAt(0)->MakeDefault(true);
+        }
+        std::atomic<int32> result{-2};
+        std::thread worker([alert, &result] { result = alert->Go(); });
+        ASSERT_TRUE(WaitUntil([alert] { return !alert->IsHidden(); }));
+        GuiThread::Call([alert, key] { QTest::keyClick(alert->_Widget(), key); });
+        worker.join();
+        EXPECT_EQ(result.load(), 0) << key;
+    }
+    auto* plain = new BAlert("", "Delete it?", "Cancel", "Delete");
+    std::atomic<int32> result{-2};
+    std::thread worker([plain, &result] { result = plain->Go(); });
+    ASSERT_TRUE(WaitUntil([plain] { return !plain->IsHidden(); }));
+    GuiThread::Call([plain] { QTest::keyClick(plain->_Widget(), Qt::Key_Escape); });
+    EXPECT_EQ(result.load(), -2);
+    Press(plain->ButtonAt(1));
+    worker.join();
+    EXPECT_EQ(result.load(), 1);
+}
+
 TEST(Alert, AnAlertQuitFromElsewhereEndsGo) {
     auto* alert = new BAlert("", "Quit while shown", "OK");
     std::atomic<int32> result{-2};

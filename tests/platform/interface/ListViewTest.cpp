@@ -310,6 +310,29 @@ TEST(ListView, AddingAndRemovingKeepTheSelectionOnItsRow) {
     EXPECT_EQ(w.list->FirstItem(), nullptr);
 }
 
+// A row knows its list: another list refuses it until it has left, also by emptying or by its
+// list's end.
+TEST(ListView, ARowIsInOneListAtATime) {
+    ListWindow w(2);
+    BAutolock lock(w.window);
+    BListItem* row = w.rows[0].get();
+    auto* other = new BListView(BRect(0, 0, 50, 50), "other");
+    EXPECT_FALSE(other->AddItem(row));
+    EXPECT_FALSE(other->AddList({w.rows[1].get()}));
+    EXPECT_FALSE(other->HasItem(row));
+    EXPECT_EQ(other->IndexOf(row), -1);
+
+    ASSERT_TRUE(w.list->RemoveItem(row));
+    ASSERT_TRUE(other->AddItem(row));
+    EXPECT_TRUE(other->HasItem(row));
+    EXPECT_FALSE(w.list->HasItem(row));
+    w.list->MakeEmpty();
+    EXPECT_TRUE(other->AddItem(w.rows[1].get()));
+    delete other;
+    EXPECT_TRUE(w.list->AddList({row, w.rows[1].get()}));
+    EXPECT_EQ(w.list->IndexOf(w.rows[1].get()), 1);
+}
+
 TEST(ListView, ScrollToSelectionShowsTheRowAndMovesTheBar) {
     ListWindow w(50, true);
     float height = w.RowHeight();

@@ -1,8 +1,10 @@
 // The program as a user runs it on friends lists of 100,000 rows: it starts Quillbeam against
 // the journal test server, logs on, opens "Account Manager" and waits until the Friends Of tab
 // shows its first row ticked, then logs off. Prints how long that took, how much processor time
-// the program spent and its anonymous resident memory before, filled and after the log-off. A
-// measurement, not a test: run it by hand inside drive-under-xvfb.sh (docs/account-manager.md).
+// the program spent and its anonymous resident memory before, filled and after the log-off; its
+// exit status is 0 only when the program spent under a second of processor time on the fill and
+// gave the lists' memory back. A measurement, not a test: run it inside
+// tests/app/xvfb/drive-under-xvfb.sh (docs/account-manager.md).
 #include <QColor>
 #include <QImage>
 #include <chrono>
@@ -80,7 +82,10 @@ int main(int argc, char** argv) {
     Check(!WaitForWindow("Quillbeam v1\\.61").empty(), "the login window came back");
     double after = filled;
     // The GUI thread frees its side of the lists and trims once it gets to it.
-    WaitFor([&] { return (after = AnonymousMiB(program)) < before + 0.25 * (filled - before); });
+    Check(WaitFor(
+              [&] { return (after = AnonymousMiB(program)) < before + 0.25 * (filled - before); }),
+          "the log-off gave the lists' memory back");
+    Check(spent < 1.0, "the fill took the program under a second of processor time");
     printf(
         "Account Manager on %d friends and %d friends-of, the real program under Xvfb:\n"
         "  menu chosen -> Friends Of ticked on screen: %.0f ms (xdotool and screen shots "
