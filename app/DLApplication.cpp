@@ -65,6 +65,7 @@
 #include "SettingsStartup.h"
 #include "SettingsValues.h"
 #include "SpellChecker.h"
+#include "TagCompleter.h"
 #include "UserName.h"
 #include "WebBrowser.h"
 #include "WindowPlacement.h"
@@ -195,15 +196,19 @@ DLApplication::~DLApplication() {
     fBubbleHelper.reset();
 }
 
-// Every window carries the program's icon, in both of its sizes.
+// Every window carries the program's icon, in both of its sizes, decoded once the first window
+// is on screen.
 void DLApplication::_SetProgramIcon() {
     // A second instance only hands over to the running one: it starts no GUI to decode on.
     if (be_app != this) return;
-    constexpr type_code kPngType = FourCC("PNG ");
-    std::unique_ptr<BBitmap> large(BTranslationUtils::GetBitmap(kPngType, kLargeIconResourceId));
-    std::unique_ptr<BBitmap> mini(BTranslationUtils::GetBitmap(kPngType, kMiniIconResourceId));
-    const BBitmap* sizes[] = {large.get(), mini.get()};
-    if (ApplicationIcon::Set(sizes, 2) != B_OK) fprintf(stderr, "Quillbeam: no program icon\n");
+    ApplicationIcon::SetWhenShown([] {
+        constexpr type_code kPngType = FourCC("PNG ");
+        std::unique_ptr<BBitmap> large(
+            BTranslationUtils::GetBitmap(kPngType, kLargeIconResourceId));
+        std::unique_ptr<BBitmap> mini(BTranslationUtils::GetBitmap(kPngType, kMiniIconResourceId));
+        const BBitmap* sizes[] = {large.get(), mini.get()};
+        if (ApplicationIcon::Set(sizes, 2) != B_OK) fprintf(stderr, "Quillbeam: no program icon\n");
+    });
 }
 
 // Runs in the application thread.
@@ -591,6 +596,7 @@ void DLApplication::_LogOff() {
     AccountWindow()->CleanUp();
     ArchiveWindow()->CleanUp();
     fArchivePath.clear();
+    _CompleteTagsFrom("");
     ArchiveWindow()->ClearFind();
     _SyncDraft();
     fDrafts->Close();
@@ -792,6 +798,12 @@ void DLApplication::_OpenArchive() {
     const ProtocolHost::Server server = fHost->GetServer();
     fArchivePath = ArchivePath(fUserName, server.host, server.secure);
     ArchiveWindow()->SetArchive(fArchivePath);
+    _CompleteTagsFrom(fArchivePath);
+}
+
+void DLApplication::_CompleteTagsFrom(const std::string& archivePath) {
+    BAutolock lock(PostOptionsWindow());
+    PostOptionsWindow()->TagCompletion()->SetArchive(archivePath);
 }
 
 // A second start of the program: the active window comes forward, or else the first shown one.

@@ -210,6 +210,8 @@ private:
     // "Backdate" backdates it.
     bool _MayPostDated(EntrySettings* entry);
     void _ClearPostedEntry();
+    // The log-on's archive, or "" for none, for completing tags in Post Options.
+    void _CompleteTagsFrom(const std::string& archivePath);
     void _KeepPostedEntry(CommandBlockManager* request, const char* raw,
                           const std::string& journal);
     // True, with a note on the writer's note line, when both texts are empty.

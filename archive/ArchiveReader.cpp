@@ -37,6 +37,12 @@ status_t ArchiveReader::Texts(const std::string& journal, const std::string& typ
     });
 }
 
+status_t ArchiveReader::KnownTags(const std::string& prefix, int32 limit,
+                                  std::vector<std::string>* tags) {
+    tags->clear();
+    return _Use([&](JournalArchive* archive) { return archive->KnownTags(prefix, limit, tags); });
+}
+
 void ArchiveReader::Reopen() {
     std::lock_guard lock(fLock);
     fArchive.reset();

@@ -28,6 +28,9 @@ public:
     // The texts of rows a search found (JournalArchive::Texts), when they are to be shown.
     status_t Texts(const std::string& journal, const std::string& typed, int64 newest, int64 oldest,
                    const SearchOptions& options, std::vector<FoundEntry>* entries);
+    // The known tags that start with prefix (JournalArchive::KnownTags); before a sync has made
+    // the file, B_ENTRY_NOT_FOUND and none.
+    status_t KnownTags(const std::string& prefix, int32 limit, std::vector<std::string>* tags);
     // Closes the connection, so that the next search opens the file anew: after a sync set a
     // damaged file aside for a new one.
     void Reopen();

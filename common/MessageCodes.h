@@ -160,11 +160,14 @@ constexpr uint32 kMsgArchiveSyncEnded = FourCC("aren");
 // Its "Export…" button.
 constexpr uint32 kMsgArchiveExport = FourCC("arex");
 
-// Export window: its "Export" and "Cancel" buttons; its export thread's reports, each with the
-// int64 "generation" of the export: how far it is ("written", "total" int64), and its end
-// ("status" int32, "folder" string, "written" int64).
+// Export window: its "Export", "Cancel" and "Choose…" buttons, the folder its panel chose (with
+// "path"); its export thread's reports, each with the int64 "generation" of the export: how far
+// it is ("written", "total" int64), and its end ("status" int32, "folder" string, "written"
+// int64).
 constexpr uint32 kMsgExportStart = FourCC("exgo");
 constexpr uint32 kMsgExportCancel = FourCC("exca");
+constexpr uint32 kMsgExportChooseFolder = FourCC("exch");
+constexpr uint32 kMsgExportFolderChosen = FourCC("exfc");
 constexpr uint32 kMsgExportProgress = FourCC("expg");
 constexpr uint32 kMsgExportEnded = FourCC("exen");
 

@@ -366,8 +366,7 @@ std::optional<ExchangeFailure> JournalExchange::_Run(const Route& route, const s
     connection.stream->Close();
     if (!failure) return std::nullopt;
     if (reused && reply->empty() && failure->kind == Kind::kClosedEarly) {
-        // Closed after its first reply: the server does not keep connections.
-        if (connection.replies == 1) kept->Refuse();
+        kept->Dropped();
         return _Run(route, request, kept, reply);
     }
     failure->requestSent = sent;

@@ -28,6 +28,7 @@ void KeptConnections::HandBack(const std::string& destination, Connection connec
     std::vector<Connection> closed;
     {
         std::lock_guard lock(fLock);
+        if (connection.replies > 1) fKeeps = true;
         if (fRefused || fIdle.size() >= kMaxIdle)
             closed.push_back(std::move(connection));
         else
@@ -35,6 +36,14 @@ void KeptConnections::HandBack(const std::string& destination, Connection connec
     }
     // Closing may send a TLS alert; no other thread waits for that.
     CloseAll(&closed);
+}
+
+void KeptConnections::Dropped() {
+    {
+        std::lock_guard lock(fLock);
+        if (fKeeps) return;
+    }
+    Refuse();
 }
 
 void KeptConnections::Refuse() {

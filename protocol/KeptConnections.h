@@ -4,7 +4,8 @@
 // keep-alive"), and hands it back after a reply that leaves it open; so there is one connection
 // per exchange in flight. Once the server shows that it does not keep connections (it answers
 // "Connection: close" or as HTTP/1.0, or closes one after its first reply without answering the
-// next), none is kept any more and each exchange has a connection of its own, as without them.
+// next while none has carried a second), none is kept any more and each exchange has a
+// connection of its own, as without them.
 //
 // Threads: any thread may take and hand back, several at once. A connection taken belongs to the
 // taking thread until it is handed back. The idle ones are closed when the object goes.
@@ -39,6 +40,10 @@ public:
     Connection Take(const std::string& destination);
     // Hands back a connection that a reply left open, for the next exchange to destination.
     void HandBack(const std::string& destination, Connection connection);
+    // A kept connection brought no answer: the server closed it. While no connection has
+    // carried a second reply, the server does not keep them (Refuse); once one has, this one was
+    // closed for a reason of its own (idle too long, the server's limit, a fault).
+    void Dropped();
     // The server does not keep connections: idle ones are closed and none is kept from now on.
     void Refuse();
     bool Refused() const;
@@ -52,4 +57,6 @@ private:
     mutable std::mutex fLock;
     std::vector<Idle> fIdle;
     bool fRefused = false;
+    // Some connection has carried a second reply: the server keeps connections.
+    bool fKeeps = false;
 };

@@ -388,6 +388,7 @@ void DLArchiveWindow::SetArchive(const std::string& path) {
     fSyncedText.clear();
     _EmptyList();
     _ShowStatus();
+    _OfferExport();
     if (!IsHidden()) Opened();
 }
 
@@ -541,6 +542,7 @@ void DLArchiveWindow::_OpenSelectedEntry() {
 
 void DLArchiveWindow::_ChooseJournal(BMessage* message) {
     if (!fJournals.Choose(message)) return;
+    _OfferExport();
     _Search();
     if (!fPath.empty() && !fSynced.contains(fJournals.Selected())) _Sync(fJournals.Selected());
 }
@@ -693,12 +695,17 @@ void DLArchiveWindow::_EmptyList() {
     EmptyAccountList(fListView);
 }
 
-// The export window reads the archive as the window shows it: its file and its journal.
 void DLArchiveWindow::_ShowExport() {
     if (fExportWindow == nullptr) fExportWindow = new DLExportWindow();
-    fExportWindow->Offer(fPath, ArchiveLocation::User(fPath), fJournals.Selected());
+    _OfferExport();
     if (fExportWindow->IsHidden())
         fExportWindow->Show();
     else
         fExportWindow->Activate();
+}
+
+// The export window reads the archive as the window shows it: its file and its journal.
+void DLArchiveWindow::_OfferExport() {
+    if (fExportWindow != nullptr)
+        fExportWindow->Offer(fPath, ArchiveLocation::User(fPath), fJournals.Selected());
 }

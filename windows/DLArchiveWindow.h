@@ -149,6 +149,7 @@ private:
     void _EmptyList();
     void _ShowStatus();
     void _ShowExport();
+    void _OfferExport();
 
     BView* fBackground;
     BTextControl* fSearchField;

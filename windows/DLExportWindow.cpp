@@ -14,6 +14,7 @@
 #include "BTextControl.h"
 #include "ExportNames.h"
 #include "FindDirectory.h"
+#include "FolderPanel.h"
 #include "MessageCodes.h"
 #include "WorkerThread.h"
 
@@ -89,9 +90,12 @@ DLExportWindow::DLExportWindow()
     background->SetViewColor(kBackground);
     AddChild(background);
 
-    fFolder = new BTextControl(BRect(8, 9, 412, 28), "folder", "Folder:", HomeFolder().c_str(),
+    fFolder = new BTextControl(BRect(8, 9, 324, 28), "folder", "Folder:", HomeFolder().c_str(),
                                nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, kControlFlags);
     fFolder->SetDivider(52);
+    fChooseButton = new BButton(BRect(332, 6, 412, 31), "choose", "Choose…",
+                                new BMessage(kMsgExportChooseFolder), B_FOLLOW_RIGHT | B_FOLLOW_TOP,
+                                kControlFlags);
     auto* formats = new BPopUpMenu("format");
     formats->SetRadioMode(true);
     for (const auto& known : kFormats) {
@@ -114,8 +118,9 @@ DLExportWindow::DLExportWindow()
     fExportButton =
         new BButton(BRect(332, 134, 412, 159), "export", "Export", new BMessage(kMsgExportStart),
                     B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, kControlFlags);
-    for (BView* child : std::initializer_list<BView*>{fFolder, fFormat, fAllJournals, fStatus,
-                                                      fProgress, fCancelButton, fExportButton})
+    for (BView* child :
+         std::initializer_list<BView*>{fFolder, fChooseButton, fFormat, fAllJournals, fStatus,
+                                       fProgress, fCancelButton, fExportButton})
         background->AddChild(child);
     fExportButton->MakeDefault(true);
     fProgress->Hide();
@@ -133,6 +138,12 @@ void DLExportWindow::MessageReceived(BMessage* message) {
             break;
         case kMsgExportCancel:
             _Cancel();
+            break;
+        case kMsgExportChooseFolder:
+            _ChooseFolder();
+            break;
+        case kMsgExportFolderChosen:
+            _FolderChosen(message);
             break;
         case kMsgExportProgress:
             _Progress(message);
@@ -170,6 +181,18 @@ void DLExportWindow::_ShowJournal() {
         fStatus->SetText(("Journal: " + name).c_str());
     }
     fExportButton->SetEnabled(!fArchivePath.empty() && !fExporting);
+}
+
+void DLExportWindow::_ChooseFolder() {
+    if (fPanel == nullptr)
+        fPanel = std::make_unique<FolderPanel>(BMessenger(this), kMsgExportFolderChosen);
+    fPanel->Show(fFolder->Text(), "Export to Folder");
+}
+
+void DLExportWindow::_FolderChosen(BMessage* message) {
+    const char* path = nullptr;
+    if (fExporting || message->FindString(FolderPanel::kPathField, &path) != B_OK) return;
+    fFolder->SetText(path);
 }
 
 void DLExportWindow::_Export() {
@@ -256,6 +279,7 @@ void DLExportWindow::_SetExporting(bool exporting) {
     fExportButton->SetEnabled(!exporting && !fArchivePath.empty());
     fCancelButton->SetEnabled(true);
     fFolder->SetEnabled(!exporting);
+    fChooseButton->SetEnabled(!exporting);
     fFormat->SetEnabled(!exporting);
     fAllJournals->SetEnabled(!exporting);
     if (exporting && fProgress->IsHidden())

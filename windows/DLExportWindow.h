@@ -1,10 +1,11 @@
 // The Archive's "Export…": a small window that writes the archive out in an open format. The
-// user names a folder, picks "Markdown", "JSON" or "HTML site", and the journal chosen in the
-// Archive or, with "All journals", every one; "Export" makes a new folder in it (named after the
-// journal and the format, with "-2", ... when that is taken), a bar with a count fills while
-// it runs, and "Cancel" stops it, leaving nothing behind. The status line then says where the
-// export went or why it failed. The Archive stays usable meanwhile. Made hidden by the Archive
-// window, which shows it; its close box only hides it, and stops an export under way.
+// user names a folder (typed, or picked with "Choose…"), picks "Markdown", "JSON" or "HTML site",
+// and the journal chosen in the Archive or, with "All journals", every one; "Export" makes a new
+// folder in it (named after the journal and the format, with "-2", ... when that is taken), a bar
+// with a count fills while it runs, and "Cancel" stops it, leaving nothing behind. The status line
+// then says where the export went or why it failed. The Archive stays usable meanwhile. Made hidden
+// by the Archive window, which shows it; its close box only hides it, and stops an export under
+// way.
 //
 // Threads: the window thread runs the messages, with the window locked; Offer, from the Archive
 // window's thread, locks it itself. An export runs on a worker thread of its own
@@ -25,6 +26,7 @@ class BMenuField;
 class BStatusBar;
 class BStringView;
 class BTextControl;
+class FolderPanel;
 
 int32 export_archive(void* data);
 
@@ -42,6 +44,9 @@ public:
 
     // For the window's own tests; the caller holds the lock.
     BTextControl* FolderField() const { return fFolder; }
+    BButton* ChooseButton() const { return fChooseButton; }
+    // Made at the first "Choose…"; null before.
+    FolderPanel* Panel() const { return fPanel.get(); }
     BMenuField* FormatField() const { return fFormat; }
     BCheckBox* AllJournalsBox() const { return fAllJournals; }
     BStatusBar* ProgressBar() const { return fProgress; }
@@ -51,6 +56,8 @@ public:
     bool IsExporting() const { return fExporting; }
 
 private:
+    void _ChooseFolder();
+    void _FolderChosen(BMessage* message);
     void _Export();
     void _Cancel();
     void _Progress(BMessage* report);
@@ -60,6 +67,7 @@ private:
     void _ShowJournal();
 
     BTextControl* fFolder;
+    BButton* fChooseButton;
     BMenuField* fFormat;
     BCheckBox* fAllJournals;
     BStatusBar* fProgress;
@@ -73,4 +81,5 @@ private:
     bool fExporting = false;
     uint64 fGeneration = 0;
     std::shared_ptr<std::atomic<bool>> fCancel;
+    std::unique_ptr<FolderPanel> fPanel;
 };

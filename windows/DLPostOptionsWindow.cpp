@@ -12,11 +12,13 @@
 #include "BTextControl.h"
 #include "DLPostOptionsWindowMainView.h"
 #include "EntryDate.h"
+#include "FriendGroupItems.h"
 #include "MediaPlayers.h"
 #include "MessageCodes.h"
 #include "PlayingTrackText.h"
 #include "PostOptionLimits.h"
 #include "ServerText.h"
+#include "TagCompleter.h"
 
 namespace {
 
@@ -78,9 +80,10 @@ DLPostOptionsWindow::DLPostOptionsWindow(BubbleHelper* help)
     SetDefaultButton(fMainView->SaveButton());
     // Equal limits: the window cannot be resized.
     SetSizeLimits(kWidth, kWidth, kHeight, kHeight);
+    fTagCompleter = std::make_unique<TagCompleter>(fMainView->Tags(), this);
 }
 
-DLPostOptionsWindow::~DLPostOptionsWindow() = default;
+DLPostOptionsWindow::~DLPostOptionsWindow() { RemoveHandler(fTagCompleter.get()); }
 
 // Runs in the window thread.
 void DLPostOptionsWindow::MessageReceived(BMessage* message) {
@@ -311,62 +314,23 @@ void DLPostOptionsWindow::_AddPicture(BMessage* message) {
 
 void DLPostOptionsWindow::_SetFriendGroups(BMessage* message) {
     BMenu* menu = fMainView->GroupsMenu();
-    const uint32 ticked = _TickedGroups();
-    menu->RemoveItems(0, menu->CountItems(), true);
-    int32 number = 0;
-    const char* name = nullptr;
-    for (int32 i = 0; message->FindInt32(kGroupNumberField, i, &number) == B_OK &&
-                      message->FindString(kGroupNameField, i, &name) == B_OK;
-         i++) {
-        // Only groups whose bit the 32-bit mask has, beside bit 0 for all friends.
-        if (number < 1 || number > 31) continue;
-        auto* chosen = new BMessage(kMsgFriendGroupChosen);
-        chosen->AddInt32(kGroupNumberField, number);
-        auto* item = new BMenuItem(NeutraliseBidiControls(name).c_str(), chosen);
-        item->SetTarget(this);
-        menu->AddItem(item);
-    }
+    const uint32 ticked = TickedFriendGroups(menu);
+    FillFriendGroups(menu, message, this);
     if (ticked == 0) return;
     // A ticked group that is gone is not sent.
-    _TickGroups(ticked);
     _ChooseGroups();
 }
 
 void DLPostOptionsWindow::_ToggleGroup(BMessage* message) {
-    int32 number = 0;
-    if (message->FindInt32(kGroupNumberField, &number) != B_OK) return;
-    BMenuItem* item = nullptr;
-    BMenu* menu = fMainView->GroupsMenu();
-    for (int32 i = 0; i < menu->CountItems() && item == nullptr; i++) {
-        int32 carried = 0;
-        if (menu->ItemAt(i)->Message()->FindInt32(kGroupNumberField, &carried) == B_OK &&
-            carried == number)
-            item = menu->ItemAt(i);
-    }
-    if (item == nullptr) return;
-    item->SetMarked(!item->IsMarked());
-    _ChooseGroups();
+    if (ToggleFriendGroup(fMainView->GroupsMenu(), message)) _ChooseGroups();
 }
 
 uint32 DLPostOptionsWindow::_TickedGroups() const {
-    uint32 bits = 0;
-    BMenu* menu = fMainView->GroupsMenu();
-    for (int32 i = 0; i < menu->CountItems(); i++) {
-        int32 number = 0;
-        if (menu->ItemAt(i)->IsMarked() &&
-            menu->ItemAt(i)->Message()->FindInt32(kGroupNumberField, &number) == B_OK)
-            bits |= uint32(1) << number;
-    }
-    return bits;
+    return TickedFriendGroups(fMainView->GroupsMenu());
 }
 
 void DLPostOptionsWindow::_TickGroups(uint32 bits) {
-    BMenu* menu = fMainView->GroupsMenu();
-    for (int32 i = 0; i < menu->CountItems(); i++) {
-        int32 number = 0;
-        if (menu->ItemAt(i)->Message()->FindInt32(kGroupNumberField, &number) == B_OK)
-            menu->ItemAt(i)->SetMarked((bits >> number) & 1);
-    }
+    TickFriendGroups(fMainView->GroupsMenu(), bits);
 }
 
 // With no group ticked the mask would let only the writer read the entry, which "Private" says.

@@ -10,6 +10,7 @@
 // accessors are called with the window locked.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@ class BCheckBox;
 class BMenu;
 class BubbleHelper;
 class DLPostOptionsWindowMainView;
+class TagCompleter;
 
 class DLPostOptionsWindow : public BWindow {
 public:
@@ -37,6 +39,8 @@ public:
 
     BCheckBox* AutoFormatBox() const;
     DLPostOptionsWindowMainView* MainView() const { return fMainView; }
+    // Completes the "Tags" field from the archive's tags.
+    TagCompleter* TagCompletion() const { return fTagCompleter.get(); }
     const BMessage& PendingOptions() const { return fPending; }
 
     // The player asked for its current track.
@@ -82,6 +86,7 @@ private:
     void _Replace(const char* name, const char* value);
 
     DLPostOptionsWindowMainView* fMainView;
+    std::unique_ptr<TagCompleter> fTagCompleter;
     BMessage fPending;
     // The values marked when the current log-on's lists began, until they come again.
     std::optional<std::string> fMarkedMood;

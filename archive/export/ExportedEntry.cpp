@@ -19,6 +19,12 @@ ExportedEntry ExportedFrom(const ArchivedEntry& entry, const std::string& journa
         exported.date = entry.eventTime.substr(0, 10) + "T" + entry.eventTime.substr(11);
     exported.journal = journal;
     exported.itemId = entry.itemId;
+    exported.url = entry.url;
+    exported.tags = entry.properties.tags;
+    exported.mood = entry.properties.mood;
+    exported.music = entry.properties.music;
+    exported.security = entry.properties.security;
+    exported.picture = entry.properties.picture;
     exported.text = entry.text;
     return exported;
 }

@@ -1,13 +1,13 @@
 #include "Database.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
 #include "ReplaceEntry.h"
+#include "SqliteLibrary.h"
 #include "Statement.h"
 
 namespace {
@@ -26,7 +26,7 @@ status_t CreatePrivately(const char* path) {
 
 Database::Database(sqlite3* connection) : fConnection(connection) {}
 
-Database::~Database() { sqlite3_close_v2(fConnection); }
+Database::~Database() { SqliteLibrary::Loaded().close_v2(fConnection); }
 
 status_t Database::StatusFor(int result) {
     switch (result & 0xFF) {
@@ -66,7 +66,7 @@ status_t Database::_StatusFor(int result) const {
     // SQLite tells a write refused for want of room (a quota, a file size limit) as an I/O
     // error; the system's errno, kept by SQLite or still set by the call just made, tells it.
     if ((result & 0xFF) == SQLITE_IOERR) {
-        const int kept = sqlite3_system_errno(fConnection);
+        const int kept = SqliteLibrary::Loaded().system_errno(fConnection);
         const int error = kept != 0 ? kept : errno;
         if (error == ENOSPC || error == EDQUOT || error == EFBIG) return B_DEVICE_FULL;
     }
@@ -75,27 +75,29 @@ status_t Database::_StatusFor(int result) const {
 
 status_t Database::Open(const char* path, OpenMode mode, std::unique_ptr<Database>* database) {
     if (path == nullptr || database == nullptr) return B_BAD_VALUE;
+    // Every later call of SQLite comes through a database opened here.
+    if (SqliteLibrary::Get() == nullptr) return B_UNSUPPORTED;
     if (access(path, F_OK) != 0) {
         if (errno != ENOENT) return status_from_errno(errno);
         if (mode == OpenMode::kExisting) return B_ENTRY_NOT_FOUND;
         if (status_t status = CreatePrivately(path); status != B_OK) return status;
     }
     sqlite3* connection = nullptr;
-    const int result =
-        sqlite3_open_v2(path, &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int result = SqliteLibrary::Loaded().open_v2(
+        path, &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (result != SQLITE_OK) {
         // A handle comes back even on failure, and must be closed.
-        sqlite3_close_v2(connection);
+        SqliteLibrary::Loaded().close_v2(connection);
         return StatusFor(result);
     }
-    sqlite3_extended_result_codes(connection, 1);
+    SqliteLibrary::Loaded().extended_result_codes(connection, 1);
     database->reset(new Database(connection));
     (*database)->SetBusyTimeout(kDefaultBusyMilliseconds);
     return B_OK;
 }
 
 status_t Database::Execute(const char* sql) {
-    return _StatusFor(sqlite3_exec(fConnection, sql, nullptr, nullptr, nullptr));
+    return _StatusFor(SqliteLibrary::Loaded().exec(fConnection, sql, nullptr, nullptr, nullptr));
 }
 
 status_t Database::QueryInt64(const char* sql, int64* value) {
@@ -118,17 +120,17 @@ status_t Database::QuickCheck() {
 }
 
 void Database::SetBusyTimeout(int32 milliseconds) {
-    sqlite3_busy_timeout(fConnection, milliseconds);
+    SqliteLibrary::Loaded().busy_timeout(fConnection, milliseconds);
 }
 
-std::string Database::ErrorText() const { return sqlite3_errmsg(fConnection); }
+std::string Database::ErrorText() const { return SqliteLibrary::Loaded().errmsg(fConnection); }
 
-int64 Database::Changes() const { return sqlite3_changes64(fConnection); }
+int64 Database::Changes() const { return SqliteLibrary::Loaded().changes64(fConnection); }
 
 status_t Database::CheckpointAndTruncate() {
     int logFrames = 0, copiedFrames = 0;
-    const int result = sqlite3_wal_checkpoint_v2(fConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
-                                                 &logFrames, &copiedFrames);
+    const int result = SqliteLibrary::Loaded().wal_checkpoint_v2(
+        fConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
     return _StatusFor(result);
 }
 
@@ -138,11 +140,14 @@ constexpr int kProgressSteps = 1000;
 
 Database::ProgressCheck::ProgressCheck(Database* database, std::function<bool()> cancelled)
     : fDatabase(database), fCancelled(std::move(cancelled)) {
-    if (fCancelled) sqlite3_progress_handler(fDatabase->fConnection, kProgressSteps, &_Ask, this);
+    if (fCancelled)
+        SqliteLibrary::Loaded().progress_handler(fDatabase->fConnection, kProgressSteps, &_Ask,
+                                                 this);
 }
 
 Database::ProgressCheck::~ProgressCheck() {
-    if (fCancelled) sqlite3_progress_handler(fDatabase->fConnection, 0, nullptr, nullptr);
+    if (fCancelled)
+        SqliteLibrary::Loaded().progress_handler(fDatabase->fConnection, 0, nullptr, nullptr);
 }
 
 int Database::ProgressCheck::_Ask(void* data) {

@@ -31,3 +31,7 @@ status_t ApplicationIcon::Set(const BBitmap* const* bitmaps, int32 count) {
     });
     return B_OK;
 }
+
+void ApplicationIcon::SetWhenShown(std::function<void()> set) {
+    GuiThread::AfterFirstWindow(std::move(set));
+}

@@ -2,6 +2,8 @@
 // switchers). Any thread may set it; the GUI thread applies it.
 #pragma once
 
+#include <functional>
+
 #include "SupportDefs.h"
 
 class BBitmap;
@@ -12,4 +14,7 @@ public:
     // any earlier one; the pixels are copied. B_BAD_VALUE, with the icon left as it was, when
     // count is not positive or a bitmap is null or invalid.
     static status_t Set(const BBitmap* const* bitmaps, int32 count);
+    // Runs set, which decodes the icon's images and calls Set, on the GUI thread once the first
+    // window is on screen, so that decoding them does not delay that window.
+    static void SetWhenShown(std::function<void()> set);
 };

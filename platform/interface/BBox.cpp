@@ -5,6 +5,7 @@
 #include "ColorShades.h"
 #include "GuiThread.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, bor
     : BView(frame, name, resizingMode, flags), fBorder(border) {
     SetFont(be_bold_font);
     // A group of controls, named by its label.
-    GuiThread::Post([widget = _Widget()] { widget->SetAccessibleRole(QAccessible::Grouping); });
+    _Queue()->Post(
+        [widget = _QueuedWidget()] { widget->SetAccessibleRole(QAccessible::Grouping); });
 }
 
 BBox::~BBox() = default;

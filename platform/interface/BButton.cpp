@@ -6,6 +6,7 @@
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 constexpr uint32 kClicked = FourCC("_qBC");
@@ -14,8 +15,8 @@ constexpr uint32 kClicked = FourCC("_qBC");
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
                  uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags) {
-    fButton = GuiThread::Create<QPushButton>(
-        [widget = _Widget()](QPushButton* button) {
+    fButton = _Queue()->Create<QPushButton>(
+        [widget = _QueuedWidget()](QPushButton* button) {
             button->setAutoDefault(false);
             widget->SetContent(button);
             QObject::connect(button, &QPushButton::clicked, button,
@@ -29,7 +30,7 @@ BButton::~BButton() = default;
 void BButton::AttachedToWindow() {
     BControl::AttachedToWindow();
     if (fIsDefault) Window()->SetDefaultButton(this);
-    _FitLabel(fButton);
+    _FitLabel(fButton, false);
 }
 
 void BButton::DetachedFromWindow() {
@@ -56,16 +57,16 @@ bool BButton::IsDefault() const { return fIsDefault; }
 // Called by the window when it makes this button its default one, or stops.
 void BButton::_ShowAsDefault(bool isDefault) {
     fIsDefault = isDefault;
-    GuiThread::Post([button = fButton, isDefault] { button->setDefault(isDefault); });
+    _Queue()->Post([button = fButton, isDefault] { button->setDefault(isDefault); });
 }
 
 void BButton::_LabelChanged() {
-    GuiThread::Post([button = fButton, text = StringToQt(Label())] { button->setText(text); });
-    _FitLabel(fButton);
+    _Queue()->Post([button = fButton, text = StringToQt(Label())] { button->setText(text); });
+    _FitLabel(fButton, false);
 }
 
 void BButton::_EnabledChanged() {
-    GuiThread::Post([button = fButton, enabled = IsEnabled()] { button->setEnabled(enabled); });
+    _Queue()->Post([button = fButton, enabled = IsEnabled()] { button->setEnabled(enabled); });
 }
 
 void BButton::_WidgetEvent(BMessage* event) {

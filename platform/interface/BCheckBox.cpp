@@ -6,6 +6,7 @@
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 constexpr uint32 kToggled = FourCC("_qCT");
@@ -14,8 +15,8 @@ constexpr uint32 kToggled = FourCC("_qCT");
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
                      uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags) {
-    fBox = GuiThread::Create<QCheckBox>(
-        [widget = _Widget()](QCheckBox* box) {
+    fBox = _Queue()->Create<QCheckBox>(
+        [widget = _QueuedWidget()](QCheckBox* box) {
             widget->SetContent(box);
             // Only the user's clicks: a programmatic setChecked does not emit clicked.
             QObject::connect(box, &QCheckBox::clicked, box, [widget](bool checked) {
@@ -31,23 +32,23 @@ BCheckBox::~BCheckBox() = default;
 
 void BCheckBox::AttachedToWindow() {
     BControl::AttachedToWindow();
-    _FitLabel(fBox);
+    _FitLabel(fBox, true);
 }
 
 void BCheckBox::_LabelChanged() {
-    GuiThread::Post([box = fBox, text = StringToQt(Label())] { box->setText(text); });
-    _FitLabel(fBox);
+    _Queue()->Post([box = fBox, text = StringToQt(Label())] { box->setText(text); });
+    _FitLabel(fBox, true);
 }
 
 void BCheckBox::_ValueChanged() {
-    GuiThread::Post([box = fBox, checked = Value() != B_CONTROL_OFF] {
+    _Queue()->Post([box = fBox, checked = Value() != B_CONTROL_OFF] {
         QSignalBlocker blocker(box);
         box->setChecked(checked);
     });
 }
 
 void BCheckBox::_EnabledChanged() {
-    GuiThread::Post([box = fBox, enabled = IsEnabled()] { box->setEnabled(enabled); });
+    _Queue()->Post([box = fBox, enabled = IsEnabled()] { box->setEnabled(enabled); });
 }
 
 // The box shows the new state already; the value follows it, then the message goes out.

@@ -6,6 +6,7 @@
 #include "GuiThread.h"
 #include "LabelFit.h"
 #include "OS.h"
+#include "QtConvert.h"
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
                    uint32 resizingMode, uint32 flags)
@@ -60,11 +61,21 @@ status_t BControl::Invoke(BMessage* message) {
     return BInvoker::Invoke(&copy);
 }
 
-void BControl::_FitLabel(QAbstractButton* button) {
+void BControl::_FitLabel(QAbstractButton* button, bool isCheckBox) {
     if (Window() == nullptr) return;
     const BRect bounds = Bounds();
     const QSize size(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1);
-    const int overflow = GuiThread::Call([button, size] { return LabelOverflow(button, size); });
+    int overflow = 0;
+    if (Window()->_WidgetsMade()) {
+        overflow = GuiThread::Call([button, size] { return LabelOverflow(button, size); });
+    } else {
+        // A window whose widgets are not made yet is measured on a stand-in of the same kind.
+        BFont font;
+        GetFont(&font);
+        overflow =
+            GuiThread::Call([box = isCheckBox, label = StringToQt(Label()), font = FontToQt(font),
+                             size] { return StandInLabelOverflow(box, label, font, size); });
+    }
     if (overflow > 0) ResizeBy(float(overflow), 0);
 }
 

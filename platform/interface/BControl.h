@@ -43,9 +43,10 @@ protected:
     virtual void _LabelChanged();
     virtual void _ValueChanged();
     virtual void _EnabledChanged();
-    // Widens the control to the right until button, its native widget, shows the whole label;
-    // nothing before the control is attached.
-    void _FitLabel(QAbstractButton* button);
+    // Widens the control to the right until button, its native widget (a QCheckBox when
+    // isCheckBox, else a QPushButton), shows the whole label; nothing before the control is
+    // attached.
+    void _FitLabel(QAbstractButton* button, bool isCheckBox);
 
 private:
     std::string fLabel;

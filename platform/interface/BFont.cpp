@@ -2,6 +2,9 @@
 
 #include <QFontMetricsF>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "GuiThread.h"
 #include "QtConvert.h"
@@ -15,6 +18,51 @@ struct SystemFonts {
 
 namespace {
 SystemFonts sSystemFonts;
+
+// Widths measured before, by font and text: the same labels are measured again and again (a
+// tab view's each time it lays out or draws its tabs), and each measure is a round trip to the
+// GUI thread. The installed fonts do not change while the program runs, so a width stays true.
+// Its mutex is a leaf.
+class WidthCache {
+public:
+    static constexpr size_t kMaxEntries = 4096;
+
+    bool Find(const std::string& key, float* width) {
+        std::lock_guard lock(fMutex);
+        auto found = fWidths.find(key);
+        if (found == fWidths.end()) return false;
+        *width = found->second;
+        return true;
+    }
+
+    // Long texts (an entry's lines) are not kept, and a full cache starts again.
+    void Keep(std::string key, float width) {
+        if (key.size() > 256) return;
+        std::lock_guard lock(fMutex);
+        if (fWidths.size() >= kMaxEntries) fWidths.clear();
+        fWidths.emplace(std::move(key), width);
+    }
+
+private:
+    std::mutex fMutex;
+    std::unordered_map<std::string, float> fWidths;
+};
+
+WidthCache sWidths;
+
+std::string WidthKey(const BFont& font, const char* string, size_t length) {
+    std::string key = font.Family();
+    key += '\0';
+    key += font.Style();
+    key += '\0';
+    key += std::to_string(font.Size());
+    key += '\0';
+    key += std::to_string(font.Face());
+    key += '\0';
+    key.append(string, length);
+    return key;
+}
+
 }  // namespace
 
 const BFont* be_plain_font = &sSystemFonts.plain;
@@ -57,10 +105,16 @@ float BFont::StringWidth(const char* string) const {
 
 float BFont::StringWidth(const char* string, int32 length) const {
     if (string == nullptr || length <= 0) return 0;
-    QString text = QString::fromUtf8(string, qsizetype(strnlen(string, size_t(length))));
+    const size_t bytes = strnlen(string, size_t(length));
+    std::string key = WidthKey(*this, string, bytes);
+    float width = 0;
+    if (sWidths.Find(key, &width)) return width;
+    QString text = QString::fromUtf8(string, qsizetype(bytes));
     BFont font(*this);
-    return GuiThread::Call(
+    width = GuiThread::Call(
         [&] { return float(QFontMetricsF(FontToQt(font)).horizontalAdvance(text)); });
+    sWidths.Keep(std::move(key), width);
+    return width;
 }
 
 void BFont::GetHeight(font_height* height) const {

@@ -14,6 +14,7 @@
 #include "GuiThread.h"
 #include "OS.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 
       fScrollSlot(std::make_shared<ScrollSlot>()),
       fRowsSlot(std::make_shared<RowsSlot>()) {
     fTops.push_back(0);
-    GuiThread::Post([widget = _Widget(), slot = fScrollSlot] {
+    _Queue()->Post([widget = _QueuedWidget(), slot = fScrollSlot] {
         // Tab and a click give the list the focus: the arrows move the selection, Enter invokes.
         widget->setFocusPolicy(Qt::StrongFocus);
         widget->SetTabStop(true);
@@ -451,7 +452,7 @@ void BListView::_PushRows(int kind, int32 index, int32 count) {
                             std::make_move_iterator(changes.end()));
     if (slot.posted) return;
     slot.posted = true;
-    GuiThread::Post([slot = fRowsSlot, widget = _Widget()] { slot->Apply(widget); });
+    _Queue()->Post([slot = fRowsSlot, widget = _QueuedWidget()] { slot->Apply(widget); });
 }
 
 // A screen reader's action on a row: select it, and invoke it when pressed.
@@ -529,5 +530,5 @@ void BListView::_PushExtent() {
     slot.value = value;
     if (slot.posted) return;
     slot.posted = true;
-    GuiThread::Post([slot = fScrollSlot] { slot->Apply(); });
+    _Queue()->Post([slot = fScrollSlot] { slot->Apply(); });
 }

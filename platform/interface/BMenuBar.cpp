@@ -10,6 +10,7 @@
 #include "GuiThread.h"
 #include "MenuMirror.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -81,13 +82,15 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layo
                    bool resizeToFit)
     : BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout),
       fResizeToFit(resizeToFit) {
-    fBar = GuiThread::Create<QMenuBar>([widget = _Widget()](QMenuBar* bar) {
+    fBar = _Queue()->Create<QMenuBar>([widget = _QueuedWidget()](QMenuBar* bar) {
         bar->setNativeMenuBar(false);
         bar->setStyle(MenuBarStyle());
         widget->SetContent(bar);
     });
-    fFeed = std::make_unique<MenuFeed>(
-        [bar = fBar, widget = _Widget()](MenuMirror* mirror) { mirror->Attach(bar, widget); });
+    fFeed = std::make_unique<MenuFeed>(_Queue(),
+                                       [bar = fBar, widget = _QueuedWidget()](MenuMirror* mirror) {
+                                           mirror->Attach(bar, widget);
+                                       });
 }
 
 BMenuBar::~BMenuBar() = default;

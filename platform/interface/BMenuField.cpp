@@ -13,6 +13,7 @@
 #include "MenuMirror.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 // The field's content: the label left of the divider, the menu button right of it.
 class BMenuField::_Content : public QWidget {
@@ -63,12 +64,12 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
     if (menu == nullptr) menu = new BPopUpMenu("");
     fMenuItem = std::make_unique<BMenuItem>(menu);
     fMenuItem->fField = this;
-    fContent = GuiThread::Create<_Content>([widget = _Widget()](_Content* content) {
+    fContent = _Queue()->Create<_Content>([widget = _QueuedWidget()](_Content* content) {
         widget->SetContent(content);
         widget->SetNamedWidget(content->button);
     });
-    fFeed =
-        std::make_unique<MenuFeed>([content = fContent, widget = _Widget()](MenuMirror* mirror) {
+    fFeed = std::make_unique<MenuFeed>(
+        _Queue(), [content = fContent, widget = _QueuedWidget()](MenuMirror* mirror) {
             mirror->Attach(content->menu, widget);
         });
     _PushLabel();
@@ -112,7 +113,7 @@ bool BMenuField::IsEnabled() const { return fEnabled; }
 void BMenuField::_MenuChanged() {
     QString text = QString::fromUtf8(fMenuItem->Label());
     bool enabled = fEnabled && Menu()->IsEnabled();
-    GuiThread::Post([content = fContent, text, enabled] {
+    _Queue()->Post([content = fContent, text, enabled] {
         content->button->setText(text);
         content->button->setEnabled(enabled);
         if (!content->button->accessibleName().isEmpty())
@@ -127,7 +128,7 @@ void BMenuField::_WidgetEvent(BMessage* event) {
 // Runs after the content is made and the label pushed, as every post of the field does.
 void BMenuField::_PushAccessibleName() {
     QString label = fHasLabel && fDivider > 0 ? QString::fromUtf8(fLabel.c_str()) : QString();
-    GuiThread::Post([content = fContent, label, name = StringToQt(AccessibleName())] {
+    _Queue()->Post([content = fContent, label, name = StringToQt(AccessibleName())] {
         QString chosen = name.isEmpty() ? Accessibility::NameFromLabel(label) : name;
         content->button->setAccessibleName(chosen);
         content->button->setAccessibleDescription(chosen.isEmpty() ? QString()
@@ -139,7 +140,7 @@ void BMenuField::_PushLabel() {
     QString text = fHasLabel ? QString::fromUtf8(fLabel.c_str()) : QString();
     int divider = fHasLabel ? static_cast<int>(fDivider) : 0;
     bool enabled = fEnabled;
-    GuiThread::Post([content = fContent, text, enabled, divider] {
+    _Queue()->Post([content = fContent, text, enabled, divider] {
         content->label->setText(text);
         content->label->setEnabled(enabled);
         content->SetDivider(divider);

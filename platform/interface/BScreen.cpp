@@ -17,6 +17,18 @@ BScreen::BScreen(screen_id id) : fIndex(id.id) {
 
 BScreen::BScreen(BWindow* window) {
     if (window == nullptr) return;
+    if (!window->_WidgetsMade()) {
+        // As Qt places a window not yet made: on the screen under its middle, else the first.
+        const BRect frame = window->Frame();
+        const QPoint middle(int((frame.left + frame.right) / 2),
+                            int((frame.top + frame.bottom) / 2));
+        fIndex = GuiThread::Call([middle] {
+            QScreen* screen = QGuiApplication::screenAt(middle);
+            return screen != nullptr ? int32(QGuiApplication::screens().indexOf(screen)) : 0;
+        });
+        fValid = fIndex >= 0 && fIndex < 0x7fffffff;
+        return;
+    }
     WindowWidget* widget = window->_Widget();
     fIndex = GuiThread::Call([widget] {
         QScreen* screen = widget->screen();

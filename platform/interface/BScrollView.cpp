@@ -6,6 +6,7 @@
 
 #include "GuiThread.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -90,9 +91,9 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
       fHorizontal(horizontal),
       fVertical(vertical) {
     int width = int(BorderWidth(border));
-    ViewWidget* widget = _Widget();
-    auto makeBar = [widget](Qt::Orientation direction) {
-        return GuiThread::Create<QScrollBar>(
+    ViewWidget* widget = _QueuedWidget();
+    auto makeBar = [this, widget](Qt::Orientation direction) {
+        return _Queue()->Create<QScrollBar>(
             [](QScrollBar* bar) {
                 bar->setRange(0, 0);
                 bar->setEnabled(false);
@@ -102,7 +103,7 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
     };
     if (fVertical) fVerticalBar = makeBar(Qt::Vertical);
     if (fHorizontal) fHorizontalBar = makeBar(Qt::Horizontal);
-    GuiThread::Post([widget, vertical = fVerticalBar, horizontal = fHorizontalBar, width] {
+    _Queue()->Post([widget, vertical = fVerticalBar, horizontal = fHorizontalBar, width] {
         auto* placer = new BarPlacer(widget, vertical, horizontal, width);
         widget->installEventFilter(placer);
         placer->Place(widget->size());
@@ -120,8 +121,8 @@ BScrollView::~BScrollView() = default;
 void BScrollView::AttachedToWindow() {
     if (Parent() != nullptr) SetLowColor(Parent()->ViewColor());
     if (fTarget == nullptr) return;
-    GuiThread::Post(
-        [target = fTarget->_Widget(), vertical = fVerticalBar, horizontal = fHorizontalBar] {
+    _Queue()->Post(
+        [target = fTarget->_QueuedWidget(), vertical = fVerticalBar, horizontal = fHorizontalBar] {
             QAbstractScrollArea* area = FindScrollArea(target);
             if (area == nullptr || area->property(kBoundProperty).toBool()) return;
             area->setProperty(kBoundProperty, true);

@@ -5,6 +5,7 @@
 
 #include "GuiThread.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const c
     : BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
       fLabel(label != nullptr ? label : ""),
       fTrailingLabel(trailingLabel != nullptr ? trailingLabel : "") {
-    GuiThread::Post([widget = _Widget()] { widget->SetAccessibleRole(QAccessible::ProgressBar); });
+    _Queue()->Post(
+        [widget = _QueuedWidget()] { widget->SetAccessibleRole(QAccessible::ProgressBar); });
     _PushAccessibleName();
 }
 

@@ -4,11 +4,13 @@
 
 #include "GuiThread.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
     : BView(frame, name, resizingMode, flags), fText(text != nullptr ? text : "") {
-    GuiThread::Post([widget = _Widget()] { widget->SetAccessibleRole(QAccessible::StaticText); });
+    _Queue()->Post(
+        [widget = _QueuedWidget()] { widget->SetAccessibleRole(QAccessible::StaticText); });
     _PushAccessibleName();
 }
 

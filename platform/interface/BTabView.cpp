@@ -10,6 +10,7 @@
 #include "InterfaceMessages.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ BTabView::BTabView(BRect frame, const char* name, button_width width, uint32 res
                            B_FOLLOW_ALL_SIDES, 0);
     AddChild(fContainer);
     // A page tab list whose tabs Tab reaches as one stop, the arrows moving between them.
-    GuiThread::Post([widget = _Widget()] {
+    _Queue()->Post([widget = _QueuedWidget()] {
         widget->SetAccessibleRole(QAccessible::PageTabList);
         widget->MakeItems(QAccessible::PageTab, true);
         widget->SetTabStop(true);
@@ -191,7 +192,7 @@ void BTabView::_PushTabs() {
         tabs.push_back(
             {fTabs[size_t(i)].get(), label != nullptr ? label : "", 0, RectToQt(TabFrame(i)), 0});
     }
-    GuiThread::Post([widget = _Widget(), tabs = std::move(tabs), selection = fSelection] {
+    _Queue()->Post([widget = _QueuedWidget(), tabs = std::move(tabs), selection = fSelection] {
         widget->Items()->Assign(tabs);
         widget->Items()->SetSelected(selection);
     });

@@ -6,9 +6,11 @@
 #include "Accessibility.h"
 #include "BMessage.h"
 #include "BTextView.h"
+#include "CompletionList.h"
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -87,6 +89,35 @@ void BTextControl::SetModificationMessage(BMessage* message) {
 
 BMessage* BTextControl::ModificationMessage() const { return fModificationMessage.get(); }
 
+void BTextControl::SetCompletionMessage(BMessage* message, const char* separators,
+                                        BMessenger target) {
+    fCompletionMessage.reset(message);
+    fCompletionTarget = std::move(target);
+    if (message == nullptr || fCompletions != nullptr) return;
+    fCompletions =
+        GuiThread::Create<CompletionList>([](CompletionList*) {}, fTextView->fField, _Widget(),
+                                          StringToQt(separators != nullptr ? separators : ""));
+}
+
+void BTextControl::SetCompletions(const std::vector<std::string>& candidates) {
+    if (fCompletions == nullptr) return;
+    QStringList shown;
+    for (const std::string& candidate : candidates) shown.append(StringToQt(candidate.c_str()));
+    GuiThread::Post([list = fCompletions, shown] { list->SetCandidates(shown); });
+}
+
+void BTextControl::_WidgetEvent(BMessage* event) {
+    const char* fragment = nullptr;
+    if (event->what != CompletionList::kFragmentEdited) {
+        BControl::_WidgetEvent(event);
+        return;
+    }
+    if (fCompletionMessage == nullptr || event->FindString("fragment", &fragment) != B_OK) return;
+    BMessage message(*fCompletionMessage);
+    message.AddString(kCompletionFragmentField, fragment);
+    fCompletionTarget.SendMessage(&message);
+}
+
 void BTextControl::_LabelChanged() {
     Invalidate();
     _PushAccessibleName();
@@ -95,8 +126,8 @@ void BTextControl::_LabelChanged() {
 // The field carries the name; the label, while it shows, is an item of the control's own.
 void BTextControl::_PushAccessibleName() {
     QRect labelRect(0, 0, int(fDivider), Bounds().IntegerHeight() + 1);
-    GuiThread::Post([widget = _Widget(), field = fTextView->_Widget(), label = StringToQt(Label()),
-                     name = StringToQt(AccessibleName()), labelRect] {
+    _Queue()->Post([widget = _QueuedWidget(), field = fTextView->_QueuedWidget(),
+                    label = StringToQt(Label()), name = StringToQt(AccessibleName()), labelRect] {
         QWidget* input = field->NamedWidget();
         input->setAccessibleName(name.isEmpty() ? Accessibility::NameFromLabel(label) : name);
         AccessibleItems& items = widget->MakeItems(QAccessible::StaticText, true);

@@ -14,16 +14,21 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "BControl.h"
 
 class BTextView;
+class CompletionList;
 class SpellChecker;
 
 class BTextControl : public BControl {
 public:
     // The field of the modification message that holds the edited text.
     static constexpr char kEditedTextField[] = "be:text";
+    // The field of the completion message that holds the typed part of the fragment.
+    static constexpr char kCompletionFragmentField[] = "qb:fragment";
 
     // Takes ownership of message. The divider starts just right of the label (at 0 without one).
     BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
@@ -49,10 +54,25 @@ public:
     virtual void SetModificationMessage(BMessage* message);
     BMessage* ModificationMessage() const;
 
+    // Ours: a list under the field completes the fragment of the text the caret is in,
+    // fragments being separated by any character of separators and blanks around one not
+    // counting. At every user edit the control sends message (owned; null stops completing) to
+    // target with kCompletionFragmentField, the fragment's part before the caret ("" when
+    // there is none), and the target answers with SetCompletions. The list shows the candidates
+    // that start with what is typed by then (case aside), unless the only one is what is typed;
+    // Up and Down choose a row, Enter or a click puts it in the fragment's place (a user edit,
+    // with its modification message), Escape closes it. A screen reader reads the list as a
+    // list named "Completions", with a row for each shown candidate. Call once, before the
+    // window shows.
+    void SetCompletionMessage(BMessage* message, const char* separators, BMessenger target);
+    // The candidates for the fragment a completion message named, or for a later one.
+    void SetCompletions(const std::vector<std::string>& candidates);
+
 protected:
     void _LabelChanged() override;
     void _EnabledChanged() override;
     void _PushAccessibleName() override;
+    void _WidgetEvent(BMessage* event) override;
 
 private:
     friend class BTextView;
@@ -64,4 +84,7 @@ private:
     BTextView* fTextView;  // a child view; the view tree owns it
     float fDivider = 0;
     std::unique_ptr<BMessage> fModificationMessage;
+    std::unique_ptr<BMessage> fCompletionMessage;
+    BMessenger fCompletionTarget;
+    CompletionList* fCompletions = nullptr;  // made on the GUI thread; the field owns it
 };

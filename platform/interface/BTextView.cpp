@@ -21,6 +21,7 @@
 #include "QtConvert.h"
 #include "TextSpelling.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ BTextView::BTextView(BRect frame, const char* name, BTextControl* control)
 BTextView::~BTextView() {
     // No signal of the widget may reach this object once its members are gone; the widget
     // itself goes with the view.
-    GuiThread::Call([this] {
+    _Queue()->CallIfMade([this] {
         if (fEditor != nullptr) {
             fEditor->disconnect();
             fEditor->document()->disconnect();
@@ -112,7 +113,7 @@ BTextView::~BTextView() {
 }
 
 void BTextView::_MakeEditor() {
-    fEditor = GuiThread::Create<QTextEdit>([this, widget = _Widget()](QTextEdit* editor) {
+    fEditor = _Queue()->Create<QTextEdit>([this, widget = _QueuedWidget()](QTextEdit* editor) {
         editor->setAcceptRichText(false);
         editor->setFrameShape(QFrame::NoFrame);
         // The view colour, painted by the view widget, is the text's background.
@@ -136,7 +137,7 @@ void BTextView::_MakeEditor() {
 }
 
 void BTextView::_MakeField() {
-    fField = GuiThread::Create<QLineEdit>([this, widget = _Widget()](QLineEdit* field) {
+    fField = _Queue()->Create<QLineEdit>([this, widget = _QueuedWidget()](QLineEdit* field) {
         widget->SetContent(field);
         auto post = [this, widget](uint32 what, bool enter) {
             BMessage event(what);
@@ -197,7 +198,7 @@ void BTextView::_EditorChanged() {
     BMessage event(kTextEdited);
     event.AddString("text", fShownText);
     event.AddInt32("generation", int32(fShownGeneration));
-    _Widget()->PostEvent(event);
+    _QueuedWidget()->PostEvent(event);
 }
 
 void BTextView::SetText(const char* text) { SetText(text, -1); }
@@ -241,7 +242,7 @@ void BTextView::_Replace(std::string text) {
 }
 
 void BTextView::_PushText() {
-    GuiThread::Post([this, text = fText, generation = fGeneration] {
+    _Queue()->Post([this, text = fText, generation = fGeneration] {
         fShownGeneration = generation;
         fShownText = text;
         QString shown = QString::fromStdString(text);
@@ -265,7 +266,7 @@ void BTextView::SetTextRect(BRect rect) {
 BRect BTextView::TextRect() const { return fTextRect; }
 
 void BTextView::_PushTextRect() {
-    GuiThread::Post([this, rect = fTextRect, wrap = fWordWrap] {
+    _Queue()->Post([this, rect = fTextRect, wrap = fWordWrap] {
         if (fEditor != nullptr) ApplyTextRect(fEditor, rect, wrap);
     });
 }
@@ -287,7 +288,7 @@ void BTextView::GetFontAndColor(BFont* font, rgb_color* color) const {
 }
 
 void BTextView::_PushFormat() {
-    GuiThread::Post([this, font = fFont, color = fColor] {
+    _Queue()->Post([this, font = fFont, color = fColor] {
         QWidget* target = fEditor != nullptr ? static_cast<QWidget*>(fEditor) : fField;
         QFont qfont = FontToQt(font);
         target->setFont(qfont);
@@ -313,7 +314,7 @@ void BTextView::MakeSelectable(bool selectable) {
 bool BTextView::IsSelectable() const { return fSelectable; }
 
 void BTextView::_PushInteraction() {
-    GuiThread::Post([this, editable = fEditable, selectable = fSelectable] {
+    _Queue()->Post([this, editable = fEditable, selectable = fSelectable] {
         if (fField != nullptr) {
             fField->setReadOnly(!editable);
             return;
@@ -331,7 +332,7 @@ void BTextView::_PushInteraction() {
 }
 
 void BTextView::_SetFieldEnabled(bool enabled) {
-    GuiThread::Post([this, enabled] {
+    _Queue()->Post([this, enabled] {
         QWidget* target = fEditor != nullptr ? static_cast<QWidget*>(fEditor) : fField;
         target->setEnabled(enabled);
     });
@@ -347,7 +348,7 @@ void BTextView::SetWordWrap(bool wrap) {
 bool BTextView::DoesWordWrap() const { return fWordWrap; }
 
 void BTextView::SelectAll() {
-    GuiThread::Post([this] {
+    _Queue()->Post([this] {
         if (fField != nullptr)
             fField->selectAll();
         else
@@ -358,7 +359,7 @@ void BTextView::SelectAll() {
 void BTextView::HideTyping(bool enabled) {
     if (fHidden == enabled) return;
     fHidden = enabled;
-    GuiThread::Post([this, enabled] {
+    _Queue()->Post([this, enabled] {
         fShownHidden = enabled;
         if (fField != nullptr) {
             fField->setEchoMode(enabled ? QLineEdit::Password : QLineEdit::Normal);
@@ -374,7 +375,7 @@ bool BTextView::IsTypingHidden() const { return fHidden; }
 
 void BTextView::SetSpellChecking(std::shared_ptr<SpellChecker> checker) {
     fSpellChecker = checker;
-    GuiThread::Post([this, checker = std::move(checker)] {
+    _Queue()->Post([this, checker = std::move(checker)] {
         fEditorSpelling.reset();
         fFieldSpelling.reset();
         if (checker == nullptr) return;

@@ -14,6 +14,7 @@
 #include "QtConvert.h"
 #include "ViewGeometry.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 struct BView::Data {
     BRect frame;
@@ -44,6 +45,8 @@ struct BView::Data {
     std::string accessibleName;  // set by the application; empty for the default
     std::vector<PictureOp>* recording = nullptr;
     ViewWidget* widget = nullptr;  // set once in the constructor; the object is the GUI's
+    // Every task about the view's widgets; the window's queue once the view is in its tree.
+    const std::shared_ptr<WidgetQueue> queue = std::make_shared<WidgetQueue>();
 };
 
 namespace {
@@ -75,7 +78,7 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     geometry.moveTopLeft(PointToQt(frame.LeftTop()));
     BFont font = d.font;
     bool navigable = (flags & (B_NAVIGABLE | B_NAVIGABLE_JUMP)) != 0;
-    d.widget = GuiThread::Create<ViewWidget>(
+    d.widget = d.queue->Create<ViewWidget>(
         [geometry, font, navigable](ViewWidget* widget) {
             widget->hide();
             widget->setGeometry(geometry);
@@ -87,13 +90,15 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 
 BView::~BView() {
     Data& d = *fData;
+    // A tree that never joined a window goes with its top view, unmade.
+    if (d.parent == nullptr && WidgetQueue::Root(d.queue) == d.queue) d.queue->Discard();
     if (d.parent != nullptr) d.parent->RemoveChild(this);
     while (!d.children.empty()) {
         BView* child = d.children.back();
         RemoveChild(child);
         delete child;
     }
-    GuiThread::Call([widget = d.widget] { delete widget; });
+    d.queue->CallIfMade([widget = d.widget] { delete widget; });
 }
 
 void BView::AttachedToWindow() {}
@@ -110,7 +115,7 @@ void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(messa
 void BView::_WidgetEvent(BMessage*) {}
 
 void BView::MakeFocus(bool focus) {
-    GuiThread::Post([widget = fData->widget, focus] {
+    fData->queue->Post([widget = fData->widget, focus] {
         QWidget* target = widget->Content() != nullptr ? widget->Content() : widget;
         if (focus)
             target->setFocus(Qt::OtherFocusReason);
@@ -120,13 +125,22 @@ void BView::MakeFocus(bool focus) {
 }
 
 bool BView::IsFocus() const {
+    // Widgets never made have never had the focus.
+    if (!fData->queue->IsReleased()) return false;
     return GuiThread::Call([widget = fData->widget] {
         return widget->hasFocus() ||
                (widget->Content() != nullptr && widget->Content()->hasFocus());
     });
 }
 
-ViewWidget* BView::_Widget() const { return fData->widget; }
+ViewWidget* BView::_Widget() const {
+    fData->queue->Release();
+    return fData->widget;
+}
+
+ViewWidget* BView::_QueuedWidget() const { return fData->widget; }
+
+const std::shared_ptr<WidgetQueue>& BView::_Queue() const { return fData->queue; }
 
 void BView::SetAccessibleName(const char* name) {
     std::string changed = name != nullptr ? name : "";
@@ -142,7 +156,7 @@ std::string BView::_DefaultAccessibleName() const { return std::string(); }
 void BView::_PushAccessibleName() {
     std::string name =
         fData->accessibleName.empty() ? _DefaultAccessibleName() : fData->accessibleName;
-    GuiThread::Post([widget = fData->widget, name = StringToQt(name.c_str())] {
+    fData->queue->Post([widget = fData->widget, name = StringToQt(name.c_str())] {
         widget->NamedWidget()->setAccessibleName(name);
     });
 }
@@ -158,9 +172,10 @@ void BView::AddChild(BView* child, BView* before) {
     auto at = std::find(d.children.begin(), d.children.end(), before);
     d.children.insert(at, child);
     child->fData->parent = this;
+    _JoinQueue(child);
     ViewWidget* below =
         before != nullptr && at != d.children.end() ? before->fData->widget : nullptr;
-    GuiThread::Post(
+    fData->queue->Post(
         [parent = d.widget, widget = child->fData->widget, below, visible = !child->fData->hidden] {
             widget->setParent(parent);
             if (below != nullptr) widget->stackUnder(below);
@@ -173,6 +188,20 @@ void BView::AddChild(BView* child, BView* before) {
     }
 }
 
+// The child's tree joins this one's queue while both are held and the child's tree is still
+// its own; otherwise (a tree moved from another window) both are made now.
+void BView::_JoinQueue(BView* child) {
+    std::shared_ptr<WidgetQueue> into = WidgetQueue::Root(fData->queue);
+    std::shared_ptr<WidgetQueue> from = WidgetQueue::Root(child->fData->queue);
+    if (into == from) return;
+    if (from == child->fData->queue && !from->IsReleased() && !into->IsReleased()) {
+        WidgetQueue::Join(into, from);
+        return;
+    }
+    from->Release();
+    into->Release();
+}
+
 bool BView::RemoveChild(BView* child) {
     Data& d = *fData;
     CheckLocked(d.window, "BView::RemoveChild");
@@ -183,7 +212,7 @@ bool BView::RemoveChild(BView* child) {
     }
     std::erase(d.children, child);
     child->fData->parent = nullptr;
-    GuiThread::Post([widget = child->fData->widget] {
+    fData->queue->Post([widget = child->fData->widget] {
         widget->hide();
         widget->setParent(nullptr);
     });
@@ -339,14 +368,14 @@ void BView::Show() {
     Data& d = *fData;
     if (!d.hidden) return;
     d.hidden = false;
-    if (d.parent != nullptr) GuiThread::Post([widget = d.widget] { widget->show(); });
+    if (d.parent != nullptr) fData->queue->Post([widget = d.widget] { widget->show(); });
 }
 
 void BView::Hide() {
     Data& d = *fData;
     if (d.hidden) return;
     d.hidden = true;
-    GuiThread::Post([widget = d.widget] { widget->hide(); });
+    fData->queue->Post([widget = d.widget] { widget->hide(); });
 }
 
 bool BView::_HiddenItself() const { return fData->hidden; }
@@ -362,7 +391,7 @@ void BView::_PushGeometry() {
     Data& d = *fData;
     BPoint offset = d.parent != nullptr ? d.parent->fData->origin : BPoint();
     QRect geometry = RectToQt(d.frame.OffsetByCopy(-offset.x, -offset.y));
-    GuiThread::Post([widget = d.widget, geometry] { widget->setGeometry(geometry); });
+    fData->queue->Post([widget = d.widget, geometry] { widget->setGeometry(geometry); });
 }
 
 void BView::_PostFrameEvent(uint32 what) {
@@ -480,7 +509,7 @@ void BView::SetFont(const BFont* font, uint32 mask) {
     if (mask & B_FONT_FAMILY_AND_STYLE) own.SetFamilyAndStyle(font->Family(), font->Style());
     if (mask & B_FONT_SIZE) own.SetSize(font->Size());
     if (mask & B_FONT_FACE) own.SetFace(font->Face());
-    GuiThread::Post([widget = fData->widget, font = own] { widget->setFont(FontToQt(font)); });
+    fData->queue->Post([widget = fData->widget, font = own] { widget->setFont(FontToQt(font)); });
     // A font set while Draw records belongs to the picture being made (list rows set theirs);
     // asking for another draw then would draw for ever.
     if (fData->recording == nullptr) Invalidate();
@@ -663,7 +692,7 @@ void BView::_UpdateIfNeeded() {
                                                         d.frame.Height() - d.viewBitmapHeight);
             paint->viewBitmapOptions = d.viewBitmapOptions;
         }
-        GuiThread::Post([widget = d.widget, paint = std::shared_ptr<const ViewPaint>(paint)] {
+        fData->queue->Post([widget = d.widget, paint = std::shared_ptr<const ViewPaint>(paint)] {
             widget->SetPaint(paint);
         });
     }

@@ -30,6 +30,7 @@ class BMessage;
 class BRegion;
 class BWindow;
 class ViewWidget;
+class WidgetQueue;
 struct PictureOp;
 
 class BView : public BHandler {
@@ -183,9 +184,14 @@ public:
     const char* AccessibleName() const;
 
     // For the platform's own classes (see docs/interface-guide.md). The constructor queues the
-    // widget's making (GuiThread::Create) and it lives as long as the view; touch it only on
-    // the GUI thread (inside GuiThread::Call or Post).
+    // widget's making on the view's queue and it lives as long as the view; touch it only on
+    // the GUI thread (inside GuiThread::Call or a task of the queue). _Widget makes the widgets
+    // of the view's window (or tree) first if they are still held (WidgetQueue); the view's own
+    // tasks take the address from _QueuedWidget, which leaves them held.
     ViewWidget* _Widget() const;
+    ViewWidget* _QueuedWidget() const;
+    // Every GUI-thread task about this view's widgets goes through it.
+    const std::shared_ptr<WidgetQueue>& _Queue() const;
 
 protected:
     // An event posted by this view's widget with ViewWidget::PostEvent; runs in the window's
@@ -209,6 +215,7 @@ private:
     void _ParentResized(float dw, float dh);
     void _UpdateIfNeeded();
     void _PushGeometry();
+    void _JoinQueue(BView* child);
     void _PostFrameEvent(uint32 what);
     bool _HiddenItself() const;
     BPoint _ToWindow(BPoint point) const;

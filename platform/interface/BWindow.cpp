@@ -14,6 +14,7 @@
 #include "InterfaceMessages.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 #include "WindowState.h"
 #include "WindowWidget.h"
 
@@ -85,6 +86,8 @@ Qt::WindowFlags QtFlagsOf(window_look look, window_feel feel, uint32 flags) {
 struct BWindow::Data {
     std::shared_ptr<WindowState> state = std::make_shared<WindowState>();
     WindowWidget* widget = nullptr;  // set once in the constructor; the object is the GUI's
+    // The window's widgets are made when it is first shown or one of them is asked for.
+    const std::shared_ptr<WidgetQueue> queue = std::make_shared<WidgetQueue>();
     BView* top = nullptr;
     std::unordered_set<const BView*> views;
     BButton* defaultButton = nullptr;
@@ -133,7 +136,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
     bool modal = feel == B_MODAL_APP_WINDOW_FEEL || feel == B_MODAL_ALL_WINDOW_FEEL ||
                  feel == B_MODAL_SUBSET_WINDOW_FEEL;
     bool avoidFocus = flags & B_AVOID_FOCUS;
-    d.widget = GuiThread::Create<WindowWidget>(
+    d.widget = d.queue->Create<WindowWidget>(
         [frame, title = StringToQt(title), qtFlags = QtFlagsOf(look, feel, flags), modal,
          avoidFocus, fixedWidth = d.FixedWidth(), fixedHeight = d.FixedHeight(),
          closesOnEscape = (flags & B_CLOSE_ON_ESCAPE) != 0](WindowWidget* widget) {
@@ -149,7 +152,8 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
         static_cast<BWindow*>(this), d.state);
     d.top = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, 0);
     d.top->SetViewColor(216, 216, 216);
-    GuiThread::Post([window = d.widget, top = d.top->_Widget()] {
+    WidgetQueue::Join(d.queue, d.top->_Queue());
+    d.queue->Post([window = d.widget, top = d.top->_QueuedWidget()] {
         top->setParent(window);
         top->show();
     });
@@ -165,11 +169,13 @@ BWindow::~BWindow() {
     BApplication::_UnregisterWindow(this);
     Lock();
     d.defaultButton = nullptr;
+    // A window never shown goes without its widgets ever being made.
+    d.queue->Discard();
     delete d.top;
     d.top = nullptr;
     Unlock();
     // Synchronous: once the widget is gone, the GUI thread has nothing left that posts here.
-    GuiThread::Call([widget = d.widget] { delete widget; });
+    d.queue->CallIfMade([widget = d.widget] { delete widget; });
 }
 
 void BWindow::FrameMoved(BPoint) {}
@@ -265,7 +271,8 @@ void BWindow::Show() {
         fData->state->hidden = false;
     }
     bool activate = !(fData->flags & B_AVOID_FOCUS);
-    GuiThread::Post([widget = fData->widget, activate] {
+    fData->queue->Release();
+    fData->queue->Post([widget = fData->widget, activate] {
         widget->ShowWindow();
         if (activate) Raise(widget);
     });
@@ -278,7 +285,7 @@ void BWindow::Hide() {
         if (fData->state->hidden) return;
         fData->state->hidden = true;
     }
-    GuiThread::Post([widget = fData->widget] { widget->hide(); });
+    fData->queue->Post([widget = fData->widget] { widget->hide(); });
 }
 
 bool BWindow::IsHidden() const {
@@ -289,7 +296,7 @@ bool BWindow::IsHidden() const {
 // Deactivation is left to the desktop: Qt can raise a window but not push one back.
 void BWindow::Activate(bool active) {
     if (!active || (fData->flags & B_AVOID_FOCUS)) return;
-    GuiThread::Post([widget = fData->widget] { Raise(widget); });
+    fData->queue->Post([widget = fData->widget] { Raise(widget); });
 }
 
 bool BWindow::IsActive() const {
@@ -298,7 +305,7 @@ bool BWindow::IsActive() const {
 }
 
 void BWindow::Minimize(bool minimize) {
-    GuiThread::Post([widget = fData->widget, minimize] {
+    fData->queue->Post([widget = fData->widget, minimize] {
         if (minimize)
             widget->showMinimized();
         else if (widget->isMinimized())
@@ -361,8 +368,8 @@ void BWindow::ResizeBy(float dw, float dh) {
 }
 
 void BWindow::_PushGeometry(BRect frame, uint64 serial) {
-    GuiThread::Post([widget = fData->widget, frame, serial, fixedWidth = fData->FixedWidth(),
-                     fixedHeight = fData->FixedHeight()] {
+    fData->queue->Post([widget = fData->widget, frame, serial, fixedWidth = fData->FixedWidth(),
+                        fixedHeight = fData->FixedHeight()] {
         widget->ApplyFrame(frame, fixedWidth, fixedHeight, serial);
     });
 }
@@ -378,8 +385,8 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
         state.maxHeight = maxHeight;
         frame = state.frame;
     }
-    GuiThread::Post([widget = fData->widget, minWidth, maxWidth, minHeight, maxHeight,
-                     fixedWidth = fData->FixedWidth(), fixedHeight = fData->FixedHeight()] {
+    fData->queue->Post([widget = fData->widget, minWidth, maxWidth, minHeight, maxHeight,
+                        fixedWidth = fData->FixedWidth(), fixedHeight = fData->FixedHeight()] {
         widget->ApplyLimits(minWidth, maxWidth, minHeight, maxHeight, fixedWidth, fixedHeight);
     });
     // The frame is kept within the new limits.
@@ -401,7 +408,7 @@ void BWindow::SetTitle(const char* title) {
         std::lock_guard lock(fData->state->mutex);
         fData->state->title = title != nullptr ? title : "";
     }
-    GuiThread::Post(
+    fData->queue->Post(
         [widget = fData->widget, text = StringToQt(title)] { widget->setWindowTitle(text); });
 }
 
@@ -451,6 +458,8 @@ BView* BWindow::_ViewAt(BView* parent, BPoint point) {
 BView* BWindow::FindView(BPoint point) const { return _ViewAt(fData->top, point); }
 
 BView* BWindow::CurrentFocus() const {
+    // Widgets never made have never had the focus.
+    if (!fData->queue->IsReleased()) return nullptr;
     const BView* focus = GuiThread::Call([window = fData->widget]() -> const BView* {
         for (QWidget* widget = QApplication::focusWidget(); widget != nullptr;
              widget = widget->parentWidget()) {
@@ -475,7 +484,12 @@ BButton* BWindow::DefaultButton() const { return fData->defaultButton; }
 
 void BWindow::UpdateIfNeeded() { fData->top->_UpdateIfNeeded(); }
 
-WindowWidget* BWindow::_Widget() const { return fData->widget; }
+WindowWidget* BWindow::_Widget() const {
+    fData->queue->Release();
+    return fData->widget;
+}
+
+bool BWindow::_WidgetsMade() const { return fData->queue->IsReleased(); }
 
 void BWindow::_ViewAttached(BView* view) { fData->views.insert(view); }
 

@@ -94,8 +94,11 @@ public:
     // hold the lock; the GUI thread then paints the new pictures.
     void UpdateIfNeeded();
 
-    // The window's Qt widget, for the platform's own classes; GUI thread only.
+    // The window's Qt widget, for the platform's own classes, dereferenced on the GUI thread
+    // only. Asking for it makes the window's widgets if they are still held (WidgetQueue).
     WindowWidget* _Widget() const;
+    // Whether the widgets have been made (by a Show or a _Widget).
+    bool _WidgetsMade() const;
 
 protected:
     // BAlert's: a window left out of the application's windows until it joins them itself, so

@@ -60,6 +60,7 @@ struct Bridge {
     QPointer<QObject> heldRoot;
     bool rootHeld = false;
     bool windowShown = false;
+    std::vector<std::function<void()>> afterFirstWindow;  // the GUI thread's, like windowShown
 
     void Wake() {  // with mutex held
         if (wakePending || !isStarted.load(std::memory_order_acquire)) return;
@@ -260,6 +261,19 @@ void GuiThread::WindowShown() {
     if (bridge.windowShown) return;
     bridge.windowShown = true;
     if (bridge.rootHeld) HandOverRoot();
+    for (std::function<void()>& task : bridge.afterFirstWindow)
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(task));
+    bridge.afterFirstWindow.clear();
+}
+
+void GuiThread::AfterFirstWindow(std::function<void()> task) {
+    Post([task = std::move(task)]() mutable {
+        Bridge& bridge = TheBridge();
+        if (bridge.windowShown)
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(task));
+        else
+            bridge.afterFirstWindow.push_back(std::move(task));
+    });
 }
 
 void GuiThread::Post(std::function<void()> function) {

@@ -55,6 +55,10 @@ public:
     // GUI thread: a window has just been shown. The first one lets Qt's accessibility bridge
     // start, which Start holds back so that it does not delay the first window.
     static void WindowShown();
+    // Any thread: runs task on the GUI thread once the first window has been shown, in a later
+    // turn of the loop than its showing (at once, queued, when one has been), for work that
+    // need not delay it.
+    static void AfterFirstWindow(std::function<void()> task);
 
     // Aborts through debugger() when the calling thread is not the GUI thread. Compiled in when
     // QB_CHECK_THREADS is defined (debug and sanitizer builds); every widget access goes through

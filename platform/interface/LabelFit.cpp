@@ -8,6 +8,17 @@
 
 #include "GuiThread.h"
 
+int StandInLabelOverflow(bool box, const QString& label, const QFont& font, QSize size) {
+    QB_ASSERT_GUI_THREAD("StandInLabelOverflow");
+    // Made once and never shown; the GUI thread's alone.
+    static QPushButton* const pushStandIn = new QPushButton;
+    static QCheckBox* const boxStandIn = new QCheckBox;
+    QAbstractButton* standIn = box ? static_cast<QAbstractButton*>(boxStandIn) : pushStandIn;
+    standIn->setText(label);
+    standIn->setFont(font);
+    return LabelOverflow(standIn, size);
+}
+
 int LabelOverflow(const QAbstractButton* button, QSize size) {
     QB_ASSERT_GUI_THREAD("LabelOverflow");
     if (button->text().isEmpty()) return 0;

@@ -3,8 +3,12 @@
 // classes only; GUI thread only.
 #pragma once
 
+#include <QFont>
 #include <QSize>
+#include <QString>
 
 class QAbstractButton;
 
 int LabelOverflow(const QAbstractButton* button, QSize size);
+// The same for a push button (or a check box) that is not made yet, showing label in font.
+int StandInLabelOverflow(bool box, const QString& label, const QFont& font, QSize size);

@@ -2,9 +2,10 @@
 
 #include "GuiThread.h"
 #include "MenuMirror.h"
+#include "WidgetQueue.h"
 
-MenuFeed::MenuFeed(std::function<void(MenuMirror*)> attach)
-    : fMirror(GuiThread::Create<MenuMirror>(std::move(attach))) {}
+MenuFeed::MenuFeed(std::shared_ptr<WidgetQueue> queue, std::function<void(MenuMirror*)> attach)
+    : fQueue(std::move(queue)), fMirror(fQueue->Create<MenuMirror>(std::move(attach))) {}
 
 MenuFeed::~MenuFeed() = default;
 
@@ -16,7 +17,7 @@ void MenuFeed::Send(MenuChange change) {
         fBatch->queued = true;
     }
     // The batch outlives the feed while the task waits: a deleted bar's widgets go after it.
-    GuiThread::Post([batch = fBatch, mirror = fMirror] {
+    fQueue->Post([batch = fBatch, mirror = fMirror] {
         std::vector<MenuChange> taken;
         {
             std::lock_guard lock(batch->mutex);

@@ -16,6 +16,7 @@
 #include "BMenu.h"
 
 class MenuMirror;
+class WidgetQueue;
 
 // One change of a shown tree.
 struct MenuChange {
@@ -34,8 +35,9 @@ struct MenuChange {
 
 class MenuFeed {
 public:
-    // Makes the mirror, on the GUI thread, where attach then runs with it.
-    explicit MenuFeed(std::function<void(MenuMirror*)> attach);
+    // Makes the mirror, on the GUI thread, where attach then runs with it; the mirror's work
+    // goes through queue, that of the bar or field.
+    MenuFeed(std::shared_ptr<WidgetQueue> queue, std::function<void(MenuMirror*)> attach);
     ~MenuFeed();
 
     void Send(MenuChange change);
@@ -47,6 +49,7 @@ private:
         bool queued = false;  // a task that takes the changes is in the GUI queue
     };
 
+    std::shared_ptr<WidgetQueue> fQueue;
     std::shared_ptr<Batch> fBatch = std::make_shared<Batch>();
     MenuMirror* fMirror;  // the GUI thread's; dereferenced only in tasks queued for it
 };

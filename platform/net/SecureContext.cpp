@@ -6,6 +6,9 @@
 
 #include "SecureContextData.h"
 
+// Last: OpenSSL's functions by name, through the table loaded here at the first context.
+#include "OpenSslCalls.h"
+
 namespace {
 
 // A verified connection's session, as the server hands it out (after the handshake, and in TLS
@@ -28,6 +31,8 @@ std::string LastLibraryError() {
 }  // namespace
 
 SecureContext::Data::~Data() {
+    // Without a context nothing of the library was ever used (it may not even be there).
+    if (context == nullptr) return;
     for (Kept& kept : fSessions) SSL_SESSION_free(kept.session);
     SSL_CTX_free(context);
 }
@@ -84,6 +89,10 @@ void SecureContext::Data::Forget(const std::string& key) {
 }
 
 SecureContext::SecureContext() : fData(std::make_unique<Data>()) {
+    if (OpenSslLibrary::Get() == nullptr) {
+        fData->error = "the TLS library libssl.so.3 could not be loaded";
+        return;
+    }
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     if (context == nullptr) {
         fData->error = LastLibraryError();

@@ -14,6 +14,9 @@
 
 #include "SecureContextData.h"
 
+// Last: OpenSSL's functions by name, through the table loaded at the first context.
+#include "OpenSslCalls.h"
+
 namespace {
 
 // The library's words for an error; empty when it has none.
@@ -107,7 +110,7 @@ SecureStream::SecureStream(SecureContext* context, std::unique_ptr<BNetEndpoint>
 
 SecureStream::~SecureStream() {
     Close();
-    SSL_free(fSsl);
+    if (fSsl != nullptr) SSL_free(fSsl);
 }
 
 status_t SecureStream::InitCheck() const {

@@ -4,8 +4,11 @@
 // goes into it at once, and the writer's note line links the posted entry's page.
 #include <sys/stat.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,7 +16,11 @@
 #include "BListView.h"
 #include "BMenuBar.h"
 #include "BStringView.h"
+#include "BTextControl.h"
+#include "BTextView.h"
 #include "DLArchiveWindow.h"
+#include "DLPostOptionsWindow.h"
+#include "DLPostOptionsWindowMainView.h"
 #include "DLWriter.h"
 #include "JournalAppTest.h"
 #include "JournalArchive.h"
@@ -209,6 +216,56 @@ TEST_F(PostedEntryTest, APostIsArchivedAtOnceAndOnlyAWebLinkOpensInTheBrowser) {
     Quiet();
     EXPECT_EQ(Listings(), 2u);
     EXPECT_EQ(Rows(), 4);
+}
+
+// The rows of the completion list under a field, while one shows. GUI thread.
+QStringList CompletionRows() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* list = qobject_cast<QAbstractItemView*>(widget);
+        if (list == nullptr || !list->isVisible()) continue;
+        QStringList rows;
+        for (int row = 0; row < list->model()->rowCount(); row++)
+            rows << list->model()->index(row, 0).data().toString();
+        return rows;
+    }
+    return {};
+}
+
+// The "Tags" field of Post Options offers the tags of the user's journals as the archive has
+// them, the most used first, for the tag under the caret.
+TEST_F(ArchiveSessionTest, TheTagsFieldCompletesFromTheArchivesTags) {
+    for (const char* tags : {"garden, walks", "Gardening, garden", "garden", "games"})
+        server.Service().Handle(std::string("mode=postevent&event=Tagged&year=2024&mon=01&day=02"
+                                            "&hour=10&min=00&user=demo&password=demo"
+                                            "&prop_taglist=") +
+                                tags);
+    Type("demo", "demo");
+    LogOn();
+    OpenArchive();
+    harness.Post(kMsgShowPostOptions);
+    harness.OnAppThread([] {});
+    BTextControl* field = app->PostOptionsWindow()->MainView()->Tags();
+    GuiThread::Call([&] {
+        auto* edit = static_cast<QLineEdit*>(field->TextView()->_Widget()->Content());
+        edit->window()->activateWindow();
+        QApplication::setActiveWindow(edit->window());
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, "walks, Ga");
+    });
+    Settle(app->PostOptionsWindow());
+    JoinThreads("TagCompleter::KnownTags");
+    Settle(app->PostOptionsWindow());
+    EXPECT_EQ(GuiThread::Call(CompletionRows), (QStringList{"garden", "games", "Gardening"}));
+    GuiThread::Call([] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QAbstractItemView*>(widget) != nullptr && widget->isVisible()) {
+                QTest::keyClick(widget, Qt::Key_Down);
+                QTest::keyClick(widget, Qt::Key_Return);
+            }
+    });
+    Settle(app->PostOptionsWindow());
+    BAutolock lock(app->PostOptionsWindow());
+    EXPECT_STREQ(field->Text(), "walks, garden");
 }
 
 }  // namespace

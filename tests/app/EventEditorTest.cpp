@@ -724,7 +724,18 @@ TEST_F(EventEditorTest, ADeletedEntryLeavesTheHistoryTabAndTheArchiveAtOnce) {
     ASSERT_EQ(archived(), (std::vector<std::string>{"2", "1"}));
     ASSERT_EQ(listed(), (std::vector<std::string>{"2", "1"}));
 
+    // A refused deletion leaves both.
     Load("2");
+    server.QueueScriptedReply({{"success", "FAIL"}, {"errmsg", "Not yours"}});
+    Click(FindButton(editor, "Delete"));
+    Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Delete");
+    DismissAlert("", "Not yours");
+    JoinThreads(kThreadName);
+    harness.OnAppThread([] {});
+    quiet();
+    EXPECT_EQ(archived(), (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"2", "1"}));
+
     Click(FindButton(editor, "Delete"));
     Answer(app, DLEventEditor::kDeleteQuestion, "Cancel", "Delete", "Delete");
     ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));

@@ -13,6 +13,7 @@
 #include "FreePort.h"
 #include "JournalExchange.h"
 #include "JournalTestServer.h"
+#include "KeptConnections.h"
 #include "NetTestSupport.h"
 #include "RecordingHost.h"
 #include "ResponseBlockManager.h"
@@ -612,6 +613,42 @@ TEST_F(JournalExchangeTest, ExchangesRunAtTheSameTimeOnTheirOwnConnections) {
     for (auto& exchange : exchanges) ExpectFriends(exchange.get());
     ASSERT_TRUE(fServer.WaitForRequests(8, 60s));
     EXPECT_EQ(fServer.ConnectionsAccepted(), 8u);
+}
+
+// Kept connections serve only the destination they were made for, and a post never runs over
+// one: it has a connection of its own that says "Connection: close".
+TEST_F(JournalExchangeTest, KeptConnectionsServeTheirOwnServerAndNeverAPost) {
+    JournalTestServer other;
+    ASSERT_EQ(other.Start(), B_OK);
+    KeptConnections kept;
+    auto friends = [&](const std::string& server) {
+        fHost.serverHost = server;
+        CommandBlockManager block;
+        block.SetValue("mode", "getfriends", false);
+        std::unique_ptr<char[]> reply(JournalExchange(&fHost).SendCommand(&block, nullptr, &kept));
+        ASSERT_NE(reply, nullptr);
+        ExpectFriends(reply.get());
+    };
+    for (int i = 0; i < 3; i++) {
+        friends(ServerAddress());
+        friends("127.0.0.1:" + std::to_string(other.Port()));
+    }
+    EXPECT_EQ(fServer.ConnectionsAccepted(), 1u);
+    EXPECT_EQ(other.ConnectionsAccepted(), 1u);
+
+    fHost.serverHost = ServerAddress();
+    CommandBlockManager post;
+    post.SetValue("mode", "postevent", false);
+    post.SetValue("event", "Once", true);
+    bool mayHaveArrived = true;
+    std::unique_ptr<char[]> reply(JournalExchange(&fHost).SendEntry(&post, &mayHaveArrived));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(fServer.ConnectionsAccepted(), 2u);
+    ASSERT_TRUE(fServer.WaitForRequests(4, 10s));
+    const std::vector<std::string> requests = fServer.Requests();
+    EXPECT_NE(requests.back().find("Connection: close\r\n"), std::string::npos);
+    EXPECT_NE(requests.front().find("Connection: keep-alive\r\n"), std::string::npos);
+    other.Stop();
 }
 
 TEST(ExchangeSettings, WaitTextGivesWholeSecondsInMicroseconds) {

@@ -91,6 +91,42 @@ TEST(ReplyFraming, EndsWhereTheFramingSaysWhetherFedWholeOrByteByByte) {
     }
 }
 
+// Whether a whole reply leaves its connection for a next request, fed whole or byte by byte.
+TEST(ReplyFraming, LeavesTheConnectionOpenOnlyWhenTheReplySaysSoAndEndsByItsFraming) {
+    const struct {
+        const char* name;
+        std::string reply;
+        bool open;
+    } kReplies[] = {
+        {"HTTP/1.1 by length", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nab", true},
+        {"HTTP/1.1 chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", true},
+        {"HTTP/1.1 keep-alive said",
+         "HTTP/1.1 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n\r\n", true},
+        {"close said", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nab",
+         false},
+        {"close among other tokens",
+         "HTTP/1.1 200 OK\r\nconnection: Upgrade, CLOSE\r\nContent-Length: 0\r\n\r\n", false},
+        {"HTTP/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nab", false},
+        {"HTTP/1.0 with keep-alive",
+         "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 2\r\n\r\nab", true},
+        {"no framing", "HTTP/1.1 200 OK\r\n\r\nab", false},
+        {"not yet whole", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nab", false},
+        {"a byte past the length", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabc", false},
+        {"a byte past the last chunk",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\nX", false},
+        {"no status line", "garbage\r\nContent-Length: 0\r\n\r\n", false},
+    };
+    for (const auto& c : kReplies) {
+        ReplyFraming whole;
+        whole.Feed(c.reply.data(), c.reply.size());
+        ReplyFraming bytewise;
+        for (char byte : c.reply) bytewise.Feed(&byte, 1);
+        EXPECT_EQ(whole.LeavesConnectionOpen(), c.open) << c.name;
+        EXPECT_EQ(bytewise.LeavesConnectionOpen(), c.open) << c.name;
+    }
+}
+
 // A small compressed body may stand for far more than any reply: decoding stops at the limit.
 TEST(ReplyFraming, DecodedBodyStopsAtItsLimit) {
     const std::string zeros(ReplyFraming::kMaxDecodedBody + 4096, '0');

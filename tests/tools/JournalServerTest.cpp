@@ -362,21 +362,28 @@ TEST(JournalAccount, LoadsAFileAndNamesTheLineOfAFault) {
     const std::string good = WriteFile("good.account",
                                        "# an account\nuser kim\npassword pw\nname Kim\n"
                                        "mood 7 calm\njournal club\npickw face\nfriend lee\n"
-                                       "friendof max\nentry club 2024-01-02 03:04:05 Hi | a\\nb\n");
+                                       "friendof max\ngroup 4 7 Book club\n"
+                                       "entry club 2024-01-02 03:04:05 Hi | a\\nb\n");
     JournalAccount account;
     std::string error;
     ASSERT_EQ(JournalAccount::Load(good.c_str(), &account, &error), B_OK) << error;
     EXPECT_EQ(account.user, "kim");
     ASSERT_EQ(account.moods.size(), 1u);
     EXPECT_EQ(account.moods[0].id, 7);
+    ASSERT_EQ(account.friendGroups.size(), 1u);
+    EXPECT_EQ(account.friendGroups[0].number, 4);
+    EXPECT_EQ(account.friendGroups[0].sortOrder, 7);
+    EXPECT_EQ(account.friendGroups[0].name, "Book club");
     ASSERT_EQ(account.entries.size(), 1u);
     EXPECT_EQ(account.entries[0].journal, "club");
     EXPECT_EQ(account.entries[0].eventTime, "2024-01-02 03:04:05");
     EXPECT_EQ(account.entries[0].event, "a\nb");
 
-    const std::string bad = WriteFile("bad.account", "user kim\nmood x calm\n");
-    EXPECT_EQ(JournalAccount::Load(bad.c_str(), &account, &error), B_BAD_DATA);
-    EXPECT_NE(error.find("bad.account:2:"), std::string::npos) << error;
+    for (const char* line : {"mood x calm", "group 32 1 Too far", "group 3 1"}) {
+        const std::string bad = WriteFile("bad.account", std::string("user kim\n") + line + "\n");
+        EXPECT_EQ(JournalAccount::Load(bad.c_str(), &account, &error), B_BAD_DATA) << line;
+        EXPECT_NE(error.find("bad.account:2:"), std::string::npos) << error;
+    }
     EXPECT_NE(JournalAccount::Load("/nonexistent/account", &account, &error), B_OK);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "DLArchiveWindow.h"
 #include "DLExportWindow.h"
 #include "ExchangeSender.h"
+#include "FolderPanel.h"
 #include "JournalArchive.h"
 #include "JournalTestServer.h"
 #include "MessageCodes.h"
@@ -621,11 +623,31 @@ TEST_F(ArchiveWindowTest, ExportWritesTheJournalShownIntoANewFolder) {
     const std::string folder = TestDirectories::Current().Root() + "/exports";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    // "Choose…" picks the folder in a dialog of its own.
+    BMessage choose(kMsgExportChooseFolder), chooseHandled;
+    BMessenger(exporter).SendMessage(&choose, &chooseHandled);
+    FolderPanel* panel = nullptr;
+    {
+        BAutolock lock(exporter);
+        panel = exporter->Panel();
+    }
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(
+        WaitUntil([&] { return GuiThread::Call([&] { return panel->_Dialog()->isVisible(); }); }));
+    GuiThread::Call([&] {
+        QFileDialog* dialog = panel->_Dialog();
+        EXPECT_EQ(dialog->windowTitle(), "Export to Folder");
+        dialog->setDirectory(QString::fromStdString(folder));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_TRUE(WaitUntil([&] {
+        BAutolock lock(exporter);
+        return exporter->FolderField()->Text() == folder;
+    }));
     {
         BAutolock lock(exporter);
         EXPECT_FALSE(exporter->IsHidden());
         EXPECT_STREQ(exporter->StatusView()->Text(), "Journal: journal");
-        exporter->FolderField()->SetText(folder.c_str());
         BMenu* formats = exporter->FormatField()->Menu();
         ASSERT_EQ(formats->CountItems(), 3);
         EXPECT_STREQ(formats->ItemAt(0)->Label(), "Markdown");
@@ -657,6 +679,13 @@ TEST_F(ArchiveWindowTest, ExportWritesTheJournalShownIntoANewFolder) {
         EXPECT_TRUE(exporter->ExportButton()->IsEnabled());
     }
     ASSERT_EQ(WindowSnapshot::SavePng(exporter, SnapshotPath("archive-exported").c_str()), B_OK);
+    // A log-off takes the archive from the export window too.
+    window->CleanUp();
+    {
+        BAutolock lock(exporter);
+        EXPECT_STREQ(exporter->StatusView()->Text(), "Log on to export your journal.");
+        EXPECT_FALSE(exporter->ExportButton()->IsEnabled());
+    }
     // "Cancel" with no export under way closes the window.
     BMessage cancel(kMsgExportCancel);
     BMessenger(exporter).SendMessage(&cancel, &cancel);

@@ -3,12 +3,12 @@
 // a screen reader does) and works it with the keyboard alone, against the journal test server.
 // It reads the login window's fields, check box and button; is refused once and reads the alert;
 // logs on by focusing the fields and pressing "Log On" through the accessibility interface;
-// reads Settings' two tabs, the writer, Post Options, the Account Manager's tabs, its Friends and
-// Friends Of rows (a mutual friend's saying so), the Event Editor's fields, options and "Delete"
-// and the Archive, finding no control without a name in any of them; and goes through Tab orders,
-// arrow keys and Escape with keys sent through the X server. Runs inside drive-under-xvfb.sh
-// (DISPLAY, the user's directories) in a scripts/test-session.sh of its own (the bus). Exits 0 when
-// every check held.
+// reads Settings' two tabs, the writer, Post Options (its friend groups too), the Account Manager's
+// tabs, its Friends and Friends Of rows (a mutual friend's saying so), the Event Editor's fields,
+// options and "Delete" and the Archive, finding no control without a name in any of them; and goes
+// through Tab orders, arrow keys and Escape with keys sent through the X server. Runs inside
+// drive-under-xvfb.sh (DISPLAY, the user's directories) in a scripts/test-session.sh of its own
+// (the bus). Exits 0 when every check held.
 #include <atspi/atspi.h>
 
 #include <functional>
@@ -473,7 +473,7 @@ void CheckPostOptions(const Node& writer) {
     if (!options) return;
     Expect(options, ATSPI_ROLE_TEXT, "Other");
     Node music = Expect(options, ATSPI_ROLE_TEXT, "Music");
-    for (const char* chooser : {"Mood", "Journals", "Pictures", "Security"}) {
+    for (const char* chooser : {"Mood", "Journals", "Pictures", "Security", "Comments"}) {
         Check(bool(Chooser(options, chooser)),
               std::string("the chooser \"") + chooser + "\" is named:\n" + options.Dump());
     }
@@ -481,18 +481,41 @@ void CheckPostOptions(const Node& writer) {
     Check(security && security.Description() == "Security",
           "the Security chooser tells what it shows: " + (security ? security.Description() : ""));
     Expect(options, ATSPI_ROLE_CHECK_BOX, "Auto-Formatting");
+    Expect(options, ATSPI_ROLE_TEXT, "Tags");
+    Expect(options, ATSPI_ROLE_TEXT, "Entry Date");
+    Expect(options, ATSPI_ROLE_CHECK_BOX, "Backdate");
     CheckEveryControlNamed(options);
     Shot("3-post-options");
     // The Tab order reads the rows: the mood and "Other:", "Music:" and "...", the three
-    // choosers, then the box and the buttons along the bottom.
+    // choosers, the box and the buttons, then the entry's own settings below them.
     Node mood = Chooser(options, "Mood");
     Check(TabTo(options, mood), "Tab reaches the Mood chooser first");
     std::vector<std::string> order{"Mood"};
-    for (int i = 0; i < 9; i++) order.push_back(TabFrom(options, Focused(options)).Name());
+    for (int i = 0; i < 13; i++) order.push_back(TabFrom(options, Focused(options)).Name());
     const std::vector<std::string> expected{"Mood",     "Other",    "Music",    "...",
                                             "Journals", "Pictures", "Security", "Auto-Formatting",
-                                            "Clear",    "Save"};
+                                            "Clear",    "Save",     "Tags",     "Entry Date",
+                                            "Backdate", "Comments"};
     Check(order == expected, "Post Options' Tab order reads its rows");
+    // The Security menu, opened from the keyboard, offers the friend groups by name.
+    Check(TabTo(options, security), "Tab reaches the Security chooser");
+    // Up from the first item wraps round to the last; the items passed on the way are heard
+    // first.
+    size_t seen = gHeard.size();
+    Keys("space Up");
+    auto hear = [&seen](const std::string& wanted) {
+        std::string item;
+        do item = NextFocusedMenuItem(&seen);
+        while (!item.empty() && item != wanted);
+        return item;
+    };
+    Check(hear("Friend Groups") == "Friend Groups", "the Security menu holds \"Friend Groups\"");
+    // Its groups in their sort order, the first heard as the submenu opens.
+    Keys("Right");
+    Check(hear("Book club") == "Book club", "\"Friend Groups\" opens on its first group");
+    Shot("3a-security-menu");
+    Keys("Escape Escape");
+    Check(WaitForState(security, ATSPI_STATE_FOCUSED), "Escape closed the Security menu");
     Keys("Escape");
     Check(Hides(options), "Escape closed Post Options");
     (void)music;

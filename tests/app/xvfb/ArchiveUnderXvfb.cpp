@@ -23,11 +23,7 @@ constexpr char kLakeText[] = "We walked down to the lake before breakfast.";
 
 // The darkest grey (0 black to 1 white) in a part of a saved picture: 1 when the part is blank.
 double Darkest(const char* shot, int x, int y, int width, int height) {
-    const std::string value =
-        Run("convert '" + gShots + "/" + gShotPrefix + "-" + shot + ".png' -crop " +
-            std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
-            std::to_string(y) + " -colorspace gray -format '%[fx:minima]' info:");
-    return value.empty() ? -1 : atof(value.c_str());
+    return DarkestIn(ShotPath(shot), x, y, width, height);
 }
 
 // Saves the window's picture until that part of it holds something dark (or, with blank, holds

@@ -74,11 +74,6 @@ pid_t StartDemo(const char* script, const char* build, const std::string& output
     return demo;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // A started demo: the script, its login window, and what its line said.
 struct Demo {
     pid_t script = -1;

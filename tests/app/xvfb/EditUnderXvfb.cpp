@@ -1,10 +1,11 @@
 // A user's road to a changed past entry, driven through the X server: it starts Quillbeam
 // against the journal test server, logs on, opens the Account Manager from the writer's File
-// menu, selects the History tab, double-clicks an entry, changes its subject and minute and gives
-// it tags in the Event Editor, saves, dismisses "Event Updated", opens the entry again and
-// deletes it with the keyboard, and checks what the server received and holds. Each step's
-// screen is saved as a PNG in the directory given. Runs inside drive-under-xvfb.sh, which
-// provides DISPLAY and the user's directories. Exits 0 when every check held.
+// menu, selects the History tab, double-clicks an entry, changes its subject and minute, gives
+// it tags, disables its comments and backdates it in the Event Editor, saves, dismisses "Event
+// Updated", opens the entry again and deletes it with the keyboard, and checks what the server
+// received and holds. Each step's screen is saved as a PNG in the directory given. Runs inside
+// drive-under-xvfb.sh, which provides DISPLAY and the user's directories. Exits 0 when every check
+// held.
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -53,9 +54,13 @@ int main(int argc, char** argv) {
     ClickAt(editor, 315, 21);
     Keys("ctrl+a");
     Type("46");
-    // Tags, below the entry.
+    // Tags, below the entry; then, with the keyboard, comments disabled and the entry backdated.
     ClickAt(editor, 200, 233);
     Type("tea, lake");
+    Keys("Tab space");
+    Run("sleep 0.3");
+    Shot("8-comments-menu");
+    Keys("Down Down Return Tab space");
     WindowShot(editor, "8-edited");
 
     // A stray Escape, then Ctrl+W, on the changed entry ask first; Enter keeps editing.
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
         "mode=editevent&itemid=1&lineendings=unix&subject=Edited%20under%20X"
         "&event=Hello%2C%20journal%21%0AA%20second%20line%2E"
         "&year=2024&mon=05&day=01&hour=09&min=46&ver=1&prop_taglist=tea%2C%20lake"
+        "&prop_opt_backdated=1&prop_opt_nocomments=1"
         "&user=demo&password=demo&clientversion=BeOS%2DQuillbeam%2F1%2E61";
     Check(saved.size() == 1 && saved[0] == expected,
           "the save sent exactly the edited entry: " + (saved.empty() ? "" : saved[0]));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -72,6 +73,26 @@ inline bool IsShown(const std::string& title) {
 inline void Shot(const char* name) {
     // The windows draw on their own threads; give the last input a moment to show.
     Run("sleep 0.3; import -window root '" + gShots + "/" + gShotPrefix + "-" + name + ".png'");
+}
+
+// Where a picture of this name is saved.
+inline std::string ShotPath(const char* name) {
+    return gShots + "/" + gShotPrefix + "-" + name + ".png";
+}
+
+// The darkest grey (0 black to 1 white) in a part of a picture file: 1 when the part is blank,
+// -1 when there is no such picture.
+inline double DarkestIn(const std::string& picture, int x, int y, int width, int height) {
+    const std::string value =
+        Run("convert '" + picture + "' -crop " + std::to_string(width) + "x" +
+            std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+            " -colorspace gray -format '%[fx:minima]' info:");
+    return value.empty() ? -1 : atof(value.c_str());
+}
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Saves what one window shows.

@@ -27,7 +27,7 @@ std::string FreshFolder(const std::string& name) {
 
 // Entries that trip quoting, slugs, sanitizing and names, in two journals.
 std::vector<SyncedEvent> AwkwardEntries() {
-    return {
+    std::vector<SyncedEvent> entries = {
         {1, "2024-03-01 09:15:00", "He said \"no\": 100% \xF0\x9F\x98\x80 \xE2\x80\x94 why?",
          "<p>Hello, <b>world</b></p>"},
         {2, "2024-03-01 10:00:00", "", "plain text\nover two lines"},
@@ -44,6 +44,21 @@ std::vector<SyncedEvent> AwkwardEntries() {
          "---\nnot front matter\n---\n"},
         {8, "2023-12-31 23:00:00", "\tTab\x01 and \xE2\x80\xA8 line separator\\", "x"},
     };
+    // What the server keeps with them, as awkward.
+    EntryProperties& first = entries[0].properties;
+    first.tags = {"yes: no", "\"quoted\"", "\xF0\x9F\x98\x80", "- dash", "#hash"};
+    first.mood = "happy: very";
+    first.music = "Song \"Title\" \xE2\x80\x94 Band";
+    first.picture = "[me]";
+    entries[0].url = "http://127.0.0.1/users/someone/1.html?a=1&b=\"2\"";
+    entries[0].anum = 42;
+    entries[2].properties.security = "private";
+    entries[2].properties.tags = {"<script>alert(1)</script>"};
+    entries[2].properties.mood = "<img src=http://example.org/x.png onerror=alert(1)>";
+    entries[3].properties.security = "usemask";
+    entries[3].properties.allowMask = 1;
+    entries[3].properties.tags = {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"};
+    return entries;
 }
 
 std::string MakeArchive(

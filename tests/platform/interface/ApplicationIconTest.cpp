@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <future>
 #include <tuple>
 #include <vector>
 
@@ -55,4 +56,23 @@ TEST(ApplicationIcon, NoOrAnInvalidBitmapLeavesTheIconAsItWas) {
     QList<QSize> available =
         GuiThread::Call([] { return QApplication::windowIcon().availableSizes(); });
     EXPECT_EQ(available, QList<QSize>{QSize(32, 32)});
+}
+
+// The program decodes its icon this way, once its first window is up; the icon then reaches
+// the windows as Set's does.
+TEST(ApplicationIcon, SetWhenShownRunsOnTheGuiThreadOnceAWindowIsShown) {
+    auto* window = new ControlTestWindow;
+    window->Show();
+    std::promise<bool> ran;
+    ApplicationIcon::SetWhenShown([&ran] {
+        BBitmap large = Square(32, 0, 0, 250);
+        const BBitmap* one[] = {&large};
+        ApplicationIcon::Set(one, 1);
+        ran.set_value(GuiThread::IsCurrent());
+    });
+    EXPECT_TRUE(ran.get_future().get());
+    const QRgb pixel = GuiThread::Call(
+        [window] { return window->_Widget()->windowIcon().pixmap(32).toImage().pixel(4, 4); });
+    EXPECT_EQ(pixel, qRgb(0, 0, 250));
+    window->Close();
 }
