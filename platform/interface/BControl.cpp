@@ -72,9 +72,9 @@ void BControl::_FitLabel(QAbstractButton* button, bool isCheckBox) {
         // A window whose widgets are not made yet is measured on a stand-in of the same kind.
         BFont font;
         GetFont(&font);
-        overflow =
-            GuiThread::Call([box = isCheckBox, label = StringToQt(Label()), font = FontToQt(font),
-                             size] { return StandInLabelOverflow(box, label, font, size); });
+        overflow = GuiThread::Call([box = isCheckBox, label = StringToQt(Label()), font, size] {
+            return StandInLabelOverflow(box, label, FontToQt(font), size);
+        });
     }
     if (overflow > 0) ResizeBy(float(overflow), 0);
 }
