@@ -131,7 +131,12 @@ protected:
         sBrowser = nullptr;
     }
 
+    // "Send", returning once this post's note shows and its entry is in the archive.
     void Send() {
+        {
+            BAutolock lock(app->WriterWindow());
+            app->WriterWindow()->ShowNote("", false);
+        }
         Click(FindButton(app->WriterWindow(), "Send"));
         ASSERT_TRUE(WaitUntil([&] { return Note().starts_with("Posted"); }));
         JoinThreads("DLArchiveWindow::KeepPost");
