@@ -21,6 +21,8 @@ int32 NumberOf(const BMenuItem* item) {
 
 uint32 FillFriendGroups(BMenu* menu, const BMessage* groups, BHandler* target) {
     const uint32 ticked = TickedFriendGroups(menu);
+    // The groups are toggles: each shows its tick, or the room for it.
+    menu->SetCheckMode(true);
     menu->RemoveItems(0, menu->CountItems(), true);
     int32 number = 0;
     const char* name = nullptr;
