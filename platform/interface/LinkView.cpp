@@ -6,6 +6,7 @@
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr char kLinkField[] = "link";
 LinkView::LinkView(BRect frame, const char* name, BMessage* message, uint32 resizingMode,
                    uint32 flags)
     : BView(frame, name, resizingMode, flags), BInvoker(message, nullptr) {
-    fLabel = GuiThread::Create<QLabel>([widget = _Widget()](QLabel* label) {
+    fLabel = _Queue()->Create<QLabel>([widget = _QueuedWidget()](QLabel* label) {
         widget->SetAccessibleRole(QAccessible::StaticText);
         widget->SetContent(label);
         label->setTextFormat(Qt::RichText);
@@ -55,7 +56,7 @@ void LinkView::SetText(const char* text, const char* link) {
         const QString address = StringToQt(fLink.c_str()).toHtmlEscaped();
         markup += "<a href=\"" + address + "\">" + address + "</a>";
     }
-    GuiThread::Post([label = fLabel, markup, linked = !fLink.empty()] {
+    _Queue()->Post([label = fLabel, markup, linked = !fLink.empty()] {
         label->setText(markup);
         label->setTextInteractionFlags(linked ? Qt::LinksAccessibleByMouse |
                                                     Qt::LinksAccessibleByKeyboard
