@@ -18,7 +18,10 @@
 #include "BButton.h"
 #include "BCheckBox.h"
 #include "BListView.h"
+#include "BMenu.h"
+#include "BMenuBar.h"
 #include "BMenuField.h"
+#include "BMenuItem.h"
 #include "BMessenger.h"
 #include "BPopUpMenu.h"
 #include "BScrollView.h"
@@ -42,6 +45,8 @@ constexpr char kKeepPostThread[] = "DLArchiveWindow::KeepPost";
 constexpr char kTextsThread[] = "DLArchiveWindow::Texts";
 constexpr float kWidth = 520;
 constexpr float kHeight = 380;
+// The menu bar's height; the views lie below it.
+constexpr float kMenuBarHeight = 17;
 constexpr float kMinWidth = 420;
 constexpr float kMinHeight = 240;
 constexpr float kMaxSize = 16384;
@@ -264,14 +269,20 @@ int32 sync_archive(void* data) {
 }
 
 DLArchiveWindow::DLArchiveWindow(std::shared_ptr<CommandSender> sender)
-    : BWindow(BRect(100, 100, 100 + kWidth, 100 + kHeight), "Archive", B_TITLED_WINDOW,
-              B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE),
+    : BWindow(BRect(100, 100, 100 + kWidth, 100 + kMenuBarHeight + kHeight), "Archive",
+              B_TITLED_WINDOW, B_CLOSE_ON_ESCAPE, B_CURRENT_WORKSPACE),
       fSender(std::move(sender)),
       fJournals(kMsgArchiveJournalChosen) {
-    fBackground =
-        new BView(BRect(0, 0, kWidth, kHeight), "View", B_FOLLOW_ALL_SIDES, kControlFlags);
+    fBackground = new BView(BRect(0, kMenuBarHeight, kWidth, kMenuBarHeight + kHeight), "View",
+                            B_FOLLOW_ALL_SIDES, kControlFlags);
     fBackground->SetViewColor(kBackground);
     AddChild(fBackground);
+    auto* menuBar = new BMenuBar(BRect(0, 0, kMaxSize, kMenuBarHeight - 1), "MenuBar",
+                                 B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+    auto* fileMenu = new BMenu("File", B_ITEMS_IN_COLUMN);
+    fileMenu->AddItem(new BMenuItem("Export…", new BMessage(kMsgArchiveExport), 'E'));
+    menuBar->AddItem(fileMenu);
+    AddChild(menuBar);
 
     // Every edit searches; a commit (Enter, or leaving the field) has nothing left to do.
     fSearchField =

@@ -4,10 +4,11 @@
 // click opens the entry in the Event Editor. A journal chooser like the History tab's picks the
 // journal; a status line tells how many entries there are and when they were last synced; "Sync"
 // brings what changed on the server, with a bar that fills while it runs, and stops a sync that
-// runs; "Export…" writes the archive out (DLExportWindow). Entries the server deleted are kept, and
-// shown (so marked) only with "Show deleted entries"; a sync that would mark many asks whether to
-// keep them. The first showing of each journal after a log-on syncs it by itself. Searching needs
-// no network. Created hidden at start-up; its close box only hides it, ending a search under way.
+// runs; "Export…" (a button, and in the File menu, Ctrl+E) writes the archive out (DLExportWindow).
+// Entries the server deleted are kept, and shown (so marked) only with "Show deleted entries"; a
+// sync that would mark many asks whether to keep them. The first showing of each journal after a
+// log-on syncs it by itself. Searching needs no network. Created hidden at start-up; its close box
+// only hides it, ending a search under way.
 //
 // Threads: the window thread runs the messages, with the window locked. The application thread
 // hands over the archive and the journals at log-on, cleans up at log-off and tells of saved

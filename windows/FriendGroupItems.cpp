@@ -54,6 +54,13 @@ uint32 TickedFriendGroups(const BMenu* menu) {
     return bits;
 }
 
+uint32 ListedFriendGroups(const BMenu* menu) {
+    uint32 bits = 0;
+    for (int32 i = 0; i < menu->CountItems(); i++)
+        if (const int32 number = NumberOf(menu->ItemAt(i)); number > 0) bits |= uint32(1) << number;
+    return bits;
+}
+
 bool ToggleFriendGroup(BMenu* menu, const BMessage* chosen) {
     int32 number = 0;
     if (chosen->FindInt32(kGroupNumberField, &number) != B_OK || number < 1) return false;

@@ -31,7 +31,7 @@ constexpr int kListWidth = 166, kListHeight = 178;
 // Saves the screen and returns the picture's path.
 std::string TakeShot(const char* name) {
     Shot(name);
-    return ShotPath(name);
+    return PicturePath(name);
 }
 
 // What a list shows in a screen shot: its rows as bands of lines with dark (text) pixels, and

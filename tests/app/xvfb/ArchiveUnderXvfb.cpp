@@ -23,7 +23,7 @@ constexpr char kLakeText[] = "We walked down to the lake before breakfast.";
 
 // The darkest grey (0 black to 1 white) in a part of a saved picture: 1 when the part is blank.
 double Darkest(const char* shot, int x, int y, int width, int height) {
-    return DarkestIn(ShotPath(shot), x, y, width, height);
+    return DarkestIn(PicturePath(shot), x, y, width, height);
 }
 
 // Saves the window's picture until that part of it holds something dark (or, with blank, holds
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     Check(WaitFor([&] { return Bodies(server, "getevents").size() >= 3; }),
           "the sync brought the entries");
     Check(Bodies(server, "syncitems").size() == 3, "the sync listed the changes in three pages");
-    Check(ShowsInPart(archive, "5-synced", 14, 63, 300, 28), "the newest entry is listed");
+    Check(ShowsInPart(archive, "5-synced", 14, 80, 300, 28), "the newest entry is listed");
     const std::string data = getenv("XDG_DATA_HOME") != nullptr ? getenv("XDG_DATA_HOME") : "";
     struct stat status;
     Check(stat((data + "/x-ZVK/Quillbeam-Client/Archives/demo@127.0.0.1_" +
@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
     // The search field has the focus; every keystroke narrows the list.
     Type("lake");
     // One row: nothing in the second row's band, text in the first's.
-    Check(ShowsInPart(archive, "6-found", 14, 97, 300, 28, true), "no second row");
-    Check(Darkest("6-found", 14, 63, 300, 28) < 0.5, "the first row shows the entry");
+    Check(ShowsInPart(archive, "6-found", 14, 114, 300, 28, true), "no second row");
+    Check(Darkest("6-found", 14, 80, 300, 28) < 0.5, "the first row shows the entry");
 
-    ClickAt(archive, 120, 76, 2);
+    ClickAt(archive, 120, 93, 2);
     const std::string editor = WaitForWindow("Event Editor");
     Check(!editor.empty(), "the Event Editor appeared");
     const std::string fetch = "mode=getevents&selecttype=one&itemid=" + std::to_string(lakeId) +

@@ -20,7 +20,7 @@ constexpr int kSkipped = 77;
 
 // Headless Chromium's picture of a page on the disk; false when it made none.
 bool BrowserShot(const std::string& page, const char* name) {
-    const std::string picture = ShotPath(name);
+    const std::string picture = PicturePath(name);
     std::filesystem::remove(picture);
     Run("timeout 90 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars "
         "--window-size=900,700 --screenshot='" +
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
           "the sync brought every entry");
     WindowShot(archive, "5-synced");
 
-    ClickAt(archive, 472, 42);
+    ClickAt(archive, 472, 59);
     const std::string exporter = WaitForWindow("Export");
     Check(!exporter.empty(), "the Export window appeared");
     const std::string folder = std::string(getenv("HOME")) + "/exports";
@@ -104,10 +104,10 @@ int main(int argc, char** argv) {
     Check(monthText.find("<img") == std::string::npos, "no image loads from the network");
     Check(monthText.find("tags: walks, lake") != std::string::npos, "the tags are shown");
     Check(BrowserShot(site + "/index.html", "9-browser-index"), "Chromium showed the index");
-    Check(DarkestIn(ShotPath("9-browser-index"), 0, 0, 900, 200) < 0.5,
+    Check(DarkestIn(PicturePath("9-browser-index"), 0, 0, 900, 200) < 0.5,
           "the index shows its heading and years");
     Check(BrowserShot(month, "10-browser-month"), "Chromium showed the month");
-    Check(DarkestIn(ShotPath("10-browser-month"), 0, 0, 900, 400) < 0.5,
+    Check(DarkestIn(PicturePath("10-browser-month"), 0, 0, 900, 400) < 0.5,
           "the month shows its entries");
 
     QuitFrom(writer, program);

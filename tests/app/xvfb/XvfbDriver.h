@@ -76,7 +76,7 @@ inline void Shot(const char* name) {
 }
 
 // Where a picture of this name is saved.
-inline std::string ShotPath(const char* name) {
+inline std::string PicturePath(const char* name) {
     return gShots + "/" + gShotPrefix + "-" + name + ".png";
 }
 
