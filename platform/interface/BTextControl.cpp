@@ -95,15 +95,15 @@ void BTextControl::SetCompletionMessage(BMessage* message, const char* separator
     fCompletionTarget = std::move(target);
     if (message == nullptr || fCompletions != nullptr) return;
     fCompletions =
-        GuiThread::Create<CompletionList>([](CompletionList*) {}, fTextView->fField, _Widget(),
-                                          StringToQt(separators != nullptr ? separators : ""));
+        _Queue()->Create<CompletionList>([](CompletionList*) {}, fTextView->fField, _QueuedWidget(),
+                                         StringToQt(separators != nullptr ? separators : ""));
 }
 
 void BTextControl::SetCompletions(const std::vector<std::string>& candidates) {
     if (fCompletions == nullptr) return;
     QStringList shown;
     for (const std::string& candidate : candidates) shown.append(StringToQt(candidate.c_str()));
-    GuiThread::Post([list = fCompletions, shown] { list->SetCandidates(shown); });
+    _Queue()->Post([list = fCompletions, shown] { list->SetCandidates(shown); });
 }
 
 void BTextControl::_WidgetEvent(BMessage* event) {

@@ -7,6 +7,7 @@
 #include "GuiThread.h"
 #include "QtConvert.h"
 #include "ViewWidget.h"
+#include "WidgetQueue.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ private:
 LinkView::LinkView(BRect frame, const char* name, BMessage* message, uint32 resizingMode,
                    uint32 flags)
     : BView(frame, name, resizingMode, flags), BInvoker(message, nullptr) {
-    fLabel = GuiThread::Create<QLabel>([widget = _Widget()](QLabel* label) {
+    fLabel = _Queue()->Create<QLabel>([widget = _QueuedWidget()](QLabel* label) {
         widget->SetAccessibleRole(QAccessible::StaticText);
         widget->SetContent(label);
         label->setTextFormat(Qt::RichText);
@@ -80,7 +81,7 @@ void LinkView::SetText(const char* text, const char* link) {
         const QString address = StringToQt(fLink.c_str()).toHtmlEscaped();
         markup += "<a href=\"" + address + "\">" + address + "</a>";
     }
-    GuiThread::Post([label = fLabel, markup, link = StringToQt(fLink.c_str())] {
+    _Queue()->Post([label = fLabel, markup, link = StringToQt(fLink.c_str())] {
         const bool linked = !link.isEmpty();
         label->setText(markup);
         label->setProperty("link", link);
