@@ -1008,6 +1008,7 @@ void DLApplication::_DeliverFriendGroups(const std::vector<FriendGroup>& groups)
         fListedGroups |= group.Bit();
     }
     PostOptionsWindow()->PostMessage(&message);
+    EventEditor()->PostMessage(&message);
     _KeepListedGroups();
     fDrafts->SetOptions(_CurrentOptions());
 }

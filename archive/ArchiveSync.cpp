@@ -129,12 +129,20 @@ private:
 }  // namespace
 
 // One exchange, made on a thread of its own from the moment it is made; Take waits for its end.
-// Its request and reply belong to that thread until then; its end is told to endings.
+// Its request and reply belong to that thread until then, which also reads the reply into a
+// listing or a page of entries, so that the sync's thread only writes; its end is told to
+// endings.
 class ArchiveSync::PageExchange {
 public:
-    PageExchange(ArchiveSync* sync, std::unique_ptr<CommandBlockManager> request, Endings* endings,
-                 KeptConnections* connections)
-        : fSync(sync), fRequest(std::move(request)), fEndings(endings), fConnections(connections) {
+    enum class Reading { kListing, kEvents };
+
+    PageExchange(ArchiveSync* sync, std::unique_ptr<CommandBlockManager> request, Reading reading,
+                 Endings* endings, KeptConnections* connections)
+        : fSync(sync),
+          fRequest(std::move(request)),
+          fReading(reading),
+          fEndings(endings),
+          fConnections(connections) {
         fThread =
             spawn_thread(&PageExchange::_Run, "ArchiveSync exchange", B_NORMAL_PRIORITY, this);
         if (fThread >= 0) {
@@ -153,26 +161,30 @@ public:
     // Whether Take would not wait.
     bool Ended() const { return fEnded; }
 
-    // The reply the server accepted; false with result's outcome (and error message) set when
-    // the exchange failed.
-    bool Take(std::unique_ptr<ResponseBlockManager>* reply, Result* result) {
+    // Whether the server accepted the request; false with result's outcome (and error message)
+    // set when the exchange failed. Then the reply as read: none when it lacks what a listing or
+    // a page of entries holds.
+    bool Take(Result* result) {
         _Wait();
-        if (!fAccepted) {
-            result->outcome = fFailure.outcome;
-            result->errorMessage = fFailure.errorMessage;
-            result->failure = fFailure.failure;
-            return false;
-        }
-        *reply = std::move(fReply);
-        return true;
+        if (fAccepted) return true;
+        result->outcome = fFailure.outcome;
+        result->errorMessage = fFailure.errorMessage;
+        result->failure = fFailure.failure;
+        return false;
     }
+    std::optional<SyncListing>& Listing() { return fListing; }
+    std::optional<std::vector<SyncedEvent>>& Events() { return fEvents; }
 
 private:
     static int32 _Run(void* data) {
         auto* exchange = static_cast<PageExchange*>(data);
-        exchange->fAccepted =
-            exchange->fSync->_Exchange(exchange->fRequest.get(), exchange->fConnections,
-                                       &exchange->fReply, &exchange->fFailure);
+        std::unique_ptr<ResponseBlockManager> reply;
+        exchange->fAccepted = exchange->fSync->_Exchange(
+            exchange->fRequest.get(), exchange->fConnections, &reply, &exchange->fFailure);
+        if (exchange->fAccepted && exchange->fReading == Reading::kListing)
+            exchange->fListing = SyncRequest::ReadListing(*reply);
+        else if (exchange->fAccepted)
+            exchange->fEvents = SyncRequest::ReadEvents(*reply);
         exchange->fEnded = true;
         exchange->fEndings->Ended();
         return 0;
@@ -187,7 +199,9 @@ private:
 
     ArchiveSync* fSync;
     std::unique_ptr<CommandBlockManager> fRequest;
-    std::unique_ptr<ResponseBlockManager> fReply;
+    const Reading fReading;
+    std::optional<SyncListing> fListing;
+    std::optional<std::vector<SyncedEvent>> fEvents;
     Result fFailure;
     Endings* fEndings;
     KeptConnections* fConnections;
@@ -355,8 +369,9 @@ void ArchiveSync::_AskListing(Pass* pass) {
     auto request = std::make_unique<CommandBlockManager>();
     SyncRequest::FillListing(request.get(), fJournal, pass->lastSync);
     pass->pacing.WaitToSend();
-    pass->listing = std::make_unique<PageExchange>(this, std::move(request), &pass->endings,
-                                                   &pass->connections);
+    pass->listing =
+        std::make_unique<PageExchange>(this, std::move(request), PageExchange::Reading::kListing,
+                                       &pass->endings, &pass->connections);
 }
 
 // Fetches are asked for while fewer than kFetchesInFlight are, each from the oldest entry
@@ -374,6 +389,7 @@ void ArchiveSync::_AskEvents(const std::atomic<bool>& stop, Pass* pass) {
         SyncRequest::FillEvents(request.get(), fJournal, SyncRequest::SecondBefore(oldest));
         pass->pacing.WaitToSend();
         pass->events.push_back({std::make_unique<PageExchange>(this, std::move(request),
+                                                               PageExchange::Reading::kEvents,
                                                                &pass->endings, &pass->connections),
                                 pass->listingPages, skipped == 0});
     }
@@ -381,10 +397,9 @@ void ArchiveSync::_AskEvents(const std::atomic<bool>& stop, Pass* pass) {
 
 bool ArchiveSync::_TakeListing(const std::atomic<bool>& stop, const ProgressFunction& progress,
                                Pass* pass, Result* result) {
-    std::unique_ptr<ResponseBlockManager> reply;
-    if (!pass->listing->Take(&reply, result)) return false;
+    if (!pass->listing->Take(result)) return false;
+    const std::optional<SyncListing> listing = std::move(pass->listing->Listing());
     pass->listing.reset();
-    const std::optional<SyncListing> listing = SyncRequest::ReadListing(*reply);
     if (!listing) {
         result->outcome = Outcome::kUnusable;
         return false;
@@ -428,11 +443,10 @@ bool ArchiveSync::_TakeListing(const std::atomic<bool>& stop, const ProgressFunc
 
 bool ArchiveSync::_TakeEvents(const std::atomic<bool>& stop, const ProgressFunction& progress,
                               Pass* pass, Result* result) {
-    std::unique_ptr<ResponseBlockManager> reply;
     Pass::Fetch fetch = std::move(pass->events.front());
     pass->events.pop_front();
-    if (!fetch.exchange->Take(&reply, result)) return false;
-    std::optional<std::vector<SyncedEvent>> events = SyncRequest::ReadEvents(*reply);
+    if (!fetch.exchange->Take(result)) return false;
+    std::optional<std::vector<SyncedEvent>> events = std::move(fetch.exchange->Events());
     if (!events) {
         result->outcome = Outcome::kUnusable;
         return false;

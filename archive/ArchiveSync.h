@@ -24,9 +24,10 @@
 // the server keeps them.
 //
 // Threads: runs on its caller's thread (a worker's), with no lock of any kind held, and makes
-// each exchange on a thread of its own, which it waits for before it returns; the stop flag may
-// be raised from any thread, is read before each exchange and after each page is written, and
-// the replies of exchanges under way when it is raised are not stored.
+// each exchange on a thread of its own (which also reads its reply), which it waits for before
+// it returns; the stop flag may be raised from any thread, is read before each exchange and
+// after each page is written, and the replies of exchanges under way when it is raised are not
+// stored.
 #pragma once
 
 #include <atomic>

@@ -113,8 +113,12 @@ EventOptions EventRequest::OptionsOf(const EntryProperties& kept) {
         options.comments = CommentsChoice::kScreenedFromEveryone;
     if (kept.security == "private")
         options.security = SecurityChoice::kPrivate;
-    else if (kept.security == "usemask")
+    else if (kept.security == "usemask" && kept.allowMask == 1)
         options.security = SecurityChoice::kFriendsOnly;
+    else if (kept.security == "usemask") {
+        options.security = SecurityChoice::kFriendGroups;
+        options.groups = kept.allowMask & ~uint32(1);
+    }
     return options;
 }
 
@@ -129,12 +133,16 @@ EntryProperties EventRequest::Applied(const EntryProperties& kept, const EventOp
                            : options.comments == CommentsChoice::kScreenedFromEveryone ? "A"
                                                                                        : "";
     }
-    if (options.security != shown.security) {
+    if (options.security != shown.security || options.groups != shown.groups) {
+        const bool groups =
+            options.security == SecurityChoice::kFriendGroups && options.groups != 0;
         // Bit 0 of the mask is every friend.
-        wanted.security = options.security == SecurityChoice::kPublic    ? "public"
-                          : options.security == SecurityChoice::kPrivate ? "private"
-                                                                         : "usemask";
-        wanted.allowMask = options.security == SecurityChoice::kFriendsOnly ? 1 : 0;
+        wanted.allowMask = options.security == SecurityChoice::kFriendsOnly ? 1
+                           : groups                                         ? options.groups
+                                                                            : 0;
+        wanted.security = options.security == SecurityChoice::kPublic ? "public"
+                          : wanted.allowMask != 0                     ? "usemask"
+                                                                      : "private";
     }
     return wanted;
 }

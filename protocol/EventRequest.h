@@ -28,8 +28,8 @@ struct EventDate {
 
 // The editor's "Comments" choices, in the menu's order.
 enum class CommentsChoice { kAllowed, kDisabled, kScreenedFromNonFriends, kScreenedFromEveryone };
-// The editor's "Security" choices, in the menu's order.
-enum class SecurityChoice { kPublic, kPrivate, kFriendsOnly };
+// The editor's "Security" choices, in the menu's order; the last is its "Friend Groups" submenu.
+enum class SecurityChoice { kPublic, kPrivate, kFriendsOnly, kFriendGroups };
 
 // The entry's options as the editor's controls hold them.
 struct EventOptions {
@@ -38,6 +38,8 @@ struct EventOptions {
     bool backdated = false;
     CommentsChoice comments = CommentsChoice::kAllowed;
     SecurityChoice security = SecurityChoice::kPublic;
+    // With kFriendGroups, the groups' bits (group N is bit N).
+    uint32 groups = 0;
 
     bool operator==(const EventOptions&) const = default;
 };
@@ -96,10 +98,11 @@ public:
                            const std::string& journal, const EventFields& fetched);
 
     // How the controls show what the server keeps: the tags joined, a closed entry's comments
-    // "Disabled" whatever their screening, a "usemask" entry "Friends Only".
+    // "Disabled" whatever their screening, a "usemask" entry "Friends Only" when its mask is bit
+    // 0 (every friend) alone, else its friend groups (the mask without bit 0).
     static EventOptions OptionsOf(const EntryProperties& kept);
     // What the server keeps once the options are saved: a choice the user left as it was shown
-    // keeps the server's values behind it.
+    // keeps the server's values behind it. Friend groups with no group ticked are "private".
     static EntryProperties Applied(const EntryProperties& kept, const EventOptions& options);
 
     // "YYYY-MM-DD hh:mm:ss" cut at its fixed positions. A field whose characters do not all lie

@@ -23,6 +23,7 @@
 #include "BubbleHelper.h"
 #include "CommandBlockManager.h"
 #include "CommandSender.h"
+#include "FriendGroupItems.h"
 #include "MessageCodes.h"
 #include "ReplyVerdict.h"
 #include "ResponseBlockManager.h"
@@ -57,13 +58,13 @@ BTextControl* MakeField(BRect frame, const char* label, float divider,
     return field;
 }
 
-// A menu of choices that shows the one marked, the first at first; the label names it.
+// A menu of choices, each sending command, that shows the one marked, the first at first; the
+// label names it.
 template <size_t Count>
 BMenuField* MakeChoices(BRect frame, const char* name, const char* label,
-                        const char* const (&choices)[Count]) {
+                        const char* const (&choices)[Count], uint32 command = kMsgNothing) {
     auto* menu = new BPopUpMenu(label, true, true);
-    for (const char* choice : choices)
-        menu->AddItem(new BMenuItem(choice, new BMessage(kMsgNothing)));
+    for (const char* choice : choices) menu->AddItem(new BMenuItem(choice, new BMessage(command)));
     menu->ItemAt(0)->SetMarked(true);
     auto* field = new BMenuField(frame, name, label, menu, true, kBottomLeft, kControlFlags);
     field->SetDivider(60);
@@ -245,7 +246,13 @@ DLEventEditor::DLEventEditor(std::shared_ptr<CommandSender> sender, BubbleHelper
     fComments = MakeChoices(BRect(8, 250, 260, 269), "commentsField", "Comments", kCommentsLabels);
     fBackdate = new BCheckBox(BRect(272, 250, 386, 269), "backdateBox", "Backdate",
                               new BMessage(kMsgNothing), kBottomLeft, kControlFlags);
-    fSecurity = MakeChoices(BRect(8, 276, 260, 295), "securityField", "Security", kSecurityLabels);
+    fSecurity = MakeChoices(BRect(8, 276, 260, 295), "securityField", "Security", kSecurityLabels,
+                            kMsgSecurityChosen);
+    fSecurity->Menu()->AddSeparatorItem();
+    // Marked in the radio menu while groups are ticked, which unmarks the plain choices; the
+    // log-on fills it.
+    fGroups = new BMenu("Friend Groups");
+    fSecurity->Menu()->AddItem(fGroups);
     fDeleteButton = new BButton(BRect(318, 275, 382, 297), "deleteButton", kDeleteButton,
                                 new BMessage(kMsgDeleteEvent), kBottomRight, kControlFlags);
     _AddChildren();
@@ -288,6 +295,15 @@ void DLEventEditor::MessageReceived(BMessage* message) {
             break;
         case kMsgDeleteAnswer:
             _DeleteAnswered(message);
+            break;
+        case kMsgFriendGroups:
+            _SetFriendGroups(message);
+            break;
+        case kMsgFriendGroupChosen:
+            _ToggleGroup(message);
+            break;
+        case kMsgSecurityChosen:
+            TickFriendGroups(fGroups, 0);
             break;
         default:
             break;
@@ -371,14 +387,53 @@ EventFields DLEventEditor::Fields() const {
             {fYear->Text(), fMonth->Text(), fDay->Text(), fHour->Text(), fMinute->Text(),
              fSecond->Text()},
             {fTags->Text(), fBackdate->Value() == B_CONTROL_ON,
-             CommentsChoice(MarkedIndex(fComments)), SecurityChoice(MarkedIndex(fSecurity))}};
+             CommentsChoice(MarkedIndex(fComments)), _SecurityChoice(), _Groups()}};
 }
 
 void DLEventEditor::_ShowOptions(const EventOptions& options) {
     fTags->SetText(options.tags.c_str());
     fBackdate->SetValue(options.backdated ? B_CONTROL_ON : B_CONTROL_OFF);
     Mark(fComments, int32(options.comments));
-    Mark(fSecurity, int32(options.security));
+    const bool groups = options.security == SecurityChoice::kFriendGroups;
+    TickFriendGroups(fGroups, groups ? options.groups : 0);
+    if (groups)
+        fGroups->Superitem()->SetMarked(true);
+    else
+        Mark(fSecurity, int32(options.security));
+}
+
+SecurityChoice DLEventEditor::_SecurityChoice() const {
+    if (fSecurity->Menu()->FindMarked() == fGroups->Superitem())
+        return SecurityChoice::kFriendGroups;
+    return SecurityChoice(MarkedIndex(fSecurity));
+}
+
+// Groups the log-on did not list cannot be ticked, so the server's bits of those stay as they
+// are rather than go with a save of something else.
+uint32 DLEventEditor::_Groups() const {
+    return _SecurityChoice() == SecurityChoice::kFriendGroups ? _GroupBits() : 0;
+}
+
+uint32 DLEventEditor::_GroupBits() const {
+    const uint32 unlisted =
+        EventRequest::OptionsOf(fKeptProperties).groups & ~ListedFriendGroups(fGroups);
+    return TickedFriendGroups(fGroups) | unlisted;
+}
+
+// Runs in the window thread: each log-on's groups replace the earlier ones.
+void DLEventEditor::_SetFriendGroups(BMessage* message) {
+    const uint32 shown = _Groups();
+    FillFriendGroups(fGroups, message, this);
+    TickFriendGroups(fGroups, shown);
+}
+
+// With no group ticked the mask would let only the writer read the entry, which "Private" says.
+void DLEventEditor::_ToggleGroup(BMessage* message) {
+    if (!ToggleFriendGroup(fGroups, message)) return;
+    if (_GroupBits() != 0)
+        fGroups->Superitem()->SetMarked(true);
+    else
+        Mark(fSecurity, int32(SecurityChoice::kPrivate));
 }
 
 // Runs in the window thread. Text the editor could not show as it came (bytes that are not

@@ -25,6 +25,7 @@
 
 class BButton;
 class BCheckBox;
+class BMenu;
 class BMenuField;
 class BubbleHelper;
 class BScrollView;
@@ -47,7 +48,8 @@ public:
     ~DLEventEditor() override;
 
     // Runs in the window thread: "Save" starts the save, "Delete" asks before the deletion,
-    // "Cancel" hides the window; every other message is dropped.
+    // "Cancel" hides the window, the log-on's friend groups ("frgs") fill the Security menu's
+    // "Friend Groups"; every other message is dropped.
     void MessageReceived(BMessage* message) override;
     // Hides the window and answers false.
     bool QuitRequested() override;
@@ -120,6 +122,13 @@ private:
     void _ShowFetched(const FetchedEvent& fetched);
     void _SetHasEntry(bool hasEntry);
     void _ShowOptions(const EventOptions& options);
+    SecurityChoice _SecurityChoice() const;
+    // The friend groups' bits the options name: those ticked, and those of the server's the
+    // log-on did not list, while "Friend Groups" is chosen.
+    uint32 _Groups() const;
+    uint32 _GroupBits() const;
+    void _SetFriendGroups(BMessage* message);
+    void _ToggleGroup(BMessage* message);
     void _RegisterHelp(BubbleHelper* help);
 
     BView* fBackground;
@@ -131,6 +140,7 @@ private:
     BMenuField* fComments;
     BCheckBox* fBackdate;
     BMenuField* fSecurity;
+    BMenu* fGroups;
     BButton* fDeleteButton;
     BTextControl* fSubject;
     BTextControl* fMonth;

@@ -21,6 +21,8 @@ int32 NumberOf(const BMenuItem* item) {
 
 uint32 FillFriendGroups(BMenu* menu, const BMessage* groups, BHandler* target) {
     const uint32 ticked = TickedFriendGroups(menu);
+    // The groups are toggles: each shows its tick, or the room for it.
+    menu->SetCheckMode(true);
     menu->RemoveItems(0, menu->CountItems(), true);
     int32 number = 0;
     const char* name = nullptr;
@@ -51,6 +53,13 @@ uint32 TickedFriendGroups(const BMenu* menu) {
         const int32 number = NumberOf(menu->ItemAt(i));
         if (number > 0 && menu->ItemAt(i)->IsMarked()) bits |= uint32(1) << number;
     }
+    return bits;
+}
+
+uint32 ListedFriendGroups(const BMenu* menu) {
+    uint32 bits = 0;
+    for (int32 i = 0; i < menu->CountItems(); i++)
+        if (const int32 number = NumberOf(menu->ItemAt(i)); number > 0) bits |= uint32(1) << number;
     return bits;
 }
 

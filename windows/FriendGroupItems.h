@@ -17,5 +17,7 @@ uint32 FillFriendGroups(BMenu* menu, const BMessage* groups, BHandler* target);
 // Ticks the items of the bits and unticks the others.
 void TickFriendGroups(BMenu* menu, uint32 bits);
 uint32 TickedFriendGroups(const BMenu* menu);
+// The bits of every group the menu lists.
+uint32 ListedFriendGroups(const BMenu* menu);
 // Toggles the item of a kMsgFriendGroupChosen message's group; false when the menu has none.
 bool ToggleFriendGroup(BMenu* menu, const BMessage* chosen);

@@ -1,7 +1,8 @@
 // Completes the tag being typed in a field from the tags already used in the user's journals,
-// as the archive knows them: a handler in the field's window that answers the field's
-// completion messages (BTextControl::SetCompletionMessage, tags separated by commas). Each
-// answer is a query of the archive's known tags by the typed prefix, on a worker thread
+// as the archive knows them, leaving out those the field already holds: a handler in the field's
+// window that answers the field's completion messages (BTextControl::SetCompletionMessage, tags
+// separated by commas). Each answer is a query of the archive's known tags by the typed prefix, on
+// a worker thread
 // ("TagCompleter::KnownTags") with the window unlocked; it hands its candidates to the field
 // with the window locked, and only while it is the newest query. Before a log-on hands it an
 // archive, or before a sync has made one, nothing is offered.

@@ -72,7 +72,6 @@ void BControl::_FitLabel(QAbstractButton* button, bool isCheckBox) {
         // A window whose widgets are not made yet is measured on a stand-in of the same kind.
         BFont font;
         GetFont(&font);
-        // The font becomes Qt's on the GUI thread, which alone may make one.
         overflow = GuiThread::Call([box = isCheckBox, label = StringToQt(Label()), font, size] {
             return StandInLabelOverflow(box, label, FontToQt(font), size);
         });

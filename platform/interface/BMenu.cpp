@@ -184,6 +184,13 @@ void BMenu::SetRadioMode(bool radioMode) {
 
 bool BMenu::IsRadioMode() const { return fRadioMode; }
 
+void BMenu::SetCheckMode(bool checkMode) {
+    fCheckMode = checkMode;
+    _AllItemsChanged();
+}
+
+bool BMenu::IsCheckMode() const { return fCheckMode; }
+
 void BMenu::SetLabelFromMarked(bool labelFromMarked) {
     if (labelFromMarked && !fRadioMode) {
         fLabelFromMarked = true;
@@ -218,7 +225,7 @@ BMenu::_Entry BMenu::_EntryOf(const BMenuItem* item, bool withSubmenu) const {
     entry.separator = dynamic_cast<const BSeparatorItem*>(item) != nullptr;
     entry.enabled = item->IsEnabled() && fEnabled;
     entry.marked = item->IsMarked();
-    entry.checkable = fRadioMode || entry.marked;
+    entry.checkable = fRadioMode || fCheckMode || entry.marked;
     const BMenu* submenu = item->Submenu();
     entry.hasSubmenu = submenu != nullptr;
     if (submenu != nullptr && withSubmenu) {

@@ -66,6 +66,10 @@ public:
     // Turning radio mode off also stops the label following the marked item.
     void SetRadioMode(bool radioMode);
     bool IsRadioMode() const;
+    // Check mode, for a menu of independent toggles: every item shows (and tells a screen reader)
+    // its mark as a check box, also while unmarked. Marking an item leaves the others as they are.
+    void SetCheckMode(bool checkMode);
+    bool IsCheckMode() const;
     // Taking the label from the marked item turns radio mode on.
     void SetLabelFromMarked(bool labelFromMarked);
     bool IsLabelFromMarked() const;
@@ -111,6 +115,7 @@ private:
     menu_layout fLayout;
     bool fRadioMode = false;
     bool fLabelFromMarked = false;
+    bool fCheckMode = false;
     bool fEnabled = true;
 
     // What the GUI thread shows of an item of this menu, with its submenu's items or without.

@@ -4,6 +4,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QStringListModel>
+#include <algorithm>
 
 #include "BMessage.h"
 #include "GuiThread.h"

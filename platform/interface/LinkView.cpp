@@ -1,5 +1,6 @@
 #include "LinkView.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "BWindow.h"
@@ -11,6 +12,32 @@ namespace {
 
 constexpr uint32 kLinkActivated = FourCC("_qLA");
 constexpr char kLinkField[] = "link";
+
+void PostLink(ViewWidget* widget, const QString& link) {
+    BMessage event(kLinkActivated);
+    event.AddString(kLinkField, link.toStdString().c_str());
+    widget->PostEvent(std::move(event));
+}
+
+// Enter or Space on a label that holds the keyboard opens its link, as a click on it does.
+class LinkKeys : public QObject {
+public:
+    LinkKeys(QLabel* label, ViewWidget* widget) : QObject(label), fLabel(label), fWidget(widget) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return false;
+        const QString link = fLabel->property("link").toString();
+        if (link.isEmpty()) return false;
+        PostLink(fWidget, link);
+        return true;
+    }
+
+private:
+    QLabel* fLabel;
+    ViewWidget* fWidget;
+};
 
 }  // namespace
 
@@ -24,11 +51,9 @@ LinkView::LinkView(BRect frame, const char* name, BMessage* message, uint32 resi
         label->setOpenExternalLinks(false);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         label->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(label, &QLabel::linkActivated, label, [widget](const QString& link) {
-            BMessage event(kLinkActivated);
-            event.AddString(kLinkField, link.toStdString().c_str());
-            widget->PostEvent(std::move(event));
-        });
+        QObject::connect(label, &QLabel::linkActivated, label,
+                         [widget](const QString& link) { PostLink(widget, link); });
+        label->installEventFilter(new LinkKeys(label, widget));
     });
 }
 
@@ -55,8 +80,10 @@ void LinkView::SetText(const char* text, const char* link) {
         const QString address = StringToQt(fLink.c_str()).toHtmlEscaped();
         markup += "<a href=\"" + address + "\">" + address + "</a>";
     }
-    GuiThread::Post([label = fLabel, markup, linked = !fLink.empty()] {
+    GuiThread::Post([label = fLabel, markup, link = StringToQt(fLink.c_str())] {
+        const bool linked = !link.isEmpty();
         label->setText(markup);
+        label->setProperty("link", link);
         label->setTextInteractionFlags(linked ? Qt::LinksAccessibleByMouse |
                                                     Qt::LinksAccessibleByKeyboard
                                               : Qt::NoTextInteraction);

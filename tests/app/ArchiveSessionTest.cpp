@@ -131,7 +131,12 @@ protected:
         sBrowser = nullptr;
     }
 
+    // "Send", returning once this post's note shows and its entry is in the archive.
     void Send() {
+        {
+            BAutolock lock(app->WriterWindow());
+            app->WriterWindow()->ShowNote("", false);
+        }
         Click(FindButton(app->WriterWindow(), "Send"));
         ASSERT_TRUE(WaitUntil([&] { return Note().starts_with("Posted"); }));
         JoinThreads("DLArchiveWindow::KeepPost");
@@ -264,8 +269,18 @@ TEST_F(ArchiveSessionTest, TheTagsFieldCompletesFromTheArchivesTags) {
             }
     });
     Settle(app->PostOptionsWindow());
-    BAutolock lock(app->PostOptionsWindow());
-    EXPECT_STREQ(field->Text(), "walks, garden");
+    {
+        BAutolock lock(app->PostOptionsWindow());
+        EXPECT_STREQ(field->Text(), "walks, garden");
+    }
+    // A tag the field holds is not offered again.
+    GuiThread::Call([&] {
+        QTest::keyClicks(static_cast<QLineEdit*>(field->TextView()->_Widget()->Content()), ", g");
+    });
+    Settle(app->PostOptionsWindow());
+    JoinThreads("TagCompleter::KnownTags");
+    Settle(app->PostOptionsWindow());
+    EXPECT_EQ(GuiThread::Call(CompletionRows), (QStringList{"games", "Gardening"}));
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ TEST(DLApplication, FirstStartAddsEveryDefaultAndShowsOnlyTheLoginWindow) {
         EXPECT_EQ(PointOf(store, key), BPoint(200, 200)) << key;
     EXPECT_EQ(PointOf(store, "writer_window_size"), BPoint(367, 187));
     EXPECT_EQ(PointOf(store, "eventeditor_window_size"), BPoint(395, 307));
+    // The Archive's 380 under its 17-high menu bar.
     EXPECT_EQ(PointOf(store, "archive_window_size"), BPoint(520, 397));
     // The window keys come in the order the windows are placed, each size before its place, the
     // Archive's last.

@@ -118,14 +118,17 @@ TEST_F(EntrySettingsSessionTest, APastDateAsksFirstAndCancelSendsNothing) {
     SaveOptions({{kEntryDateField, "2020-01-02 03:04"}});
     Write("Old", "From before");
     struct Case {
-        const char* button;
+        int32 button;
         bool sent;
         bool backdated;
     };
-    const Case cases[] = {{"Cancel", false, false}, {"Backdate", true, true}};
+    const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        if (c.sent) SaveOptions({{kEntryDateField, "2020-01-02 03:04"}});
+        if (c.sent) {
+            SaveOptions({{kEntryDateField, "2020-01-02 03:04"}});
+            Write("Old", "From before");
+        }
         const size_t before = server.ConnectionsAccepted();
         harness.Post(kMsgSendEvent);
         BAlert* alert = nullptr;
@@ -140,7 +143,7 @@ TEST_F(EntrySettingsSessionTest, APastDateAsksFirstAndCancelSendsNothing) {
         EXPECT_STREQ(alert->ButtonAt(0)->Label(), "Cancel");
         EXPECT_STREQ(alert->ButtonAt(1)->Label(), "Send As Dated");
         EXPECT_STREQ(alert->ButtonAt(2)->Label(), "Backdate");
-        Click(alert->ButtonAt(c.sent ? 2 : 0));
+        Click(alert->ButtonAt(c.button));
         harness.OnAppThread([] {});
         if (!c.sent) {
             EXPECT_EQ(server.ConnectionsAccepted(), before);
@@ -149,9 +152,10 @@ TEST_F(EntrySettingsSessionTest, APastDateAsksFirstAndCancelSendsNothing) {
         }
         const Keys sent = PostPairs(BodyPairs(LastRequest()));
         EXPECT_EQ(sent[0], (std::pair<std::string, std::string>{"year", "2020"}));
-        EXPECT_NE(std::find(sent.begin(), sent.end(),
-                            std::pair<std::string, std::string>{"prop_opt_backdated", "1"}),
-                  sent.end());
+        const bool backdated =
+            std::find(sent.begin(), sent.end(),
+                      std::pair<std::string, std::string>{"prop_opt_backdated", "1"}) != sent.end();
+        EXPECT_EQ(backdated, c.backdated);
     }
     // Backdated already, or dated now, nothing is asked.
     SaveOptions({{kEntryDateField, "2020-01-02 03:04"}}, 0, true);

@@ -866,6 +866,8 @@ TEST_F(EventEditorTest, TheEntrysOptionsAreShownAndWhatChangedIsSentBack) {
         Set("Subject", "Saved");
         Save();
         DismissAlert("", "Event Updated", B_INFO_ALERT);
+        // The close that follows is handled before the next entry opens.
+        ASSERT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
         JoinThreads(kThreadName);
         EXPECT_EQ(LastBody(),
                   "mode=editevent&itemid=1&lineendings=unix&subject=Saved&event=Text"
@@ -893,4 +895,92 @@ TEST_F(EventEditorTest, TheOptionsAndDeleteHaveBubbleHelp) {
         const char* help = app->BubbleHelp()->GetHelp(view);
         EXPECT_STREQ(help != nullptr ? help : "", text);
     }
+}
+
+// The log-on's friend groups fill "Friend Groups": an entry's groups are ticked as the server
+// keeps them, a toggled group changes the mask that is sent, the last one unticked makes the
+// entry private, and a group the log-on did not list keeps its bit.
+TEST_F(EventEditorTest, TheLogOnsFriendGroupsChooseWhoReadsTheEntry) {
+    BMenuField* security = Choices(editor, "Security");
+    ASSERT_NE(security, nullptr);
+    BMenu* groups = nullptr;
+    {
+        BAutolock lock(editor);
+        groups = security->Menu()->FindItem("Friend Groups")->Submenu();
+    }
+    auto state = [&] {
+        BAutolock lock(editor);
+        std::string shown = security->Menu()->FindMarked()->Label();
+        for (int32 i = 0; i < groups->CountItems(); i++)
+            shown += std::string("|") + groups->ItemAt(i)->Label() +
+                     (groups->ItemAt(i)->IsMarked() ? "+" : "");
+        return shown;
+    };
+    // As the item's choice reaches the editor.
+    auto toggle = [&](const char* group) {
+        BMessage chosen;
+        {
+            BAutolock lock(editor);
+            chosen = *groups->FindItem(group)->Message();
+        }
+        editor->PostMessage(&chosen);
+        Settle(editor);
+    };
+    auto open = [&](const char* mask) {
+        JournalService::Pairs reply = {{"success", "OK"},
+                                       {"events_count", "1"},
+                                       {"events_1_itemid", "1"},
+                                       {"events_1_event", "Text"},
+                                       {"events_1_eventtime", "2024-05-01 09:30:00"}};
+        if (mask != nullptr) {
+            reply.emplace_back("events_1_security", "usemask");
+            reply.emplace_back("events_1_allowmask", mask);
+        }
+        server.QueueScriptedReply(reply);
+        Load("1");
+    };
+    auto saved = [&] {
+        Save();
+        DismissAlert("", "Event Updated", B_INFO_ALERT);
+        EXPECT_TRUE(WaitUntil([&] { return editor->IsHidden(); }));
+        JoinThreads(kThreadName);
+        const std::string body = LastBody();
+        const size_t start = body.find("&ver=1") + 6;
+        return body.substr(start, body.find("&user=") - start);
+    };
+
+    // Family is bit 1, Book club bit 3, bit 30 a group this log-on did not list. The log-on's
+    // groups reach the editor once it first runs.
+    open("1073741834");
+    ASSERT_TRUE(WaitUntil([&] {
+        BAutolock lock(editor);
+        return groups->CountItems() == 2;
+    }));
+    EXPECT_EQ(state(), "Friend Groups|Book club+|Family+");
+    toggle("Family");
+    EXPECT_EQ(state(), "Friend Groups|Book club+|Family");
+    EXPECT_EQ(saved(), "&security=usemask&allowmask=1073741832");
+
+    open(nullptr);
+    EXPECT_EQ(state(), "Public|Book club|Family");
+    toggle("Book club");
+    EXPECT_EQ(state(), "Friend Groups|Book club+|Family");
+    EXPECT_EQ(saved(), "&security=usemask&allowmask=8");
+
+    open("8");
+    toggle("Book club");
+    EXPECT_EQ(state(), "Private|Book club|Family");
+    EXPECT_EQ(saved(), "&security=private");
+
+    // A plain choice unticks the groups; "Friends Only" is bit 0 alone.
+    open("2");
+    {
+        BAutolock lock(editor);
+        security->Menu()->FindItem("Friends Only")->SetMarked(true);
+    }
+    BMessage plain(kMsgSecurityChosen);
+    editor->PostMessage(&plain);
+    Settle(editor);
+    EXPECT_EQ(state(), "Friends Only|Book club|Family");
+    EXPECT_EQ(saved(), "&security=usemask&allowmask=1");
 }

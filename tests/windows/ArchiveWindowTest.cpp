@@ -259,7 +259,8 @@ TEST_F(ArchiveWindowTest, ManyMatchesAreToldAsMoreThanTheCap) {
         ASSERT_EQ(JournalArchive::Open(path, &archive), B_OK);
         std::vector<SyncedEvent> events;
         for (int i = 0; i < 1200; i++)
-            events.push_back({100000 + i, "2020-01-01 10:00:00", "", "a quokka seen again"});
+            events.push_back({100000 + i, "2020-01-01 10:00:00", "",
+                              "a quokka seen again, " + std::to_string(100000 + i)});
         ASSERT_EQ(archive->StoreEntries("", events), B_OK);
     }
     Type("quo");
@@ -269,27 +270,34 @@ TEST_F(ArchiveWindowTest, ManyMatchesAreToldAsMoreThanTheCap) {
         << Status();
     ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-capped").c_str()), B_OK);
 
-    // Only the rows on screen were marked and excerpted; rows scrolled into view get theirs.
-    const auto texts = [&](int32 index) {
+    // Only the rows on screen were marked and excerpted; rows scrolled into view get theirs,
+    // each its own entry's.
+    const auto excerpt = [&](int32 index) {
         BAutolock lock(window);
         auto* row = static_cast<ArchiveListItem*>(window->ListView()->ItemAt(index));
-        return std::pair(row->Excerpt(), row->MarkedWords());
+        return row->Excerpt();
     };
-    const auto marked =
-        std::pair(std::string("a quokka seen again"), std::vector<std::string>{"quokka"});
-    EXPECT_EQ(texts(0), marked);
-    EXPECT_EQ(texts(150).first, "");
+    const auto made = [&](int32 index) {
+        BAutolock lock(window);
+        auto* row = static_cast<ArchiveListItem*>(window->ListView()->ItemAt(index));
+        return row->Excerpt() == std::string("a quokka seen again, ") + row->ItemId() &&
+               row->MarkedWords() == std::vector<std::string>{"quokka"};
+    };
+    EXPECT_TRUE(made(0));
+    EXPECT_EQ(excerpt(150), "");
+    std::string itemId;
     {
         BAutolock lock(window);
         BListView* list = window->ListView();
         list->ScrollTo(0, list->ItemFrame(150).top);
+        itemId = static_cast<ArchiveListItem*>(list->ItemAt(150))->ItemId();
     }
-    EXPECT_TRUE(WaitUntil([&] { return texts(150) == marked && texts(151) == marked; }));
-    EXPECT_EQ(texts(199).first, "");
+    EXPECT_TRUE(WaitUntil([&] { return made(150) && made(151); }));
+    EXPECT_EQ(excerpt(199), "");
     {
         BAutolock lock(window);
-        EXPECT_STREQ(window->ListView()->ItemAt(150)->AccessibleText(),
-                     "2020-01-01 10:00: a quokka seen again");
+        EXPECT_EQ(window->ListView()->ItemAt(150)->AccessibleText(),
+                  "2020-01-01 10:00: a quokka seen again, " + itemId);
     }
     ASSERT_EQ(WindowSnapshot::SavePng(window, SnapshotPath("archive-scrolled").c_str()), B_OK);
 }

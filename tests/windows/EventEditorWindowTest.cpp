@@ -131,10 +131,11 @@ TEST_F(EventEditorWindowTest, IsBuiltAsTheTableSays) {
         EXPECT_STREQ(field->Text(), "");
         EXPECT_EQ(field->Command(), kMsgNothing);
     }
-    // The options' menus show their first choice, and name themselves by their labels.
+    // The options' menus show their first choice, and name themselves by their labels; the
+    // friend groups' submenu is empty until a log-on fills it.
     const std::pair<int32, std::vector<std::string>> menus[] = {
         {15, {"Allowed", "Disabled", "Screened from non-friends", "Screened from everyone"}},
-        {17, {"Public", "Private", "Friends Only"}}};
+        {17, {"Public", "Private", "Friends Only", "", "Friend Groups"}}};
     for (const auto& [index, labels] : menus) {
         auto* field = static_cast<BMenuField*>(Background()->ChildAt(index));
         std::vector<std::string> items;

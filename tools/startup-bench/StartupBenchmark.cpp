@@ -1,9 +1,11 @@
 // Measures, on the X server named by DISPLAY, the time from exec to the first window of a given
 // title being mapped, and the peak resident memory of the process, for the program and for a
-// bare Qt program, alternately, and prints each median and their ratios. Each run ends as a
+// bare Qt program, alternately, and prints the minimum, median and maximum of each and the ratios
+// of the medians; it exits with status 0 only when both ratios are within the goal (1.25, or
+// the GOAL argument). Each run ends as a
 // user ends it, by closing that window, so that the program keeps what it saves at quit and
 // later starts are ordinary ones.
-// Usage: startup_benchmark PROGRAM TITLE BARE_PROGRAM BARE_TITLE [RUNS]
+// Usage: startup_benchmark PROGRAM TITLE BARE_PROGRAM BARE_TITLE [RUNS [GOAL]]
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -111,20 +113,41 @@ bool Measure(xcb_connection_t* connection, const char* program, const std::strin
     return shown != XCB_WINDOW_NONE;
 }
 
+struct Spread {
+    double min, median, max;
+};
+
 template <typename Value>
-Value Median(std::vector<Value> values) {
+Spread SpreadOf(std::vector<Value> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return {double(values.front()), double(values[values.size() / 2]), double(values.back())};
+}
+
+// Prints one line of figures, with decimals places, and returns the ratio of the medians.
+double Report(const char* what, const char* unit, int decimals, const Spread& program,
+              const Spread& bare) {
+    printf(
+        "%s: program %.*f / %.*f / %.*f %s, bare Qt %.*f / %.*f / %.*f %s (min / median / max), "
+        "ratio %.2f\n",
+        what, decimals, program.min, decimals, program.median, decimals, program.max, unit,
+        decimals, bare.min, decimals, bare.median, decimals, bare.max, unit,
+        program.median / bare.median);
+    return program.median / bare.median;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        fprintf(stderr, "usage: %s PROGRAM TITLE BARE_PROGRAM BARE_TITLE [RUNS]\n", argv[0]);
+        fprintf(stderr, "usage: %s PROGRAM TITLE BARE_PROGRAM BARE_TITLE [RUNS [GOAL]]\n", argv[0]);
         return 2;
     }
     int runs = argc > 5 ? atoi(argv[5]) : 10;
+    const double goal = argc > 6 ? atof(argv[6]) : 1.25;
+    if (runs < 1 || goal <= 0) {
+        fprintf(stderr, "RUNS must be at least 1 and GOAL above 0\n");
+        return 2;
+    }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         fprintf(stderr, "cannot connect to the X server\n");
@@ -152,13 +175,13 @@ int main(int argc, char** argv) {
         programPeaks.push_back(program.peakKilobytes);
         barePeaks.push_back(bare.peakKilobytes);
     }
-    double programTime = Median(programTimes), bareTime = Median(bareTimes);
-    long programPeak = Median(programPeaks), barePeak = Median(barePeaks);
-    printf("runs: %d (medians)\n", runs);
-    printf("exec to window shown: program %.1f ms, bare Qt %.1f ms, ratio %.2f\n", programTime,
-           bareTime, programTime / bareTime);
-    printf("peak resident memory: program %ld KiB, bare Qt %ld KiB, ratio %.2f\n", programPeak,
-           barePeak, double(programPeak) / double(barePeak));
+    printf("runs: %d, alternating\n", runs);
+    const double timeRatio =
+        Report("exec to window shown", "ms", 1, SpreadOf(programTimes), SpreadOf(bareTimes));
+    const double memoryRatio =
+        Report("peak resident memory", "KiB", 0, SpreadOf(programPeaks), SpreadOf(barePeaks));
     xcb_disconnect(connection);
-    return 0;
+    const bool met = timeRatio <= goal && memoryRatio <= goal;
+    printf("goal: both ratios at most %.2f: %s\n", goal, met ? "met" : "not met");
+    return met ? 0 : 1;
 }

@@ -4,7 +4,8 @@
 # session as on a desktop. With --no-bus there is no session bus, as on a desktop without one:
 # then Qt's accessibility bridge waits for the bus to be autolaunched before the first text
 # shows.
-# Usage: run-benchmark.sh [--no-bus] BUILD_DIR [RUNS]
+# Exits with the benchmark's status: 0 only when both ratios are within the goal.
+# Usage: run-benchmark.sh [--no-bus] BUILD_DIR [RUNS [GOAL]]
 set -euo pipefail
 bus=yes
 if [ "${1:-}" = --no-bus ]; then
@@ -13,6 +14,7 @@ if [ "${1:-}" = --no-bus ]; then
 fi
 build=$1
 runs=${2:-10}
+goal=${3:-1.25}
 scratch=$(mktemp -d /tmp/qb-bench-XXXXXX)
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>/dev/null &
 xvfb=$!
@@ -25,7 +27,7 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$sc
 export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
 unset DBUS_SESSION_BUS_ADDRESS
 benchmark=("$build/tools/startup-bench/startup_benchmark" "$build/app/quillbeam" "Quillbeam v1.61"
-  "$build/tools/startup-bench/bare_qt_window" bare "$runs")
+  "$build/tools/startup-bench/bare_qt_window" bare "$runs" "$goal")
 # The bus has no Secret Service: with "Remember Password" off, start-up does not ask for one.
 if [ $bus = yes ]; then
   dbus-run-session -- "${benchmark[@]}" 3>&-

@@ -5,8 +5,9 @@
 // logs on by focusing the fields and pressing "Log On" through the accessibility interface;
 // reads Settings' two tabs, the writer, Post Options (its friend groups too), the Account Manager's
 // tabs, its Friends and Friends Of rows (a mutual friend's saying so), the Event Editor's fields,
-// options and "Delete" and the Archive, finding no control without a name in any of them; and goes
-// through Tab orders, arrow keys and Escape with keys sent through the X server. Runs inside
+// options and "Delete" and the Archive, finding no control without a name in any of them; hears
+// the completions of Post Options' "Tags" field as the keys move through them; and goes through
+// Tab orders, arrow keys and Escape with keys sent through the X server. Runs inside
 // drive-under-xvfb.sh (DISPLAY, the user's directories) in a scripts/test-session.sh of its own
 // (the bus). Exits 0 when every check held.
 #include <atspi/atspi.h>
@@ -161,17 +162,21 @@ struct Announcement {
     std::string type;
     std::string role;
     std::string source;
+    Node from;
+    int detail;  // of a state change: 1 for the state gained, 0 for lost
 };
 std::vector<Announcement> gHeard;
 
 void Hear(AtspiEvent* event, void*) {
     std::string role, source;
+    Node from;
     if (event->source != nullptr) {
-        Node from(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+        from = Node(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
         role = from.RoleName();
         source = from.Name();
     }
-    gHeard.push_back({event->type != nullptr ? event->type : "", role, source});
+    gHeard.push_back(
+        {event->type != nullptr ? event->type : "", role, source, from, event->detail1});
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
@@ -463,9 +468,75 @@ void CheckArchive(const Node& writer) {
     if (!archive) return;
     Expect(archive, ATSPI_ROLE_TEXT, "Find");
     Expect(archive, ATSPI_ROLE_PUSH_BUTTON, "Sync");
+    Check(bool(WaitForNode([&] {
+              return archive.Find([](const Node& node) {
+                  return node.Name().find("last synced") != std::string::npos;
+              });
+          })),
+          "the Archive's status line tells of its first sync:\n" + archive.Dump());
     CheckEveryControlNamed(archive);
     Shot("6-archive");
     CloseByEscape(archive);
+}
+
+// The list item a screen reader hears take the focus next, from *seen on; empty when none did.
+Node NextFocusedListItem(size_t* seen) {
+    Node item;
+    WaitFor([&] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        for (; *seen < gHeard.size() && !item; ++*seen)
+            if (gHeard[*seen].type.rfind("object:state-changed:focused", 0) == 0 &&
+                gHeard[*seen].role == "list item" && gHeard[*seen].detail == 1)
+                item = gHeard[*seen].from;
+        return bool(item);
+    });
+    return item;
+}
+
+// Post Options' "Tags" field, typed into through the X server after the Archive has synced the
+// journal's tagged entries: Down moves the focus a screen reader follows into the list under
+// the field, a list named "Completions" whose rows are the archive's tags that start as typed,
+// the most used first; Up and Enter put the first in place, and Escape closes the list alone.
+void CheckTagCompletion(const Node& writer) {
+    Node options = Open(writer, ATSPI_ROLE_PUSH_BUTTON, "Post Options", "Post Options");
+    if (!options) return;
+    Node tags = Expect(options, ATSPI_ROLE_TEXT, "Tags");
+    if (!tags) return;
+    Check(tags.GrabFocus() && WaitForState(tags, ATSPI_STATE_FOCUSED), "\"Tags\" took the focus");
+    Type("walks, ga");
+    size_t seen = gHeard.size();
+    Keys("Down");
+    Node first = NextFocusedListItem(&seen);
+    Check(first && first.Name() == "garden",
+          "Down reads the first completion: " + (first ? first.Name() : "") + HeardSoFar());
+    Shot("9-tag-completion");
+    if (first) {
+        Node list(atspi_accessible_get_parent(first.Get(), nullptr));
+        std::vector<std::string> rows;
+        if (list)
+            for (const Node& row : list.All(ATSPI_ROLE_LIST_ITEM)) rows.push_back(row.Name());
+        Check(list && list.Role() == ATSPI_ROLE_LIST && list.Name() == "Completions",
+              "the rows are in a list named \"Completions\"");
+        Check(rows == std::vector<std::string>{"garden", "games"},
+              "its rows are the archive's tags that start so, the most used first");
+    }
+    Keys("Down");
+    Node second = NextFocusedListItem(&seen);
+    Check(second && second.Name() == "games", "Down reads the next completion");
+    Keys("Up Return");
+    Check(WaitFor([&] { return tags.Contents() == "walks, garden"; }),
+          "Up and Enter put the tag in place: " + tags.Contents());
+    // Escape in the list closes the list alone: typing goes on in the window's field.
+    Type(", g");
+    Keys("Down");
+    Check(bool(NextFocusedListItem(&seen)), "the next tag's completions show");
+    Keys("Escape");
+    Type("x");
+    Check(WaitFor([&] { return tags.Contents() == "walks, garden, gx"; }),
+          "Escape closed the list and left Post Options open: " + tags.Contents());
+    Keys("Escape");
+    Check(Hides(options), "Escape closed Post Options");
 }
 
 void CheckPostOptions(const Node& writer) {
@@ -611,6 +682,12 @@ int main(int argc, char** argv) {
     ListenForAnnouncements();
     JournalTestServer server;
     if (server.Start() != B_OK || !PointAt(server)) return 1;
+    // Tagged entries, for the tags the Archive's sync brings and Post Options completes.
+    for (const char* tags : {"garden, walks", "garden", "games"})
+        server.Service().Handle(std::string("mode=postevent&event=Tagged&year=2024&mon=01&day=02"
+                                            "&hour=10&min=00&user=demo&password=demo"
+                                            "&prop_taglist=") +
+                                tags);
     const pid_t program = StartProgram(argv[1]);
     if (program < 0) return 1;
     gProgram = FindProgram();
@@ -643,6 +720,7 @@ int main(int argc, char** argv) {
         CheckPostOptions(writer);
         CheckAccountManager(writer);
         CheckArchive(writer);
+        CheckTagCompletion(writer);
     }
     QuitFrom(writerWindow, program);
     server.Stop();

@@ -29,9 +29,9 @@ constexpr int kFriendsOfListLeft = 3 + 1 + 5 + 7, kFriendsOfListTop = 5 + 22 + 5
 constexpr int kListWidth = 166, kListHeight = 178;
 
 // Saves the screen and returns the picture's path.
-std::string ShotPath(const char* name) {
+std::string TakeShot(const char* name) {
     Shot(name);
-    return gShots + "/" + gShotPrefix + "-" + name + ".png";
+    return PicturePath(name);
 }
 
 // What a list shows in a screen shot: its rows as bands of lines with dark (text) pixels, and
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     const Point origin = WindowOrigin(account);
     ListPicture friends;
     Check(WaitFor([&] {
-              friends = ReadList(ShotPath("5-friends"), origin, kFriendsListLeft, kFriendsListTop);
+              friends = ReadList(TakeShot("5-friends"), origin, kFriendsListLeft, kFriendsListTop);
               return friends.rows == 2;
           }),
           "the Friends list shows alice and bob: " + std::to_string(friends.rows) + " rows");
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     Check(add == std::string("mode=editfriends&editfriend_add_1_user=carol&ver=1") + kCommonKeys,
           "the add asked for carol: " + add);
     Check(WaitFor([&] {
-              friends = ReadList(ShotPath("6-added"), origin, kFriendsListLeft, kFriendsListTop);
+              friends = ReadList(TakeShot("6-added"), origin, kFriendsListLeft, kFriendsListTop);
               return friends.rows == 3;
           }),
           "the Friends list shows carol last: " + std::to_string(friends.rows) + " rows");
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     Check(remove == std::string("mode=editfriends&editfriend_delete_alice=1&ver=1") + kCommonKeys,
           "the delete asked for alice: " + remove);
     Check(WaitFor([&] {
-              friends = ReadList(ShotPath("8-deleted"), origin, kFriendsListLeft, kFriendsListTop);
+              friends = ReadList(TakeShot("8-deleted"), origin, kFriendsListLeft, kFriendsListTop);
               return friends.rows == 2;
           }),
           "the Friends list shows bob and carol: " + std::to_string(friends.rows) + " rows");
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     ListPicture friendsOf;
     Check(WaitFor([&] {
               friendsOf =
-                  ReadList(ShotPath("9-friends-of"), origin, kFriendsOfListLeft, kFriendsOfListTop);
+                  ReadList(TakeShot("9-friends-of"), origin, kFriendsOfListLeft, kFriendsOfListTop);
               return friendsOf.ticked == std::vector<bool>{true, true};
           }),
           "the Friends Of list shows bob and carol ticked: " + std::to_string(friendsOf.rows) +

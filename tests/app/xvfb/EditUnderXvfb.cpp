@@ -61,6 +61,14 @@ int main(int argc, char** argv) {
     Run("sleep 0.3");
     Shot("8-comments-menu");
     Keys("Down Down Return Tab space");
+    // The Security menu, with the log-on's friend groups below the plain choices; Escape closes
+    // it and leaves the editor open.
+    Keys("Tab space");
+    Keys("Up Right");
+    Run("sleep 0.3");
+    Shot("8-security-menu");
+    Keys("Escape Escape");
+    Check(IsShown("Event Editor"), "Escape closed only the Security menu");
     WindowShot(editor, "8-edited");
 
     // A stray Escape, then Ctrl+W, on the changed entry ask first; Enter keeps editing.

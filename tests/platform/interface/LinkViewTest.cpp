@@ -81,6 +81,21 @@ TEST_F(LinkViewTest, AClickOnTheLinkInvokesItWithTheAddress) {
     EXPECT_STREQ(link, "https://example.org/a?b=1&c=<2>");
 }
 
+// Tab puts the keyboard on the link, and Enter opens it, as a click does.
+TEST_F(LinkViewTest, TheKeyboardReachesTheLinkAndEnterInvokesIt) {
+    SetText("Posted: ", "http://example.org/1.html");
+    GuiThread::Call([widget = view->_Widget()] {
+        auto* label = static_cast<QLabel*>(widget->Content());
+        FocusOn(label);
+        QTest::keyClick(label, Qt::Key_Return);
+    });
+    const std::vector<BMessage> delivered = Delivered(window);
+    ASSERT_EQ(delivered.size(), 1u);
+    const char* link = nullptr;
+    ASSERT_EQ(delivered[0].FindString("link", &link), B_OK);
+    EXPECT_STREQ(link, "http://example.org/1.html");
+}
+
 // Markup in the text shows as text, and a line without a link takes no click and no keyboard.
 TEST_F(LinkViewTest, TextIsNeverMarkupAndALineWithoutALinkInvokesNothing) {
     SetText("<a href=\"http://evil/\">Posted</a> ", "");

@@ -174,6 +174,43 @@ TEST(Menu, RadioModeMarksTheChosenItemAndUnmarksTheOthers) {
     EXPECT_EQ(checked, (std::vector<bool>{false, false, true}));
 }
 
+// Toggles: the pop-up shows every item as checkable, unmarked ones too, and marking one leaves
+// the others.
+TEST(Menu, CheckModeShowsEveryItemAsACheckItem) {
+    SecurityField s(false);
+    auto* groups = new BMenu("Friend Groups");
+    {
+        BAutolock lock(s.window);
+        s.menu->SetRadioMode(false);
+        s.menu->AddItem(groups);
+        groups->SetCheckMode(true);
+        for (const char* name : {"Family", "Book club"})
+            groups->AddItem(new BMenuItem(name, new BMessage(kMsgSecurity)));
+        groups->ItemAt(0)->SetMarked(true);
+        groups->ItemAt(1)->SetMarked(true);
+        EXPECT_TRUE(groups->ItemAt(0)->IsMarked());
+    }
+    const auto shown = [&] {
+        return GuiThread::Call([&] {
+            std::vector<std::pair<bool, bool>> states;
+            for (QAction* action : ButtonOf(s.field)->menu()->actions())
+                if (QMenu* submenu = action->menu())
+                    for (QAction* item : submenu->actions())
+                        states.emplace_back(item->isCheckable(), item->isChecked());
+            return states;
+        });
+    };
+    EXPECT_TRUE(WaitUntil([&] { return shown().size() == 2; }));
+    EXPECT_EQ(shown(), (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}}));
+    {
+        BAutolock lock(s.window);
+        groups->ItemAt(0)->SetMarked(false);
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return shown() == std::vector<std::pair<bool, bool>>{{true, false}, {true, true}};
+    }));
+}
+
 TEST(Menu, FieldShowsTheMarkedLabelOrKeepsTheMenuName) {
     struct Case {
         bool labelFromMarked;
