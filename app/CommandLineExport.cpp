@@ -48,6 +48,9 @@ int CommandLineExport::Run(const CommandLine::ExportOptions& options) {
     if (result.status == B_ENTRY_NOT_FOUND)
         return Fail("there is no archive of " + user + " on " + host +
                     " yet: open the Archive in Quillbeam once to sync it");
+    if (result.status == B_NAME_NOT_FOUND)
+        return Fail("the archive of " + user + " on " + host +
+                    " holds no entries of the journal '" + *options.journal + "'");
     if (result.status != B_OK)
         return Fail("cannot export to '" + options.folder +
                     "': " + status_description(result.status));

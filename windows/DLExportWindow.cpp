@@ -268,6 +268,8 @@ void DLExportWindow::_Ended(BMessage* report) {
     fCancel.reset();
     if (status == B_OK)
         fStatus->SetText(("Exported " + Entries(written) + " to " + folder).c_str());
+    else if (status == B_NAME_NOT_FOUND)
+        fStatus->SetText("The archive holds no entries of this journal yet: sync it first.");
     else if (status == B_CANCELED)
         fStatus->SetText("The export was cancelled; nothing was written.");
     else

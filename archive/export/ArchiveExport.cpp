@@ -1,5 +1,7 @@
 #include "ArchiveExport.h"
 
+#include <algorithm>
+
 #include "ExportFolder.h"
 #include "ExportNames.h"
 #include "ExportWriter.h"
@@ -59,9 +61,12 @@ private:
     }
 
     status_t _ChooseJournals(JournalArchive* archive, std::vector<JournalToWrite>* journals) {
-        std::vector<std::string> names = fRequest.journals;
-        status_t status = B_OK;
-        if (names.empty() && (status = archive->Journals(&names)) != B_OK) return status;
+        std::vector<std::string> held;
+        status_t status = archive->Journals(&held);
+        if (status != B_OK) return status;
+        std::vector<std::string> names = fRequest.journals.empty() ? held : fRequest.journals;
+        for (const std::string& name : names)
+            if (std::find(held.begin(), held.end(), name) == held.end()) return B_NAME_NOT_FOUND;
         UniqueNames folders;
         for (const std::string& name : names) {
             JournalSyncState state;

@@ -38,8 +38,9 @@ public:
     // How many entries are written, of how many in all; now and then.
     using ProgressFunction = std::function<void(int64 written, int64 total)>;
 
-    // B_CANCELED once cancel is raised, B_ENTRY_NOT_FOUND without an archive or for a journal
-    // it does not hold; nothing is left at the target or beside it unless it returns B_OK.
+    // B_CANCELED once cancel is raised, B_ENTRY_NOT_FOUND without an archive, B_NAME_NOT_FOUND
+    // for a journal it holds no entry of; nothing is left at the target or beside it unless it
+    // returns B_OK.
     static ExportResult Run(const ExportRequest& request, const std::atomic<bool>* cancel,
                             const ProgressFunction& progress);
 };

@@ -215,6 +215,13 @@ TEST(CommandLine, ExportsTheArchiveWithoutWindows) {
               "quillbeam: there is no archive of bob on 127.0.0.1:8080 yet: open the Archive in "
               "Quillbeam once to sync it\n");
 
+    Outcome club =
+        RunProgram("--profile '" + profile + "' --export json '" + out + "' --journal book");
+    EXPECT_EQ(club.status, 1);
+    EXPECT_EQ(club.errors,
+              "quillbeam: the archive of alice on 127.0.0.1:8080 holds no entries of the journal "
+              "'book'\n");
+
     Outcome nobody = RunProgram("--profile '" + profile + "/none' --export json '" + out + "'");
     EXPECT_EQ(nobody.status, 1);
     EXPECT_EQ(nobody.errors, "quillbeam: no user name: give --user, or log on once in Quillbeam\n");

@@ -193,7 +193,9 @@ protected:
 
     std::string LastRequest() {
         EXPECT_TRUE(server.WaitForRequests(server.ConnectionsAccepted(), std::chrono::seconds(10)));
-        std::vector<std::string> requests = server.Requests();
+        // The server records a connection's request when the client has closed it, and the
+        // thread of an earlier connection may record after a later one's.
+        std::vector<std::string> requests = server.RequestsInArrivalOrder();
         return requests.empty() ? "" : requests.back();
     }
 

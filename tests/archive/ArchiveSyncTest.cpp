@@ -238,8 +238,9 @@ TEST_F(ArchiveSyncTest, AKeptConnectionDroppedMidSyncIsReplacedAndTheSyncComplet
         fPath = FreshArchivePath("replaced");
         const size_t connectionsBefore = fServer->ConnectionsAccepted();
         const size_t requestsBefore = fServer->Requests().size();
+        // Mid-sync, and on a kept connection: a fresh one dropped is a failure, not a retry.
         for (int i = 0; i < 8; i++) fServer->QueueBehaviour(Behaviour::kNormal);
-        fServer->QueueBehaviour(drop);
+        fServer->QueueBehaviourOnKept(drop);
         ASSERT_EQ(SyncArchive(fSender.get(), fPath).outcome, Outcome::kDone);
         EXPECT_TRUE(fSender->host.Alerts().empty());
         ExpectMirrored();

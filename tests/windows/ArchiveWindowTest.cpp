@@ -689,6 +689,13 @@ TEST_F(ArchiveWindowTest, ExportWritesTheJournalShownIntoANewFolder) {
         EXPECT_TRUE(exporter->ExportButton()->IsEnabled());
     }
     ASSERT_EQ(WindowSnapshot::SavePng(exporter, SnapshotPath("archive-exported").c_str()), B_OK);
+    // A journal not synced yet has nothing to export.
+    exporter->Offer(path, "journal", "nosuch");
+    EXPECT_EQ(exportOnce(false),
+              "The archive holds no entries of this journal yet: sync it first.");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              2);
     // A log-off takes the archive from the export window too.
     window->CleanUp();
     {

@@ -123,7 +123,9 @@ protected:
 
     std::string LastBody() {
         EXPECT_TRUE(server.WaitForRequests(server.ConnectionsAccepted(), std::chrono::seconds(10)));
-        std::vector<std::string> requests = server.Requests();
+        // The server records a connection's request when the client has closed it, and the
+        // thread of an earlier connection may record after a later one's.
+        std::vector<std::string> requests = server.RequestsInArrivalOrder();
         if (requests.empty()) return "";
         const size_t start = requests.back().find("\r\n\r\n");
         return start == std::string::npos ? "" : requests.back().substr(start + 4);

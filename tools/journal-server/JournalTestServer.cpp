@@ -181,6 +181,11 @@ void JournalTestServer::QueueBehaviour(Behaviour behaviour) {
     fQueue.push_back(behaviour);
 }
 
+void JournalTestServer::QueueBehaviourOnKept(Behaviour behaviour) {
+    std::lock_guard lock(fLock);
+    fKeptQueue.push_back(behaviour);
+}
+
 void JournalTestServer::SetSlowPause(std::chrono::milliseconds pause) {
     std::lock_guard lock(fLock);
     fSlowPause = pause;
@@ -243,11 +248,13 @@ bool JournalTestServer::WaitForRequests(size_t count, std::chrono::milliseconds 
     return fRecorded.wait_for(lock, limit, [&] { return fRequests.size() >= count; });
 }
 
-JournalTestServer::Behaviour JournalTestServer::_NextBehaviour() {
+JournalTestServer::Behaviour JournalTestServer::_NextBehaviour(bool kept) {
     std::lock_guard lock(fLock);
-    if (fQueue.empty()) return fDefault;
-    Behaviour behaviour = fQueue.front();
-    fQueue.pop_front();
+    std::deque<Behaviour>* queue = &fQueue;
+    if (queue->empty() && kept) queue = &fKeptQueue;
+    if (queue->empty()) return fDefault;
+    Behaviour behaviour = queue->front();
+    queue->pop_front();
     return behaviour;
 }
 
@@ -362,8 +369,8 @@ bool JournalTestServer::_AnswerBadly(ServerChannel& channel, int socket, const s
 }
 
 bool JournalTestServer::_Answer(ServerChannel& channel, int socket, const std::string& request,
-                                const std::string& body, const std::function<void()>& record,
-                                bool* reset) {
+                                const std::string& body, bool kept,
+                                const std::function<void()>& record, bool* reset) {
     auto send = [&](const std::string& bytes) { return channel.Send(bytes.data(), bytes.size()); };
     Scripted scripted;
     if (_NextScripted(&scripted)) {
@@ -371,7 +378,7 @@ bool JournalTestServer::_Answer(ServerChannel& channel, int socket, const std::s
         if (scripted.thenClose) channel.EndWrite();
         return false;
     }
-    const Behaviour behaviour = _NextBehaviour();
+    const Behaviour behaviour = _NextBehaviour(kept);
     switch (behaviour) {
         case Behaviour::kNormal:
             // A request the connection outlives is recorded before its answer goes out, so
@@ -517,7 +524,7 @@ void JournalTestServer::_Serve(Connection* connection) {
             _Record(connection->arrival, received.substr(0, bodyStart + bodyLength), handshake);
         };
         if (_Answer(channel, socket, received.substr(0, bodyStart),
-                    received.substr(bodyStart, bodyLength), record, &reset)) {
+                    received.substr(bodyStart, bodyLength), served, record, &reset)) {
             received.erase(0, bodyStart + bodyLength);
             served = true;
             continue;

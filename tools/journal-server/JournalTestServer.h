@@ -74,6 +74,10 @@ public:
     // one per request before it.
     void SetDefaultBehaviour(Behaviour behaviour);
     void QueueBehaviour(Behaviour behaviour);
+    // A behaviour for the first request, once the queue above is empty, that comes on a
+    // connection which has served one before: a kept connection, whichever request the client's
+    // timing puts there.
+    void QueueBehaviourOnKept(Behaviour behaviour);
     // The pause between two pieces of a slow reply.
     void SetSlowPause(std::chrono::milliseconds pause);
     // The pairs, sent as they are, answer the next request instead of the service, so that a
@@ -124,11 +128,13 @@ private:
     void _AcceptLoop();
     void _Serve(Connection* connection);
     // Answers one complete request (its header block and body) as the next scripted reply or
-    // behaviour says; true, after calling record, when the connection is to serve a next
-    // request; otherwise *reset tells whether it is to be reset instead of drained.
+    // behaviour says (kept: the connection has served one before); true, after calling record,
+    // when the connection is to serve a next request; otherwise *reset tells whether it is to be
+    // reset instead of drained.
     bool _Answer(ServerChannel& channel, int socket, const std::string& request,
-                 const std::string& body, const std::function<void()>& record, bool* reset);
-    Behaviour _NextBehaviour();
+                 const std::string& body, bool kept, const std::function<void()>& record,
+                 bool* reset);
+    Behaviour _NextBehaviour(bool kept);
     struct Scripted {
         std::string bytes;
         bool thenClose;
@@ -156,6 +162,7 @@ private:
     mutable std::mutex fLock;
     mutable std::condition_variable fRecorded;
     std::deque<Behaviour> fQueue;
+    std::deque<Behaviour> fKeptQueue;
     std::deque<Scripted> fScripted;
     Behaviour fDefault = Behaviour::kNormal;
     std::chrono::milliseconds fSlowPause{20};

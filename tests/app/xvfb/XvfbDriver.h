@@ -190,9 +190,13 @@ inline std::string LogOn() {
     return writer;
 }
 
-// The ids of the visible windows.
+// The ids of the visible windows that take input. The bubble help, which takes none, comes and
+// goes wherever the pointer rests, and is never the alert or question a step waits for.
 inline std::vector<std::string> VisibleWindows() {
-    std::istringstream lines(Run("xdotool search --onlyvisible --name '' 2>/dev/null"));
+    std::istringstream lines(
+        Run("for window in $(xdotool search --onlyvisible --name '' 2>/dev/null); do"
+            " xprop -id $window WM_HINTS 2>/dev/null | grep -q 'input focus: False' ||"
+            " echo $window; done"));
     std::vector<std::string> windows;
     for (std::string line; std::getline(lines, line);) windows.push_back(line);
     return windows;

@@ -181,12 +181,18 @@ TEST(ArchiveExport, AnExistingTargetIsNeverWrittenOver) {
     EXPECT_TRUE(fs::exists(target + "-3/journal.json"));
 }
 
-TEST(ArchiveExport, FailsWithoutAnArchiveAndLeavesNothing) {
+TEST(ArchiveExport, FailsWithoutAnArchiveOrTheJournalAndLeavesNothing) {
     const std::string folder = FreshFolder("missing");
     const ExportResult result =
         Export(folder + "/none.archive", ExportFormat::kHtml, folder + "/export");
     EXPECT_EQ(result.status, B_ENTRY_NOT_FOUND);
     EXPECT_TRUE(result.folder.empty());
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    // A journal the archive holds no entry of is no empty export.
+    const std::string archive = MakeArchive("one-journal", {{"", AwkwardEntries()}});
+    EXPECT_EQ(Export(archive, ExportFormat::kJson, folder + "/export", {"club"}).status,
+              B_NAME_NOT_FOUND);
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
