@@ -140,8 +140,11 @@ std::string ReadAll(const std::string& path) {
 }
 
 Outcome RunProgram(const std::string& arguments) {
-    const std::string out = testing::TempDir() + "qb-command-line.out";
-    const std::string err = testing::TempDir() + "qb-command-line.err";
+    // ctest runs the tests of this file as processes of their own, side by side: each needs
+    // files of its own.
+    const std::string stem = testing::TempDir() + "qb-command-line-" + std::to_string(getpid());
+    const std::string out = stem + ".out";
+    const std::string err = stem + ".err";
     const int raw = std::system(
         (std::string(QB_PROGRAM) + " " + arguments + " >" + out + " 2>" + err + " </dev/null")
             .c_str());
