@@ -407,14 +407,16 @@ void DLApplication::_StartDrafts() {
         });
 }
 
-// Fills the login fields with the login window locked. The credential store is asked with the
-// settings unlocked, so a slow keyring never holds up the Settings window. True when the
-// remembered password came from the settings file, not from the keyring.
+// Reads the settings and fills the user name under the login and Settings windows' locks, then
+// lets both go while the credential store is asked, so a keyring behind its prompt holds up
+// neither window; the login window is locked again to fill the password. Nobody can have typed
+// into it meanwhile: it is shown only after this returns. True when the remembered password came
+// from the settings file, not from the keyring.
 bool DLApplication::_RestoreLogin() {
-    BAutolock loginLock(LoginWindow());
     bool savePassword = false;
     std::string storedPassword;
     {
+        BAutolock loginLock(LoginWindow());
         BAutolock settingsLock(SettingsWindow());
         SettingsFile* store = SettingsWindow()->Settings();
         LoginWindow()->UsernameField()->SetText(FindOrAddString(store, kUsernameKey, "").c_str());
@@ -430,17 +432,18 @@ bool DLApplication::_RestoreLogin() {
             store->AddMessage(kSavedMoodsKey, &moods);
         }
         if (savePassword) store->FindString(kPasswordKey, &storedPassword);
+        fUserName = LoginWindow()->UsernameField()->Text();
     }
-    fUserName = LoginWindow()->UsernameField()->Text();
 
     bool fromFile = false;
+    std::string remembered;
+    if (savePassword && fCredentials->Lookup(fUserName.c_str(), &remembered) != B_OK) {
+        remembered = storedPassword;
+        fromFile = !storedPassword.empty();
+    }
+    BAutolock loginLock(LoginWindow());
     if (savePassword) {
         LoginWindow()->RememberPasswordBox()->SetValue(B_CONTROL_ON);
-        std::string remembered;
-        if (fCredentials->Lookup(fUserName.c_str(), &remembered) != B_OK) {
-            remembered = storedPassword;
-            fromFile = !storedPassword.empty();
-        }
         LoginWindow()->PasswordField()->SetText(remembered.c_str());
     }
     fPassword = LoginWindow()->PasswordField()->Text();

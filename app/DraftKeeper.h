@@ -77,12 +77,14 @@ private:
     const Listener fListener;
     thread_id fThread = -1;
 
-    // Taken before fMutex, and held for the whole of each file operation.
+    // Held for the whole of each file operation and its report, so writes and reports keep
+    // their order; fMutex is taken inside it, never the other way round.
     std::mutex fFileMutex;
     bool fFailing = false;
     // Damaged drafts that stayed where they were, already reported.
     std::set<std::string> fReported;
 
+    // A leaf: nothing else is taken or called while it is held.
     std::mutex fMutex;
     std::condition_variable fWake;
     std::optional<std::string> fUser;

@@ -30,8 +30,9 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# Entries nine hours apart from 2015 on: 3000 of them make about three years.
-"$build/tools/journal-server/dayleaf-test-server" --port 0 --generate 3000 >"$scratch/server.log" 2>&1 &
+# Entries nine hours apart from 2015 on: 3000 of them make about three years; their tags give
+# the Tags field something to complete from once the Archive has synced.
+"$build/tools/journal-server/dayleaf-test-server" --port 0 --generate 3000 --tagged >"$scratch/server.log" 2>&1 &
 server_pid=$!
 port=
 while [ -z "$port" ]; do

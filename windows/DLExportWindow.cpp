@@ -7,6 +7,7 @@
 #include "BMenuField.h"
 #include "BMenuItem.h"
 #include "BMessenger.h"
+#include "BNode.h"
 #include "BPath.h"
 #include "BPopUpMenu.h"
 #include "BStatusBar.h"
@@ -212,6 +213,17 @@ void DLExportWindow::_Export() {
                              "-" + ExportFormatName(request.format);
     std::string folder = fFolder->Text();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    // The export goes inside the folder: an empty field would name the file system's root, and
+    // a folder that is not there is told by its name, not by a bare error.
+    if (folder.empty()) {
+        fStatus->SetText("Choose the folder to export into.");
+        return;
+    }
+    if (const status_t status = BNode(folder.c_str()).InitCheck(); status != B_OK) {
+        fStatus->SetText(
+            ("The folder " + folder + " cannot be used: " + status_description(status)).c_str());
+        return;
+    }
     request.target = folder + "/" + SafeName(name);
 
     fCancel = std::make_shared<std::atomic<bool>>(false);

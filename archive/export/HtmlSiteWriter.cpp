@@ -72,7 +72,11 @@ std::string Meta(const ExportedEntry& entry) {
     std::string tags;
     for (const std::string& tag : entry.tags) tags += (tags.empty() ? "" : ", ") + tag;
     add("tags: ", tags);
-    if (!entry.security.empty() && entry.security != "public") add("", entry.security);
+    // A reader of the page sees who could read the entry in words, not the protocol's value.
+    if (entry.security == "usemask")
+        add("", "friends only");
+    else if (!entry.security.empty() && entry.security != "public")
+        add("", entry.security);
     meta += "</p>\n";
     return meta;
 }

@@ -85,13 +85,17 @@ public:
 
     // Starts the application and waits until its start-up is done.
     void Start() {
+        Launch();
+        ASSERT_TRUE(fApp->ready.Wait());
+    }
+    // Starts the application without waiting for its start-up, for a test that holds it there.
+    void Launch() {
         fApp = std::make_unique<TestApplication>();
         fEnded = std::make_unique<Signal>();
         fRunner = std::thread([app = fApp.get(), ended = fEnded.get()] {
             app->Run();
             ended->Raise();
         });
-        ASSERT_TRUE(fApp->ready.Wait());
     }
     // Waits until the application has quit by itself (a signal, say) or after a quit request;
     // false after the limit.

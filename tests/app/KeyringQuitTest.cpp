@@ -23,6 +23,8 @@
 #include "MessageCodes.h"
 #include "PrivateBus.h"
 #include "SecretServiceDoubles.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 #include "TestDirectories.h"
 #include "ViewWidget.h"
 
@@ -122,6 +124,42 @@ TEST_F(KeyringQuitTest, AQuitRequestDuringTheQuitsRemovalLetsItFinish) {
     ASSERT_TRUE(harness.WaitForEnd());
     harness.Quit();
     EXPECT_EQ(keyring.Deleted(), 1);
+}
+
+// A remembered password is looked up at start-up with no window locked: while the keyring holds
+// the look-up, another thread still takes the login window's lock, and the quit ends the wait.
+TEST_F(KeyringQuitTest, TheLoginWindowStaysFreeWhileTheKeyringIsAsked) {
+    KeyringOnItsBus slow("slow-keyring", SecretServiceDouble::Manner::kHoldsTheSearchForOneItem);
+    ASSERT_TRUE(slow.bus.Running()) << "dbus-daemon did not start";
+    ASSERT_TRUE(slow.keyring.Owned());
+    AppHarness::FreshConfigDirectory();
+    {
+        SettingsFile store("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+        ASSERT_EQ(store.InitCheck(), B_OK);
+        store.AddString(SettingsKeys::kUsername, "demo");
+        store.AddBool("save_password", true);
+        store.AddString("password", "");
+        ASSERT_EQ(store.Save(), B_OK);
+    }
+
+    harness.Launch();
+    // The look-up's first call that needs an answer (its session, then its search) waits.
+    ASSERT_TRUE(WaitUntil([&] {
+        return slow.keyring.Unanswered() > 0 || slow.keyring.SearchHeld();
+    })) << "no look-up was made";
+    // Found through the window list, whose mutex orders this read after the windows were made;
+    // the application's own getter would read what its thread wrote without that order.
+    DLLoginWindow* login = nullptr;
+    for (int32 i = 0; login == nullptr && i < harness.App()->CountWindows(); i++)
+        login = dynamic_cast<DLLoginWindow*>(harness.App()->WindowAt(i));
+    ASSERT_NE(login, nullptr);
+    // A bound for the failure only: with the lock held across the look-up, it never comes.
+    ASSERT_EQ(login->LockWithTimeout(10'000'000), B_OK);
+    login->Unlock();
+
+    harness.Post(B_QUIT_REQUESTED);
+    ASSERT_TRUE(harness.WaitForEnd());
+    harness.Quit();
 }
 
 // Without a session bus (the address the program sets when it finds none), the first password

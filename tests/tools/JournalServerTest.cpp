@@ -358,6 +358,21 @@ std::string WriteFile(const std::string& name, const std::string& text) {
     return path;
 }
 
+// Tagging gives the user's own entries, and only those, their tags as "getevents" returns them.
+TEST_F(JournalServerTest, TaggedEntriesComeBackWithTheirTags) {
+    JournalAccount account = JournalAccount::Demo();
+    account.AddGenerated(3);
+    account.TagEntries();
+    for (const JournalAccount::Entry& entry : account.entries)
+        EXPECT_EQ(entry.properties.empty(), !entry.journal.empty()) << entry.itemId;
+    JournalTestServer tagged(account);
+    ASSERT_EQ(tagged.Start(), B_OK);
+    fHost.serverHost = "127.0.0.1:" + std::to_string(tagged.Port());
+    auto fetched = Ask({{"mode", "getevents"}, {"selecttype", "one"}, {"itemid", "6"}});
+    EXPECT_EQ(ReadEntryProperties(*fetched)[6].tags,
+              (std::vector<std::string>{"music", "topic 6", "holiday"}));
+}
+
 TEST(JournalAccount, LoadsAFileAndNamesTheLineOfAFault) {
     const std::string good = WriteFile("good.account",
                                        "# an account\nuser kim\npassword pw\nname Kim\n"

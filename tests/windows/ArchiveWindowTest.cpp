@@ -689,6 +689,23 @@ TEST_F(ArchiveWindowTest, ExportWritesTheJournalShownIntoANewFolder) {
         EXPECT_TRUE(exporter->ExportButton()->IsEnabled());
     }
     ASSERT_EQ(WindowSnapshot::SavePng(exporter, SnapshotPath("archive-exported").c_str()), B_OK);
+    // An empty or missing folder is told before anything starts.
+    const std::pair<std::string, std::string> unusable[] = {
+        {"", "Choose the folder to export into."},
+        {folder + "/missing/",
+         "The folder " + folder + "/missing cannot be used: No such file or directory"},
+    };
+    for (const auto& [typed, told] : unusable) {
+        {
+            BAutolock lock(exporter);
+            exporter->FolderField()->SetText(typed.c_str());
+        }
+        EXPECT_EQ(exportOnce(false), told);
+    }
+    {
+        BAutolock lock(exporter);
+        exporter->FolderField()->SetText(folder.c_str());
+    }
     // A journal not synced yet has nothing to export.
     exporter->Offer(path, "journal", "nosuch");
     EXPECT_EQ(exportOnce(false),

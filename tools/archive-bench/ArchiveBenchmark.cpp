@@ -121,19 +121,6 @@ double TimeStore(const JournalAccount& account, const std::string& path) {
     return Milliseconds(Clock::now() - start);
 }
 
-// Generated entries, each with two or three tags as people give them: a few common ones, and
-// one of some hundreds.
-void AddTaggedEntries(JournalAccount* account, int count) {
-    account->AddGenerated(count);
-    const char* common[] = {"holiday", "family", "work", "garden", "reading", "travel", "music"};
-    for (JournalAccount::Entry& entry : account->entries) {
-        const int32 id = entry.itemId;
-        std::string tags = std::string(common[id % 7]) + ", topic " + std::to_string(id % 300);
-        if (id % 3 == 0) tags += std::string(", ") + common[(id / 7) % 7];
-        entry.properties = {{"taglist", tags}};
-    }
-}
-
 // The smallest, the middle, the 99th percentile and the largest of some times.
 struct Spread {
     double min, median, p99, max;
@@ -359,7 +346,8 @@ bool MeasureSecureSync(const JournalAccount& account, const std::string& path) {
 void SyncOnce(int entries, const std::string& path, double* ms) {
     JournalAccount account = JournalAccount::Demo();
     account.entries.clear();
-    AddTaggedEntries(&account, entries);
+    account.AddGenerated(entries);
+    account.TagEntries();
     JournalTestServer server(account);
     if (server.Start() != B_OK) exit(1);
     BenchmarkSender sender(server.Port());
@@ -371,7 +359,8 @@ void SyncOnce(int entries, const std::string& path, double* ms) {
 void Run(int entries, int searchedEntries, int* result) {
     JournalAccount account = JournalAccount::Demo();
     account.entries.clear();
-    AddTaggedEntries(&account, entries);
+    account.AddGenerated(entries);
+    account.TagEntries();
     JournalTestServer server(account);
     if (server.Start() != B_OK) return;
     const auto shared = std::make_shared<BenchmarkSender>(server.Port());

@@ -122,6 +122,17 @@ void JournalAccount::AddGenerated(int32 count) {
     }
 }
 
+void JournalAccount::TagEntries() {
+    const char* common[] = {"holiday", "family", "work", "garden", "reading", "travel", "music"};
+    for (Entry& entry : entries) {
+        if (!entry.journal.empty()) continue;
+        const int32 id = entry.itemId;
+        std::string tags = std::string(common[id % 7]) + ", topic " + std::to_string(id % 300);
+        if (id % 3 == 0) tags += std::string(", ") + common[(id / 7) % 7];
+        entry.properties = {{"taglist", tags}};
+    }
+}
+
 void JournalAccount::AddGeneratedFriends(int32 count) {
     auto name = [](int32 number) {
         char text[24];

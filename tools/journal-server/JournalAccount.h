@@ -73,6 +73,10 @@ struct JournalAccount {
     // accented or non-Latin) and some of many thousand made-up ones. No generated text holds
     // "lake" or "Seeufer".
     void AddGenerated(int32 count);
+    // Gives every entry of the user's own journal two or three tags as people give them, the
+    // same on every run: one of a few common ones ("holiday", "family", "garden", ...), one of
+    // 300 "topic N", and for every third entry a second common one.
+    void TagEntries();
     // Appends count generated users to each friends list, "user000001" on: the friends list
     // gets users 1 to count, the friends-of list users count / 2 + 1 to count / 2 + count, so
     // that the second half of each list is mutual.

@@ -25,6 +25,7 @@ const char kUsage[] =
     "  --user NAME       replace the account's user name\n"
     "  --password TEXT   replace the account's password\n"
     "  --generate N      add N generated entries to the user's own journal\n"
+    "  --tagged          give every entry of the user's own journal two or three tags\n"
     "  --friends N       add N generated users to each friends list, half of them mutual\n"
     "  --page-limit N    list at most N items in each sync reply (default 100)\n"
     "  --behaviour NAME  how every reply is framed: normal, keep-alive,\n"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     const char* password = nullptr;
     JournalTestServer::Behaviour behaviour = JournalTestServer::Behaviour::kNormal;
     bool verbose = false;
+    bool tagged = false;
     long generated = 0;
     long friends = 0;
     long pageLimit = long(JournalService::kDefaultPageLimit);
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (option == "--verbose") {
             verbose = true;
+        } else if (option == "--tagged") {
+            tagged = true;
         } else if (option == "--port") {
             const char* text = value();
             char* end = nullptr;
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
     }
     if (user != nullptr) account.user = user;
     account.AddGenerated(int32(generated));
+    if (tagged) account.TagEntries();
     account.AddGeneratedFriends(int32(friends));
     if (password != nullptr) account.password = password;
 

@@ -140,7 +140,11 @@ TEST(ArchiveExport, EachFormatReadsBackAsTheArchiveHoldsIt) {
     EXPECT_FALSE(fs::exists(folder + "/markdown/2024/03/2024-03-01-9-gone.md"));
     EXPECT_EQ(Names(folder + "/html"),
               (std::vector<std::string>{"2023", "2024", "index.html", "style.css"}));
-    EXPECT_TRUE(fs::exists(folder + "/html/2024/04/index.html"));
+    // Who could read an entry is said in words on its page.
+    std::ifstream month(folder + "/html/2024/04/index.html");
+    const std::string page{std::istreambuf_iterator<char>(month), {}};
+    EXPECT_NE(page.find(" · friends only</p>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("usemask"), std::string::npos);
 }
 
 TEST(ArchiveExport, EveryJournalGetsAFolderOfItsOwnApartFromCase) {
