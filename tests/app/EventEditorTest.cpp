@@ -458,7 +458,7 @@ TEST_F(EventEditorTest, ASaveOrADeletionReachesTheArchive) {
 namespace {
 
 // Waits for the two-button question, checks its text and buttons, saves its picture when asked
-// and presses the button with this label.
+// and presses the button with this label; returns once the answer is on its way to the asker.
 void Answer(BApplication* app, const std::string& text, const char* first, const char* second,
             const char* press, const char* picture) {
     BAlert* alert = nullptr;
@@ -475,7 +475,7 @@ void Answer(BApplication* app, const std::string& text, const char* first, const
     BButton* button = std::string(first) == press ? alert->ButtonAt(0) : alert->ButtonAt(1);
     GuiThread::Call(
         [widget = button->_Widget()] { QTest::mouseClick(widget->Content(), Qt::LeftButton); });
-    ASSERT_TRUE(WaitUntil([&] { return ShownAlert(app) != alert; }));
+    ASSERT_TRUE(WaitUntil([&] { return !IsAmongWindows(app, alert); }));
 }
 
 size_t EditRequests(const JournalTestServer& server) {

@@ -937,7 +937,12 @@ TEST_F(JournalSessionTest, QuittingWithADraftAFullDiskRefusedAsksFirst) {
     Type("demo", "demo");
     LogOn();
     TypeInto(app->WriterWindow()->EntryView(), "Kept");
-    ASSERT_TRUE(WaitUntil([&] { return DraftOnDisk("demo").has_value(); }));
+    // The whole text on disk, so that no write of the keeper's takes room while the disk fills
+    // and gives it back after.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<Draft> draft = DraftOnDisk("demo");
+        return draft && draft->text == "Kept";
+    }));
     FillDisk(disk, "filler");
     const std::string full = "The draft cannot be saved: the disk is full.";
     auto quitAndAnswer = [&](const char* answer) {

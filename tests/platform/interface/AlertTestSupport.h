@@ -22,6 +22,14 @@ inline BAlert* ShownAlert(BApplication* app) {
     return nullptr;
 }
 
+// Whether the window is still among the application's. An alert with a target hides first and
+// sends its answer after, then leaves them: once it has, the answer is in the target's queue.
+inline bool IsAmongWindows(BApplication* app, const BWindow* window) {
+    for (int32 i = 0; i < app->CountWindows(); i++)
+        if (app->WindowAt(i) == window) return true;
+    return false;
+}
+
 // Waits for an alert, checks its window name, its title (the program's name, where the
 // application has one), its text and type and that it has one "OK" button, and presses that
 // button.
