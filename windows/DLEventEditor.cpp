@@ -138,17 +138,23 @@ int32 get_event(void* data) {
 
 namespace {
 
-// Runs in the save thread: the exchange and its alerts; true when the server took the entry.
-bool SaveEntry(const SaveJob& job) {
-    CommandBlockManager request;
-    EventRequest::FillSave(&request, job.itemId, job.journal, job.fields, job.kept);
-    std::unique_ptr<char[]> raw(job.sender->SendCommand(&request));
+// A save's or a delete's exchange, with the server's refusal in a stop alert; true when the
+// server took it.
+bool Taken(const SaveJob& job, CommandBlockManager* request) {
+    std::unique_ptr<char[]> raw(job.sender->SendCommand(request));
     if (raw == nullptr) return false;
     ResponseBlockManager reply(raw.get());
     const ReplyVerdict verdict(reply);
     if (verdict.Refused() && verdict.ErrorMessage() != nullptr)
         ShowStopAlert(verdict.ErrorMessage());
-    if (!verdict.Done()) return false;
+    return verdict.Done();
+}
+
+// Runs in the save thread: the exchange and its alerts; true when the server took the entry.
+bool SaveEntry(const SaveJob& job) {
+    CommandBlockManager request;
+    EventRequest::FillSave(&request, job.itemId, job.journal, job.fields, job.kept);
+    if (!Taken(job, &request)) return false;
     // The application has the archive bring the change while the user reads the alert.
     BMessage saved(kMsgEntrySaved);
     saved.AddString("usejournal", job.journal.c_str());
@@ -162,13 +168,7 @@ bool SaveEntry(const SaveJob& job) {
 bool DeleteEntry(const SaveJob& job) {
     CommandBlockManager request;
     EventRequest::FillDelete(&request, job.itemId, job.journal, job.fields);
-    std::unique_ptr<char[]> raw(job.sender->SendCommand(&request));
-    if (raw == nullptr) return false;
-    ResponseBlockManager reply(raw.get());
-    const ReplyVerdict verdict(reply);
-    if (verdict.Refused() && verdict.ErrorMessage() != nullptr)
-        ShowStopAlert(verdict.ErrorMessage());
-    if (!verdict.Done()) return false;
+    if (!Taken(job, &request)) return false;
     BMessage deleted(kMsgEntryDeleted);
     deleted.AddString("usejournal", job.journal.c_str());
     deleted.AddString("itemid", job.itemId.c_str());
