@@ -126,6 +126,7 @@ void DLSettings::AddSpellingTab(std::shared_ptr<SpellChecker> checker) {
 // goes to the application, which tells the first one of a run.
 bool DLSettings::QuitRequested() {
     Hide();
+    _StoreShownTexts();
     const status_t status = SaveSettings();
     if (status != B_OK && status != B_NOT_ALLOWED && be_app != nullptr) {
         BMessage failed(kMsgSettingsNotSaved);
@@ -168,6 +169,24 @@ void DLSettings::_FillControls() {
         ReplaceOrAddInt16(store, kNetworkTimeout, timeout);
     }
     fNetwork->WaitField()->SetText(NetworkTimeoutText(timeout).c_str());
+}
+
+// A field's commit (Enter) posts its message to this window behind what is queued already, so a
+// close right after it would save before the commit is stored.
+// A tab's fields exist once the tab has been shown.
+void DLSettings::_StoreShownTexts() {
+    if (fNetwork->PortField() != nullptr) {
+        _StoreAddress();
+        _StorePort();
+        // A new user name moves the password in the keyring: only when it changed.
+        if (FindOrAddString(fSettings.get(), kProxyUserKey, "") !=
+            fNetwork->ProxyUserField()->Text())
+            _StoreProxyUser();
+    }
+    if (fServer->HostField() != nullptr) {
+        _StoreHost();
+        _StorePath();
+    }
 }
 
 void DLSettings::_StoreAddress() {

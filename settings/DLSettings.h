@@ -72,6 +72,8 @@ public:
 
 private:
     void _FillControls();
+    // Stores what the text fields show, for a commit still queued behind the close.
+    void _StoreShownTexts();
     void _StoreAddress();
     void _StorePort();
     void _StoreUseProxy();

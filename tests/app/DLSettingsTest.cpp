@@ -354,6 +354,28 @@ TEST_F(SettingsWindowTest, TickingTheBoxAlsoStoresAnUncommittedTimeOut) {
     EXPECT_EQ(timeout, 25);
 }
 
+// Enter and then the close box at once: the field's commit reaches the window behind the close,
+// and the save on closing still has what the fields show.
+TEST_F(SettingsWindowTest, AFieldCommittedJustBeforeTheCloseIsSaved) {
+    fHarness.Post(kMsgShowSettings);
+    ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
+    std::vector<QLineEdit*> edits = LineEdits(fWindow);
+    ASSERT_EQ(edits.size(), 5u);
+    {
+        // The window's thread waits for its lock, so the typing and the close queue up.
+        BAutolock hold(fWindow);
+        Type(edits[1], "8080", true);
+        GuiThread::Call([this] { fWindow->_Widget()->close(); });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return fWindow->IsHidden(); }));
+    { BAutolock lock(fWindow); }
+    SettingsFile onDisk("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+    ASSERT_EQ(onDisk.Load(), B_OK);
+    const char* port = nullptr;
+    EXPECT_EQ(onDisk.FindString("proxy_port", &port), B_OK);
+    EXPECT_STREQ(port, "8080");
+}
+
 TEST_F(SettingsWindowTest, ClosingHidesAndReopeningShowsTheSameValues) {
     fHarness.Post(kMsgShowSettings);
     ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
