@@ -75,6 +75,16 @@ protected:
         fWindow = fHarness.App()->SettingsWindow();
     }
 
+    // The proxy port in the settings file once the window's closing has ended: the save follows
+    // the hiding in the same message, so taking the window's lock waits for its end.
+    void ReadSavedPort(std::string* port) {
+        { BAutolock lock(fWindow); }
+        SettingsFile onDisk("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
+        ASSERT_EQ(onDisk.Load(), B_OK);
+        const char* saved = nullptr;
+        EXPECT_EQ(onDisk.FindString("proxy_port", &saved), B_OK);
+        *port = saved != nullptr ? saved : "";
+    }
     int16 StoredTimeout() {
         int16 timeout = -12345;
         fHarness.Settings().FindInt16("network_timeout", &timeout);
@@ -368,12 +378,9 @@ TEST_F(SettingsWindowTest, AFieldCommittedJustBeforeTheCloseIsSaved) {
         GuiThread::Call([this] { fWindow->_Widget()->close(); });
     }
     ASSERT_TRUE(WaitUntil([&] { return fWindow->IsHidden(); }));
-    { BAutolock lock(fWindow); }
-    SettingsFile onDisk("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
-    ASSERT_EQ(onDisk.Load(), B_OK);
-    const char* port = nullptr;
-    EXPECT_EQ(onDisk.FindString("proxy_port", &port), B_OK);
-    EXPECT_STREQ(port, "8080");
+    std::string port;
+    ASSERT_NO_FATAL_FAILURE(ReadSavedPort(&port));
+    EXPECT_EQ(port, "8080");
 }
 
 TEST_F(SettingsWindowTest, ClosingHidesAndReopeningShowsTheSameValues) {
@@ -386,14 +393,10 @@ TEST_F(SettingsWindowTest, ClosingHidesAndReopeningShowsTheSameValues) {
 
     GuiThread::Call([this] { fWindow->_Widget()->close(); });
     ASSERT_TRUE(WaitUntil([&] { return fWindow->IsHidden(); }));
-    // Closing saved the change, so a crash from here on keeps it. The save follows the hiding
-    // in the same message: taking the window's lock waits for its end.
-    { BAutolock lock(fWindow); }
-    SettingsFile onDisk("Settings", "x-ZVK/Quillbeam-Client", B_USER_SETTINGS_DIRECTORY);
-    ASSERT_EQ(onDisk.Load(), B_OK);
-    const char* port = nullptr;
-    EXPECT_EQ(onDisk.FindString("proxy_port", &port), B_OK);
-    EXPECT_STREQ(port, "3128");
+    // Closing saved the change, so a crash from here on keeps it.
+    std::string port;
+    ASSERT_NO_FATAL_FAILURE(ReadSavedPort(&port));
+    EXPECT_EQ(port, "3128");
     fHarness.Post(kMsgShowSettings);
     ASSERT_TRUE(WaitUntil([&] { return !fWindow->IsHidden(); }));
     NetworkState state = ReadNetwork(fWindow);

@@ -51,6 +51,18 @@ protected:
         editor = app->EventEditor();
     }
 
+    // The Account Manager shown on its History tab, once the tab has listed the entries.
+    DLAccount* ShowHistoryTab() {
+        DLAccount* account = app->AccountWindow();
+        harness.Post(kMsgShowAccountManager);
+        harness.OnAppThread([] {});
+        {
+            BAutolock lock(account);
+            account->TabView()->Select(2);
+        }
+        JoinThreads("DLViewHistory::FillList");
+        return account;
+    }
     // "cled" and then "ehev", as the History tab sends them for a row; returns once the
     // application has handled both.
     void Open(const char* itemId, const char* journal = nullptr) {
@@ -353,14 +365,7 @@ TEST_F(EventEditorTest, CancelHidesTheEditorWithoutSaving) {
 // double click on a row opens it in the editor, and a save there changes what the tab lists
 // once it is shown again.
 TEST_F(EventEditorTest, ARowOpenedInTheHistoryTabIsEditedAndSaved) {
-    DLAccount* account = app->AccountWindow();
-    harness.Post(kMsgShowAccountManager);
-    harness.OnAppThread([] {});
-    {
-        BAutolock lock(account);
-        account->TabView()->Select(2);
-    }
-    JoinThreads("DLViewHistory::FillList");
+    DLAccount* account = ShowHistoryTab();
     BListView* list = account->HistoryView()->ListView();
     QPoint row;
     {
@@ -681,14 +686,7 @@ TEST_F(EventEditorTest, ARefusedOrUnansweredDeletionLeavesEverything) {
 // A deleted entry leaves the History tab, which lists the entries again, and the Archive at once:
 // not even "Show deleted entries" finds it, as it would an entry the sync had marked deleted.
 TEST_F(EventEditorTest, ADeletedEntryLeavesTheHistoryTabAndTheArchiveAtOnce) {
-    DLAccount* account = app->AccountWindow();
-    harness.Post(kMsgShowAccountManager);
-    harness.OnAppThread([] {});
-    {
-        BAutolock lock(account);
-        account->TabView()->Select(2);
-    }
-    JoinThreads("DLViewHistory::FillList");
+    DLAccount* account = ShowHistoryTab();
     DLArchiveWindow* archive = app->ArchiveWindow();
     harness.Post(kMsgShowArchive);
     harness.OnAppThread([] {});
